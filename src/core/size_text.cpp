@@ -1,0 +1,40 @@
+#include "core/size_text.h"
+
+#include <charconv>
+
+#include "core/general_float.h"
+
+namespace quillfen {
+
+SizeTexts FormatSize(std::uint32_t high, std::uint32_t low) {
+  if (high == 0) {
+    const std::uint64_t rounded = std::uint64_t{low} + 1023;
+    std::string size;
+    if (rounded >= (1u << 30)) {
+      size = std::to_string(rounded >> 30) + " GB";
+    } else if (rounded >= (1u << 20)) {
+      size = std::to_string(rounded >> 20) + " MB";
+    } else {
+      size = std::to_string(rounded >> 10) + " KB";
+    }
+    return {std::move(size), std::to_string(low)};
+  }
+  const double value = static_cast<double>((std::uint64_t{high} << 32) | low);
+  return {GeneralFloatText(value * 0x1p-30) + " GB", GeneralFloatText(value)};
+}
+
+SizeTexts FormatSize(std::uint64_t bytes) {
+  return FormatSize(static_cast<std::uint32_t>(bytes >> 32), static_cast<std::uint32_t>(bytes));
+}
+
+double SortKeyValue(std::uint64_t bytes) {
+  constexpr std::uint64_t kExactBelow = 1'000'000'000'000'000;  // 15 digits stay exact
+  if (bytes < kExactBelow) return static_cast<double>(bytes);
+  // from_chars, not strtod: the key uses a point whatever the user's locale.
+  const std::string key = FormatSize(bytes).sortKey;
+  double value = 0;
+  std::from_chars(key.data(), key.data() + key.size(), value);
+  return value;
+}
+
+}  // namespace quillfen
