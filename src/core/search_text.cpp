@@ -1,0 +1,41 @@
+#include "core/search_text.h"
+
+namespace quillfen {
+
+std::string TrimBlanks(std::string_view text) {
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
+  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
+  return std::string(text.substr(begin, end - begin));
+}
+
+std::string WithTrailingSeparator(std::string_view folder) {
+  std::string result(folder);
+  if (result.empty() || result.back() != '/') result += '/';
+  return result;
+}
+
+std::vector<std::string> SplitCustomTypes(std::string_view text) {
+  std::vector<std::string> items;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  for (;;) {
+    while (i < n && (text[i] == ' ' || text[i] == '\r' || text[i] == '\n')) ++i;
+    const std::size_t start = i;
+    while (i < n && text[i] != ';' && text[i] != '\r' && text[i] != '\n') {
+      if (text[i] == '"' || text[i] == '\'') {
+        const char quote = text[i++];
+        while (i < n && text[i] != quote) ++i;
+        if (i < n) ++i;
+      } else {
+        ++i;
+      }
+    }
+    if (i > start) items.emplace_back(text.substr(start, i - start));
+    if (i >= n) break;
+    ++i;
+  }
+  return items;
+}
+
+}  // namespace quillfen

@@ -1,0 +1,81 @@
+#include "platform/dir_reader.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace quillfen {
+namespace {
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+// getdents64 records: struct dirent64 cut to each record's d_reclen.
+const struct dirent64* Record(const char* at) { return reinterpret_cast<const struct dirent64*>(at); }
+
+}  // namespace
+
+DirHandle DirHandle::Open(const char* path) {
+  return DirHandle(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+DirHandle DirHandle::OpenChild(int parent, const char* name) {
+  return DirHandle(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+DirHandle& DirHandle::operator=(DirHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+DirHandle::~DirHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void DirListing::Read(int dir) {
+  used_ = 0;
+  for (;;) {
+    if (buffer_.size() - used_ < kReadChunk) buffer_.resize(used_ + 2 * kReadChunk);
+    const ssize_t n = ::getdents64(dir, buffer_.data() + used_, buffer_.size() - used_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    used_ += static_cast<std::size_t>(n);
+  }
+}
+
+DirEntry DirListing::Iterator::operator*() const {
+  const struct dirent64* record = Record(at_);
+  return {std::string_view(record->d_name), record->d_type};
+}
+
+DirListing::Iterator& DirListing::Iterator::operator++() {
+  at_ += Record(at_)->d_reclen;
+  return *this;
+}
+
+bool IsDirectory(int dir, const DirEntry& entry) {
+  if (entry.type != DT_UNKNOWN) return entry.type == DT_DIR;
+  struct stat st;
+  return ::fstatat(dir, entry.name.data(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::uint64_t> EntrySize(int dir, const char* name) {
+  struct stat st;
+  if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::optional<FileIdentity> IdentityOf(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino};
+}
+
+}  // namespace quillfen

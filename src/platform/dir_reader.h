@@ -1,0 +1,79 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace quillfen {
+
+// An open directory, closed on destruction.
+class DirHandle {
+ public:
+  DirHandle() = default;
+  // Opens a folder by path, following links in it (the user chose it).
+  static DirHandle Open(const char* path);
+  // Opens the subfolder `name` of `parent` without following a link.
+  static DirHandle OpenChild(int parent, const char* name);
+
+  DirHandle(DirHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  DirHandle& operator=(DirHandle&& other) noexcept;
+  DirHandle(const DirHandle&) = delete;
+  DirHandle& operator=(const DirHandle&) = delete;
+  ~DirHandle();
+
+  bool ok() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+ private:
+  explicit DirHandle(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+struct DirEntry {
+  std::string_view name;  // raw bytes; name.data() is NUL-terminated
+  unsigned char type;     // DT_* as the file system reports it (may be DT_UNKNOWN)
+};
+
+// Every entry of one directory, read with getdents64. The buffer is kept
+// between reads so that a walk reuses one per depth.
+class DirListing {
+ public:
+  // Replaces the listing with the entries of `dir`. On a read error the
+  // entries read so far are kept.
+  void Read(int dir);
+
+  class Iterator {
+   public:
+    Iterator(const char* at) : at_(at) {}
+    DirEntry operator*() const;
+    Iterator& operator++();
+    bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+   private:
+    const char* at_;
+  };
+  Iterator begin() const { return Iterator(buffer_.data()); }
+  Iterator end() const { return Iterator(buffer_.data() + used_); }
+
+ private:
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+};
+
+// Whether the entry is a directory (not a link to one).
+bool IsDirectory(int dir, const DirEntry& entry);
+
+// Size in bytes of the entry itself (a link's own size), if it still exists.
+std::optional<std::uint64_t> EntrySize(int dir, const char* name);
+
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> IdentityOf(int fd);
+
+}  // namespace quillfen

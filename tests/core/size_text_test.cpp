@@ -1,0 +1,88 @@
+#include "core/size_text.h"
+
+#include <gtest/gtest.h>
+
+#include "core/general_float.h"
+
+namespace quillfen {
+namespace {
+
+struct SizeCase {
+  std::uint64_t bytes;
+  const char* size;
+  const char* sortKey;
+};
+
+TEST(FormatSize, TableOfBorders) {
+  constexpr std::uint64_t KiB = 1024, MiB = KiB * 1024, GiB = MiB * 1024;
+  const SizeCase cases[] = {
+      {0, "0 KB", "0"},
+      {1, "1 KB", "1"},
+      {1024, "1 KB", "1024"},
+      {1025, "2 KB", "1025"},
+      {MiB - 1024, "1023 KB", "1047552"},
+      {MiB - 1023, "1 MB", "1047553"},
+      {GiB - 1024, "1023 MB", "1073740800"},
+      {GiB - 1023, "1 GB", "1073740801"},
+      {3 * GiB, "3 GB", "3221225472"},
+      {4 * GiB - 1025, "3 GB", "4294966271"},
+      // The +1023 of the rounding overflows 32 bits here.
+      {4 * GiB - 1, "4 GB", "4294967295"},
+      // From 4 GiB on the figure keeps its fraction.
+      {4 * GiB, "4 GB", "4294967296"},
+      {4 * GiB + 1, "4.00000000093132 GB", "4294967297"},
+      {9 * GiB / 2, "4.5 GB", "4831838208"},
+      {5 * GiB + 1, "5.00000000093132 GB", "5368709121"},
+      {1000 * GiB + GiB / 4, "1000.25 GB", "1074010259456"},
+      {999'999'999'999'999, "931322.574615478 GB", "999999999999999"},
+      // Sort keys switch to exponent notation from 10^15 bytes.
+      {1'000'000'000'000'000, "931322.574615479 GB", "1E15"},
+      {1'234'567'890'123'456, "1149780.94596738 GB", "1.23456789012346E15"},
+      {~std::uint64_t{0}, "17179869184 GB", "1.84467440737096E19"},
+  };
+  for (const SizeCase& c : cases) {
+    const SizeTexts texts = FormatSize(c.bytes);
+    EXPECT_EQ(texts.size, c.size) << c.bytes;
+    EXPECT_EQ(texts.sortKey, c.sortKey) << c.bytes;
+    const SizeTexts halves = FormatSize(static_cast<std::uint32_t>(c.bytes >> 32),
+                                        static_cast<std::uint32_t>(c.bytes));
+    EXPECT_EQ(halves.size, texts.size);
+  }
+}
+
+TEST(GeneralFloatText, FixedAndExponentForms) {
+  const std::pair<double, const char*> cases[] = {
+      {0, "0"},
+      {1, "1"},
+      {0.5, "0.5"},
+      {0.001, "0.001"},
+      {0.0001, "0.0001"},
+      {0.00012345, "0.00012345"},
+      {0.00001, "1E-5"},
+      {0.000012345, "1.2345E-5"},
+      {123.456, "123.456"},
+      {999999999999999, "999999999999999"},
+      {1e15, "1E15"},
+      {1.5e15, "1.5E15"},
+      {2.5e20, "2.5E20"},
+      // Half up on the sixteenth digit, carrying through nines.
+      {9999999999999995, "1E16"},
+      {1234567890123455, "1.23456789012346E15"},
+      {1234567890123454, "1.23456789012345E15"},
+      {0.1, "0.1"},
+      {2.0 / 3.0, "0.666666666666667"},
+      {-2.5, "-2.5"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(GeneralFloatText(value), text) << value;
+}
+
+TEST(SortKeyValue, ReadsTheKeyBack) {
+  EXPECT_EQ(SortKeyValue(1023), 1023.0);
+  EXPECT_EQ(SortKeyValue(999'999'999'999'999), 999'999'999'999'999.0);
+  // Keys of 10^15 bytes and more keep 15 digits, so neighbours compare equal.
+  EXPECT_EQ(SortKeyValue(1'234'567'890'123'456), SortKeyValue(1'234'567'890'123'457));
+  EXPECT_EQ(SortKeyValue(1'234'567'890'123'456), 1.23456789012346e15);
+}
+
+}  // namespace
+}  // namespace quillfen
