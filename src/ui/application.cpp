@@ -1,0 +1,41 @@
+#include "ui/application.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "ui/app_texts.h"
+#include "ui/message_box.h"
+
+namespace quillfen {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName(QString::fromUtf8(kApplicationTitle));
+  setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+  setDesktopFileName("quillfen");
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    ShowCurrentException();
+    return false;
+  }
+}
+
+void ShowCurrentException() {
+  QString text;
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    text = QString::fromUtf8(error.what());
+  } catch (...) {
+  }
+  if (!qApp) {  // no application object to show a box with
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    return;
+  }
+  ShowMessage(nullptr, MessageKind::Error, text);
+}
+
+}  // namespace quillfen

@@ -1,0 +1,331 @@
+#include "ui/form1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeView>
+
+#include "core/pump.h"
+#include "core/removal_pass.h"
+#include "core/search_run.h"
+#include "core/search_text.h"
+#include "platform/program_path.h"
+#include "settings/user_choices.h"
+#include "ui/app_icon.h"
+#include "ui/app_texts.h"
+#include "ui/message_box.h"
+#include "ui/result_model.h"
+#include "ui/window_font.h"
+
+namespace quillfen {
+namespace {
+
+constexpr int kClientWidth = 734;
+constexpr int kClientHeight = 532;
+constexpr QRect kListGeometry(0, 128, 733, 402);
+
+// Paths travel as the bytes the file system uses; text only for display.
+QString Text(std::string_view bytes) { return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size()))); }
+std::string Bytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+template <typename T>
+T* Make(QWidget* parent, const char* name, QRect geometry) {
+  T* widget = new T(parent);
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(geometry);
+  return widget;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, QRect geometry, const char* text) {
+  QPushButton* button = Make<QPushButton>(parent, name, geometry);
+  button->setText(QString::fromUtf8(text));
+  button->setAutoDefault(false);
+  return button;
+}
+
+QCheckBox* CheckBox(QWidget* parent, const char* name, QRect geometry, std::string_view text, bool ticked) {
+  QCheckBox* box = Make<QCheckBox>(parent, name, geometry);
+  box->setText(Text(text));
+  box->setChecked(ticked);
+  return box;
+}
+
+// Marks the window busy for the length of a handler, and idle again even
+// when the handler ends by an exception.
+class BusyScope {
+ public:
+  BusyScope(bool& busy, std::function<void()> idle) : busy_(busy), idle_(std::move(idle)) { busy_ = true; }
+  ~BusyScope() {
+    busy_ = false;
+    idle_();
+  }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  bool& busy_;
+  std::function<void()> idle_;
+};
+
+}  // namespace
+
+TForm1::TForm1(std::string settingsPath, QWidget* parent) : QWidget(parent) {
+  CreateControls();
+  FormCreate(settingsPath);
+}
+
+TForm1::~TForm1() { qApp->removeEventFilter(this); }
+
+void TForm1::CreateControls() {
+  setObjectName("Form1");
+  setWindowTitle(QString::fromUtf8(kWindowCaption));
+  setWindowIcon(AppIcon());
+  setFont(WindowFont());
+  resize(kClientWidth, kClientHeight);
+
+  // Created in the window's declaration order; geometry and texts as laid out.
+  ListView1 = Make<QTreeView>(this, "ListView1", kListGeometry);
+  btnSelectDir = Button(this, "btnSelectDir", {588, 8, 120, 25}, "選擇資料夾(&F)");
+  btnSelectAll = Button(this, "btnSelectAll", {484, 68, 85, 25}, "全選(&A)");
+  btnSelectNone = Button(this, "btnSelectNone", {484, 96, 85, 25}, "全不選(&N)");
+  btnDelete = Button(this, "btnDelete", {580, 96, 120, 25}, "刪除(&D)");
+  cbxRecycle = CheckBox(this, "cbxRecycle", {580, 72, 140, 17}, "丟到資源回收筒(&R)", true);
+  GroupBox1 = Make<QGroupBox>(this, "GroupBox1", {8, 37, 465, 76});
+  GroupBox1->setTitle(QString::fromUtf8("欲刪除的檔案類型"));
+  const int x[] = {8, 73, 138, 204, 269, 334};
+  QCheckBox** boxes[] = {&cbx1, &cbx2, &cbx3, &cbx4, &cbx5, &cbx6};
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "cbx" + std::to_string(i + 1);
+    *boxes[i] = CheckBox(GroupBox1, name.c_str(), {x[i], 50, 52, 20}, kBuiltInMasks[i], i != 5);
+  }
+  cbxCustom = CheckBox(GroupBox1, "cbxCustom", {8, 24, 95, 20}, "自訂", false);
+  btnSearch = Button(this, "btnSearch", {484, 40, 85, 25}, "開始搜尋(&S)");
+  edtDir = Make<QLineEdit>(this, "edtDir", {8, 10, 565, 21});
+  edtType = Make<QLineEdit>(GroupBox1, "edtType", {64, 24, 369, 21});
+  edtType->setText("*.*");
+  edtType->setToolTip(QString::fromUtf8("可使用萬用字元 * 跟 ? , 可輸入多組檔案類型, 彼此用 ; 隔開"));
+  edtType->raise();  // lies over the right part of cbxCustom's box
+  cbx7 = CheckBox(GroupBox1, "cbx7", {400, 52, 60, 17}, kBuiltInMasks[6], true);
+  cbxSubdir = CheckBox(this, "cbxSubdir", {580, 44, 130, 17}, "搜尋子資料夾(&u)", true);
+
+  btnSelectAll->setEnabled(false);
+  btnSelectNone->setEnabled(false);
+  btnDelete->setEnabled(false);
+
+  // The result list: report view, whole rows, several at once, read-only.
+  model_ = new ResultModel(list_, this);
+  ListView1->setModel(model_);
+  model_->AttachSelection(ListView1->selectionModel());
+  ListView1->setRootIsDecorated(false);
+  ListView1->setItemsExpandable(false);
+  ListView1->setUniformRowHeights(true);
+  ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ListView1->setAllColumnsShowFocus(true);
+  ListView1->setSortingEnabled(false);
+  ListView1->header()->setSectionsClickable(true);
+  ListView1->header()->setStretchLastSection(false);
+  ListView1->setColumnWidth(0, 580);
+  ListView1->setColumnWidth(1, 85);
+  QPalette palette = ListView1->palette();  // keep the selection visible without focus
+  palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+  palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                   palette.color(QPalette::Active, QPalette::HighlightedText));
+  ListView1->setPalette(palette);
+
+  setTabOrder(btnSelectDir, edtDir);
+  setTabOrder(edtDir, cbxCustom);
+  setTabOrder(cbxCustom, edtType);
+  setTabOrder(edtType, cbx1);
+  setTabOrder(cbx1, cbx2);
+  setTabOrder(cbx2, cbx3);
+  setTabOrder(cbx3, cbx4);
+  setTabOrder(cbx4, cbx5);
+  setTabOrder(cbx5, cbx6);
+  setTabOrder(cbx6, cbx7);
+  setTabOrder(cbx7, btnSearch);
+  setTabOrder(btnSearch, btnSelectAll);
+  setTabOrder(btnSelectAll, btnSelectNone);
+  setTabOrder(btnSelectNone, cbxRecycle);
+  setTabOrder(cbxRecycle, btnDelete);
+  setTabOrder(btnDelete, ListView1);
+  setTabOrder(ListView1, cbxSubdir);
+
+  connect(btnSelectDir, &QPushButton::clicked, this, &TForm1::btnSelectDirClick);
+  connect(btnSearch, &QPushButton::clicked, this, &TForm1::btnSearchClick);
+  connect(btnSelectAll, &QPushButton::clicked, this, &TForm1::btnSelectAllClick);
+  connect(btnSelectNone, &QPushButton::clicked, this, &TForm1::btnSelectNoneClick);
+  connect(btnDelete, &QPushButton::clicked, this, &TForm1::btnDeleteClick);
+  connect(ListView1->header(), &QHeaderView::sectionClicked, this, &TForm1::ListView1ColumnClick);
+
+  // Every key reaches the window before the focused control.
+  qApp->installEventFilter(this);
+}
+
+std::array<QCheckBox*, 7> TForm1::MaskBoxes() const { return {cbx1, cbx2, cbx3, cbx4, cbx5, cbx6, cbx7}; }
+
+void TForm1::FormCreate(const std::string& settingsPath) {
+  edtDir->setText(Text(ProgramFolder()));
+  IniFile = std::make_unique<quillfen::IniFile>(settingsPath);
+  const UserChoices choices = LoadChoices(*IniFile);
+  const auto boxes = MaskBoxes();
+  for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i]->setChecked(choices.masks[i]);
+  cbxSubdir->setChecked(choices.searchSubdir);
+  cbxCustom->setChecked(choices.custom);
+  edtType->setText(Text(choices.customType));
+  cbxRecycle->setChecked(choices.allowUndo);
+}
+
+void TForm1::FormDestroy() {
+  if (!IniFile) return;
+  UserChoices choices;
+  const auto boxes = MaskBoxes();
+  for (std::size_t i = 0; i < boxes.size(); ++i) choices.masks[i] = boxes[i]->isChecked();
+  choices.searchSubdir = cbxSubdir->isChecked();
+  choices.custom = cbxCustom->isChecked();
+  choices.customType = Bytes(edtType->text());
+  choices.allowUndo = cbxRecycle->isChecked();
+  SaveChoices(*IniFile, choices);
+  IniFile.reset();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this && !QApplication::activeModalWidget()) {
+    FormKeyPress(static_cast<QKeyEvent*>(event)->key());
+  }
+  return false;  // the key still goes on to the focused control
+}
+
+bool TForm1::FormKeyPress(int key) {
+  if (key != Qt::Key_Escape) return false;
+  close();
+  return true;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (busy_) {
+    // A running search finishes first; the window closes when it returns.
+    closeRequested_ = true;
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  // Only the list follows the window's size.
+  ListView1->setGeometry(0, kListGeometry.top(), width() - (kClientWidth - kListGeometry.width()),
+                         height() - (kClientHeight - kListGeometry.height()));
+  QWidget::resizeEvent(event);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  if (!centred_ && !isMaximized() && !isMinimized()) {
+    centred_ = true;
+    if (const QScreen* screen = this->screen()) {
+      QRect frame = frameGeometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      move(frame.topLeft());
+    }
+  }
+  QWidget::showEvent(event);
+}
+
+void TForm1::SetButtonsBusy() {
+  for (QPushButton* button : {btnSelectDir, btnSearch, btnSelectAll, btnSelectNone, btnDelete}) {
+    button->setEnabled(false);
+  }
+}
+
+void TForm1::SetButtonsIdle() {
+  btnSearch->setEnabled(true);
+  btnSelectDir->setEnabled(true);
+  const bool rows = !list_.empty();
+  for (QPushButton* button : {btnSelectAll, btnSelectNone, btnDelete}) button->setEnabled(rows);
+  if (closeRequested_) {
+    closeRequested_ = false;
+    QTimer::singleShot(0, this, &QWidget::close);
+  }
+}
+
+void TForm1::btnSelectDirClick() {
+  const QString folder = QFileDialog::getExistingDirectory(this, QString::fromUtf8("請選擇一個要搜尋的資料夾."),
+                                                           QString(), QFileDialog::ShowDirsOnly);
+  if (!folder.isEmpty()) edtDir->setText(folder);
+}
+
+void TForm1::btnSearchClick() {
+  if (busy_) return;
+  const std::string folder = TrimBlanks(Bytes(edtDir->text()));
+  if (folder.empty()) {
+    ShowMessage(this, MessageKind::Plain, Text(kNoFolderMessage));
+    return;
+  }
+  edtDir->setText(Text(folder));
+  bool anyType = cbxCustom->isChecked();
+  for (QCheckBox* box : MaskBoxes()) anyType = anyType || box->isChecked();
+  if (!anyType) {
+    ShowMessage(this, MessageKind::Plain, Text(kNoTypeMessage));
+    return;
+  }
+
+  list_.Clear();
+  SetButtonsBusy();
+  BusyScope busy(busy_, [this] {
+    while (list_.InUpdate()) list_.EndUpdate();
+    SetButtonsIdle();
+  });
+  list_.SetSortDirection(1);
+  list_.BeginUpdate();
+  const std::string start = WithTrailingSeparator(folder);
+  if (start != folder) edtDir->setText(Text(start));
+
+  const SearchControls controls{
+      [this] { return cbxCustom->isChecked(); },
+      [this] { return Bytes(edtType->text()); },
+      [this](std::size_t i) { return MaskBoxes()[i]->isChecked(); },
+      [this] { return cbxSubdir->isChecked(); },
+  };
+  TimeSlicedPump pump([] { QCoreApplication::processEvents(); });
+  RunSearch(start, controls, [this](std::string_view path, std::uint64_t bytes) { list_.Append(path, bytes); },
+            std::ref(pump));
+}
+
+void TForm1::ListView1ColumnClick(int column) { list_.ColumnClick(column); }
+
+void TForm1::btnSelectAllClick() {
+  ListView1->setFocus();
+  model_->SelectAll();
+}
+
+void TForm1::btnSelectNoneClick() {
+  ListView1->setFocus();
+  model_->SelectNone();
+}
+
+void TForm1::btnDeleteClick() {
+  if (busy_) return;
+  SetButtonsBusy();
+  RemovalOutcome outcome;
+  {
+    BusyScope busy(busy_, [this] {
+      while (list_.InUpdate()) list_.EndUpdate();
+      SetButtonsIdle();
+    });
+    outcome = RunRemovalPass(list_, [this] { return cbxRecycle->isChecked(); });
+  }
+  if (outcome.failure) ShowMessage(this, MessageKind::Error, Text(outcome.failure->error));
+}
+
+}  // namespace quillfen

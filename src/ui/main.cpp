@@ -1,0 +1,29 @@
+#include "settings/user_choices.h"
+#include "ui/app_icon.h"
+#include "ui/application.h"
+#include "ui/form1.h"
+
+int main(int argc, char** argv) {
+  try {
+    quillfen::Application app(argc, argv);
+    app.setWindowIcon(quillfen::AppIcon());
+    std::unique_ptr<quillfen::TForm1> form;
+    try {
+      form = std::make_unique<quillfen::TForm1>(quillfen::SettingsFilePath());
+    } catch (...) {
+      quillfen::ShowCurrentException();
+      return 0;
+    }
+    form->show();
+    app.exec();
+    form->hide();
+    try {
+      form->FormDestroy();
+    } catch (...) {
+      quillfen::ShowCurrentException();
+    }
+  } catch (...) {
+    quillfen::ShowCurrentException();
+  }
+  return 0;
+}
