@@ -1,0 +1,349 @@
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <filesystem>
+#include <fstream>
+
+#include "core/search_text.h"
+#include "platform/program_path.h"
+#include "ui/app_texts.h"
+#include "ui/application.h"
+#include "ui/form1.h"
+#include "ui/message_box.h"
+#include "../temp_tree.h"
+
+using quillfen::MessageKind;
+using quillfen::TForm1;
+using quillfen::testing::TempTree;
+
+namespace {
+
+struct Shown {
+  MessageKind kind;
+  QString text;
+};
+
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+}  // namespace
+
+class Form1Test : public QObject {
+  Q_OBJECT
+
+ private:
+  std::vector<Shown> shown_;
+  std::unique_ptr<TempTree> files_;     // the tree searched
+  std::unique_ptr<TempTree> settings_;  // where Setting.ini goes
+
+  std::unique_ptr<TForm1> NewForm() {
+    auto form = std::make_unique<TForm1>(settings_->Path("Setting.ini"));
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get())) qWarning("window not exposed");
+    return form;
+  }
+  static void Search(TForm1& form, const std::string& folder) {
+    form.edtDir->setText(QString::fromStdString(folder));
+    QTest::mouseClick(form.btnSearch, Qt::LeftButton);
+  }
+  static QList<bool> Buttons(const TForm1& form) {
+    return {form.btnSelectDir->isEnabled(), form.btnSearch->isEnabled(), form.btnSelectAll->isEnabled(),
+            form.btnSelectNone->isEnabled(), form.btnDelete->isEnabled()};
+  }
+  static void ClickHeader(TForm1& form, int column) {
+    QHeaderView* header = form.ListView1->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
+  }
+
+ private slots:
+  void init() {
+    shown_.clear();
+    quillfen::SetMessagePresenter([this](QWidget*, MessageKind kind, const QString& text) {
+      shown_.push_back({kind, text});
+    });
+    files_ = std::make_unique<TempTree>();
+    settings_ = std::make_unique<TempTree>();
+    files_->File("a.bak", 100);
+    files_->File("sub/B.obj", 5000);
+    files_->File("sub/deeper/c.~pas", 1);
+    files_->File("keep.txt", 1);
+  }
+  void cleanup() { quillfen::SetMessagePresenter({}); }
+
+  void controlsAsLaidOut() {
+    auto form = NewForm();
+    QCOMPARE(form->windowTitle(), Utf8(quillfen::kWindowCaption));
+    QCOMPARE(form->size(), QSize(734, 532));
+    struct Expect {
+      const char* name;
+      QRect geometry;
+      const char* text;
+      bool enabled;
+      bool inGroup;
+    };
+    const Expect table[] = {
+        {"btnSelectDir", {588, 8, 120, 25}, "選擇資料夾(&F)", true, false},
+        {"GroupBox1", {8, 37, 465, 76}, "欲刪除的檔案類型", true, false},
+        {"btnSearch", {484, 40, 85, 25}, "開始搜尋(&S)", true, false},
+        {"btnSelectAll", {484, 68, 85, 25}, "全選(&A)", false, false},
+        {"btnSelectNone", {484, 96, 85, 25}, "全不選(&N)", false, false},
+        {"cbxRecycle", {580, 72, 140, 17}, "丟到資源回收筒(&R)", true, false},
+        {"btnDelete", {580, 96, 120, 25}, "刪除(&D)", false, false},
+        {"ListView1", {0, 128, 733, 402}, "", true, false},
+        {"cbxSubdir", {580, 44, 130, 17}, "搜尋子資料夾(&u)", true, false},
+        {"edtDir", {8, 10, 565, 21}, nullptr, true, false},
+        {"cbxCustom", {8, 24, 95, 20}, "自訂", true, true},
+        {"edtType", {64, 24, 369, 21}, "*.*", true, true},
+        {"cbx1", {8, 50, 52, 20}, "*.*~", true, true},
+        {"cbx2", {73, 50, 52, 20}, "*.il?", true, true},
+        {"cbx3", {138, 50, 52, 20}, "*.tds", true, true},
+        {"cbx4", {204, 50, 52, 20}, "*.obj", true, true},
+        {"cbx5", {269, 50, 52, 20}, "*.bak", true, true},
+        {"cbx6", {334, 50, 52, 20}, "*.dsk", true, true},
+        {"cbx7", {400, 52, 60, 17}, "*.~*", true, true},
+    };
+    for (const Expect& e : table) {
+      QWidget* widget = form->findChild<QWidget*>(e.name);
+      QVERIFY2(widget, e.name);
+      QCOMPARE(widget->geometry(), e.geometry);
+      QCOMPARE(widget->isEnabled(), e.enabled);
+      QCOMPARE(widget->parentWidget() == form->GroupBox1, e.inGroup);
+      QString text;
+      if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+      if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = edit->text();
+      if (auto* group = qobject_cast<QGroupBox*>(widget)) text = group->title();
+      if (e.text) QCOMPARE(text, QString::fromUtf8(e.text));
+    }
+    QCOMPARE(form->edtDir->text(), QString::fromStdString(quillfen::ProgramFolder()));
+    QVERIFY(form->edtType->toolTip().contains(QString::fromUtf8("萬用字元")));
+    // Defaults with no Setting.ini: all masks but "*.dsk", subfolders, trash.
+    QList<bool> ticks;
+    for (auto* box : {form->cbx1, form->cbx2, form->cbx3, form->cbx4, form->cbx5, form->cbx6, form->cbx7,
+                      form->cbxCustom, form->cbxSubdir, form->cbxRecycle}) {
+      ticks << box->isChecked();
+    }
+    QCOMPARE(ticks, (QList<bool>{true, true, true, true, true, false, true, false, true, true}));
+    QCOMPARE(form->ListView1->model()->headerData(0, Qt::Horizontal).toString(), QString("File Name"));
+    QCOMPARE(form->ListView1->model()->headerData(1, Qt::Horizontal).toString(), QString("Size"));
+    QCOMPARE(form->ListView1->columnWidth(0), 580);
+    QCOMPARE(form->ListView1->columnWidth(1), 85);
+
+    // Tab order.
+    const QList<QWidget*> chain{form->btnSelectDir, form->edtDir, form->cbxCustom, form->edtType, form->cbx1,
+                                form->cbx2, form->cbx3, form->cbx4, form->cbx5, form->cbx6, form->cbx7,
+                                form->btnSearch, form->btnSelectAll, form->btnSelectNone, form->cbxRecycle,
+                                form->btnDelete, form->ListView1, form->cbxSubdir};
+    for (int i = 0; i + 1 < chain.size(); ++i) {
+      QWidget* next = chain[i]->nextInFocusChain();
+      while (chain[i]->isAncestorOf(next)) next = next->nextInFocusChain();  // the list's viewport
+      QCOMPARE(next, chain[i + 1]);
+    }
+  }
+
+  void searchListsSortedRowsAndEnablesButtons() {
+    auto form = NewForm();
+    form->edtDir->setText(QString::fromStdString("  " + files_->root().substr(0, files_->root().size() - 1) + " "));
+    QTest::mouseClick(form->btnSearch, Qt::LeftButton);
+    QVERIFY(shown_.empty());
+    QCOMPARE(form->edtDir->text(), QString::fromStdString(files_->root()));
+    const auto& list = form->Results();
+    QCOMPARE(list.size(), std::size_t{3});
+    QCOMPARE(list.Path(0), files_->Path("a.bak"));
+    QCOMPARE(list.Path(1), files_->Path("sub/B.obj"));
+    QCOMPARE(list.Path(2), files_->Path("sub/deeper/c.~pas"));
+    QCOMPARE(form->ListView1->model()->rowCount(), 3);
+    QCOMPARE(form->ListView1->model()->index(1, 1).data().toString(), QString("5 KB"));
+    QCOMPARE(Buttons(*form), (QList<bool>{true, true, true, true, true}));
+    QCOMPARE(form->SortDirection(), 1);
+
+    // No match anywhere: an empty list and the selection buttons stay off.
+    form->cbx5->setChecked(false);
+    form->cbx4->setChecked(false);
+    form->cbx7->setChecked(false);
+    Search(*form, files_->root());
+    QCOMPARE(form->Results().size(), std::size_t{0});
+    QCOMPARE(Buttons(*form), (QList<bool>{true, true, false, false, false}));
+  }
+
+  void refusalsShowTheirMessageAndChangeNothing() {
+    auto form = NewForm();
+    Search(*form, files_->root());
+    const QList<bool> before = Buttons(*form);
+
+    form->edtDir->setText(" \t ");
+    QTest::mouseClick(form->btnSearch, Qt::LeftButton);
+    QCOMPARE(shown_.size(), std::size_t{1});
+    QCOMPARE(shown_[0].text, Utf8(quillfen::kNoFolderMessage));
+    QVERIFY(shown_[0].kind == MessageKind::Plain);
+    QCOMPARE(form->edtDir->text(), QString(" \t "));
+
+    for (auto* box : {form->cbx1, form->cbx2, form->cbx3, form->cbx4, form->cbx5, form->cbx6, form->cbx7}) {
+      box->setChecked(false);
+    }
+    form->edtDir->setText(" /nowhere ");
+    QTest::mouseClick(form->btnSearch, Qt::LeftButton);
+    QCOMPARE(shown_.size(), std::size_t{2});
+    QCOMPARE(shown_[1].text, Utf8(quillfen::kNoTypeMessage));
+    QCOMPARE(form->edtDir->text(), QString("/nowhere"));  // trimmed, no '/' added
+    QCOMPARE(form->Results().size(), std::size_t{3});   // the earlier results stay
+    QCOMPARE(Buttons(*form), before);
+  }
+
+  void headerClicksAlternateAfterASearch() {
+    auto form = NewForm();
+    files_->File("z-small.bak", 1);
+    Search(*form, files_->root());
+    const auto& list = form->Results();
+    auto firstPath = [&] { return std::string(list.Path(0)); };
+    ClickHeader(*form, 1);  // -1: ascending by size
+    QCOMPARE(form->SortDirection(), -1);
+    QCOMPARE(list.Bytes(0), std::uint64_t{1});
+    ClickHeader(*form, 1);  // 1: descending
+    QCOMPARE(form->SortDirection(), 1);
+    QCOMPARE(list.Bytes(0), std::uint64_t{5000});
+    ClickHeader(*form, 0);  // the toggle is shared: ascending by name
+    QCOMPARE(form->SortDirection(), -1);
+    QCOMPARE(firstPath(), files_->Path("a.bak"));
+    ClickHeader(*form, 0);
+    QCOMPARE(firstPath(), files_->Path("z-small.bak"));
+    // A new search sorts ascending by the last clicked column.
+    Search(*form, files_->root());
+    QCOMPARE(firstPath(), files_->Path("a.bak"));
+  }
+
+  void removalPassThroughTheWindow() {
+    auto form = NewForm();
+    form->cbxRecycle->setChecked(false);
+    files_->File("twice.~x~", 7);  // matched by "*.*~" and "*.~*": listed twice
+    Search(*form, files_->root());
+    QCOMPARE(form->Results().size(), std::size_t{5});
+    QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
+    QCOMPARE(form->ListView1->selectionModel()->selectedRows().size(), 5);
+    QVERIFY(form->ListView1->hasFocus());
+    QTest::mouseClick(form->btnDelete, Qt::LeftButton);
+    // Rows above the duplicate went; the second copy failed and stopped the pass.
+    QCOMPARE(shown_.size(), std::size_t{1});
+    QVERIFY(shown_[0].kind == MessageKind::Error);
+    QVERIFY(shown_[0].text.contains("twice.~x~"));
+    QVERIFY(!std::filesystem::exists(files_->Path("a.bak")));
+    QVERIFY(!std::filesystem::exists(files_->Path("twice.~x~")));
+    QVERIFY(std::filesystem::exists(files_->Path("keep.txt")));
+    const auto& list = form->Results();
+    QVERIFY(list.size() >= 1);
+    QCOMPARE(form->ListView1->selectionModel()->selectedRows().size(), int(list.SelectedCount()));
+    QCOMPARE(Buttons(*form), (QList<bool>{true, true, true, true, true}));
+
+    // Deselect the stale row and delete the rest: the list empties.
+    QTest::mouseClick(form->btnSelectNone, Qt::LeftButton);
+    QCOMPARE(list.SelectedCount(), std::size_t{0});
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (list.Path(i) != files_->Path("twice.~x~")) {
+        form->ListView1->selectionModel()->select(form->ListView1->model()->index(int(i), 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      }
+    }
+    QTest::mouseClick(form->btnDelete, Qt::LeftButton);
+    QCOMPARE(shown_.size(), std::size_t{1});
+    QCOMPARE(list.size(), std::size_t{1});
+    QVERIFY(!std::filesystem::exists(files_->Path("sub/B.obj")));
+  }
+
+  void escapeFromTheFolderFieldCloses() {
+    auto form = NewForm();
+    form->edtDir->setFocus();
+    QTest::keyClick(form->edtDir, Qt::Key_Escape);
+    QVERIFY(!form->isVisible());
+  }
+
+  void onlyTheListFollowsTheWindowSize() {
+    auto form = NewForm();
+    QHash<QString, QRect> before;
+    for (QWidget* child : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      before[child->objectName()] = child->geometry();
+    }
+    form->resize(900, 700);
+    QCOMPARE(form->ListView1->geometry(), QRect(0, 128, 899, 570));
+    form->resize(600, 400);
+    QCOMPARE(form->ListView1->geometry(), QRect(0, 128, 599, 270));
+    for (QWidget* child : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (child != form->ListView1 && before.contains(child->objectName())) {
+        QCOMPARE(child->geometry(), before[child->objectName()]);
+      }
+    }
+  }
+
+  void settingsSavedAtCloseAndRestored() {
+    {
+      auto form = NewForm();
+      form->cbx6->setChecked(true);
+      form->cbx1->setChecked(false);
+      form->cbxCustom->setChecked(true);
+      form->edtType->setText(" *.tmp; *.log ");
+      form->cbxRecycle->setChecked(false);
+      form->cbxSubdir->setChecked(false);
+      form->FormDestroy();
+    }
+    auto form = NewForm();
+    QVERIFY(form->cbx6->isChecked());
+    QVERIFY(!form->cbx1->isChecked());
+    QVERIFY(form->cbxCustom->isChecked());
+    QCOMPARE(form->edtType->text(), QString(" *.tmp; *.log "));
+    QVERIFY(!form->cbxRecycle->isChecked());
+    QVERIFY(!form->cbxSubdir->isChecked());
+  }
+
+  void unwritableSettingsRaiseTheirError() {
+    auto form = std::make_unique<TForm1>(settings_->Path("missing-folder/Setting.ini"));
+    try {
+      form->FormDestroy();
+      QFAIL("no error");
+    } catch (const std::exception& error) {
+      QCOMPARE(QString(error.what()), QString::fromStdString("Unable to write to " +
+                                                             settings_->Path("missing-folder/Setting.ini")));
+    }
+  }
+
+  void closingDuringASearchLetsItFinish() {
+    for (int i = 0; i < 20000; ++i) files_->File("many/" + std::to_string(i) + ".bak");
+    auto form = NewForm();
+    bool closedWhileBusy = false;
+    QTimer::singleShot(0, form.get(), [&] {
+      closedWhileBusy = form->Busy();
+      form->close();
+    });
+    Search(*form, files_->root());
+    if (!closedWhileBusy) QSKIP("the search ended before the event loop ran");
+    QVERIFY(form->isVisible());  // still open: the search came first
+    QCOMPARE(form->Results().size(), std::size_t{20003});
+    QTRY_VERIFY(!form->isVisible());
+  }
+
+  void anExceptionInAHandlerReachesTheErrorBox() {
+    struct Thrower : QObject {
+      bool event(QEvent* event) override {
+        if (event->type() == QEvent::User) throw std::runtime_error("disk on fire");
+        return QObject::event(event);
+      }
+    } thrower;
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    QCoreApplication::processEvents();
+    QCOMPARE(shown_.size(), std::size_t{2});  // the loop went on to the second
+    QVERIFY(shown_[0].kind == MessageKind::Error);
+    QCOMPARE(shown_[0].text, QString("disk on fire"));
+  }
+};
+
+int main(int argc, char** argv) {
+  quillfen::Application app(argc, argv);
+  Form1Test test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_form1.moc"
