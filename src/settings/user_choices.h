@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "settings/ini_file.h"
+
+namespace quillfen {
+
+// The user's choices kept between runs, with their first-run values.
+struct UserChoices {
+  // Ticks of the seven built-in masks, in the order of kChoiceKeys.
+  std::array<bool, 7> masks{true, true, true, true, true, false, true};
+  bool searchSubdir = true;
+  bool custom = false;
+  std::string customType = "*.*";
+  bool allowUndo = true;
+};
+
+struct ChoiceKey {
+  std::string_view section;
+  std::string_view key;
+};
+
+// Where each choice lives in Setting.ini, in the order it is read and
+// written: the seven masks (their keys are the masks themselves), then
+// SearchSubdir, Custom, CustomType and allowUndo.
+inline constexpr std::array<ChoiceKey, 11> kChoiceKeys{{
+    {"SearchType", "*.*~"},
+    {"SearchType", "*.il?"},
+    {"SearchType", "*.tds"},
+    {"SearchType", "*.obj"},
+    {"SearchType", "*.bak"},
+    {"SearchType", "*.dsk"},
+    {"SearchType", "*.~*"},
+    {"SearchType", "SearchSubdir"},
+    {"SearchType", "Custom"},
+    {"SearchType", "CustomType"},
+    {"Recycle", "allowUndo"},
+}};
+inline constexpr std::size_t kSearchSubdirKey = 7;
+inline constexpr std::size_t kCustomKey = 8;
+inline constexpr std::size_t kCustomTypeKey = 9;
+inline constexpr std::size_t kAllowUndoKey = 10;
+
+// Reads every choice, in table order; a missing value keeps its default.
+UserChoices LoadChoices(const IniFile& ini);
+
+// Writes every choice, in table order. An IniWriteError ends the save at the
+// key that failed and propagates; later keys are not written.
+void SaveChoices(IniFile& ini, const UserChoices& choices);
+
+// Setting.ini in the program's own folder.
+std::string SettingsFilePath();
+
+}  // namespace quillfen

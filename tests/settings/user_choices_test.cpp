@@ -1,0 +1,152 @@
+#include "settings/user_choices.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "temp_folder.h"
+
+namespace quillfen {
+namespace {
+
+using namespace std::string_literals;
+using test::NamesIn;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
+
+class UserChoicesTest : public ::testing::Test {
+ protected:
+  TempFolder folder_;
+  std::string path_ = folder_ / "Setting.ini";
+};
+
+constexpr const char* kFirstRunFile =
+    "[SearchType]\n"
+    "*.*~=1\n*.il?=1\n*.tds=1\n*.obj=1\n*.bak=1\n*.dsk=0\n*.~*=1\n"
+    "SearchSubdir=1\nCustom=0\nCustomType=*.*\n"
+    "\n"
+    "[Recycle]\n"
+    "allowUndo=1\n";
+
+void ExpectFirstRunChoices(const UserChoices& c) {
+  EXPECT_EQ(c.masks, (std::array<bool, 7>{true, true, true, true, true, false, true}));
+  EXPECT_TRUE(c.searchSubdir);
+  EXPECT_FALSE(c.custom);
+  EXPECT_EQ(c.customType, "*.*");
+  EXPECT_TRUE(c.allowUndo);
+}
+
+UserChoices Unusual() {
+  UserChoices c;
+  c.masks = {false, true, false, false, true, true, false};
+  c.searchSubdir = false;
+  c.custom = true;
+  c.customType = "  *.b\xa4\x5c;*.\xff\xfe ; ";  // untrimmed, not UTF-8
+  c.allowUndo = false;
+  return c;
+}
+
+void ExpectSame(const UserChoices& a, const UserChoices& b) {
+  EXPECT_EQ(a.masks, b.masks);
+  EXPECT_EQ(a.searchSubdir, b.searchSubdir);
+  EXPECT_EQ(a.custom, b.custom);
+  EXPECT_EQ(a.customType, b.customType);
+  EXPECT_EQ(a.allowUndo, b.allowUndo);
+}
+
+TEST_F(UserChoicesTest, MissingFileGivesFirstRunChoices) {
+  ExpectFirstRunChoices(LoadChoices(IniFile(path_)));
+}
+
+// Junk around a readable entry: the entry counts, everything else is default.
+TEST_F(UserChoicesTest, GarbageFileGivesDefaultsAroundReadableLines) {
+  WriteBytes(path_, std::string("\x01\x02[SearchType\n*.dsk=1\n\xff\x00\xff\n", 26) +
+                        std::string(100000, '=') + "\n[SearchType]\0*.dsk=1\n"s);
+  UserChoices expected;
+  expected.masks[5] = true;
+  ExpectSame(LoadChoices(IniFile(path_)), expected);
+}
+
+TEST_F(UserChoicesTest, FirstSaveWritesElevenKeysInOrder) {
+  IniFile ini(path_);
+  SaveChoices(ini, UserChoices{});
+  EXPECT_EQ(ReadBytes(path_), kFirstRunFile);
+  EXPECT_EQ(NamesIn(folder_.path()), std::set<std::string>{"Setting.ini"});
+}
+
+TEST_F(UserChoicesTest, SavedChoicesComeBack) {
+  IniFile ini(path_);
+  SaveChoices(ini, Unusual());
+  ExpectSame(LoadChoices(ini), Unusual());
+  // A second save over the first changes the values in place.
+  SaveChoices(ini, UserChoices{});
+  ExpectFirstRunChoices(LoadChoices(ini));
+  EXPECT_EQ(ReadBytes(path_), kFirstRunFile);
+}
+
+TEST_F(UserChoicesTest, MissingRecycleSectionLeavesUndoOn) {
+  IniFile ini(path_);
+  SaveChoices(ini, Unusual());
+  std::string text = ReadBytes(path_);
+  text.erase(text.find("[Recycle]"));
+  WriteBytes(path_, text);
+  const UserChoices loaded = LoadChoices(ini);
+  EXPECT_TRUE(loaded.allowUndo);
+  EXPECT_EQ(loaded.masks, Unusual().masks);
+}
+
+TEST_F(UserChoicesTest, HandEditedFileWithOtherContent) {
+  WriteBytes(path_,
+             "; my notes\n"
+             "[Window]\n"
+             "left=10\n"
+             "[SEARCHTYPE]\n"
+             "*.DSK = $1\n"
+             "customtype = \"  *.x  \"\n"
+             "custom = yes\n");
+  IniFile ini(path_);
+  const UserChoices loaded = LoadChoices(ini);
+  EXPECT_TRUE(loaded.masks[5]);
+  EXPECT_EQ(loaded.customType, "  *.x  ");
+  EXPECT_FALSE(loaded.custom);  // not a number: the default
+
+  SaveChoices(ini, Unusual());
+  ExpectSame(LoadChoices(ini), Unusual());
+  const std::string after = ReadBytes(path_);
+  EXPECT_TRUE(after.starts_with("; my notes\n[Window]\nleft=10\n[SEARCHTYPE]\n*.DSK = 1\n"));
+  EXPECT_EQ(ini.ReadString("Window", "left", ""), "10");
+}
+
+TEST_F(UserChoicesTest, LongCustomTypeComesBackCut) {
+  IniFile ini(path_);
+  UserChoices c;
+  c.customType = std::string(3000, 'x');
+  SaveChoices(ini, c);
+  EXPECT_EQ(LoadChoices(ini).customType, std::string(2047, 'x'));
+}
+
+TEST_F(UserChoicesTest, FailedSaveRaisesAtTheFirstKey) {
+  IniFile ini(folder_ / "gone/Setting.ini");
+  try {
+    SaveChoices(ini, UserChoices{});
+    FAIL() << "no error";
+  } catch (const IniWriteError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + folder_ / "gone/Setting.ini");
+  }
+  EXPECT_TRUE(NamesIn(folder_.path()).empty());
+}
+
+TEST(SettingsFilePathTest, IsBesideTheProgram) {
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe");
+  EXPECT_EQ(SettingsFilePath(), (exe.parent_path() / "Setting.ini").string());
+}
+
+}  // namespace
+}  // namespace quillfen
