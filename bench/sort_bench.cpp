@@ -1,0 +1,147 @@
+// Sorting a million result rows, and what the rows cost in memory.
+// Run: build/bench/quillfen_sort_bench (a Release or RelWithDebInfo build).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/removal_pass.h"
+#include "core/result_list.h"
+
+namespace quillfen {
+namespace {
+
+struct FoundFile {
+  std::string path;
+  std::uint64_t bytes;
+};
+
+// Rows as a search delivers them: a deep project tree walked depth first,
+// entries in directory (hash) order, one bucket per mask after another.
+const std::vector<FoundFile>& SearchRows() {
+  static const std::vector<FoundFile> rows = [] {
+    constexpr std::size_t kRows = 1'000'000;
+    const char* masks[] = {".bak", ".obj", ".tds", ".dsk", ".ilc", ".~cpp", ".cpp~"};
+    const char* words[] = {"Core", "widgets", "Net", "storage", "render", "Audio", "parser", "util"};
+    std::mt19937_64 rng(42);
+    std::lognormal_distribution<double> size(9.0, 2.5);
+    std::vector<std::vector<FoundFile>> buckets(std::size(masks));
+    std::size_t made = 0;
+    for (int project = 0; made < kRows; ++project) {
+      const std::string projectDir = "/home/developer/workspace/Project" + std::to_string(project * 7919 % 1000);
+      for (int module = 0; module < 8 && made < kRows; ++module) {
+        for (int sub = 0; sub < 12 && made < kRows; ++sub) {
+          const std::string dir = projectDir + "/src/" + words[(module + project) % 8] + "_module/" +
+                                  words[sub % 8] + std::to_string(sub) + "/build";
+          std::vector<std::string> names;
+          for (int f = 0; f < 40; ++f) {
+            names.push_back(std::string(words[(f * 3 + sub) % 8]) + "_component_" + std::to_string(f * 37 % 101));
+          }
+          std::shuffle(names.begin(), names.end(), rng);
+          for (const std::string& name : names) {
+            if (made == kRows) break;
+            const std::size_t m = rng() % std::size(masks);
+            buckets[m].push_back({dir + "/" + name + masks[m], static_cast<std::uint64_t>(size(rng))});
+            ++made;
+          }
+        }
+      }
+    }
+    std::vector<FoundFile> all;
+    for (auto& bucket : buckets) all.insert(all.end(), bucket.begin(), bucket.end());
+    return all;
+  }();
+  return rows;
+}
+
+void Fill(ResultList& list) {
+  list.Clear();
+  list.BeginUpdate();
+  for (const FoundFile& f : SearchRows()) list.Append(f.path, f.bytes);
+}
+
+void ReportMemory(benchmark::State& state, const ResultList& list) {
+  double pathBytes = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) pathBytes += static_cast<double>(list.Path(i).size());
+  const double rows = static_cast<double>(list.size());
+  state.counters["rows"] = rows;
+  state.counters["path_bytes_per_row"] = pathBytes / rows;
+  state.counters["held_bytes_per_row"] = static_cast<double>(list.HeldBytes()) / rows;
+}
+
+// The end of a search: the outermost EndUpdate sorts ascending by `tag`.
+void BM_EndOfSearchSort(benchmark::State& state) {
+  ResultList list;
+  list.SetTag(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Fill(list);
+    state.ResumeTiming();
+    list.EndUpdate();
+  }
+  ReportMemory(state, list);
+}
+BENCHMARK(BM_EndOfSearchSort)->ArgName("tag")->Arg(kNameColumn)->Arg(kSizeColumn)
+    ->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A header click on the other column right after a search that ended sorted
+// by the first one: the first path sort of these rows has to compare paths.
+void BM_HeaderClickAfterSearch(benchmark::State& state) {
+  ResultList list;
+  const int column = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.SetTag(1 - column);
+    Fill(list);
+    list.EndUpdate();
+    list.SetSortDirection(-1);  // this click sorts descending
+    state.ResumeTiming();
+    list.ColumnClick(column);
+  }
+}
+BENCHMARK(BM_HeaderClickAfterSearch)->ArgName("column")->Arg(kNameColumn)->Arg(kSizeColumn)
+    ->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Later clicks between the columns: path sorts reuse the order found before.
+void BM_HeaderClickLater(benchmark::State& state) {
+  ResultList list;
+  Fill(list);
+  list.EndUpdate();
+  const int column = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.SetTag(1 - column);
+    list.Sort(1);
+    list.SetSortDirection(0);
+    state.ResumeTiming();
+    list.ColumnClick(column);
+  }
+}
+BENCHMARK(BM_HeaderClickLater)->ArgName("column")->Arg(kNameColumn)->Arg(kSizeColumn)
+    ->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The list's share of a removal pass over 10^5 scattered selected rows; the
+// file system is left out so that only the list's work is timed.
+void BM_RemovalPassListWork(benchmark::State& state) {
+  ResultList list;
+  std::size_t removed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Fill(list);
+    list.EndUpdate();
+    for (std::size_t i = 0; i < list.size(); i += 10) list.SetSelected(i, true);
+    state.ResumeTiming();
+    removed = RunRemovalPass(list, [] { return false; },
+                             [](const std::string&, bool) { return RemovalResult{}; }).removed;
+  }
+  state.counters["removed"] = static_cast<double>(removed);
+}
+BENCHMARK(BM_RemovalPassListWork)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace quillfen
+
+BENCHMARK_MAIN();
