@@ -83,7 +83,13 @@ TForm1::TForm1(std::string settingsPath, QWidget* parent) : QWidget(parent) {
   FormCreate(settingsPath);
 }
 
-TForm1::~TForm1() { qApp->removeEventFilter(this); }
+TForm1::~TForm1() {
+  qApp->removeEventFilter(this);
+  // The view and its model go before the list they show, which is a member
+  // and so dies before QWidget's destructor deletes the children.
+  delete ListView1;
+  delete model_;
+}
 
 void TForm1::CreateControls() {
   setObjectName("Form1");

@@ -141,7 +141,8 @@ class Form1Test : public QObject {
                                 form->btnDelete, form->ListView1, form->cbxSubdir};
     for (int i = 0; i + 1 < chain.size(); ++i) {
       QWidget* next = chain[i]->nextInFocusChain();
-      while (chain[i]->isAncestorOf(next)) next = next->nextInFocusChain();  // the list's viewport
+      // Skip the list's viewport and widgets that take no focus, as Tab does.
+      while (chain[i]->isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
       QCOMPARE(next, chain[i + 1]);
     }
   }
