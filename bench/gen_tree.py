@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""Generates a synthetic software build tree for the search benchmark.
+
+    gen_tree.py ROOT --entries N --seed S
+
+Creates about N entries (folders and files) under ROOT, folders up to 8 deep.
+Most names are ordinary sources and build outputs; about 7% of the files are
+junk that the default masks find (*.*~, *.il?, *.tds, *.obj, *.bak, *.~*),
+plus some *.dsk (a mask that is off by default), near misses that no mask
+matches, and folders named like masks (old.bak/). Files get a size but no
+data (ftruncate), so the tree takes almost no disk space. No symbolic links:
+find -type f would skip them while the search lists them.
+
+No junk name matches two default masks, so one-pass tools that print each
+file once find exactly as many files as the search lists rows.
+"""
+
+import argparse
+import os
+import random
+import sys
+
+MAX_DEPTH = 8
+
+WORDS = (
+    "main util parser lexer token buffer stream socket client server config "
+    "options window dialog form unit report export import model view render "
+    "cache index table query engine driver module plugin loader player audio "
+    "video image codec crypto hash list queue stack graph node tree string "
+    "array memory alloc thread mutex event timer clock file path folder disk "
+    "scan search match mask size text sort order select remove trash setting"
+).split()
+
+DIR_WORDS = (
+    "src lib include test tests doc docs build obj bin out tmp res assets "
+    "core common shared util tools ext third_party vendor platform ui net io "
+    "data gen generated debug release win32 linux x64 forms units pkg"
+).split()
+
+# Ordinary files: extension and relative weight.
+ORDINARY = [
+    (".cpp", 20), (".h", 18), (".c", 8), (".hpp", 4), (".pas", 6), (".dfm", 3),
+    (".o", 8), (".a", 1), (".so", 1), (".py", 3), (".txt", 3), (".md", 2),
+    (".json", 2), (".xml", 2), (".png", 4), (".ini", 1), (".dpr", 1), (".res", 1),
+    (".mk", 1), (".cmake", 1), (".d", 2), ("", 1),
+]
+
+# Junk names, each matching exactly one default mask; case varies.
+JUNK = [
+    (".obj", 30), (".OBJ", 4), (".bak", 10), (".Bak", 2), (".tds", 4),
+    (".ilc", 3), (".ild", 3), (".ils", 3), (".ilf", 2), (".ILS", 1),
+    (".~pas", 6), (".~dfm", 4), (".~cpp", 2), (".pas~", 5), (".cpp~", 4),
+    (".h~", 3), (".txt~", 2),
+]
+
+# Names no default mask matches, however close they look.
+NEAR_MISS = [
+    ("~", 3), (".il", 2), (".ilcx", 2), (".objx", 2), (".bak2", 2), ("_bak", 2),
+    (".tds.txt", 1), (".ob", 1),
+]
+
+# Folders named like masks: never listed, always entered.
+JUNK_DIRS = ["old.bak", "backup.obj", "save.~1", "copy.ilk~", "x.tds"]
+
+
+def weighted(table):
+    names = [name for name, _ in table]
+    cum, total = [], 0
+    for _, w in table:
+        total += w
+        cum.append(total)
+    return names, cum
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("root")
+    parser.add_argument("--entries", type=int, required=True)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--junk", type=float, default=0.07, help="share of junk files")
+    args = parser.parse_args()
+
+    rng = random.Random(args.seed)
+    n = max(args.entries, 2)
+    n_dirs = max(1, int(n * 0.08))
+    n_files = n - n_dirs
+
+    os.makedirs(args.root, exist_ok=True)
+    if os.listdir(args.root):
+        sys.exit(f"gen_tree: {args.root} is not empty")
+
+    # Folders: each new one gets a depth drawn from a build tree's usual
+    # profile (most folders 3 to 6 deep), then hangs under a folder one level
+    # up, with a pull towards recent ones (projects grow in clusters) so
+    # fan-out varies from 1 to dozens.
+    depth_weights = [0, 2, 6, 12, 18, 20, 18, 14, 10]
+    parents = [-1]
+    depth = [0]
+    names = [""]
+    by_depth = [[0]] + [[] for _ in range(MAX_DEPTH)]
+    child_names = [set()]
+    for i in range(1, n_dirs + 1):
+        d = rng.choices(range(MAX_DEPTH + 1), weights=depth_weights)[0]
+        while not by_depth[d - 1]:
+            d -= 1
+        level = by_depth[d - 1]
+        if rng.random() < 0.5:
+            parent = level[-1 - int(rng.random() ** 2 * min(len(level), 50))]
+        else:
+            parent = rng.choice(level)
+        r = rng.random()
+        if r < 0.03:
+            base = rng.choice(JUNK_DIRS)
+        elif r < 0.6:
+            base = rng.choice(DIR_WORDS)
+        else:
+            base = f"{rng.choice(WORDS)}_{rng.randrange(1000)}"
+        name, k = base, 1
+        while name in child_names[parent]:
+            k += 1
+            name = f"{base}{k}"
+        child_names[parent].add(name)
+        parents.append(parent)
+        depth.append(depth[parent] + 1)
+        names.append(name)
+        child_names.append(set())
+        by_depth[d].append(i)
+
+    # Files per folder: skewed, some folders (object output) hold hundreds.
+    weights = [min(rng.paretovariate(1.3), 300.0) for _ in names]
+    cum, total = [], 0.0
+    for w in weights:
+        total += w
+        cum.append(total)
+    counts = [0] * len(names)
+    for d in rng.choices(range(len(names)), cum_weights=cum, k=n_files):
+        counts[d] += 1
+
+    ordinary_names, ordinary_cum = weighted(ORDINARY)
+    junk_names, junk_cum = weighted(JUNK)
+    miss_names, miss_cum = weighted(NEAR_MISS)
+
+    # Folders first (a parent always precedes its children), then each
+    # folder's files through one descriptor at a time.
+    paths = [args.root]
+    for i in range(1, len(names)):
+        paths.append(os.path.join(paths[parents[i]], names[i]))
+        os.mkdir(paths[i])
+    made_files = 0
+    for i in range(len(names)):
+        dfd = os.open(paths[i], os.O_RDONLY | os.O_DIRECTORY)
+        for k in range(counts[i]):
+            stem = f"{rng.choice(WORDS)}{k}"
+            r = rng.random()
+            if r < args.junk:
+                ext = rng.choices(junk_names, cum_weights=junk_cum)[0]
+            elif r < args.junk + 0.004:
+                ext = ".dsk"
+            elif r < args.junk + 0.010:
+                ext = rng.choices(miss_names, cum_weights=miss_cum)[0]
+            elif r < args.junk + 0.011:
+                stem, ext = f".~lock.{stem}.odt#", ""  # editor lock file: hidden, *.~*
+            else:
+                ext = rng.choices(ordinary_names, cum_weights=ordinary_cum)[0]
+            fd = os.open(stem + ext, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644, dir_fd=dfd)
+            if rng.random() < 0.9:
+                os.ftruncate(fd, int(rng.paretovariate(1.1) * 600))
+            os.close(fd)
+            made_files += 1
+        os.close(dfd)
+    print(f"gen_tree: {len(names) - 1} folders, {made_files} files under {args.root}")
+
+
+if __name__ == "__main__":
+    main()
