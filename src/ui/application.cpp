@@ -10,7 +10,6 @@ namespace quillfen {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QString::fromUtf8(kApplicationTitle));
-  setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
   setDesktopFileName("quillfen");
 }
 
