@@ -1,9 +1,11 @@
+#include "platform/open_file_limit.h"
 #include "settings/user_choices.h"
 #include "ui/app_icon.h"
 #include "ui/application.h"
 #include "ui/form1.h"
 
 int main(int argc, char** argv) {
+  quillfen::RaiseOpenFileLimit();
   try {
     quillfen::Application app(argc, argv);
     app.setWindowIcon(quillfen::AppIcon());
