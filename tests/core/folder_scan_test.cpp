@@ -153,7 +153,6 @@ TEST(FolderScan, UnreadableFolderContributesNothing) {
   tree.File("locked/b.bak");
   tree.File("locked/inner/c.bak");
   ::chmod(tree.Path("locked").c_str(), 0);
-  ::chmod(tree.root().c_str(), 0755);
   // Root reads every folder, so scan as an unprivileged user in a child.
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -165,7 +164,6 @@ TEST(FolderScan, UnreadableFolderContributesNothing) {
   }
   int status = 0;
   ::waitpid(child, &status, 0);
-  ::chmod(tree.Path("locked").c_str(), 0755);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 100) GTEST_SKIP() << "cannot drop privileges here";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

@@ -8,17 +8,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "temp_tree.h"
+
 namespace quillfen {
 namespace {
 
-namespace fs = std::filesystem;
+using quillfen::testing::TempTree;
+using quillfen::testing::WriteBytes;
 
 std::vector<std::string> Paths(const ResultList& list) {
   std::vector<std::string> out;
@@ -34,16 +35,9 @@ std::vector<bool> Flags(const ResultList& list) {
 
 class RemovalPassTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillfen-pass-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   std::string MakeFile(const std::string& name) {
-    const std::string path = root_ + "/" + name;
-    std::ofstream(path) << "x";
+    const std::string path = tree_.Path(name);
+    WriteBytes(path, "x");
     return path;
   }
   static bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
@@ -62,7 +56,7 @@ class RemovalPassTest : public ::testing::Test {
 
   static bool Never() { return false; }
 
-  std::string root_;
+  TempTree tree_;
   ResultList list_;
 };
 

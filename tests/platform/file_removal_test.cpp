@@ -10,33 +10,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
+
+#include "temp_tree.h"
 
 namespace quillfen {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string MakeTempDir(const char* tag) {
-  std::string pattern = (fs::temp_directory_path() / (std::string("quillfen-") + tag + "-XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
-}
-
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using quillfen::testing::ReadBytes;
+using quillfen::testing::TempTree;
+using quillfen::testing::WriteBytes;
 
 // A "DeletionDate=YYYY-MM-DDThh:mm:ss" line, local time without zone.
 bool IsDeletionDateLine(const std::string& info) {
@@ -62,17 +48,12 @@ bool Exists(const std::string& path) {
 
 class FileRemovalTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = MakeTempDir("removal");
-    ASSERT_FALSE(dir_.empty());
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string dir_;
+  TempTree tree_;
 };
 
 TEST_F(FileRemovalTest, DeletesAFileOutright) {
-  const std::string path = dir_ + "/a.bak";
-  WriteFile(path, "data");
+  const std::string path = tree_.Path("a.bak");
+  WriteBytes(path, "data");
   const RemovalResult result = RemoveFile(path, false);
   EXPECT_EQ(result.code, 0);
   EXPECT_TRUE(result.error.empty());
@@ -80,8 +61,8 @@ TEST_F(FileRemovalTest, DeletesAFileOutright) {
 }
 
 TEST_F(FileRemovalTest, DeletesANameThatIsNotUtf8) {
-  const std::string path = dir_ + "/\xB4\xFA\xFF.obj";
-  WriteFile(path, "data");
+  const std::string path = tree_.Path("\xB4\xFA\xFF.obj");
+  WriteBytes(path, "data");
   ASSERT_TRUE(Exists(path));
   EXPECT_EQ(RemoveFile(path, false).code, 0);
   EXPECT_FALSE(Exists(path));
@@ -89,7 +70,7 @@ TEST_F(FileRemovalTest, DeletesANameThatIsNotUtf8) {
 
 TEST_F(FileRemovalTest, AMissingFileFailsWithItsNameAndTheReason) {
   for (const bool recycle : {false, true}) {
-    const std::string path = dir_ + "/gone.bak";
+    const std::string path = tree_.Path("gone.bak");
     const RemovalResult result = RemoveFile(path, recycle);
     EXPECT_EQ(result.code, ENOENT) << recycle;
     EXPECT_NE(result.error.find(path), std::string::npos) << result.error;
@@ -99,11 +80,11 @@ TEST_F(FileRemovalTest, AMissingFileFailsWithItsNameAndTheReason) {
 
 TEST_F(FileRemovalTest, RefusesFolders) {
   // An empty folder too: it would be the easy one to remove by mistake.
-  const std::string empty = dir_ + "/empty.bak";
-  const std::string full = dir_ + "/full.bak";
+  const std::string empty = tree_.Path("empty.bak");
+  const std::string full = tree_.Path("full.bak");
   ASSERT_EQ(::mkdir(empty.c_str(), 0755), 0);
   ASSERT_EQ(::mkdir(full.c_str(), 0755), 0);
-  WriteFile(full + "/inside", "x");
+  WriteBytes(full + "/inside", "x");
   for (const bool recycle : {false, true}) {
     for (const std::string& path : {empty, full}) {
       const RemovalResult result = RemoveFile(path, recycle);
@@ -116,24 +97,24 @@ TEST_F(FileRemovalTest, RefusesFolders) {
 }
 
 TEST_F(FileRemovalTest, DeletesASymlinkNotItsTarget) {
-  const std::string target = dir_ + "/target";
-  const std::string link = dir_ + "/link.bak";
-  const std::string dirLink = dir_ + "/dirlink.bak";
-  const std::string dangling = dir_ + "/dangling.bak";
-  WriteFile(target, "keep");
+  const std::string target = tree_.Path("target");
+  const std::string link = tree_.Path("link.bak");
+  const std::string dirLink = tree_.Path("dirlink.bak");
+  const std::string dangling = tree_.Path("dangling.bak");
+  WriteBytes(target, "keep");
   ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
-  ASSERT_EQ(::symlink(dir_.c_str(), dirLink.c_str()), 0);
-  ASSERT_EQ(::symlink((dir_ + "/nowhere").c_str(), dangling.c_str()), 0);
+  ASSERT_EQ(::symlink(tree_.root().c_str(), dirLink.c_str()), 0);
+  ASSERT_EQ(::symlink(tree_.Path("nowhere").c_str(), dangling.c_str()), 0);
   for (const std::string& path : {link, dirLink, dangling}) {
     EXPECT_EQ(RemoveFile(path, false).code, 0) << path;
     EXPECT_FALSE(Exists(path)) << path;
   }
-  EXPECT_EQ(ReadFile(target), "keep");
+  EXPECT_EQ(ReadBytes(target), "keep");
 }
 
 TEST_F(FileRemovalTest, RefusesAPathWithANulInside) {
-  const std::string file = dir_ + "/a";
-  WriteFile(file, "keep");
+  const std::string file = tree_.Path("a");
+  WriteBytes(file, "keep");
   const std::string path = file + std::string("\0/b.bak", 7);
   for (const bool recycle : {false, true}) {
     EXPECT_EQ(RemoveFile(path, recycle).code, EINVAL);
@@ -147,17 +128,16 @@ TEST_F(FileRemovalTest, RefusesAPathWithANulInside) {
 class TrashTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root_ = MakeTempDir("trash");
-    ASSERT_FALSE(root_.empty());
+    tree_ = std::make_unique<TempTree>();
     // HOME too: GIO picks the home trash by the device of the home folder.
-    ::setenv("HOME", root_.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
-    trash_ = root_ + "/data/Trash";
+    ::setenv("HOME", tree_->root().c_str(), 1);
+    ::setenv("XDG_DATA_HOME", tree_->Path("data").c_str(), 1);
+    trash_ = tree_->Path("data/Trash");
   }
-  static void TearDownTestSuite() { fs::remove_all(root_); }
+  static void TearDownTestSuite() { tree_.reset(); }
 
   void SetUp() override {
-    work_ = root_ + "/work" + std::to_string(++counter_);
+    work_ = tree_->Path("work" + std::to_string(++counter_));
     fs::create_directories(work_);
   }
 
@@ -179,13 +159,13 @@ class TrashTest : public ::testing::Test {
     return out;
   }
 
-  static std::string root_;
+  static std::unique_ptr<TempTree> tree_;
   static std::string trash_;
   static int counter_;
   std::string work_;
 };
 
-std::string TrashTest::root_;
+std::unique_ptr<TempTree> TrashTest::tree_;
 std::string TrashTest::trash_;
 int TrashTest::counter_ = 0;
 
@@ -193,13 +173,13 @@ TEST_F(TrashTest, MovesFilesToTheTrashWithTheirInfo) {
   const std::string content("junk \x00\xFF bytes\n", 14);
   for (const std::string name : {"plain.bak", "\xFF\xFE odd%.obj"}) {
     const std::string path = work_ + "/" + name;
-    WriteFile(path, content);
+    WriteBytes(path, content);
     const RemovalResult result = RemoveFile(path, true);
     ASSERT_EQ(result.code, 0) << result.error;
     EXPECT_FALSE(Exists(path));
-    EXPECT_EQ(ReadFile(trash_ + "/files/" + name), content) << name;
+    EXPECT_EQ(ReadBytes(trash_ + "/files/" + name), content) << name;
 
-    const std::optional<std::string> info = ReadFile(trash_ + "/info/" + name + ".trashinfo");
+    const std::optional<std::string> info = ReadBytes(trash_ + "/info/" + name + ".trashinfo");
     ASSERT_TRUE(info.has_value()) << name;
     EXPECT_EQ(info->rfind("[Trash Info]\n", 0), 0u) << *info;
     EXPECT_NE(info->find("\nPath=" + Escaped(path) + "\n"), std::string::npos) << *info;
@@ -211,13 +191,13 @@ TEST_F(TrashTest, TrashesASymlinkItselfAndRefusesAFolder) {
   const std::string target = work_ + "/target";
   const std::string link = work_ + "/link.bak";
   const std::string folder = work_ + "/folder.bak";
-  WriteFile(target, "keep");
+  WriteBytes(target, "keep");
   ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
 
   EXPECT_EQ(RemoveFile(link, true).code, 0);
   EXPECT_FALSE(Exists(link));
-  EXPECT_EQ(ReadFile(target), "keep");
+  EXPECT_EQ(ReadBytes(target), "keep");
   EXPECT_TRUE(fs::is_symlink(trash_ + "/files/link.bak"));
 
   EXPECT_NE(RemoveFile(folder, true).code, 0);
@@ -228,20 +208,20 @@ TEST_F(TrashTest, TrashesASymlinkItselfAndRefusesAFolder) {
 TEST_F(TrashTest, AFileThatCannotGoToTheTrashIsKept) {
   // Make the trash impossible to create: a plain file where its folder belongs.
   ASSERT_EQ(RemoveFile(work_ + "/missing", true).code, ENOENT);
-  const std::string saved = root_ + "/data/Trash.saved";
+  const std::string saved = tree_->Path("data/Trash.saved");
   fs::create_directories(trash_);
   fs::rename(trash_, saved);
-  WriteFile(trash_, "not a folder");
+  WriteBytes(trash_, "not a folder");
 
   const std::string path = work_ + "/stuck.bak";
-  WriteFile(path, "still here");
+  WriteBytes(path, "still here");
   const RemovalResult result = RemoveFile(path, true);
 
   fs::remove(trash_);
   fs::rename(saved, trash_);
   EXPECT_NE(result.code, 0);
   EXPECT_NE(result.error.find(path), std::string::npos) << result.error;
-  EXPECT_EQ(ReadFile(path), "still here");
+  EXPECT_EQ(ReadBytes(path), "still here");
 }
 
 }  // namespace

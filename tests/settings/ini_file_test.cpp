@@ -12,21 +12,21 @@
 #include <random>
 #include <string>
 
-#include "temp_folder.h"
+#include "temp_tree.h"
 
 namespace quillfen {
 namespace {
 
 using namespace std::string_literals;
-using test::NamesIn;
-using test::ReadBytes;
-using test::TempFolder;
-using test::WriteBytes;
+using quillfen::testing::NamesIn;
+using quillfen::testing::ReadBytes;
+using quillfen::testing::TempTree;
+using quillfen::testing::WriteBytes;
 
 class IniFileTest : public ::testing::Test {
  protected:
-  TempFolder folder_;
-  std::string path_ = folder_ / "Setting.ini";
+  TempTree folder_;
+  std::string path_ = folder_.Path("Setting.ini");
 };
 
 std::string WriteErrorText(IniFile& ini) {
@@ -44,13 +44,13 @@ TEST_F(IniFileTest, MissingFileGivesDefaultsAndReadsCreateNothing) {
   EXPECT_EQ(ini.ReadString("SearchType", "CustomType", "*.*"), "*.*");
   EXPECT_TRUE(ini.ReadBool("SearchType", "Custom", true));
   EXPECT_FALSE(ini.ReadBool("SearchType", "Custom", false));
-  EXPECT_TRUE(NamesIn(folder_.path()).empty());
+  EXPECT_TRUE(NamesIn(folder_.root()).empty());
 }
 
 TEST_F(IniFileTest, ConstructionDoesNotTouchTheDisk) {
-  const IniFile ini(folder_ / "no/such/folder/Setting.ini");
+  const IniFile ini(folder_.Path("no/such/folder/Setting.ini"));
   EXPECT_EQ(ini.ReadString("S", "k", "d"), "d");
-  EXPECT_TRUE(NamesIn(folder_.path()).empty());
+  EXPECT_TRUE(NamesIn(folder_.root()).empty());
 }
 
 TEST_F(IniFileTest, RelativePathIsMadeFull) {
@@ -179,7 +179,7 @@ TEST_F(IniFileTest, GarbageFile) {
     ini.WriteBool("Recycle", "allowUndo", false);
     EXPECT_EQ(ini.ReadString("SearchType", "CustomType", ""), "*.tmp");
     EXPECT_FALSE(ini.ReadBool("Recycle", "allowUndo", true));
-    EXPECT_TRUE(ReadBytes(path_).starts_with(garbage));
+    EXPECT_TRUE(ReadBytes(path_).value_or("").starts_with(garbage));
   }
 }
 
@@ -194,11 +194,11 @@ TEST_F(IniFileTest, WritesLeaveNoTemporaryFileAndKeepPermissions) {
   ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
   for (int i = 0; i < 5; ++i) ini.WriteBool("S", "k" + std::to_string(i), i % 2 == 0);
   EXPECT_EQ(std::filesystem::status(path_).permissions(), static_cast<std::filesystem::perms>(0640));
-  EXPECT_EQ(NamesIn(folder_.path()), std::set<std::string>{"Setting.ini"});
+  EXPECT_EQ(NamesIn(folder_.root()), std::set<std::string>{"Setting.ini"});
 }
 
 TEST_F(IniFileTest, WriteGoesThroughASymbolicLink) {
-  const std::string real = folder_ / "real.ini";
+  const std::string real = folder_.Path("real.ini");
   WriteBytes(real, "[S]\nk=0\n");
   std::filesystem::create_symlink("real.ini", path_);
   IniFile ini(path_);
@@ -209,13 +209,13 @@ TEST_F(IniFileTest, WriteGoesThroughASymbolicLink) {
 
 TEST_F(IniFileTest, WriteErrorNamesTheFile) {
   // No such folder.
-  IniFile missingFolder(folder_ / "gone/Setting.ini");
-  EXPECT_EQ(WriteErrorText(missingFolder), "Unable to write to " + folder_ / "gone/Setting.ini");
+  IniFile missingFolder(folder_.Path("gone/Setting.ini"));
+  EXPECT_EQ(WriteErrorText(missingFolder), "Unable to write to " + folder_.Path("gone/Setting.ini"));
 
   // The folder is a file.
-  WriteBytes(folder_ / "plain", "x");
-  IniFile underFile(folder_ / "plain/Setting.ini");
-  EXPECT_EQ(WriteErrorText(underFile), "Unable to write to " + folder_ / "plain/Setting.ini");
+  WriteBytes(folder_.Path("plain"), "x");
+  IniFile underFile(folder_.Path("plain/Setting.ini"));
+  EXPECT_EQ(WriteErrorText(underFile), "Unable to write to " + folder_.Path("plain/Setting.ini"));
 
   // A folder in the file's place: reads give defaults, writes fail and leave
   // no temporary file.
@@ -223,7 +223,7 @@ TEST_F(IniFileTest, WriteErrorNamesTheFile) {
   IniFile isFolder(path_);
   EXPECT_TRUE(isFolder.ReadBool("SearchType", "Custom", true));
   EXPECT_EQ(WriteErrorText(isFolder), "Unable to write to " + path_);
-  EXPECT_EQ(NamesIn(folder_.path()), (std::set<std::string>{"Setting.ini", "plain"}));
+  EXPECT_EQ(NamesIn(folder_.root()), (std::set<std::string>{"Setting.ini", "plain"}));
 }
 
 // Runs `body` without root's power to ignore permissions: in a child process
@@ -251,14 +251,14 @@ int RunUnprivileged(const std::function<int()>& body) {
 }
 
 TEST_F(IniFileTest, ReadOnlyFolderAndFile) {
-  const std::string folder = folder_ / "readonly";
+  const std::string folder = folder_.Path("readonly");
   std::filesystem::create_directory(folder);
   const std::string file = folder + "/Setting.ini";
   const std::string contents = "[SearchType]\nCustom=1\n";
   WriteBytes(file, contents);
   ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
   ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-  const std::string emptyFolder = folder_ / "readonly-empty";
+  const std::string emptyFolder = folder_.Path("readonly-empty");
   std::filesystem::create_directory(emptyFolder);
   ASSERT_EQ(::chmod(emptyFolder.c_str(), 0555), 0);
 

@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "temp_folder.h"
+#include "temp_tree.h"
 
 namespace quillfen {
 namespace {
 
 using namespace std::string_literals;
-using test::NamesIn;
-using test::ReadBytes;
-using test::TempFolder;
-using test::WriteBytes;
+using quillfen::testing::NamesIn;
+using quillfen::testing::ReadBytes;
+using quillfen::testing::TempTree;
+using quillfen::testing::WriteBytes;
 
 class UserChoicesTest : public ::testing::Test {
  protected:
-  TempFolder folder_;
-  std::string path_ = folder_ / "Setting.ini";
+  TempTree folder_;
+  std::string path_ = folder_.Path("Setting.ini");
 };
 
 constexpr const char* kFirstRunFile =
@@ -78,7 +78,7 @@ TEST_F(UserChoicesTest, FirstSaveWritesElevenKeysInOrder) {
   IniFile ini(path_);
   SaveChoices(ini, UserChoices{});
   EXPECT_EQ(ReadBytes(path_), kFirstRunFile);
-  EXPECT_EQ(NamesIn(folder_.path()), std::set<std::string>{"Setting.ini"});
+  EXPECT_EQ(NamesIn(folder_.root()), std::set<std::string>{"Setting.ini"});
 }
 
 TEST_F(UserChoicesTest, SavedChoicesComeBack) {
@@ -94,7 +94,7 @@ TEST_F(UserChoicesTest, SavedChoicesComeBack) {
 TEST_F(UserChoicesTest, MissingRecycleSectionLeavesUndoOn) {
   IniFile ini(path_);
   SaveChoices(ini, Unusual());
-  std::string text = ReadBytes(path_);
+  std::string text = ReadBytes(path_).value();
   text.erase(text.find("[Recycle]"));
   WriteBytes(path_, text);
   const UserChoices loaded = LoadChoices(ini);
@@ -119,7 +119,7 @@ TEST_F(UserChoicesTest, HandEditedFileWithOtherContent) {
 
   SaveChoices(ini, Unusual());
   ExpectSame(LoadChoices(ini), Unusual());
-  const std::string after = ReadBytes(path_);
+  const std::string after = ReadBytes(path_).value();
   EXPECT_TRUE(after.starts_with("; my notes\n[Window]\nleft=10\n[SEARCHTYPE]\n*.DSK = 1\n"));
   EXPECT_EQ(ini.ReadString("Window", "left", ""), "10");
 }
@@ -133,14 +133,14 @@ TEST_F(UserChoicesTest, LongCustomTypeComesBackCut) {
 }
 
 TEST_F(UserChoicesTest, FailedSaveRaisesAtTheFirstKey) {
-  IniFile ini(folder_ / "gone/Setting.ini");
+  IniFile ini(folder_.Path("gone/Setting.ini"));
   try {
     SaveChoices(ini, UserChoices{});
     FAIL() << "no error";
   } catch (const IniWriteError& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to " + folder_ / "gone/Setting.ini");
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + folder_.Path("gone/Setting.ini"));
   }
-  EXPECT_TRUE(NamesIn(folder_.path()).empty());
+  EXPECT_TRUE(NamesIn(folder_.root()).empty());
 }
 
 TEST(SettingsFilePathTest, IsBesideTheProgram) {
