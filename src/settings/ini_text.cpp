@@ -71,6 +71,16 @@ std::map<std::string, std::string> Entries(const Parser& ini) {
   return entries;
 }
 
+// The parse of `text` with one value set as a write would set it.
+std::unique_ptr<Parser> ParsedWith(std::string_view text, std::string_view section, std::string_view key,
+                                   const std::string& line) {
+  auto ini = Parse(text);
+  if (!ini || ini->SetValue(std::string(section).c_str(), std::string(key).c_str(), line.c_str()) < 0) {
+    return nullptr;
+  }
+  return ini;
+}
+
 }  // namespace
 
 std::optional<std::string> FindIniValue(std::string_view text, std::string_view section,
@@ -84,12 +94,9 @@ std::optional<std::string> FindIniValue(std::string_view text, std::string_view 
 
 std::optional<std::string> WithIniValue(std::string_view text, std::string_view section,
                                         std::string_view key, std::string_view value) {
-  const auto expected = Parse(text);
-  if (!expected) return std::nullopt;
   const std::string line = OneLine(value);
-  if (expected->SetValue(std::string(section).c_str(), std::string(key).c_str(), line.c_str()) < 0) {
-    return std::nullopt;
-  }
+  const auto expected = ParsedWith(text, section, key, line);
+  if (!expected) return std::nullopt;
   std::string edited = SpliceIniValue(text, section, key, Quoted(line));
   // The line edit is kept only when it means exactly what the parser would
   // make of the change, so reads always see the value just written.
@@ -100,12 +107,8 @@ std::optional<std::string> WithIniValue(std::string_view text, std::string_view 
 
 std::optional<std::string> RebuildWithIniValue(std::string_view text, std::string_view section,
                                                std::string_view key, std::string_view value) {
-  const auto ini = Parse(text);
+  const auto ini = ParsedWith(text, section, key, OneLine(value));
   if (!ini) return std::nullopt;
-  const std::string line = OneLine(value);
-  if (ini->SetValue(std::string(section).c_str(), std::string(key).c_str(), line.c_str()) < 0) {
-    return std::nullopt;
-  }
   // Quote every value that needs it by hand: the parser's own quoting only
   // covers blanks at the ends, not values that are themselves in quotes.
   Parser::TNamesDepend sections;
