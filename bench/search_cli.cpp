@@ -1,6 +1,9 @@
 // Runs one search with the window's default ticks and prints every row as
 // "path<TAB>bytes<LF>": the search benchmark's stand-in for the window.
+// An optional second argument sets the number of walk threads.
+#include <atomic>
 #include <charconv>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -26,19 +29,21 @@ void WriteRow(std::string_view path, std::uint64_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: quillfen_search_cli ROOT\n", stderr);
+  if (argc != 2 && argc != 3) {
+    std::fputs("usage: quillfen_search_cli ROOT [THREADS]\n", stderr);
     return 2;
   }
   static std::vector<char> buffer(1 << 20);
   std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
 
-  const quillfen::SearchControls controls{
-      [] { return false; },
-      [] { return std::string(); },
-      [](std::size_t index) { return index != kDskMask; },
-      [] { return true; },
-  };
-  quillfen::RunSearch(quillfen::WithTrailingSeparator(argv[1]), controls, WriteRow, [] {});
+  quillfen::SearchRequest request;
+  request.startFolder = quillfen::WithTrailingSeparator(argv[1]);
+  quillfen::LiveSearchOptions options;
+  for (std::size_t i = 0; i < options.builtInTicked.size(); ++i) options.builtInTicked[i] = i != kDskMask;
+  quillfen::WalkSettings walk;
+  if (argc == 3) walk.threads = static_cast<unsigned>(std::atoi(argv[2]));
+  const std::atomic<bool> never{false};
+  const quillfen::SearchOutcome outcome = quillfen::RunSearch(request, options, never, never, {}, walk);
+  for (const quillfen::ResultRow& row : outcome.rows.rows) WriteRow(row.Path(), row.bytes);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -75,7 +75,7 @@ void ReportMemory(benchmark::State& state, const ResultList& list) {
 // The end of a search: the outermost EndUpdate sorts ascending by `tag`.
 void BM_EndOfSearchSort(benchmark::State& state) {
   ResultList list;
-  list.SetTag(static_cast<int>(state.range(0)));
+  list.SetSortColumn(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     Fill(list);
@@ -94,7 +94,7 @@ void BM_HeaderClickAfterSearch(benchmark::State& state) {
   const int column = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    list.SetTag(1 - column);
+    list.SetSortColumn(1 - column);
     Fill(list);
     list.EndUpdate();
     list.SetSortDirection(-1);  // this click sorts descending
@@ -113,7 +113,7 @@ void BM_HeaderClickLater(benchmark::State& state) {
   const int column = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    list.SetTag(1 - column);
+    list.SetSortColumn(1 - column);
     list.Sort(1);
     list.SetSortDirection(0);
     state.ResumeTiming();
@@ -135,7 +135,7 @@ void BM_RemovalPassListWork(benchmark::State& state) {
     for (std::size_t i = 0; i < list.size(); i += 10) list.SetSelected(i, true);
     state.ResumeTiming();
     removed = RunRemovalPass(list, [] { return false; },
-                             [](const std::string&, bool) { return RemovalResult{}; }).removed;
+                             [](const RemovalItem&, bool) { return RemovalResult{}; }).removed;
   }
   state.counters["removed"] = static_cast<double>(removed);
 }

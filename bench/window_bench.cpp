@@ -1,9 +1,12 @@
-// End to end in the real window: one search of the default masks from the
-// click to the sorted, displayed list. Prints the time, the longest pause of
-// the event loop seen by a 10 ms probe timer, the row count and peak memory.
+// End to end in the real window: one search from the click to the sorted,
+// displayed list. Prints the row count, the time, the longest pause of the
+// event loop seen by a 10 ms probe timer, peak memory, and what the list
+// holds. With CUSTOM given, only the custom box is ticked, with that text.
 #include <sys/resource.h>
 
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -15,8 +18,8 @@
 #include "ui/form1.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s ROOT\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s ROOT [CUSTOM]\n", argv[0]);
     return 2;
   }
   quillfen::Application app(argc, argv);
@@ -24,7 +27,14 @@ int main(int argc, char** argv) {
   quillfen::TForm1 form((settings.path() + "/Setting.ini").toStdString());
   form.show();
   QCoreApplication::processEvents();
-  form.edtDir->setText(QString::fromLocal8Bit(argv[1]));
+  form.edtDir->setText(QFile::decodeName(argv[1]));
+  if (argc == 3) {
+    for (QCheckBox* box : {form.cbx1, form.cbx2, form.cbx3, form.cbx4, form.cbx5, form.cbx6, form.cbx7}) {
+      box->setChecked(false);
+    }
+    form.cbxCustom->setChecked(true);
+    form.edtType->setText(QFile::decodeName(argv[2]));
+  }
 
   QElapsedTimer sinceProbe;
   qint64 longestGap = 0;
@@ -38,21 +48,28 @@ int main(int argc, char** argv) {
   probe.start();
 
   QElapsedTimer clock;
+  QObject::connect(&form.Jobs(), &quillfen::JobController::jobFinished, [&] {
+    form.ListView1->viewport()->repaint();  // the sorted list on screen
+    const qint64 elapsed = clock.elapsed();
+    QTimer::singleShot(20, [&, elapsed] {  // a probe due during the last step still counts
+      searching = false;
+      rusage usage{};
+      getrusage(RUSAGE_SELF, &usage);
+      const quillfen::ResultList& list = form.Results();
+      std::size_t pathBytes = 0;
+      for (std::size_t i = 0; i < list.size(); ++i) pathBytes += list.Path(i).size();
+      std::printf("rows %zu\nclick_to_list_ms %lld\nlongest_loop_pause_ms %lld\npeak_rss_mib %.1f\n"
+                  "list_held_mib %.1f\nlist_path_mib %.1f\n",
+                  list.size(), static_cast<long long>(elapsed), static_cast<long long>(longestGap),
+                  usage.ru_maxrss / 1024.0, list.HeldBytes() / 1048576.0, pathBytes / 1048576.0);
+      app.quit();
+    });
+  });
   QTimer::singleShot(0, [&] {
     clock.start();
     sinceProbe.restart();
     searching = true;
     form.btnSearch->click();
-    form.ListView1->viewport()->repaint();  // the sorted list on screen
-    const qint64 elapsed = clock.elapsed();
-    QCoreApplication::processEvents();  // a probe due during the last step still counts
-    searching = false;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("rows %zu\nclick_to_list_ms %lld\nlongest_loop_pause_ms %lld\npeak_rss_mib %.1f\n",
-                form.Results().size(), static_cast<long long>(elapsed), static_cast<long long>(longestGap),
-                usage.ru_maxrss / 1024.0);
-    app.quit();
   });
   app.exec();
   return 0;

@@ -2,48 +2,65 @@
 
 namespace quillfen {
 
-namespace {
+std::vector<RemovalItem> SelectedItems(const ResultList& list) {
+  std::vector<RemovalItem> items;
+  for (std::optional<std::size_t> row = list.FirstSelected(); row; row = list.FirstSelected(*row + 1)) {
+    items.push_back({*row, list.Path(*row), list.Identity(*row), list.Bytes(*row)});
+  }
+  return items;
+}
 
-// Ends the bulk update however the pass is left, so the list never stays in it.
-class UpdateScope {
- public:
-  explicit UpdateScope(ResultList& list) : list_(list) { list_.BeginUpdate(); }
-  ~UpdateScope() { list_.EndUpdate(); }
-  UpdateScope(const UpdateScope&) = delete;
-  UpdateScope& operator=(const UpdateScope&) = delete;
+RemovalOutcome RemoveItems(const std::vector<RemovalItem>& items, const std::function<bool()>& recycleTicked,
+                           const RemoveFunction& remove, const std::atomic<bool>* stop,
+                           const std::function<void(const RemovalProgress&)>& progress, std::size_t& removed) {
+  RemovalOutcome outcome;
+  RemovalProgress done;
+  done.total = items.size();
+  for (const RemovalItem& item : items) done.bytesTotal += item.bytes;
+  removed = 0;
+  for (const RemovalItem& item : items) {
+    if (stop != nullptr && stop->load()) {
+      outcome.stopped = true;
+      break;
+    }
+    const RemovalResult result = remove(item, recycleTicked());
+    if (result.code != 0) {
+      outcome.failure = RemovalFailure{std::string(item.path), result.error};
+      break;
+    }
+    ++removed;
+    ++done.done;
+    done.bytesDone += item.bytes;
+    if (progress) progress(done);
+  }
+  outcome.removed = removed;
+  return outcome;
+}
 
- private:
-  ResultList& list_;
-};
+void DropRemoved(ResultList& list, const std::vector<RemovalItem>& items, std::size_t removed) {
+  std::vector<std::size_t> rows;
+  rows.reserve(removed);
+  for (std::size_t i = 0; i < removed; ++i) rows.push_back(items[i].row);
+  list.RemoveRows(rows);
+}
 
-}  // namespace
+RemovalResult RemoveByPath(const RemovalItem& item, bool recycle) { return RemoveFile(std::string(item.path), recycle); }
 
 RemovalOutcome RunRemovalPass(ResultList& list, const std::function<bool()>& recycleTicked,
                               const RemoveFunction& remove) {
-  RemovalOutcome outcome;
-  UpdateScope update(list);
-  // Rows removed so far are only marked (they stay selected above `next`) and
-  // dropped together at the end: the next selected row is always found at or
-  // below `next`, as it would be if each row had left the list at once.
-  std::size_t next = 0;
-  struct Compact {
+  const std::vector<RemovalItem> items = SelectedItems(list);
+  std::size_t removed = 0;
+  // However the pass ends, the files already gone leave the list and it is sorted ascending.
+  struct Finish {
     ResultList& list;
-    std::size_t& end;
-    ~Compact() { list.RemoveSelectedBefore(end); }
-  } compact{list, next};
-  while (const std::optional<std::size_t> row = list.FirstSelected(next)) {
-    const bool recycle = recycleTicked();
-    const std::string path(list.Path(*row));
-    const RemovalResult result = remove(path, recycle);
-    if (result.code != 0) {
-      outcome.failure = RemovalFailure{path, result.error};
-      next = *row;
-      break;
+    const std::vector<RemovalItem>& items;
+    const std::size_t& removed;
+    ~Finish() {
+      DropRemoved(list, items, removed);
+      list.Sort(0);
     }
-    ++outcome.removed;
-    next = *row + 1;
-  }
-  return outcome;
+  } finish{list, items, removed};
+  return RemoveItems(items, recycleTicked, remove, nullptr, nullptr, removed);
 }
 
 }  // namespace quillfen

@@ -1,32 +1,70 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/result_list.h"
 #include "platform/file_removal.h"
 
 namespace quillfen {
 
+// One selected row's file, as the pass needs it. The path points into the
+// list, which must not change while the pass runs.
+struct RemovalItem {
+  std::size_t row;
+  std::string_view path;
+  FileIdentity identity;
+  std::uint64_t bytes;
+};
+
+// The selected rows, from the top of the list down.
+std::vector<RemovalItem> SelectedItems(const ResultList& list);
+
 struct RemovalFailure {
   std::string path;   // the file that could not be removed (raw bytes)
-  std::string error;  // the system's text for the user
+  std::string error;  // the text for the user
 };
 
 struct RemovalOutcome {
-  std::size_t removed = 0;
-  std::optional<RemovalFailure> failure;  // set when the pass stopped early
+  std::size_t removed = 0;                // the first `removed` items are gone
+  std::optional<RemovalFailure> failure;  // set when a file could not be removed
+  bool stopped = false;                   // set when asked to stop before the end
 };
 
-using RemoveFunction = std::function<RemovalResult(const std::string& path, bool recycle)>;
+struct RemovalProgress {
+  std::size_t done = 0;
+  std::size_t total = 0;
+  std::uint64_t bytesDone = 0;
+  std::uint64_t bytesTotal = 0;
+};
 
-// Removes the selected rows' files from the top of the list down, one call per
-// file, asking `recycleTicked` afresh for each. The first failure ends the pass;
-// that row and every selected row below it stay, still selected. The list is
-// re-sorted ascending at the end, also when nothing was selected.
+using RemoveFunction = std::function<RemovalResult(const RemovalItem& item, bool recycle)>;
+
+// Removes the items' files in order, one call per file, asking
+// `recycleTicked` afresh for each. The first failure ends the pass; so does
+// `stop`, after the current file. `removed` counts the files gone so far,
+// also when `remove` throws.
+RemovalOutcome RemoveItems(const std::vector<RemovalItem>& items, const std::function<bool()>& recycleTicked,
+                           const RemoveFunction& remove, const std::atomic<bool>* stop,
+                           const std::function<void(const RemovalProgress&)>& progress, std::size_t& removed);
+
+// Drops the rows of the first `removed` items from the list in one step.
+void DropRemoved(ResultList& list, const std::vector<RemovalItem>& items, std::size_t removed);
+
+// Removes each item's file by its path (for callers with no search to check against).
+RemovalResult RemoveByPath(const RemovalItem& item, bool recycle);
+
+// The whole pass on one thread: the selected rows' files from the top of the
+// list down; that row and every selected row below a failure stay, still
+// selected; the rest leave the list, which is then sorted ascending, also
+// when nothing was selected.
 RemovalOutcome RunRemovalPass(ResultList& list, const std::function<bool()>& recycleTicked,
-                              const RemoveFunction& remove = RemoveFile);
+                              const RemoveFunction& remove = RemoveByPath);
 
 }  // namespace quillfen

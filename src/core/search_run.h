@@ -1,28 +1,62 @@
 #pragma once
 
-#include <cstddef>
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 
-#include "core/pump.h"
-#include "core/row_sink.h"
+#include "core/parallel_walk.h"
+#include "core/result_row.h"
+#include "core/row_order.h"
 
 namespace quillfen {
 
-// The window's search options, each read at the moment the search needs it,
-// so a box ticked while the search runs counts for the masks not yet taken.
-struct SearchControls {
-  std::function<bool()> customTicked;
-  std::function<std::string()> customText;
-  std::function<bool(std::size_t index)> maskTicked;  // 0..6 for cbx1..cbx7
-  std::function<bool()> subdirTicked;
+// What a search is asked once, when it starts.
+struct SearchRequest {
+  std::string startFolder;  // ends with '/'
+  bool custom = false;      // whether customText supplies masks
+  std::string customText;   // one mask, or several separated by ';'
 };
 
-// Fills `sink` with the rows of every selected mask, in mask order (the
-// custom items, then the ticked built-in masks), each mask's rows in walk
-// order: the same rows that walking `startFolder` once per mask would give,
-// from a single walk. `startFolder` ends with '/'.
-void RunSearch(const std::string& startFolder, const SearchControls& controls, const RowSink& sink,
-               const Pump& pump);
+// The options a search reads while it runs, mirrored from the window's
+// check boxes as they change; any thread may set them at any time.
+struct LiveSearchOptions {
+  std::array<std::atomic<bool>, 7> builtInTicked{};  // kBuiltInMasks, in order
+  std::atomic<bool> subfolders{true};
+  std::atomic<int> sortColumn{kNameColumn};
+};
+
+struct SearchProgress {
+  std::uint64_t foldersRead = 0;
+  std::uint64_t unreadable = 0;
+  std::uint64_t filesFound = 0;  // files matching a mask in use at the time
+  std::uint64_t bytesFound = 0;
+  std::string currentFolder;  // a folder being read, full path
+};
+
+struct SearchOutcome {
+  ResultRows rows;               // sorted ascending by `sortedBy`
+  int sortedBy = kNameColumn;
+  bool startOpened = false;
+  FileIdentity startIdentity;    // of the folder searched, when it could be opened
+  std::uint64_t foldersRead = 0;
+  std::uint64_t unreadable = 0;  // folders that could not be read
+  std::string firstUnreadable;   // full path of one of them
+  bool stopped = false;
+};
+
+// Lists, from one walk of `request.startFolder`, the rows that walking it
+// once per mask would give: the custom items, then each built-in mask that
+// is ticked when its turn comes after the walk (an unticked one adds
+// nothing; with subfolders off, only its rows from the start folder itself).
+// Whether a folder's subfolders are read is decided as that folder is left.
+// The rows are sorted ascending by the sort column read at the end. Setting
+// `stop` ends the walk early and lists what was found; setting `abandon`
+// as well skips the listing.
+SearchOutcome RunSearch(const SearchRequest& request, const LiveSearchOptions& options,
+                        const std::atomic<bool>& stop, const std::atomic<bool>& abandon,
+                        const std::function<void(const SearchProgress&)>& progress,
+                        const WalkSettings& walk = {});
 
 }  // namespace quillfen

@@ -1,6 +1,7 @@
 #include "core/size_text.h"
 
 #include <charconv>
+#include <iterator>
 
 #include "core/general_float.h"
 
@@ -35,6 +36,25 @@ double SortKeyValue(std::uint64_t bytes) {
   double value = 0;
   std::from_chars(key.data(), key.data() + key.size(), value);
   return value;
+}
+
+std::string ShortSizeText(std::uint64_t bytes) {
+  static constexpr const char* kUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+  if (bytes < 1024) return std::to_string(bytes) + " B";
+  // Tenths of the unit, rounded half up, in integers: no floating-point surprises.
+  std::size_t unit = 0;
+  std::uint64_t scale = 1024;
+  while (unit + 1 < std::size(kUnits) && bytes / scale >= 1024) {
+    scale *= 1024;
+    ++unit;
+  }
+  std::uint64_t whole = bytes / scale;
+  auto fraction = static_cast<unsigned>(((bytes % scale) * 10 + scale / 2) / scale);
+  if (fraction == 10) {
+    ++whole;
+    fraction = 0;
+  }
+  return std::to_string(whole) + "." + std::to_string(fraction) + " " + kUnits[unit];
 }
 
 }  // namespace quillfen

@@ -39,20 +39,21 @@ DirHandle::~DirHandle() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void DirListing::Read(int dir) {
+int DirListing::Read(int dir) {
   used_ = 0;
   for (;;) {
     if (buffer_.size() - used_ < kReadChunk) buffer_.resize(used_ + 2 * kReadChunk);
     const ssize_t n = ::getdents64(dir, buffer_.data() + used_, buffer_.size() - used_);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
     used_ += static_cast<std::size_t>(n);
   }
 }
 
 DirEntry DirListing::Iterator::operator*() const {
   const struct dirent64* record = Record(at_);
-  return {std::string_view(record->d_name), record->d_type};
+  return {std::string_view(record->d_name), record->d_type, static_cast<ino_t>(record->d_ino)};
 }
 
 DirListing::Iterator& DirListing::Iterator::operator++() {
@@ -66,10 +67,10 @@ bool IsDirectory(int dir, const DirEntry& entry) {
   return ::fstatat(dir, entry.name.data(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::optional<std::uint64_t> EntrySize(int dir, const char* name) {
+std::optional<EntryStat> StatEntry(int dir, const char* name) {
   struct stat st;
   if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  return static_cast<std::uint64_t>(st.st_size);
+  return EntryStat{static_cast<std::uint64_t>(st.st_size), {st.st_dev, st.st_ino}};
 }
 
 std::optional<FileIdentity> IdentityOf(int fd) {

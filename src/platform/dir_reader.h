@@ -35,15 +35,16 @@ class DirHandle {
 struct DirEntry {
   std::string_view name;  // raw bytes; name.data() is NUL-terminated
   unsigned char type;     // DT_* as the file system reports it (may be DT_UNKNOWN)
+  ino_t inode;            // as the folder lists it
 };
 
 // Every entry of one directory, read with getdents64. The buffer is kept
-// between reads so that a walk reuses one per depth.
+// between reads so that each thread of a walk reuses one.
 class DirListing {
  public:
   // Replaces the listing with the entries of `dir`. On a read error the
-  // entries read so far are kept.
-  void Read(int dir);
+  // entries read so far are kept and the errno value is returned; 0 otherwise.
+  int Read(int dir);
 
   class Iterator {
    public:
@@ -66,14 +67,18 @@ class DirListing {
 // Whether the entry is a directory (not a link to one).
 bool IsDirectory(int dir, const DirEntry& entry);
 
-// Size in bytes of the entry itself (a link's own size), if it still exists.
-std::optional<std::uint64_t> EntrySize(int dir, const char* name);
-
 struct FileIdentity {
-  dev_t device;
-  ino_t inode;
+  dev_t device = 0;
+  ino_t inode = 0;
   bool operator==(const FileIdentity&) const = default;
 };
 std::optional<FileIdentity> IdentityOf(int fd);
+
+// Size and identity of the entry itself (a link's own), if it still exists.
+struct EntryStat {
+  std::uint64_t bytes;
+  FileIdentity identity;
+};
+std::optional<EntryStat> StatEntry(int dir, const char* name);
 
 }  // namespace quillfen

@@ -8,15 +8,13 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeView>
 
-#include "core/pump.h"
-#include "core/removal_pass.h"
-#include "core/search_run.h"
 #include "core/search_text.h"
 #include "platform/program_path.h"
 #include "settings/user_choices.h"
@@ -24,14 +22,17 @@
 #include "ui/app_texts.h"
 #include "ui/message_box.h"
 #include "ui/result_model.h"
+#include "ui/status_text.h"
 #include "ui/window_font.h"
 
 namespace quillfen {
 namespace {
 
 constexpr int kClientWidth = 734;
-constexpr int kClientHeight = 532;
+constexpr int kStatusHeight = 22;  // the status line below the list adds its height to the window
+constexpr int kClientHeight = 532 + kStatusHeight;
 constexpr QRect kListGeometry(0, 128, 733, 402);
+constexpr int kStopWidth = 80;
 
 // Paths travel as the bytes the file system uses; text only for display.
 QString Text(std::string_view bytes) { return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size()))); }
@@ -59,36 +60,21 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, QRect geometry, std::stri
   return box;
 }
 
-// Marks the window busy for the length of a handler, and idle again even
-// when the handler ends by an exception.
-class BusyScope {
- public:
-  BusyScope(bool& busy, std::function<void()> idle) : busy_(busy), idle_(std::move(idle)) { busy_ = true; }
-  ~BusyScope() {
-    busy_ = false;
-    idle_();
-  }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  bool& busy_;
-  std::function<void()> idle_;
-};
-
 }  // namespace
 
 TForm1::TForm1(std::string settingsPath, QWidget* parent) : QWidget(parent) {
   CreateControls();
   FormCreate(settingsPath);
+  MirrorOptions();
+  ShowTotals();
 }
 
 TForm1::~TForm1() {
   qApp->removeEventFilter(this);
-  // The view and its model go before the list they show, which is a member
-  // and so dies before QWidget's destructor deletes the children.
+  // The view and its model go before the controller whose list they show.
   delete ListView1;
   delete model_;
+  delete jobs_;
 }
 
 void TForm1::CreateControls() {
@@ -122,13 +108,19 @@ void TForm1::CreateControls() {
   edtType->raise();  // lies over the right part of cbxCustom's box
   cbx7 = CheckBox(GroupBox1, "cbx7", {400, 52, 60, 17}, kBuiltInMasks[6], true);
   cbxSubdir = CheckBox(this, "cbxSubdir", {580, 44, 130, 17}, "搜尋子資料夾(&u)", true);
+  lblStatus = Make<QLabel>(this, "lblStatus", {4, kClientHeight - kStatusHeight, kClientWidth - 8, kStatusHeight});
+  lblStatus->setTextFormat(Qt::PlainText);
+  btnStop = Button(this, "btnStop", {kClientWidth - kStopWidth - 2, kClientHeight - kStatusHeight + 1, kStopWidth,
+                                     kStatusHeight - 2}, "停止(&T)");
+  btnStop->setVisible(false);
 
   btnSelectAll->setEnabled(false);
   btnSelectNone->setEnabled(false);
   btnDelete->setEnabled(false);
 
-  // The result list: report view, whole rows, several at once, read-only.
-  model_ = new ResultModel(list_, this);
+  // The result list, owned by the controller: report view, whole rows, several at once, read-only.
+  jobs_ = new JobController(this);
+  model_ = new ResultModel(jobs_->list(), this);
   ListView1->setModel(model_);
   model_->AttachSelection(ListView1->selectionModel());
   ListView1->setRootIsDecorated(false);
@@ -173,12 +165,34 @@ void TForm1::CreateControls() {
   connect(btnSelectNone, &QPushButton::clicked, this, &TForm1::btnSelectNoneClick);
   connect(btnDelete, &QPushButton::clicked, this, &TForm1::btnDeleteClick);
   connect(ListView1->header(), &QHeaderView::sectionClicked, this, &TForm1::ListView1ColumnClick);
+  connect(btnStop, &QPushButton::clicked, this, &TForm1::btnStopClick);
+  connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TForm1::ShowTotals);
+
+  // A running job reads the boxes as they are at each moment it needs them.
+  for (QCheckBox* box : MaskBoxes()) connect(box, &QCheckBox::toggled, this, &TForm1::MirrorOptions);
+  connect(cbxSubdir, &QCheckBox::toggled, this, &TForm1::MirrorOptions);
+  connect(cbxRecycle, &QCheckBox::toggled, this, &TForm1::MirrorOptions);
+  connect(jobs_, &JobController::jobStarted, this, &TForm1::JobStarted);
+  connect(jobs_, &JobController::jobFinished, this, &TForm1::JobFinished);
+  connect(jobs_, &JobController::searchProgress, this, &TForm1::ShowSearchProgress);
+  connect(jobs_, &JobController::removalProgress, this, &TForm1::ShowRemovalProgress);
+  connect(jobs_, &JobController::removalFailed, this, [this](const RemovalFailure& failure) {
+    ShowMessage(this, MessageKind::Error, Text(failure.error));
+  });
 
   // Every key reaches the window before the focused control.
   qApp->installEventFilter(this);
 }
 
 std::array<QCheckBox*, 7> TForm1::MaskBoxes() const { return {cbx1, cbx2, cbx3, cbx4, cbx5, cbx6, cbx7}; }
+
+void TForm1::MirrorOptions() {
+  LiveSearchOptions& options = jobs_->searchOptions();
+  const auto boxes = MaskBoxes();
+  for (std::size_t i = 0; i < boxes.size(); ++i) options.builtInTicked[i] = boxes[i]->isChecked();
+  options.subfolders = cbxSubdir->isChecked();
+  jobs_->recycleTicked() = cbxRecycle->isChecked();
+}
 
 void TForm1::FormCreate(const std::string& settingsPath) {
   edtDir->setText(Text(ProgramFolder()));
@@ -220,20 +234,30 @@ bool TForm1::FormKeyPress(int key) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (busy_) {
-    // A running search finishes first; the window closes when it returns.
-    closeRequested_ = true;
-    event->ignore();
-    return;
-  }
+  // Nothing of a running job is worth waiting for: it is abandoned and the
+  // window closes at once; the settings are still written afterwards.
+  jobs_->Abandon();
   QWidget::closeEvent(event);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
-  // Only the list follows the window's size.
+  // Only the list follows the window's size; the status line stays below it.
   ListView1->setGeometry(0, kListGeometry.top(), width() - (kClientWidth - kListGeometry.width()),
                          height() - (kClientHeight - kListGeometry.height()));
+  LayOutStatusLine();
   QWidget::resizeEvent(event);
+}
+
+void TForm1::LayOutStatusLine() {
+  const int top = height() - kStatusHeight;
+  btnStop->setGeometry(width() - kStopWidth - 2, top + 1, kStopWidth, kStatusHeight - 2);
+  const int right = btnStop->isVisible() ? btnStop->x() - 4 : width() - 4;
+  lblStatus->setGeometry(4, top, std::max(0, right - 4), kStatusHeight);
+  // The path part is elided in the middle so that its file name stays in view.
+  const QFontMetrics metrics(lblStatus->font());
+  const int room = lblStatus->width() - metrics.horizontalAdvance(searchStatus_) - 4;
+  lblStatus->setText(searchStatus_ + metrics.elidedText(searchFolder_, Qt::ElideMiddle, std::max(0, room)));
+  lblStatus->setToolTip(searchFolder_);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -249,20 +273,67 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::SetButtonsBusy() {
+  QWidget* focused = focusWidget();
+  bool buttonFocused = false;
   for (QPushButton* button : {btnSelectDir, btnSearch, btnSelectAll, btnSelectNone, btnDelete}) {
+    buttonFocused = buttonFocused || button == focused;
     button->setEnabled(false);
+  }
+  // Qt would hand the focus on to the next control, a check box, where a
+  // Space meant for the button would silently change an option.
+  if (buttonFocused) {
+    if (jobs_->list().empty()) {
+      setFocus();
+    } else {
+      ListView1->setFocus();
+    }
   }
 }
 
 void TForm1::SetButtonsIdle() {
   btnSearch->setEnabled(true);
   btnSelectDir->setEnabled(true);
-  const bool rows = !list_.empty();
+  const bool rows = !jobs_->list().empty();
   for (QPushButton* button : {btnSelectAll, btnSelectNone, btnDelete}) button->setEnabled(rows);
-  if (closeRequested_) {
-    closeRequested_ = false;
-    QTimer::singleShot(0, this, &QWidget::close);
-  }
+}
+
+void TForm1::JobStarted(JobController::Job job) {
+  SetButtonsBusy();
+  btnStop->setVisible(job != JobController::Job::Sort);
+  const StatusText status = job == JobController::Job::Sort ? SortingText() : StatusText{};
+  searchStatus_ = status.text;
+  searchFolder_ = status.path;
+  LayOutStatusLine();
+}
+
+void TForm1::JobFinished(JobController::Job) {
+  btnStop->setVisible(false);
+  SetButtonsIdle();
+  ShowTotals();
+}
+
+void TForm1::ShowSearchProgress(const SearchProgress& progress) {
+  const StatusText status = SearchProgressText(progress);
+  searchStatus_ = status.text;
+  searchFolder_ = status.path;
+  LayOutStatusLine();
+}
+
+void TForm1::ShowRemovalProgress(const RemovalProgress& progress) {
+  const StatusText status = RemovalProgressText(progress);
+  searchStatus_ = status.text;
+  searchFolder_ = status.path;
+  LayOutStatusLine();
+}
+
+void TForm1::ShowTotals() {
+  if (jobs_->Busy()) return;
+  const ResultList& list = jobs_->list();
+  const StatusText status =
+      TotalsText(list.size(), list.TotalBytes(), list.SelectedCount(), list.SelectedBytes(), jobs_->lastSearch());
+  searchStatus_ = status.text;
+  searchFolder_ = status.path;
+  LayOutStatusLine();
 }
 
 void TForm1::btnSelectDirClick() {
@@ -272,7 +343,7 @@ void TForm1::btnSelectDirClick() {
 }
 
 void TForm1::btnSearchClick() {
-  if (busy_) return;
+  if (jobs_->Busy()) return;
   const std::string folder = TrimBlanks(Bytes(edtDir->text()));
   if (folder.empty()) {
     ShowMessage(this, MessageKind::Plain, Text(kNoFolderMessage));
@@ -286,29 +357,17 @@ void TForm1::btnSearchClick() {
     return;
   }
 
-  list_.Clear();
-  SetButtonsBusy();
-  BusyScope busy(busy_, [this] {
-    while (list_.InUpdate()) list_.EndUpdate();
-    SetButtonsIdle();
-  });
-  list_.SetSortDirection(1);
-  list_.BeginUpdate();
-  const std::string start = WithTrailingSeparator(folder);
-  if (start != folder) edtDir->setText(Text(start));
-
-  const SearchControls controls{
-      [this] { return cbxCustom->isChecked(); },
-      [this] { return Bytes(edtType->text()); },
-      [this](std::size_t i) { return MaskBoxes()[i]->isChecked(); },
-      [this] { return cbxSubdir->isChecked(); },
-  };
-  TimeSlicedPump pump([] { QCoreApplication::processEvents(); });
-  RunSearch(start, controls, [this](std::string_view path, std::uint64_t bytes) { list_.Append(path, bytes); },
-            std::ref(pump));
+  SearchRequest request;
+  request.startFolder = WithTrailingSeparator(folder);
+  if (request.startFolder != folder) edtDir->setText(Text(request.startFolder));
+  // The custom list is read and split once; the other boxes are read as the search needs them.
+  request.custom = cbxCustom->isChecked();
+  request.customText = Bytes(edtType->text());
+  MirrorOptions();
+  jobs_->StartSearch(std::move(request));
 }
 
-void TForm1::ListView1ColumnClick(int column) { list_.ColumnClick(column); }
+void TForm1::ListView1ColumnClick(int column) { jobs_->ColumnClick(column); }
 
 void TForm1::btnSelectAllClick() {
   ListView1->setFocus();
@@ -321,17 +380,11 @@ void TForm1::btnSelectNoneClick() {
 }
 
 void TForm1::btnDeleteClick() {
-  if (busy_) return;
-  SetButtonsBusy();
-  RemovalOutcome outcome;
-  {
-    BusyScope busy(busy_, [this] {
-      while (list_.InUpdate()) list_.EndUpdate();
-      SetButtonsIdle();
-    });
-    outcome = RunRemovalPass(list_, [this] { return cbxRecycle->isChecked(); });
-  }
-  if (outcome.failure) ShowMessage(this, MessageKind::Error, Text(outcome.failure->error));
+  if (jobs_->Busy()) return;
+  MirrorOptions();
+  jobs_->StartRemoval();
 }
+
+void TForm1::btnStopClick() { jobs_->Stop(); }
 
 }  // namespace quillfen

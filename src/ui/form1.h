@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/result_list.h"
+#include "core/removal_pass.h"
+#include "core/search_run.h"
+#include "jobs/job_controller.h"
 #include "settings/ini_file.h"
 
 class QCheckBox;
+class QLabel;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -18,8 +21,9 @@ namespace quillfen {
 
 class ResultModel;
 
-// The one window: its controls, the settings object and the result list.
-// Handlers read the controls, call the core, and write the outcome back.
+// The one window: its controls and the settings object. Handlers read the
+// controls and hand requests to the job controller, which owns the result
+// list; its reports come back here to be shown.
 class TForm1 : public QWidget {
   Q_OBJECT
 
@@ -33,9 +37,10 @@ class TForm1 : public QWidget {
   // IniWriteError, which stops the writing at that key.
   void FormDestroy();
 
-  std::int32_t SortDirection() const { return list_.SortDirection(); }
-  const ResultList& Results() const { return list_; }
-  bool Busy() const { return busy_; }
+  std::int32_t SortDirection() const { return jobs_->list().SortDirection(); }
+  const ResultList& Results() const { return jobs_->list(); }
+  JobController& Jobs() { return *jobs_; }
+  bool Busy() const { return jobs_->Busy(); }
 
   // The controls, in the window's declaration order.
   QTreeView* ListView1;
@@ -57,6 +62,9 @@ class TForm1 : public QWidget {
   QLineEdit* edtType;
   QCheckBox* cbx7;
   QCheckBox* cbxSubdir;
+  // The status line below the list, and the stop button at its right end.
+  QLabel* lblStatus;
+  QPushButton* btnStop;
   std::unique_ptr<::quillfen::IniFile> IniFile;
 
  public slots:
@@ -66,6 +74,7 @@ class TForm1 : public QWidget {
   void btnSelectAllClick();
   void btnSelectNoneClick();
   void btnDeleteClick();
+  void btnStopClick();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,13 +87,20 @@ class TForm1 : public QWidget {
   void FormCreate(const std::string& settingsPath);
   bool FormKeyPress(int key);
   std::array<QCheckBox*, 7> MaskBoxes() const;
+  void MirrorOptions();
   void SetButtonsBusy();
   void SetButtonsIdle();
+  void JobStarted(JobController::Job job);
+  void JobFinished(JobController::Job job);
+  void ShowSearchProgress(const SearchProgress& progress);
+  void ShowRemovalProgress(const RemovalProgress& progress);
+  void ShowTotals();
+  void LayOutStatusLine();
 
-  ResultList list_;
+  JobController* jobs_ = nullptr;
   ResultModel* model_ = nullptr;
-  bool busy_ = false;
-  bool closeRequested_ = false;  // closed while busy: close once idle
+  QString searchStatus_;   // progress text before the folder being read
+  QString searchFolder_;   // elided to what the line has room for
   bool centred_ = false;
 };
 

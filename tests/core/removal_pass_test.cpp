@@ -128,8 +128,8 @@ TEST_F(RemovalPassTest, ReadsTheRecycleTickForEveryFile) {
   int reads = 0;
   std::vector<std::pair<std::string, bool>> calls;
   const auto ticked = [&] { return ++reads % 2 == 1; };  // toggled between files
-  const auto remove = [&](const std::string& path, bool recycle) {
-    calls.emplace_back(path, recycle);
+  const auto remove = [&](const RemovalItem& item, bool recycle) {
+    calls.emplace_back(std::string(item.path), recycle);
     return RemovalResult{};
   };
   const RemovalOutcome outcome = RunRemovalPass(list_, ticked, remove);
@@ -140,13 +140,13 @@ TEST_F(RemovalPassTest, ReadsTheRecycleTickForEveryFile) {
 }
 
 TEST_F(RemovalPassTest, NothingSelectedRemovesNothingButSortsAscending) {
-  list_.SetTag(kSizeColumn);
+  list_.SetSortColumn(kSizeColumn);
   list_.SetSortDirection(1);
   list_.Append("/r/big", 300);
   list_.Append("/r/small", 1);
   list_.Append("/r/mid", 20);
   bool called = false;
-  const RemovalOutcome outcome = RunRemovalPass(list_, Never, [&](const std::string&, bool) {
+  const RemovalOutcome outcome = RunRemovalPass(list_, Never, [&](const RemovalItem&, bool) {
     called = true;
     return RemovalResult{};
   });
@@ -180,7 +180,7 @@ TEST_F(RemovalPassTest, BatchedRemovalEndsLikeRemovingRowByRow) {
     expected.EndUpdate();
 
     std::size_t calls = 0;
-    const RemovalOutcome outcome = RunRemovalPass(actual, Never, [&](const std::string&, bool) {
+    const RemovalOutcome outcome = RunRemovalPass(actual, Never, [&](const RemovalItem&, bool) {
       return calls++ == failAt ? RemovalResult{EIO, "failed"} : RemovalResult{};
     });
     actual.EndUpdate();
@@ -194,7 +194,7 @@ TEST_F(RemovalPassTest, AnExceptionStillDropsRemovedRowsAndEndsTheBulkUpdate) {
   List({"/r/a", "/r/b", "/r/c"}, {"/r/a", "/r/b", "/r/c"});
   int calls = 0;
   EXPECT_THROW(RunRemovalPass(list_, Never,
-                              [&](const std::string&, bool) -> RemovalResult {
+                              [&](const RemovalItem&, bool) -> RemovalResult {
                                 if (++calls == 2) throw std::runtime_error("boom");
                                 return {};
                               }),

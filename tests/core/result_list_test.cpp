@@ -141,7 +141,7 @@ TEST_F(ResultListTest, SortsByTagAndDirection) {
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/a", "/t/b", "/t/C"}));
   list.Sort(1);
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/C", "/t/b", "/t/a"}));
-  list.SetTag(kSizeColumn);
+  list.SetSortColumn(kSizeColumn);
   list.Sort(-1);
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/C", "/t/a", "/t/b"}));
   list.Sort(1);
@@ -165,26 +165,26 @@ TEST_F(ResultListTest, ClicksAfterASearchStartAscendingAndAlternateAcrossColumns
   };
   for (const Step& step : steps) {
     list.ColumnClick(step.column);
-    EXPECT_EQ(list.Tag(), step.column);
+    EXPECT_EQ(list.SortColumn(), step.column);
     EXPECT_EQ(list.SortDirection(), step.direction);
     EXPECT_EQ(Paths(list), step.order);
   }
 }
 
 TEST_F(ResultListTest, ClicksBeforeAnySearchStayAscendingAndChooseTheColumn) {
-  EXPECT_EQ(list.Tag(), kNameColumn);
+  EXPECT_EQ(list.SortColumn(), kNameColumn);
   EXPECT_EQ(list.SortDirection(), 0);
   list.ColumnClick(1);
   list.ColumnClick(1);
   EXPECT_EQ(list.SortDirection(), 0);
-  EXPECT_EQ(list.Tag(), kSizeColumn);
+  EXPECT_EQ(list.SortColumn(), kSizeColumn);
   // The next search ends sorted by size, ascending; its direction reset keeps the tag.
   list.Clear();
   list.SetSortDirection(1);
   list.BeginUpdate();
   Fill({{"/t/a", 3}, {"/t/b", 1}, {"/t/c", 2}});
   list.EndUpdate();
-  EXPECT_EQ(list.Tag(), kSizeColumn);
+  EXPECT_EQ(list.SortColumn(), kSizeColumn);
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/b", "/t/c", "/t/a"}));
 }
 
@@ -230,7 +230,7 @@ TEST_F(ResultListTest, SelectionTravelsWithItsRows) {
   };
   list.Sort(0);
   EXPECT_EQ(selectedPaths(), (std::vector<std::string>{"/t/b", "/t/c"}));
-  list.SetTag(kSizeColumn);
+  list.SetSortColumn(kSizeColumn);
   list.Sort(1);
   EXPECT_EQ(selectedPaths(), (std::vector<std::string>{"/t/b", "/t/c"}));
   EXPECT_EQ(list.FirstSelected(), 0u);
@@ -274,7 +274,7 @@ TEST_F(ResultListTest, RepeatedSortsStayInPathOrderThroughAppendsAndRemovals) {
       case 1: if (!list.empty()) list.RemoveAt(rng() % list.size()); break;
       case 2: list.ColumnClick(kSizeColumn); break;
       default: {
-        list.SetTag(kNameColumn);
+        list.SetSortColumn(kNameColumn);
         const int data = static_cast<int>(rng() % 3) - 1 + (rng() % 2);  // -1..2
         list.Sort(data);
         for (std::size_t i = 1; i < list.size(); ++i) {

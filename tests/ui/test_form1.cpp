@@ -1,6 +1,8 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -50,6 +52,15 @@ class Form1Test : public QObject {
   static void Search(TForm1& form, const std::string& folder) {
     form.edtDir->setText(QString::fromStdString(folder));
     QTest::mouseClick(form.btnSearch, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Busy(), 20000);
+  }
+  static void Delete(TForm1& form) {
+    QTest::mouseClick(form.btnDelete, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Busy(), 20000);
+  }
+  // Enough files that a search outlasts a few turns of the event loop.
+  void ManyFiles(int count) {
+    for (int i = 0; i < count; ++i) files_->File("many/" + std::to_string(i % 200) + "/" + std::to_string(i) + ".bak");
   }
   static QList<bool> Buttons(const TForm1& form) {
     return {form.btnSelectDir->isEnabled(), form.btnSearch->isEnabled(), form.btnSelectAll->isEnabled(),
@@ -79,7 +90,7 @@ class Form1Test : public QObject {
   void controlsAsLaidOut() {
     auto form = NewForm();
     QCOMPARE(form->windowTitle(), Utf8(quillfen::kWindowCaption));
-    QCOMPARE(form->size(), QSize(734, 532));
+    QCOMPARE(form->size(), QSize(734, 554));  // the status line adds its height
     struct Expect {
       const char* name;
       QRect geometry;
@@ -107,6 +118,7 @@ class Form1Test : public QObject {
         {"cbx5", {269, 50, 52, 20}, "*.bak", true, true},
         {"cbx6", {334, 50, 52, 20}, "*.dsk", true, true},
         {"cbx7", {400, 52, 60, 17}, "*.~*", true, true},
+        {"lblStatus", {4, 532, 726, 22}, nullptr, true, false},
     };
     for (const Expect& e : table) {
       QWidget* widget = form->findChild<QWidget*>(e.name);
@@ -133,6 +145,8 @@ class Form1Test : public QObject {
     QCOMPARE(form->ListView1->model()->headerData(1, Qt::Horizontal).toString(), QString("Size"));
     QCOMPARE(form->ListView1->columnWidth(0), 580);
     QCOMPARE(form->ListView1->columnWidth(1), 85);
+    QVERIFY(!form->btnStop->isVisible());
+    QCOMPARE(form->btnStop->text(), QString::fromUtf8("停止(&T)"));
 
     // Tab order.
     const QList<QWidget*> chain{form->btnSelectDir, form->edtDir, form->cbxCustom, form->edtType, form->cbx1,
@@ -153,6 +167,7 @@ class Form1Test : public QObject {
     QTest::mouseClick(form->btnSearch, Qt::LeftButton);
     QVERIFY(shown_.empty());
     QCOMPARE(form->edtDir->text(), QString::fromStdString(files_->root()));
+    QTRY_VERIFY(!form->Busy());
     const auto& list = form->Results();
     QCOMPARE(list.size(), std::size_t{3});
     QCOMPARE(list.Path(0), files_->Path("a.bak"));
@@ -227,7 +242,7 @@ class Form1Test : public QObject {
     QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
     QCOMPARE(form->ListView1->selectionModel()->selectedRows().size(), 5);
     QVERIFY(form->ListView1->hasFocus());
-    QTest::mouseClick(form->btnDelete, Qt::LeftButton);
+    Delete(*form);
     // Rows above the duplicate went; the second copy failed and stopped the pass.
     QCOMPARE(shown_.size(), std::size_t{1});
     QVERIFY(shown_[0].kind == MessageKind::Error);
@@ -249,7 +264,7 @@ class Form1Test : public QObject {
                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
       }
     }
-    QTest::mouseClick(form->btnDelete, Qt::LeftButton);
+    Delete(*form);
     QCOMPARE(shown_.size(), std::size_t{1});
     QCOMPARE(list.size(), std::size_t{1});
     QVERIFY(!std::filesystem::exists(files_->Path("sub/B.obj")));
@@ -269,11 +284,14 @@ class Form1Test : public QObject {
       before[child->objectName()] = child->geometry();
     }
     form->resize(900, 700);
-    QCOMPARE(form->ListView1->geometry(), QRect(0, 128, 899, 570));
+    QCOMPARE(form->ListView1->geometry(), QRect(0, 128, 899, 548));
+    QCOMPARE(form->lblStatus->geometry(), QRect(4, 678, 892, 22));  // the status line stays below the list
     form->resize(600, 400);
-    QCOMPARE(form->ListView1->geometry(), QRect(0, 128, 599, 270));
+    QCOMPARE(form->ListView1->geometry(), QRect(0, 128, 599, 248));
+    QCOMPARE(form->lblStatus->geometry(), QRect(4, 378, 592, 22));
     for (QWidget* child : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-      if (child != form->ListView1 && before.contains(child->objectName())) {
+      if (child != form->ListView1 && child != form->lblStatus && child != form->btnStop &&
+          before.contains(child->objectName())) {
         QCOMPARE(child->geometry(), before[child->objectName()]);
       }
     }
@@ -310,19 +328,86 @@ class Form1Test : public QObject {
     }
   }
 
-  void closingDuringASearchLetsItFinish() {
-    for (int i = 0; i < 20000; ++i) files_->File("many/" + std::to_string(i) + ".bak");
+  void closingDuringASearchClosesAtOnceAndSavesTheSettings() {
+    ManyFiles(20000);
     auto form = NewForm();
-    bool closedWhileBusy = false;
-    QTimer::singleShot(0, form.get(), [&] {
-      closedWhileBusy = form->Busy();
-      form->close();
-    });
+    form->edtDir->setText(QString::fromStdString(files_->root()));
+    QTest::mouseClick(form->btnSearch, Qt::LeftButton);
+    QVERIFY(form->Busy());
+    form->cbx6->setChecked(true);  // changed during the search: still saved
+    QTest::keyClick(form->edtDir, Qt::Key_Escape);
+    QVERIFY(!form->isVisible());
+    form->FormDestroy();
+    form.reset();  // waits for the abandoned search's thread
+    auto again = NewForm();
+    QVERIFY(again->cbx6->isChecked());
+  }
+
+  void stopEndsASearchAndListsWhatWasFound() {
+    ManyFiles(20000);
+    auto form = NewForm();
+    form->edtDir->setText(QString::fromStdString(files_->root()));
+    QTest::mouseClick(form->btnSearch, Qt::LeftButton);
+    QVERIFY(form->btnStop->isVisible());
+    QTest::mouseClick(form->btnStop, Qt::LeftButton);
+    QTRY_VERIFY(!form->Busy());
+    QVERIFY(!form->btnStop->isVisible());
+    QVERIFY(form->Jobs().lastSearch().stopped);
+    const auto& list = form->Results();
+    QVERIFY(list.size() < 20003);
+    for (std::size_t i = 1; i < list.size(); ++i) QVERIFY(quillfen::ComparePaths(list.Path(i - 1), list.Path(i)) <= 0);
+    QVERIFY(form->lblStatus->text().contains(QString::fromUtf8("搜尋已停止")));
+    QCOMPARE(Buttons(*form)[1], true);
+  }
+
+  void theWindowStaysLiveDuringASearch() {
+    ManyFiles(20000);
+    auto form = NewForm();
+    int probesWhileBusy = 0;
+    QTimer probe;
+    probe.setInterval(5);
+    connect(&probe, &QTimer::timeout, [&] { probesWhileBusy += form->Busy() ? 1 : 0; });
+    probe.start();
+    QStringList progress;
+    connect(&form->Jobs(), &quillfen::JobController::searchProgress, [&] { progress << form->lblStatus->text(); });
     Search(*form, files_->root());
-    if (!closedWhileBusy) QSKIP("the search ended before the event loop ran");
-    QVERIFY(form->isVisible());  // still open: the search came first
+    QVERIFY2(probesWhileBusy > 0, "the event loop did not run during the search");
     QCOMPARE(form->Results().size(), std::size_t{20003});
-    QTRY_VERIFY(!form->isVisible());
+    for (const QString& text : progress) QVERIFY2(text.startsWith(QString::fromUtf8("搜尋中")), qPrintable(text));
+  }
+
+  void focusNeverFallsToACheckBox() {
+    auto form = NewForm();
+    form->activateWindow();
+    form->btnSearch->setFocus();
+    form->edtDir->setText(QString::fromStdString(files_->root()));
+    QTest::keyClick(form->btnSearch, Qt::Key_Space);
+    QVERIFY(form->Busy() || form->Results().size() == 3);
+    QVERIFY(qobject_cast<QCheckBox*>(QApplication::focusWidget()) == nullptr);
+    QTRY_VERIFY(!form->Busy());
+    QVERIFY(qobject_cast<QCheckBox*>(QApplication::focusWidget()) == nullptr);
+    const bool recycle = form->cbxRecycle->isChecked();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);  // meant for the button
+    QCOMPARE(form->cbxRecycle->isChecked(), recycle);
+
+    // The delete button hands the focus to the list, which still has rows.
+    QTest::mouseClick(form->btnSelectNone, Qt::LeftButton);
+    form->btnDelete->setFocus();
+    QTest::keyClick(form->btnDelete, Qt::Key_Space);
+    QTRY_VERIFY(!form->Busy());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->ListView1));
+  }
+
+  void theStatusLineShowsTheTotals() {
+    auto form = NewForm();
+    QCOMPARE(form->lblStatus->text(), QString::fromUtf8("共 0 個檔案，0 B　已選取 0 個檔案，0 B"));
+    Search(*form, files_->root());
+    QCOMPARE(form->lblStatus->text(), QString::fromUtf8("共 3 個檔案，5.0 KB　已選取 0 個檔案，0 B"));
+    QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
+    QCOMPARE(form->lblStatus->text(), QString::fromUtf8("共 3 個檔案，5.0 KB　已選取 3 個檔案，5.0 KB"));
+    form->ListView1->selectionModel()->select(form->ListView1->model()->index(1, 0),
+                                              QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    QCOMPARE(form->lblStatus->text(), QString::fromUtf8("共 3 個檔案，5.0 KB　已選取 2 個檔案，101 B"));
   }
 
   void anExceptionInAHandlerReachesTheErrorBox() {

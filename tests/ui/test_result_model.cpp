@@ -104,7 +104,7 @@ class TestResultModel : public QObject {
     int calls = 0;
     const auto outcome = quillfen::RunRemovalPass(
         list, [] { return false; },
-        [&](const std::string&, bool) { return ++calls == 2 ? RemovalResult{5, "no"} : RemovalResult{}; });
+        [&](const quillfen::RemovalItem&, bool) { return ++calls == 2 ? RemovalResult{5, "no"} : RemovalResult{}; });
     QCOMPARE(outcome.removed, std::size_t{1});
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(Text(model, 0, 0), QStringLiteral("/t/a"));

@@ -1,0 +1,382 @@
+#include "core/parallel_walk.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "core/path_store.h"
+#include "platform/mount_points.h"
+
+namespace quillfen {
+
+void WalkFolder::AppendRelativePath(std::string& out) const {
+  const WalkFolder* chain[64];
+  std::vector<const WalkFolder*> deep;  // only for folders more than 64 levels down
+  std::size_t count = 0;
+  for (const WalkFolder* f = this; f != nullptr && f->depth_ > 0; f = f->parent_) {
+    if (count < std::size(chain)) {
+      chain[count] = f;
+    } else {
+      if (deep.empty()) deep.assign(chain, chain + count);
+      deep.push_back(f);
+    }
+    ++count;
+  }
+  const WalkFolder* const* at = deep.empty() ? chain : deep.data();
+  for (std::size_t i = count; i-- > 0;) out.append(at[i]->name_, at[i]->nameLength_).push_back('/');
+}
+
+namespace {
+
+constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+bool IsDotOrDotDot(std::string_view name) { return name == "." || name == ".."; }
+
+std::size_t DefaultHandleBudget(unsigned threads) {
+  struct rlimit limit {};
+  std::size_t open = 1024;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) open = limit.rlim_cur;
+  // Leave room for each worker's own handles and for the rest of the program.
+  const std::size_t spare = 64 + 4 * std::size_t{threads};
+  return std::clamp<std::size_t>(open > spare ? (open - spare) / 2 : 16, 16, 4096);
+}
+
+}  // namespace
+
+class TreeWalker {
+ public:
+  TreeWalker(WalkVisitor& visitor, const WalkSettings& settings, const std::atomic<bool>& stop)
+      : visitor_(visitor),
+        threads_(std::max(1u, settings.threads)),
+        budget_(settings.handleBudget != 0 ? settings.handleBudget : DefaultHandleBudget(threads_)),
+        tickEvery_(settings.tickEvery),
+        stop_(stop),
+        workers_(threads_) {}
+
+  ~TreeWalker() {
+    for (WalkFolder* f = oldest_; f != nullptr; f = f->newer_) ::close(f->fd_);
+    if (root_.fd_ >= 0) ::close(root_.fd_);
+  }
+
+  WalkOutcome Run(const std::string& start, const std::function<void(const WalkProgress&)>& tick) {
+    WalkOutcome outcome;
+    root_.fd_ = ::open(start.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root_.fd_ < 0) return outcome;
+    const auto identity = IdentityOf(root_.fd_);
+    if (!identity) return outcome;
+    root_.identity_ = *identity;
+    outcome.opened = true;
+    outcome.startIdentity = *identity;
+    FindMounts(start);
+
+    pending_.push_back(&root_);
+    std::vector<std::thread> threads;
+    threads.reserve(threads_);
+    for (unsigned i = 0; i < threads_; ++i) threads.emplace_back([this, i] { Work(i); });
+    {
+      std::unique_lock lock(mutex_);
+      while (!finished_) {
+        if (done_.wait_for(lock, tickEvery_, [this] { return finished_; })) break;
+        lock.unlock();
+        if (tick) tick(Progress());
+        lock.lock();
+      }
+    }
+    for (std::thread& thread : threads) thread.join();
+
+    outcome.foldersRead = foldersRead_.load();
+    outcome.unreadable = unreadable_.load();
+    outcome.firstUnreadable = firstUnreadable_;
+    outcome.stopped = stopped_;
+    return outcome;
+  }
+
+ private:
+  struct Worker {
+    std::deque<WalkFolder> folders;  // made by this worker; never move
+    PathStore names;
+    DirListing listing;
+    std::vector<DirEntry> subfolders;
+    std::vector<WalkFolder*> chain;
+    std::vector<int> chainHandles;
+  };
+
+  WalkProgress Progress() const {
+    WalkProgress progress;
+    progress.foldersRead = foldersRead_.load(std::memory_order_relaxed);
+    progress.unreadable = unreadable_.load(std::memory_order_relaxed);
+    if (const WalkFolder* folder = current_.load(std::memory_order_acquire)) {
+      folder->AppendRelativePath(progress.currentFolder);
+    }
+    return progress;
+  }
+
+  // Mounts below the start folder are the only places where a folder can be
+  // one of its own ancestors; without any, no folder needs a stat of its own.
+  void FindMounts(const std::string& start) {
+    const std::string canonical = CanonicalFolder(start);
+    if (canonical.empty()) return;
+    for (const std::string& point : MountPointsBelow(canonical)) {
+      mountPoints_.insert(point);
+      maxMountDepth_ = std::max<std::size_t>(maxMountDepth_, std::count(point.begin(), point.end(), '/') + 1);
+      for (std::size_t slash = point.find('/'); slash != std::string::npos; slash = point.find('/', slash + 1)) {
+        mountAncestors_.insert(point.substr(0, slash));
+      }
+    }
+  }
+
+  // For folders on the way to a mount, the true identity; for a mount's root,
+  // whether it repeats an ancestor.
+  bool IsLoop(WalkFolder& folder, int fd) {
+    if (mountPoints_.empty() || folder.depth_ == 0 || folder.depth_ > maxMountDepth_) return false;
+    std::string relative;
+    folder.AppendRelativePath(relative);
+    relative.pop_back();
+    const bool point = mountPoints_.count(relative) != 0;
+    if (!point && mountAncestors_.count(relative) == 0) return false;
+    if (const auto identity = IdentityOf(fd)) folder.identity_ = *identity;
+    if (!point) return false;
+    for (const WalkFolder* up = folder.parent_; up != nullptr; up = up->parent_) {
+      if (up->identity_ == folder.identity_) return true;
+    }
+    return false;
+  }
+
+  WalkFolder* Pop() {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return !pending_.empty() || finished_ || stop_.load(std::memory_order_relaxed); });
+    if (finished_) return nullptr;
+    if (stop_.load(std::memory_order_relaxed)) {
+      stopped_ = true;
+      Finish();
+      return nullptr;
+    }
+    WalkFolder* folder = pending_.back();
+    pending_.pop_back();
+    ++busy_;
+    return folder;
+  }
+
+  void Finish() {  // under the lock
+    finished_ = true;
+    wake_.notify_all();
+    done_.notify_all();
+  }
+
+  void Work(unsigned index) {
+    Worker& worker = workers_[index];
+    while (WalkFolder* folder = Pop()) {
+      current_.store(folder, std::memory_order_release);
+      const int fd = Open(worker, *folder);
+      worker.subfolders.clear();
+      if (fd < 0) {
+        NoteUnreadable(*folder);
+      } else if (!IsLoop(*folder, fd)) {
+        if (worker.listing.Read(fd) != 0) NoteUnreadable(*folder);
+        foldersRead_.fetch_add(1, std::memory_order_relaxed);
+        std::size_t seen = 0;
+        for (const DirEntry& entry : worker.listing) {
+          if ((++seen & 1023) == 0 && stop_.load(std::memory_order_relaxed)) break;
+          if (IsDotOrDotDot(entry.name)) continue;
+          if (IsDirectory(fd, entry)) {
+            worker.subfolders.push_back(entry);
+          } else {
+            visitor_.File(index, *folder, fd, entry);
+          }
+        }
+      }
+      Leave(worker, *folder, fd);
+    }
+  }
+
+  // Opens `folder` through its parent's handle, or, when that was closed,
+  // from the nearest ancestor still open, keeping the handles reopened on the
+  // way for their waiting subfolders.
+  int Open(Worker& worker, WalkFolder& folder) {
+    if (&folder == &root_) return root_.fd_;
+    std::vector<WalkFolder*>& chain = worker.chain;
+    std::vector<int>& handles = worker.chainHandles;
+    chain.clear();
+    WalkFolder* base = folder.parent_;
+    {
+      std::lock_guard lock(mutex_);
+      while (base->fd_ < 0) {
+        chain.push_back(base);
+        base = base->parent_;
+      }
+      ++base->users_;
+      Touch(*base);
+    }
+    handles.assign(chain.size(), -1);
+    int at = base->fd_;
+    bool failed = false;
+    for (std::size_t i = chain.size(); i-- > 0;) {
+      handles[i] = ::openat(at, chain[i]->name_, kOpenFlags);
+      if (handles[i] < 0) {
+        failed = true;
+        break;
+      }
+      at = handles[i];
+    }
+    const int fd = failed ? -1 : ::openat(at, folder.name_, kOpenFlags);
+    const int error = errno;
+    std::vector<int> toClose;
+    {
+      std::lock_guard lock(mutex_);
+      --base->users_;
+      for (std::size_t i = 0; i < chain.size(); ++i) {
+        if (handles[i] < 0) continue;
+        if (chain[i]->fd_ < 0 && chain[i]->holds_ > 0) {
+          chain[i]->fd_ = handles[i];
+          Link(*chain[i]);
+        } else {
+          toClose.push_back(handles[i]);
+        }
+      }
+      MaybeClose(*base, toClose);
+      --folder.parent_->holds_;
+      MaybeClose(*folder.parent_, toClose);
+      Evict(toClose);
+    }
+    for (int h : toClose) ::close(h);
+    errno = error;
+    return fd;
+  }
+
+  // After a folder's entries: decides on its subfolders (asking the visitor
+  // as the folder is left), keeps its handle for them, queues them.
+  void Leave(Worker& worker, WalkFolder& folder, int fd) {
+    const bool descend = fd >= 0 && !worker.subfolders.empty() && !stop_.load(std::memory_order_relaxed) &&
+                         visitor_.Descend();
+    std::size_t first = worker.folders.size();
+    if (descend) {
+      for (const DirEntry& entry : worker.subfolders) {
+        WalkFolder& child = worker.folders.emplace_back();
+        child.parent_ = &folder;
+        child.name_ = worker.names.Add(entry.name, std::string_view("\0", 1)).data();
+        child.nameLength_ = static_cast<std::uint32_t>(entry.name.size());
+        child.depth_ = folder.depth_ + 1;
+        child.identity_ = {folder.identity_.device, entry.inode};
+      }
+    }
+    const std::size_t count = descend ? worker.folders.size() - first : 0;
+    std::vector<int> toClose;
+    {
+      std::lock_guard lock(mutex_);
+      if (&folder == &root_) {
+        root_.holds_ = static_cast<std::uint32_t>(count);
+      } else if (fd >= 0) {
+        if (count > 0) {
+          folder.fd_ = fd;
+          folder.holds_ = static_cast<std::uint32_t>(count);
+          Link(folder);
+          Evict(toClose);
+        } else {
+          toClose.push_back(fd);
+        }
+      }
+      for (std::size_t i = worker.folders.size(); i-- > first;) pending_.push_back(&worker.folders[i]);
+      --busy_;
+      if (pending_.empty() && busy_ == 0) {
+        Finish();
+      } else if (count > 1) {
+        wake_.notify_all();
+      } else if (count == 1) {
+        wake_.notify_one();
+      }
+    }
+    for (int h : toClose) ::close(h);
+  }
+
+  void NoteUnreadable(const WalkFolder& folder) {
+    if (unreadable_.fetch_add(1, std::memory_order_relaxed) == 0) {
+      std::string relative;
+      folder.AppendRelativePath(relative);
+      std::lock_guard lock(mutex_);
+      firstUnreadable_ = std::move(relative);
+    }
+  }
+
+  // The handle list, oldest first; all under the lock.
+  void Link(WalkFolder& folder) {
+    folder.older_ = newest_;
+    folder.newer_ = nullptr;
+    (newest_ != nullptr ? newest_->newer_ : oldest_) = &folder;
+    newest_ = &folder;
+    ++open_;
+  }
+  void Unlink(WalkFolder& folder) {
+    (folder.older_ != nullptr ? folder.older_->newer_ : oldest_) = folder.newer_;
+    (folder.newer_ != nullptr ? folder.newer_->older_ : newest_) = folder.older_;
+    folder.older_ = folder.newer_ = nullptr;
+    --open_;
+  }
+  void Touch(WalkFolder& folder) {
+    if (&folder == &root_ || newest_ == &folder) return;
+    Unlink(folder);
+    Link(folder);
+  }
+  void MaybeClose(WalkFolder& folder, std::vector<int>& toClose) {
+    if (&folder == &root_ || folder.fd_ < 0 || folder.holds_ > 0 || folder.users_ > 0) return;
+    toClose.push_back(folder.fd_);
+    folder.fd_ = -1;
+    Unlink(folder);
+  }
+  void Evict(std::vector<int>& toClose) {
+    for (WalkFolder* f = oldest_; f != nullptr && open_ > budget_;) {
+      WalkFolder* next = f->newer_;
+      if (f->users_ == 0) {
+        toClose.push_back(f->fd_);
+        f->fd_ = -1;
+        Unlink(*f);
+      }
+      f = next;
+    }
+  }
+
+  WalkVisitor& visitor_;
+  const unsigned threads_;
+  const std::size_t budget_;
+  const std::chrono::milliseconds tickEvery_;
+  const std::atomic<bool>& stop_;
+  std::vector<Worker> workers_;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;  // workers: something to do, or the end
+  std::condition_variable done_;  // the calling thread: the end
+  std::vector<WalkFolder*> pending_;
+  unsigned busy_ = 0;
+  bool finished_ = false;
+  bool stopped_ = false;
+  WalkFolder root_;
+  WalkFolder* oldest_ = nullptr;
+  WalkFolder* newest_ = nullptr;
+  std::size_t open_ = 0;
+  std::string firstUnreadable_;
+
+  std::atomic<std::uint64_t> foldersRead_{0};
+  std::atomic<std::uint64_t> unreadable_{0};
+  std::atomic<const WalkFolder*> current_{nullptr};
+
+  std::unordered_set<std::string> mountPoints_;
+  std::unordered_set<std::string> mountAncestors_;
+  std::size_t maxMountDepth_ = 0;
+};
+
+WalkOutcome WalkTree(const std::string& start, WalkVisitor& visitor, const WalkSettings& settings,
+                     const std::atomic<bool>& stop, const std::function<void(const WalkProgress&)>& tick) {
+  TreeWalker walker(visitor, settings, stop);
+  return walker.Run(start, tick);
+}
+
+}  // namespace quillfen

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/path_store.h"
+#include "platform/dir_reader.h"
+
+namespace quillfen {
+
+// One found file: its full path (raw bytes held by a PathStore), its byte
+// count and its identity, which removal checks before it acts. Kept small:
+// a million rows are sorted by moving these.
+struct ResultRow {
+  const char* path;
+  std::uint64_t bytes;
+  FileIdentity identity;
+  std::uint32_t length;
+  std::uint32_t nameRank;  // place in path order, while the owner says ranks are valid
+
+  std::string_view Path() const { return {path, length}; }
+};
+static_assert(sizeof(ResultRow) <= 40);
+
+// Rows with the store their paths point into: what a search hands over.
+struct ResultRows {
+  PathStore paths;
+  std::vector<ResultRow> rows;
+  bool ranked = false;  // sorted by path at some point, with nameRank set
+};
+
+}  // namespace quillfen

@@ -1,0 +1,161 @@
+#include "core/row_order.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numeric>
+
+#include "core/size_text.h"
+
+namespace quillfen {
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Eight bytes at once: ASCII a-z become A-Z, every other byte is kept.
+std::uint64_t FoldWord(std::uint64_t w) {
+  const std::uint64_t low7 = w & ~kHighBits;
+  const std::uint64_t atLeastA = low7 + (0x80 - 'a') * kOnes;   // high bit: byte >= 'a'
+  const std::uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * kOnes;  // high bit: byte > 'z'
+  const std::uint64_t lower = atLeastA & ~aboveZ & ~w & kHighBits;
+  return w - (lower >> 2);  // 0x80 >> 2 is the 0x20 between the cases
+}
+
+std::uint64_t LoadWord(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+unsigned char FoldByte(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 0x20 : c; }
+
+// Values equal within the smaller magnitude times 1e-16 compare equal.
+int CompareKeys(double x, double y) {
+  if (std::fabs(x - y) <= std::min(std::fabs(x), std::fabs(y)) * 1e-16) return 0;
+  return x < y ? -1 : 1;
+}
+
+constexpr std::uint64_t kExactKeysBelow = 1'000'000'000'000'000;
+
+// Rows already in order (a removal pass keeps the order; so does the first
+// click after a search) are left as they are: checking costs one comparison
+// per row, sorting about twenty.
+template <typename It, typename Less>
+void SortUnlessSorted(It first, It last, Less less) {
+  if (!std::is_sorted(first, last, less)) std::sort(first, last, less);
+}
+
+// The row comparer as a strict order for std::sort.
+struct RowLess {
+  int column;
+  int order;
+  bool operator()(const ResultRow& a, const ResultRow& b) const {
+    return CompareRows(a.Path(), a.bytes, b.Path(), b.bytes, column, order) < 0;
+  }
+};
+
+struct RankLess {
+  bool descending;
+  bool operator()(const ResultRow& a, const ResultRow& b) const {
+    // Rows with equal paths have distinct ranks; their order is free anyway.
+    return descending ? b.nameRank < a.nameRank : a.nameRank < b.nameRank;
+  }
+};
+
+void SetRanks(std::vector<ResultRow>& rows, bool descending, bool& ranked) {
+  ranked = false;
+  if (rows.size() > std::numeric_limits<std::uint32_t>::max()) return;
+  const auto count = static_cast<std::uint32_t>(rows.size());
+  for (std::uint32_t i = 0; i < count; ++i) rows[i].nameRank = descending ? count - 1 - i : i;
+  ranked = true;
+}
+
+}  // namespace
+
+int ComparePaths(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  // Paths share long folder prefixes: skip them a word at a time.
+  for (; i + 8 <= common; i += 8) {
+    const std::uint64_t wa = LoadWord(a.data() + i);
+    const std::uint64_t wb = LoadWord(b.data() + i);
+    if (wa == wb) continue;
+    std::uint64_t fa = FoldWord(wa);
+    std::uint64_t fb = FoldWord(wb);
+    if (fa == fb) continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      fa = __builtin_bswap64(fa);
+      fb = __builtin_bswap64(fb);
+    }
+    return fa < fb ? -1 : 1;
+  }
+  for (; i < common; ++i) {
+    const int ca = FoldByte(static_cast<unsigned char>(a[i]));
+    const int cb = FoldByte(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return ca - cb;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+int CompareSizes(std::uint64_t a, std::uint64_t b) {
+  if (a < kExactKeysBelow && b < kExactKeysBelow) return a < b ? -1 : (a > b ? 1 : 0);
+  return CompareKeys(SortKeyValue(a), SortKeyValue(b));
+}
+
+int CompareRows(std::string_view pathA, std::uint64_t bytesA, std::string_view pathB,
+                std::uint64_t bytesB, int column, int order) {
+  const int result = column == kNameColumn ? ComparePaths(pathA, pathB) : CompareSizes(bytesA, bytesB);
+  return order == 1 ? -result : result;
+}
+
+void SortRows(std::vector<ResultRow>& rows, int column, bool descending, bool& ranked) {
+  if (column == kNameColumn && ranked) {
+    SortUnlessSorted(rows.begin(), rows.end(), RankLess{descending});
+    return;
+  }
+  const RowLess less{column, descending ? 1 : 0};
+  if (column == kNameColumn) {
+    // Comparing paths reads them at random; from store order (the order the
+    // walk found them, each folder's files together) the sort's later,
+    // smaller partitions stay in cache.
+    SortUnlessSorted(rows.begin(), rows.end(), [](const ResultRow& a, const ResultRow& b) { return a.path < b.path; });
+    SortUnlessSorted(rows.begin(), rows.end(), less);
+    SetRanks(rows, descending, ranked);
+    return;
+  }
+  SortUnlessSorted(rows.begin(), rows.end(), less);
+}
+
+SortedCopy SortCopy(const std::vector<ResultRow>& rows, int column, bool descending, bool ranked) {
+  SortedCopy copy;
+  copy.rows = rows;
+  // Each row remembers where it came from through its rank field while sorting.
+  std::vector<std::uint32_t> ranks(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ranks[i] = copy.rows[i].nameRank;
+    copy.rows[i].nameRank = static_cast<std::uint32_t>(i);
+  }
+  const RowLess less{column, descending ? 1 : 0};
+  auto byRank = [&](const ResultRow& a, const ResultRow& b) {
+    return descending ? ranks[b.nameRank] < ranks[a.nameRank] : ranks[a.nameRank] < ranks[b.nameRank];
+  };
+  if (column == kNameColumn && ranked) {
+    SortUnlessSorted(copy.rows.begin(), copy.rows.end(), byRank);
+  } else {
+    SortUnlessSorted(copy.rows.begin(), copy.rows.end(), less);
+  }
+  copy.from.resize(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    copy.from[i] = copy.rows[i].nameRank;
+    copy.rows[i].nameRank = ranks[copy.from[i]];
+  }
+  copy.ranked = ranked;
+  if (column == kNameColumn) SetRanks(copy.rows, descending, copy.ranked);
+  return copy;
+}
+
+}  // namespace quillfen

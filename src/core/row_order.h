@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/result_row.h"
+
+namespace quillfen {
+
+// The two sort columns: "File Name" and "Size".
+inline constexpr int kNameColumn = 0;
+inline constexpr int kSizeColumn = 1;
+
+// Paths compared byte by byte with only ASCII a-z folded to A-Z; other bytes
+// by unsigned value; a prefix comes first. Negative, zero or positive.
+int ComparePaths(std::string_view a, std::string_view b);
+
+// Byte counts compared through their sort keys: -1, 0 or +1.
+int CompareSizes(std::uint64_t a, std::uint64_t b);
+
+// The comparer of two rows: by path for the name column, by size otherwise;
+// an order argument of exactly 1 reverses the result.
+int CompareRows(std::string_view pathA, std::uint64_t bytesA, std::string_view pathB,
+                std::uint64_t bytesB, int column, int order);
+
+// Sorts `rows` by `column` through CompareRows. Once rows have been sorted by
+// path they carry their place in that order (`ranked`), and later path sorts
+// compare those numbers instead of the paths.
+void SortRows(std::vector<ResultRow>& rows, int column, bool descending, bool& ranked);
+
+// A sorted copy of rows that stay as they are (a view may still show them):
+// the copy, and for each of its rows the index it had.
+struct SortedCopy {
+  std::vector<ResultRow> rows;
+  std::vector<std::uint32_t> from;
+  bool ranked = false;
+};
+SortedCopy SortCopy(const std::vector<ResultRow>& rows, int column, bool descending, bool ranked);
+
+}  // namespace quillfen

@@ -1,0 +1,184 @@
+#include "jobs/job_controller.h"
+
+#include <chrono>
+#include <exception>
+
+namespace quillfen {
+namespace {
+
+// Progress reaches the window a few times a second, never more often.
+class Throttle {
+ public:
+  bool Due() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(100)) return false;
+    last_ = now;
+    return true;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point last_{};
+};
+
+}  // namespace
+
+JobController::JobController(QObject* parent) : QObject(parent) {}
+
+JobController::~JobController() {
+  abandon_ = true;
+  stop_ = true;
+  JoinWorker();
+}
+
+void JobController::Begin(Job job) {
+  running_ = job;
+  failure_.reset();
+  emit jobStarted(job);
+}
+
+void JobController::End(Job job) {
+  running_ = Job::None;
+  sorting_ = false;
+  emit jobFinished(job);
+  if (failure_) {
+    const RemovalFailure failure = std::move(*failure_);
+    failure_.reset();
+    emit removalFailed(failure);
+  }
+}
+
+void JobController::Launch(std::function<void()> work) {
+  JoinWorker();
+  stop_ = false;
+  abandon_ = false;
+  worker_ = std::thread(std::move(work));
+}
+
+void JobController::JoinWorker() {
+  if (worker_.joinable()) worker_.join();
+}
+
+void JobController::Stop() {
+  if (running_ != Job::None) stop_ = true;
+}
+
+void JobController::Abandon() {
+  abandon_ = true;
+  stop_ = true;
+}
+
+void JobController::StartSearch(SearchRequest request) {
+  if (Busy()) return;
+  list_.Clear();
+  list_.SetSortDirection(1);
+  lastSearch_ = {};
+  Begin(Job::Search);
+  Launch([this, request = std::move(request)] {
+    auto outcome = std::make_shared<SearchOutcome>();
+    try {
+      *outcome = RunSearch(request, options_, stop_, abandon_, [this](const SearchProgress& progress) {
+        QMetaObject::invokeMethod(
+            this, [this, progress] { if (running_ == Job::Search) emit searchProgress(progress); },
+            Qt::QueuedConnection);
+      });
+    } catch (const std::exception&) {
+      // Out of memory or the like: the search ends with what it could hand over, nothing.
+      *outcome = SearchOutcome{};
+    }
+    QMetaObject::invokeMethod(this, [this, outcome] { SearchDone(outcome); }, Qt::QueuedConnection);
+  });
+}
+
+void JobController::SearchDone(std::shared_ptr<SearchOutcome> outcome) {
+  JoinWorker();
+  lastSearch_ = {outcome->foldersRead, outcome->unreadable, outcome->firstUnreadable, outcome->stopped};
+  list_.Adopt(std::move(outcome->rows));
+  // A header click after the search read its column: sort again, ascending.
+  if (outcome->sortedBy != list_.SortColumn() && !list_.empty()) {
+    StartSort(0);
+    return;
+  }
+  End(Job::Search);
+}
+
+void JobController::StartRemoval(RemoveFunction remove) {
+  if (Busy()) return;
+  removalItems_ = SelectedItems(list_);
+  Begin(Job::Removal);
+  if (!remove) remove = RemoveByPath;
+  Launch([this, remove = std::move(remove)] {
+    auto outcome = std::make_shared<RemovalOutcome>();
+    std::size_t removed = 0;
+    Throttle throttle;
+    const auto progress = [&](const RemovalProgress& done) {
+      if (!throttle.Due() && done.done != done.total) return;
+      QMetaObject::invokeMethod(
+          this, [this, done] { if (running_ == Job::Removal) emit removalProgress(done); }, Qt::QueuedConnection);
+    };
+    try {
+      *outcome = RemoveItems(removalItems_, [this] { return recycle_.load(); }, remove, &stop_, progress, removed);
+    } catch (const std::exception& error) {
+      outcome->removed = removed;
+      const std::string path = removed < removalItems_.size() ? std::string(removalItems_[removed].path) : "";
+      outcome->failure = RemovalFailure{path, error.what()};
+    }
+    QMetaObject::invokeMethod(this, [this, outcome] { RemovalDone(outcome); }, Qt::QueuedConnection);
+  });
+}
+
+void JobController::RemovalDone(std::shared_ptr<RemovalOutcome> outcome) {
+  JoinWorker();
+  DropRemoved(list_, removalItems_, outcome->removed);
+  removalItems_.clear();
+  if (outcome->failure && !outcome->stopped) failure_ = std::move(outcome->failure);
+  // The list goes back to ascending order, as after every bulk update.
+  if (list_.size() >= kSortInPlaceBelow) {
+    StartSort(0);
+    return;
+  }
+  list_.Sort(0);
+  End(Job::Removal);
+}
+
+void JobController::ColumnClick(int column) {
+  if (running_ == Job::Removal && !sorting_) return;
+  const int order = list_.ClickColumn(column);
+  options_.sortColumn = column;
+  if (sorting_) {
+    sortAgain_ = order;
+    return;
+  }
+  if (running_ == Job::Search) return;
+  if (list_.size() < kSortInPlaceBelow) {
+    list_.Sort(order);
+    return;
+  }
+  Begin(Job::Sort);
+  StartSort(order);
+}
+
+void JobController::StartSort(int order) {
+  sorting_ = true;
+  const int column = list_.SortColumn();
+  const std::vector<ResultRow>* rows = &list_.Rows();
+  const bool ranked = list_.Ranked();
+  Launch([this, rows, column, order, ranked] {
+    // The rows stay as they are meanwhile: nothing changes them while a job runs.
+    auto sorted = std::make_shared<SortedCopy>(SortCopy(*rows, column, order == 1, ranked));
+    QMetaObject::invokeMethod(this, [this, sorted] { SortDone(sorted); }, Qt::QueuedConnection);
+  });
+}
+
+void JobController::SortDone(std::shared_ptr<SortedCopy> sorted) {
+  JoinWorker();
+  list_.TakeOrder(std::move(*sorted));
+  if (sortAgain_) {
+    const int order = *sortAgain_;
+    sortAgain_.reset();
+    StartSort(order);
+    return;
+  }
+  End(running_);
+}
+
+}  // namespace quillfen

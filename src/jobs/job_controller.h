@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QObject>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/removal_pass.h"
+#include "core/result_list.h"
+#include "core/search_run.h"
+
+namespace quillfen {
+
+// What the last finished search left besides its rows.
+struct SearchSummary {
+  std::uint64_t foldersRead = 0;
+  std::uint64_t unreadable = 0;
+  std::string firstUnreadable;
+  bool stopped = false;
+};
+
+// Owns the result list and runs one job at a time on a worker thread: a
+// search, a removal pass or a sort of a large list. The window asks; the
+// controller tells it, on the window's thread, how a job goes and when it
+// ends. A stop request ends the running job early, keeping what it did.
+class JobController : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class Job { None, Search, Removal, Sort };
+
+  explicit JobController(QObject* parent = nullptr);
+  // Abandons a running job and waits for its thread, which a stop ends quickly.
+  ~JobController() override;
+
+  ResultList& list() { return list_; }
+  const ResultList& list() const { return list_; }
+  // The check boxes a running search reads, mirrored here by the window.
+  LiveSearchOptions& searchOptions() { return options_; }
+  // The recycle tick a running removal reads for every file.
+  std::atomic<bool>& recycleTicked() { return recycle_; }
+
+  Job running() const { return running_; }
+  bool Busy() const { return running_ != Job::None; }
+  const SearchSummary& lastSearch() const { return lastSearch_; }
+
+  // Empties the list and searches. Ignored while a job runs.
+  void StartSearch(SearchRequest request);
+  // Removes the selected rows' files from the top down. Ignored while a job runs.
+  // `remove` defaults to removal by path.
+  void StartRemoval(RemoveFunction remove = {});
+  // A header click: the direction and column change at once; the rows are
+  // sorted on a worker when there are many (while a search runs there are
+  // none yet, and the search sorts by the column at its end). Ignored during
+  // a removal pass, which keeps the rows where they are.
+  void ColumnClick(int column);
+  // Ends the running job soon: a search lists what it found so far, a
+  // removal pass stops after the current file.
+  void Stop();
+  // Ends the running job without listing anything: the window is closing.
+  void Abandon();
+
+  // Lists up to this many rows are sorted at once on the window's thread;
+  // it takes less time than handing them over.
+  static constexpr std::size_t kSortInPlaceBelow = 50'000;
+
+ signals:
+  void jobStarted(quillfen::JobController::Job job);
+  void searchProgress(const quillfen::SearchProgress& progress);
+  void removalProgress(const quillfen::RemovalProgress& progress);
+  // The job is over and its outcome is in the list.
+  void jobFinished(quillfen::JobController::Job job);
+  // A removal pass ended at a file that could not be removed.
+  void removalFailed(const quillfen::RemovalFailure& failure);
+
+ private:
+  void Begin(Job job);
+  void End(Job job);
+  void Launch(std::function<void()> work);
+  void JoinWorker();
+  void StartSort(int order);
+  void SearchDone(std::shared_ptr<SearchOutcome> outcome);
+  void RemovalDone(std::shared_ptr<RemovalOutcome> outcome);
+  void SortDone(std::shared_ptr<SortedCopy> sorted);
+
+  ResultList list_;
+  LiveSearchOptions options_;
+  std::atomic<bool> recycle_{true};
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> abandon_{false};
+  std::thread worker_;
+  Job running_ = Job::None;
+  SearchSummary lastSearch_;
+  std::vector<RemovalItem> removalItems_;
+  bool sorting_ = false;  // the worker is sorting the list for the running job
+  // A header click during a sort: the order its own sort must use afterwards.
+  std::optional<int> sortAgain_;
+  std::optional<RemovalFailure> failure_;  // told once the job is over
+};
+
+}  // namespace quillfen

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/removal_pass.h"
+#include "core/search_run.h"
+#include "jobs/job_controller.h"
+
+namespace quillfen {
+
+// The status line's texts. Each comes in two parts: the text itself and a
+// path that follows it, which the line elides in the middle to fit.
+struct StatusText {
+  QString text;
+  QString path;
+};
+
+StatusText SearchProgressText(const SearchProgress& progress);
+StatusText RemovalProgressText(const RemovalProgress& progress);
+StatusText SortingText();
+// The list's and the selection's totals, and what the last search could not read.
+StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selected, std::uint64_t selectedBytes,
+                      const SearchSummary& search);
+
+}  // namespace quillfen
