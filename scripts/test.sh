@@ -5,4 +5,5 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh "$@"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "${QUILLFEN_BUILD_DIR:-build}" --output-on-failure -j2
+# QUILLFEN_TEST_EXCLUDE: a ctest regular expression of tests to leave out.
+ctest --test-dir "${QUILLFEN_BUILD_DIR:-build}" --output-on-failure -j2 ${QUILLFEN_TEST_EXCLUDE:+-E "$QUILLFEN_TEST_EXCLUDE"}

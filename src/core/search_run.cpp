@@ -152,6 +152,10 @@ SearchOutcome RunSearch(const SearchRequest& request, const LiveSearchOptions& o
   outcome.foldersRead = walked.foldersRead;
   outcome.unreadable = walked.unreadable;
   if (walked.unreadable > 0) outcome.firstUnreadable = request.startFolder + walked.firstUnreadable;
+  if (!walked.opened) {  // a start folder that is missing or locked is worth saying so
+    outcome.unreadable = 1;
+    outcome.firstUnreadable = request.startFolder;
+  }
   outcome.stopped = walked.stopped || stop.load();
   if (abandon.load()) return outcome;
 

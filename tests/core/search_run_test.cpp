@@ -102,6 +102,17 @@ TEST(RunSearch, EmptyCustomTextListsEveryFile) {
   EXPECT_EQ(RowsOf(RunWith(tree.root(), options)).size(), 2u);
 }
 
+TEST(RunSearch, AMissingStartFolderFindsNothingAndIsCountedAsUnreadable) {
+  TempTree tree;
+  Options options;
+  options.ticked.fill(true);
+  const SearchOutcome outcome = RunWith(tree.Path("nowhere/"), options);
+  EXPECT_TRUE(outcome.rows.rows.empty());
+  EXPECT_FALSE(outcome.startOpened);
+  EXPECT_EQ(outcome.unreadable, 1u);
+  EXPECT_EQ(outcome.firstUnreadable, tree.Path("nowhere/"));
+}
+
 TEST(RunSearch, BuiltInTicksAreReadAfterTheWalk) {
   // Enough folders that the walk outlasts a few progress ticks.
   TempTree tree;

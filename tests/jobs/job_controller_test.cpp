@@ -1,0 +1,176 @@
+#include "jobs/job_controller.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <chrono>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "../core/reference_search.h"
+#include "temp_tree.h"
+
+namespace quillfen {
+namespace {
+
+using namespace quillfen::testing;
+
+// Runs the event loop until `done` holds; false after 20 s.
+bool WaitFor(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > 20000) return false;
+    QCoreApplication::processEvents();
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+Rows ListRows(const ResultList& list) {
+  Rows rows;
+  for (std::size_t i = 0; i < list.size(); ++i) rows.emplace_back(std::string(list.Path(i)), list.Bytes(i));
+  return rows;
+}
+
+void ManyFiles(const TempTree& tree, int count) {
+  for (int i = 0; i < count; ++i) tree.File("many/" + std::to_string(i % 100) + "/" + std::to_string(i) + ".bak", i);
+}
+
+struct Events {
+  std::vector<JobController::Job> started, finished;
+  int progress = 0;
+  std::vector<RemovalFailure> failures;
+  explicit Events(JobController& jobs) {
+    QObject::connect(&jobs, &JobController::jobStarted, [this](JobController::Job job) { started.push_back(job); });
+    QObject::connect(&jobs, &JobController::jobFinished, [this](JobController::Job job) { finished.push_back(job); });
+    QObject::connect(&jobs, &JobController::searchProgress, [this] { ++progress; });
+    QObject::connect(&jobs, &JobController::removalProgress, [this] { ++progress; });
+    QObject::connect(&jobs, &JobController::removalFailed,
+                     [this](const RemovalFailure& failure) { failures.push_back(failure); });
+  }
+};
+
+TEST(JobController, SearchHandsOverTheSortedRowsOfOneWalkPerMask) {
+  TempTree tree;
+  ManyFiles(tree, 3000);
+  tree.File("a.obj", 7);
+  tree.File("sub/b.tds", 9);
+  JobController jobs;
+  Events events(jobs);
+  Options options;
+  options.ticked = {true, true, true, true, true, false, true};
+  Mirror(options, jobs.searchOptions());
+  jobs.StartSearch({tree.root(), false, ""});
+  EXPECT_TRUE(jobs.Busy());
+  EXPECT_TRUE(jobs.list().empty());
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  EXPECT_EQ(events.started, std::vector{JobController::Job::Search});
+  EXPECT_EQ(events.finished, std::vector{JobController::Job::Search});
+  EXPECT_EQ(ListRows(jobs.list()), Sorted(Reference(tree.root(), options)));  // path order is a total order here
+  EXPECT_EQ(jobs.list().SortDirection(), 1);
+  EXPECT_FALSE(jobs.lastSearch().stopped);
+  EXPECT_EQ(jobs.lastSearch().unreadable, 0u);
+}
+
+TEST(JobController, AHeaderClickDuringASearchChoosesTheColumnItEndsSortedBy) {
+  TempTree tree;
+  ManyFiles(tree, 2000);
+  JobController jobs;
+  jobs.StartSearch({tree.root(), true, "*.bak"});
+  jobs.ColumnClick(kSizeColumn);  // no rows yet: only the column and the direction change
+  EXPECT_EQ(jobs.list().SortDirection(), -1);
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  const ResultList& list = jobs.list();
+  ASSERT_EQ(list.size(), 2000u);
+  for (std::size_t i = 1; i < list.size(); ++i) ASSERT_LE(list.Bytes(i - 1), list.Bytes(i));
+}
+
+TEST(JobController, StopListsWhatWasFoundAndDestructionDuringASearchReturns) {
+  TempTree tree;
+  ManyFiles(tree, 5000);
+  {
+    JobController jobs;
+    jobs.StartSearch({tree.root(), true, "*"});
+    jobs.Stop();
+    ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+    EXPECT_TRUE(jobs.lastSearch().stopped);
+    EXPECT_LT(jobs.list().size(), 5000u);
+  }
+  auto jobs = std::make_unique<JobController>();
+  jobs->StartSearch({tree.root(), true, "*"});
+  jobs->Abandon();
+  jobs.reset();  // waits for the worker, which an abandoned search ends at once
+  SUCCEED();
+}
+
+TEST(JobController, LargeListsSortOnAWorkerAndSelectionFollowsTheRows) {
+  JobController jobs;
+  Events events(jobs);
+  ResultList& list = jobs.list();
+  const std::size_t count = JobController::kSortInPlaceBelow + 1000;
+  list.BeginUpdate();
+  for (std::size_t i = 0; i < count; ++i) list.Append("/r/" + std::to_string(i), (i * 7919) % count);
+  list.EndUpdate();
+  for (std::size_t i = 0; i < count; i += 3) list.SetSelected(i, true);
+  std::vector<std::string> selected;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (list.Selected(i)) selected.emplace_back(list.Path(i));
+  }
+  jobs.ColumnClick(kSizeColumn);  // direction 0 stays 0: ascending
+  EXPECT_EQ(jobs.running(), JobController::Job::Sort);
+  jobs.ColumnClick(kSizeColumn);  // during the sort: sorted again afterwards, the same way
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  EXPECT_EQ(events.finished, std::vector{JobController::Job::Sort});
+  for (std::size_t i = 1; i < count; ++i) ASSERT_LE(list.Bytes(i - 1), list.Bytes(i));
+  std::vector<std::string> after;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (list.Selected(i)) after.emplace_back(list.Path(i));
+  }
+  std::sort(selected.begin(), selected.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, selected);
+}
+
+TEST(JobController, RemovalStopsAtAFailureOrAStopAndDropsTheRowsRemoved) {
+  JobController jobs;
+  Events events(jobs);
+  ResultList& list = jobs.list();
+  for (const char* path : {"/r/a", "/r/b", "/r/c", "/r/d"}) list.Append(path, 1);
+  list.SelectAll();
+  jobs.recycleTicked() = false;
+  std::vector<std::pair<std::string, bool>> calls;
+  jobs.StartRemoval([&](const RemovalItem& item, bool recycle) {
+    calls.emplace_back(std::string(item.path), recycle);
+    return item.path == "/r/c" ? RemovalResult{5, "refused"} : RemovalResult{};
+  });
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  EXPECT_EQ(calls, (std::vector<std::pair<std::string, bool>>{{"/r/a", false}, {"/r/b", false}, {"/r/c", false}}));
+  ASSERT_EQ(events.failures.size(), 1u);
+  EXPECT_EQ(events.failures[0].path, "/r/c");
+  EXPECT_EQ(ListRows(list), (Rows{{"/r/c", 1}, {"/r/d", 1}}));
+  EXPECT_TRUE(list.Selected(0) && list.Selected(1));
+
+  // A stop ends the pass after the file at hand, with no failure to tell.
+  calls.clear();
+  jobs.StartRemoval([&](const RemovalItem& item, bool) {
+    calls.emplace_back(std::string(item.path), true);
+    jobs.Stop();  // as if pressed during this file
+    return RemovalResult{};
+  });
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(events.failures.size(), 1u);
+  EXPECT_EQ(ListRows(list), (Rows{{"/r/d", 1}}));
+  EXPECT_TRUE(list.Selected(0));
+}
+
+}  // namespace
+}  // namespace quillfen
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
