@@ -52,13 +52,21 @@ class WalkVisitor {
 };
 
 struct WalkSettings {
-  unsigned threads = 8;
+  // Worker threads. 0: as many as there are cores at first, and more, up to
+  // kMaxWalkThreads, while they leave the cores idle waiting for the disk: a
+  // cold walk is bound by the reads in flight, a warm one by the cores.
+  unsigned threads = 0;
   // Handles kept open for folders whose subfolders wait; beyond it the least
   // recently used are closed and reopened from an ancestor when needed.
   // 0: chosen from the process's open-file limit.
   std::size_t handleBudget = 0;
   std::chrono::milliseconds tickEvery{100};
 };
+
+inline constexpr unsigned kMaxWalkThreads = 16;
+
+// How many worker threads a walk with these settings may use at most.
+unsigned WorkerCount(const WalkSettings& settings);
 
 struct WalkProgress {
   std::uint64_t foldersRead = 0;

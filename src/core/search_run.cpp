@@ -135,11 +135,8 @@ SearchOutcome RunSearch(const SearchRequest& request, const LiveSearchOptions& o
   for (const std::string& mask : custom) masks.emplace_back(mask);
   for (std::string_view mask : kBuiltInMasks) masks.emplace_back(mask);
 
-  const unsigned workers = std::max(1u, walk.threads);
-  AllMasksVisitor visitor(request.startFolder, masks, custom.size(), options, workers);
-  WalkSettings settings = walk;
-  settings.threads = workers;
-  const WalkOutcome walked = WalkTree(request.startFolder, visitor, settings, stop, [&](const WalkProgress& p) {
+  AllMasksVisitor visitor(request.startFolder, masks, custom.size(), options, WorkerCount(walk));
+  const WalkOutcome walked = WalkTree(request.startFolder, visitor, walk, stop, [&](const WalkProgress& p) {
     if (!progress) return;
     SearchProgress report{p.foldersRead, p.unreadable, visitor.filesFound(), visitor.bytesFound(),
                           request.startFolder + p.currentFolder};
