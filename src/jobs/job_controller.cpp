@@ -101,6 +101,12 @@ void JobController::SearchDone(std::shared_ptr<SearchOutcome> outcome) {
   End(Job::Search);
 }
 
+std::pair<std::size_t, std::uint64_t> JobController::RemovalTotal() const {
+  std::uint64_t bytes = 0;
+  for (const RemovalItem& item : removalItems_) bytes += item.bytes;
+  return {removalItems_.size(), bytes};
+}
+
 void JobController::StartRemoval(RemoveFunction remove) {
   if (Busy()) return;
   removalItems_ = SelectedItems(list_);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/removal_pass.h"
@@ -47,6 +48,8 @@ class JobController : public QObject {
   Job running() const { return running_; }
   bool Busy() const { return running_ != Job::None; }
   const SearchSummary& lastSearch() const { return lastSearch_; }
+  // Files and bytes the running removal pass was given.
+  std::pair<std::size_t, std::uint64_t> RemovalTotal() const;
 
   // Empties the list and searches. Ignored while a job runs.
   void StartSearch(SearchRequest request);

@@ -300,7 +300,10 @@ void TForm1::SetButtonsIdle() {
 void TForm1::JobStarted(JobController::Job job) {
   SetButtonsBusy();
   btnStop->setVisible(job != JobController::Job::Sort);
-  const StatusText status = job == JobController::Job::Sort ? SortingText() : StatusText{};
+  // Something to read at once, before the job's first report.
+  StatusText status = SortingText();
+  if (job == JobController::Job::Search) status = SearchProgressText({});
+  if (job == JobController::Job::Removal) status = RemovalProgressText({0, jobs_->RemovalTotal().first, 0, jobs_->RemovalTotal().second});
   searchStatus_ = status.text;
   searchFolder_ = status.path;
   LayOutStatusLine();
