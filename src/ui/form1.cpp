@@ -78,9 +78,9 @@ class BusyScope {
 
 }  // namespace
 
-TForm1::TForm1(std::string settingsPath, QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(SettingsLocation settings, QWidget* parent) : QWidget(parent) {
   CreateControls();
-  FormCreate(settingsPath);
+  FormCreate(settings);
 }
 
 TForm1::~TForm1() {
@@ -180,9 +180,9 @@ void TForm1::CreateControls() {
 
 std::array<QCheckBox*, 7> TForm1::MaskBoxes() const { return {cbx1, cbx2, cbx3, cbx4, cbx5, cbx6, cbx7}; }
 
-void TForm1::FormCreate(const std::string& settingsPath) {
+void TForm1::FormCreate(const SettingsLocation& settings) {
   edtDir->setText(Text(ProgramFolder()));
-  IniFile = std::make_unique<quillfen::IniFile>(settingsPath);
+  IniFile = std::make_unique<quillfen::IniFile>(settings);
   const UserChoices choices = LoadChoices(*IniFile);
   const auto boxes = MaskBoxes();
   for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i]->setChecked(choices.masks[i]);

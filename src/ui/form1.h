@@ -24,9 +24,9 @@ class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
-  // `settingsPath` is where Setting.ini lives (beside the program unless a
-  // test says otherwise). Runs FormCreate.
-  explicit TForm1(std::string settingsPath, QWidget* parent = nullptr);
+  // `settings` is where Setting.ini lives (see SettingsFileLocation; a test
+  // may give a path of its own). Runs FormCreate.
+  explicit TForm1(SettingsLocation settings, QWidget* parent = nullptr);
   ~TForm1() override;
 
   // Writes the settings; called once when the program ends. May throw
@@ -75,7 +75,7 @@ class TForm1 : public QWidget {
 
  private:
   void CreateControls();
-  void FormCreate(const std::string& settingsPath);
+  void FormCreate(const SettingsLocation& settings);
   bool FormKeyPress(int key);
   std::array<QCheckBox*, 7> MaskBoxes() const;
   void SetButtonsBusy();
