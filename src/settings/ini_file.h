@@ -50,7 +50,7 @@ class IniFile {
   // Longest text a read gives back, in bytes.
   static constexpr std::size_t kMaxTextBytes = 2047;
   // Most of a file that is read or kept.
-  static constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kMaxFileBytes = std::size_t{256} << 10;
 
   // Does not touch the disk. Relative paths are taken from the current folder.
   explicit IniFile(SettingsLocation location);

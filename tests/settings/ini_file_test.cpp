@@ -166,7 +166,7 @@ TEST_F(IniFileTest, GarbageFile) {
   std::mt19937 random(12345);
   std::string junk;
   for (int i = 0; i < 200000; ++i) junk.push_back(static_cast<char>(random() & 0xff));
-  junk += std::string(300000, '[') + "====" + std::string(300000, ']') + "\n[\n=\n[]\n";
+  junk += std::string(20000, '[') + "====" + std::string(20000, ']') + "\n[\n=\n[]\n";
   const std::string withoutNul = [&] {
     std::string s = junk;
     for (char& c : s) c = c == '\0' ? 'n' : c;
