@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kRuns; ++run) {
       std::filesystem::remove(path);
       c.make(path);
+      ::sync();  // on disk, as an old file would be: replacing it then frees real blocks
       before = std::filesystem::file_size(path);
       for (int pass = 0; pass < 2; ++pass) {
         const auto t0 = Clock::now();

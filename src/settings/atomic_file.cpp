@@ -24,12 +24,6 @@ class Fd {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
-  // Closes now, reporting whether the close itself succeeded.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
 
  private:
   int fd_;
@@ -125,11 +119,11 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     }
   }
   ok = ok && WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-  // Renamed before the close, so that the lock is held for as long as the
+  // Renamed while still open, so that the lock is held for as long as the
   // temporary name exists.
   ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
   if (!ok) ::unlink(tempPath.c_str());
-  return fd.Close() && ok;
+  return ok;
 }
 
 void RemoveLeftoverTemporaries(const std::string& path) {

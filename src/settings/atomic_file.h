@@ -12,7 +12,8 @@ namespace quillfen {
 // existing file that is not writable is left alone. Returns false on any
 // failure, leaving no temporary file behind. The temporary file is locked
 // while it exists, so that RemoveLeftoverTemporaries can tell it from one
-// whose writer died.
+// whose writer died. One fsync, of the file: the folder is not flushed, so
+// a power cut right after may bring back the old file, but never a broken one.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 
 // Removes the temporary files that ReplaceFileAtomically left beside `path`

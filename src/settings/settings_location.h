@@ -6,8 +6,8 @@ namespace quillfen {
 
 // Where the settings file is kept.
 struct SettingsLocation {
-  // A file kept at `path` alone.
-  SettingsLocation(std::string path) : path(std::move(path)) {}  // NOLINT: a path is a location
+  // A file kept at `path` alone; implicit, as a plain path is such a location.
+  SettingsLocation(std::string path) : path(std::move(path)) {}
 
   std::string path;          // written here, and read from here once it exists
   std::string readFallback;  // read instead while `path` does not exist; empty for none
