@@ -95,13 +95,17 @@ int main(int argc, char** argv) {
   }
 
   const Case cases[] = {
-      {"100 MB of lines", [&](const std::string& p) { WriteRepeated(p, "[SearchType]\n*.dsk=1\n", "[Junk]\nkey = value\n", 100 * kMB); }},
+      {"100 MB of lines",
+       [&](const std::string& p) { WriteRepeated(p, "[SearchType]\n*.dsk=1\n", "[Junk]\nkey = value\n", 100 * kMB); }},
       {"100 MB of random bytes", [&](const std::string& p) { WriteRandom(p, 100 * kMB); }},
       {"512 MB sparse", [&](const std::string& p) { WriteSparse(p, "[SearchType]\n*.dsk=1\n", 512 * kMB); }},
       {"4 GiB sparse", [&](const std::string& p) { WriteSparse(p, "[SearchType]\n*.dsk=1\n", 4 * kGiB); }},
-      {"broken section line", [&](const std::string& p) { Write(p, "; my comment\n[SearchType]\n*.bak=0\n[Recycle\nallowUndo=0\n"); }},
+      {"broken section line",
+       [&](const std::string& p) { Write(p, "; my comment\n[SearchType]\n*.bak=0\n[Recycle\nallowUndo=0\n"); }},
       {"NULs and BOMs inside", [&](const std::string& p) {
-         Write(p, std::string("\xEF\xBB\xBF; bom\n[SearchType]\0\0*.dsk=1\0\n\xEF\xBB\xBF[Recycle]\nallowUndo=0\n\0\0\0", 60));
+         Write(p, std::string("\xEF\xBB\xBF; bom\n[SearchType]\0\0*.dsk=1\0\n"
+                              "\xEF\xBB\xBF[Recycle]\nallowUndo=0\n\0\0\0",
+                              60));
        }},
       {"lone CRs", [&](const std::string& p) { Write(p, "; mac\r[SearchType]\r*.dsk=1\r"); }},
       {"256 KiB of distinct keys", [&](const std::string& p) { Write(p, distinctKeys); }},
