@@ -30,7 +30,7 @@ class TForm1 : public QWidget {
   ~TForm1() override;
 
   // Writes the settings; called once when the program ends. May throw
-  // IniWriteError, which stops the writing at that key.
+  // IniWriteError, and then nothing has been written.
   void FormDestroy();
 
   std::int32_t SortDirection() const { return list_.SortDirection(); }
