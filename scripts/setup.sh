@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-arphic-uming
   xvfb xauth
+  dpkg-dev file appstream
 )
 if [ "${QUILLFEN_BENCH_TOOLS:-0}" = 1 ]; then
   packages+=(bfs fd-find findutils hyperfine python3)

@@ -1,6 +1,8 @@
 #include "settings/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,12 +24,6 @@ class Fd {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
-  // Closes now, reporting whether the close itself succeeded.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
 
  private:
   int fd_;
@@ -55,61 +51,52 @@ std::string TargetOf(const std::string& path) {
   return path;
 }
 
-// A new, exclusively created file beside `target`; returns its descriptor.
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// Temporary files are named ".NAME.XXXXXXXX.tmp", eight hex digits.
+constexpr std::size_t kHexDigits = 8;
+constexpr std::string_view kTempSuffix = ".tmp";
+
+bool IsTemporaryOf(std::string_view candidate, const std::string& name) {
+  const std::size_t head = 1 + name.size() + 1;  // ".NAME."
+  if (candidate.size() != head + kHexDigits + kTempSuffix.size()) return false;
+  if (candidate[0] != '.' || candidate.substr(1, name.size()) != name || candidate[head - 1] != '.') {
+    return false;
+  }
+  if (!candidate.ends_with(kTempSuffix)) return false;
+  for (const char c : candidate.substr(head, kHexDigits)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+// A new, exclusively created and locked file beside `target`; returns its
+// descriptor.
 int CreateSibling(const std::string& target, std::string& tempPath) {
-  const std::filesystem::path p(target);
-  const std::string dir = p.has_parent_path() ? p.parent_path().string() + "/" : std::string();
+  const std::string dir = FolderOf(target) + "/";
   std::random_device seed;
   for (int attempt = 0; attempt < 32; ++attempt) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(seed()));
-    tempPath = dir + "." + p.filename().string() + suffix;
+    tempPath = dir + "." + NameOf(target) + suffix;
     // 0666 lets the process's umask decide, as for any newly created file.
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) {
+      ::flock(fd, LOCK_EX | LOCK_NB);  // a new file: nobody else can hold it
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
   }
   return -1;
 }
 
-void SyncFolderOf(const std::string& target) {
-  const std::filesystem::path p(target);
-  const std::string dir = p.has_parent_path() ? p.parent_path().string() : std::string(".");
-  Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() >= 0) ::fsync(fd.get());  // best effort: the rename itself has happened
-}
-
 }  // namespace
-
-FileContents ReadWholeFile(const std::string& path) {
-  FileContents result;
-  // O_NONBLOCK: a FIFO in the file's place must not hang the read.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) {
-    result.state = (errno == ENOENT || errno == ENOTDIR) ? FileContents::State::kMissing
-                                                         : FileContents::State::kUnreadable;
-    return result;
-  }
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    result.state = FileContents::State::kUnreadable;
-    return result;
-  }
-  result.bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      result.bytes.clear();
-      result.state = FileContents::State::kUnreadable;
-      return result;
-    }
-    result.bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  result.state = FileContents::State::kRead;
-  return result;
-}
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   const std::string target = TargetOf(path);
@@ -132,14 +119,48 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     }
   }
   ok = ok && WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-  ok = fd.Close() && ok;
+  // Renamed while still open, so that the lock is held for as long as the
+  // temporary name exists.
   ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(tempPath.c_str());
-    return false;
+  if (!ok) ::unlink(tempPath.c_str());
+  return ok;
+}
+
+void RemoveLeftoverTemporaries(const std::string& path) {
+  const std::string target = TargetOf(path);
+  const std::string name = NameOf(target);
+  const int dirFd = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return;
+  DIR* dir = ::fdopendir(dirFd);
+  if (dir == nullptr) {
+    ::close(dirFd);
+    return;
   }
-  SyncFolderOf(target);
-  return true;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTemporaryOf(entry->d_name, name)) continue;
+    Fd fd(::openat(dirFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    struct stat opened {}, named {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
+    // A writer holds its lock until its file is renamed; a free lock means
+    // the writer died. The name must still be the file that was checked.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    if (::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino) {
+      ::unlinkat(dirFd, entry->d_name, 0);
+    }
+  }
+  ::closedir(dir);
+}
+
+bool MakePrivateFolders(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  const std::string parent = FolderOf(folder);
+  if (parent != folder && !MakePrivateFolders(parent)) return false;
+  if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+  return false;
 }
 
 }  // namespace quillfen

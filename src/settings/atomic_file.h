@@ -5,23 +5,24 @@
 
 namespace quillfen {
 
-struct FileContents {
-  enum class State { kMissing, kRead, kUnreadable };
-  State state = State::kMissing;
-  std::string bytes;  // the whole file when state is kRead
-};
-
-// Reads a whole regular file. A file that is absent (or whose folder is)
-// is kMissing; anything else that cannot be read, including a folder or a
-// device in its place, is kUnreadable.
-FileContents ReadWholeFile(const std::string& path);
-
 // Replaces the file's contents so that a crash leaves either the old or the
 // new file, never a mix: a temporary file in the same folder is written,
 // flushed to disk and renamed over the target, which keeps its permission
 // bits (and, where allowed, its owner). A symbolic link is followed. An
 // existing file that is not writable is left alone. Returns false on any
-// failure, leaving no temporary file behind.
+// failure, leaving no temporary file behind. The temporary file is locked
+// while it exists, so that RemoveLeftoverTemporaries can tell it from one
+// whose writer died. One fsync, of the file: the folder is not flushed, so
+// a power cut right after may bring back the old file, but never a broken one.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);
+
+// Removes the temporary files that ReplaceFileAtomically left beside `path`
+// when its process was killed: those named for this file whose lock no live
+// writer holds. Best effort: anything that cannot be removed stays.
+void RemoveLeftoverTemporaries(const std::string& path);
+
+// Makes `folder` and any missing folders above it, each readable by its
+// owner only. True when the folder exists afterwards.
+bool MakePrivateFolders(const std::string& folder);
 
 }  // namespace quillfen

@@ -1,53 +1,85 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "settings/ini_splice.h"
+#include "settings/ini_text.h"
+#include "settings/settings_location.h"
+
 namespace quillfen {
 
-// Raised when a value cannot be written; the text names the file.
+// Raised when values cannot be written; the text names the file.
 class IniWriteError : public std::runtime_error {
  public:
   explicit IniWriteError(const std::string& fullPath);
 };
 
-// The settings object: one INI file, read and written one value at a time.
-// Every read loads the file and every write rewrites it (atomically), so
-// there is no cache to flush and other programs' edits are seen at once.
-// Section and key names compare without regard to ASCII case; other
-// sections, keys and comments of the file are left alone.
-class IniFile {
+// The values of an INI file at one moment, parsed once.
+class IniSnapshot {
  public:
-  // Longest text a read gives back, in bytes.
-  static constexpr std::size_t kMaxTextBytes = 2047;
+  explicit IniSnapshot(std::string_view text) : text_(text) {}
 
-  // Does not touch the disk. A relative path is taken from the current folder.
-  explicit IniFile(const std::string& path);
-
-  // The file's full path.
-  const std::string& FileName() const noexcept { return path_; }
-
-  // The value last written to section/key, or `defaultValue` when the file,
-  // the section or the key is missing or the file cannot be read; cut to
-  // kMaxTextBytes bytes.
-  std::string ReadString(std::string_view section, std::string_view key,
-                         std::string_view defaultValue) const;
+  // The value last written to section/key, or `defaultValue` when the
+  // section or the key is missing; cut to IniFile::kMaxTextBytes bytes.
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
 
   // The value read as a 32-bit integer (see ParseIniInteger): non-zero is
   // true. `defaultValue` when the key is missing or is no such integer.
   bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
-  // Sets one value, leaving the rest of the file alone. A value is one line:
-  // it ends at its first line break or NUL byte. Throws IniWriteError.
-  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+ private:
+  IniText text_;
+};
 
-  // Writes "1" or "0". Throws IniWriteError.
+// The settings object: one INI file, read and written whole. Nothing is
+// cached: every read loads the file and every write replaces it atomically,
+// so other programs' edits are seen at once. Section and key names compare
+// without regard to ASCII case; other sections, keys, comments and lines of
+// the file are left as they are.
+//
+// The file is bounded: of a file longer than kMaxFileBytes only the whole
+// lines within its first kMaxFileBytes bytes are read, and a write keeps no
+// more of them than leaves the result within kMaxFileBytes (unless the
+// values written alone are longer).
+class IniFile {
+ public:
+  // Longest text a read gives back, in bytes.
+  static constexpr std::size_t kMaxTextBytes = 2047;
+  // Most of a file that is read or kept.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{256} << 10;
+
+  // Does not touch the disk. Relative paths are taken from the current folder.
+  explicit IniFile(SettingsLocation location);
+
+  // The full path of the file written to.
+  const std::string& FileName() const noexcept { return path_; }
+
+  // The file as it is now (or the fallback while the file does not exist);
+  // empty when neither exists or can be read.
+  IniSnapshot Read() const;
+
+  // One value read from the file as it is now; see IniSnapshot.
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+  bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+
+  // Sets every value in one replace of the file, starting from its current
+  // text (or the fallback's while the file does not exist). Temporary files
+  // that earlier, killed writes left are removed first. All or nothing:
+  // throws IniWriteError, and then the file is as it was.
+  void WriteValues(std::span<const IniValue> values);
+
+  // One value: WriteValues with "1" or "0" for a flag.
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteBool(std::string_view section, std::string_view key, bool value);
 
  private:
   std::string path_;
+  std::string readFallback_;
+  bool makeFolder_;
 };
 
 }  // namespace quillfen

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "settings/ini_file.h"
+#include "settings/settings_location.h"
 
 namespace quillfen {
 
@@ -45,14 +46,12 @@ inline constexpr std::size_t kCustomKey = 8;
 inline constexpr std::size_t kCustomTypeKey = 9;
 inline constexpr std::size_t kAllowUndoKey = 10;
 
-// Reads every choice, in table order; a missing value keeps its default.
+// Reads every choice from one read of the file; a missing value keeps its
+// default.
 UserChoices LoadChoices(const IniFile& ini);
 
-// Writes every choice, in table order. An IniWriteError ends the save at the
-// key that failed and propagates; later keys are not written.
+// Writes every choice in one replace of the file, keys in table order.
+// Throws IniWriteError, and then nothing has been written.
 void SaveChoices(IniFile& ini, const UserChoices& choices);
-
-// Setting.ini in the program's own folder.
-std::string SettingsFilePath();
 
 }  // namespace quillfen

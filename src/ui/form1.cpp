@@ -62,9 +62,9 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, QRect geometry, std::stri
 
 }  // namespace
 
-TForm1::TForm1(std::string settingsPath, QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(SettingsLocation settings, QWidget* parent) : QWidget(parent) {
   CreateControls();
-  FormCreate(settingsPath);
+  FormCreate(settings);
   MirrorOptions();
   ShowTotals();
 }
@@ -194,9 +194,9 @@ void TForm1::MirrorOptions() {
   jobs_->recycleTicked() = cbxRecycle->isChecked();
 }
 
-void TForm1::FormCreate(const std::string& settingsPath) {
+void TForm1::FormCreate(const SettingsLocation& settings) {
   edtDir->setText(Text(ProgramFolder()));
-  IniFile = std::make_unique<quillfen::IniFile>(settingsPath);
+  IniFile = std::make_unique<quillfen::IniFile>(settings);
   const UserChoices choices = LoadChoices(*IniFile);
   const auto boxes = MaskBoxes();
   for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i]->setChecked(choices.masks[i]);

@@ -28,13 +28,13 @@ class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
-  // `settingsPath` is where Setting.ini lives (beside the program unless a
-  // test says otherwise). Runs FormCreate.
-  explicit TForm1(std::string settingsPath, QWidget* parent = nullptr);
+  // `settings` is where Setting.ini lives (see SettingsFileLocation; a test
+  // may give a path of its own). Runs FormCreate.
+  explicit TForm1(SettingsLocation settings, QWidget* parent = nullptr);
   ~TForm1() override;
 
   // Writes the settings; called once when the program ends. May throw
-  // IniWriteError, which stops the writing at that key.
+  // IniWriteError, and then nothing has been written.
   void FormDestroy();
 
   std::int32_t SortDirection() const { return jobs_->list().SortDirection(); }
@@ -84,7 +84,7 @@ class TForm1 : public QWidget {
 
  private:
   void CreateControls();
-  void FormCreate(const std::string& settingsPath);
+  void FormCreate(const SettingsLocation& settings);
   bool FormKeyPress(int key);
   std::array<QCheckBox*, 7> MaskBoxes() const;
   void MirrorOptions();

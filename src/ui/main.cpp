@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     app.setWindowIcon(quillfen::AppIcon());
     std::unique_ptr<quillfen::TForm1> form;
     try {
-      form = std::make_unique<quillfen::TForm1>(quillfen::SettingsFilePath());
+      form = std::make_unique<quillfen::TForm1>(quillfen::SettingsFileLocation());
     } catch (...) {
       quillfen::ShowCurrentException();
       return 0;

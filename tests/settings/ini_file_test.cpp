@@ -1,17 +1,19 @@
 #include "settings/ini_file.h"
 
-#include <grp.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <filesystem>
 #include <optional>
+#include <set>
 #include <random>
 #include <string>
 
+#include "settings/unprivileged.h"
 #include "temp_tree.h"
 
 namespace quillfen {
@@ -20,6 +22,7 @@ namespace {
 using namespace std::string_literals;
 using quillfen::testing::NamesIn;
 using quillfen::testing::ReadBytes;
+using quillfen::testing::RunUnprivileged;
 using quillfen::testing::TempTree;
 using quillfen::testing::WriteBytes;
 
@@ -54,7 +57,7 @@ TEST_F(IniFileTest, ConstructionDoesNotTouchTheDisk) {
 }
 
 TEST_F(IniFileTest, RelativePathIsMadeFull) {
-  const IniFile ini("Setting.ini");
+  const IniFile ini(std::string("Setting.ini"));
   EXPECT_EQ(ini.FileName(), (std::filesystem::current_path() / "Setting.ini").string());
 }
 
@@ -157,13 +160,13 @@ TEST_F(IniFileTest, AValueCannotAddLines) {
   EXPECT_EQ(ini.ReadString("Recycle", "allowUndo", "none"), "none");
 }
 
-// Binary junk, NUL bytes, no sections and very long lines: reads give the
-// defaults, writes work and keep the junk.
+// Binary junk, NUL bytes, no sections and very long lines, within the size
+// bound: reads give the defaults, writes work and keep the junk.
 TEST_F(IniFileTest, GarbageFile) {
   std::mt19937 random(12345);
   std::string junk;
   for (int i = 0; i < 200000; ++i) junk.push_back(static_cast<char>(random() & 0xff));
-  junk += std::string(1 << 20, '[') + "====" + std::string(1 << 20, ']') + "\n[\n=\n[]\n";
+  junk += std::string(20000, '[') + "====" + std::string(20000, ']') + "\n[\n=\n[]\n";
   const std::string withoutNul = [&] {
     std::string s = junk;
     for (char& c : s) c = c == '\0' ? 'n' : c;
@@ -226,30 +229,6 @@ TEST_F(IniFileTest, WriteErrorNamesTheFile) {
   EXPECT_EQ(NamesIn(folder_.root()), (std::set<std::string>{"Setting.ini", "plain"}));
 }
 
-// Runs `body` without root's power to ignore permissions: in a child process
-// as the unprivileged user 65534 when running as root, otherwise in place.
-// Returns the body's result, or a negative number if the child failed.
-int RunUnprivileged(const std::function<int()>& body) {
-  if (::geteuid() != 0) return body();
-  const pid_t pid = ::fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    int rc = 90;
-    if (::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
-        ::setresuid(65534, 65534, 65534) == 0) {
-      try {
-        rc = body();
-      } catch (...) {
-        rc = 91;
-      }
-    }
-    ::_exit(rc);
-  }
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -2;
-  return WEXITSTATUS(status);
-}
-
 TEST_F(IniFileTest, ReadOnlyFolderAndFile) {
   const std::string folder = folder_.Path("readonly");
   std::filesystem::create_directory(folder);
@@ -275,6 +254,121 @@ TEST_F(IniFileTest, ReadOnlyFolderAndFile) {
   EXPECT_EQ(rc, 0) << "1: read failed, 2: wrong or no error for the read-only file, 3: file changed, "
                       "4: wrong or no error for the read-only folder, 5: file left behind, "
                       "90: could not drop privileges, 91: unexpected exception";
+}
+
+// Several values in one write: one replace, a single new file state.
+TEST_F(IniFileTest, WriteValuesSetsAllAtOnce) {
+  WriteBytes(path_, "; keep\n[B]\ny=old\n");
+  IniFile ini(path_);
+  const IniValue values[] = {{"A", "x", "1"}, {"B", "y", "2"}, {"A", "z", " 3 "}};
+  ini.WriteValues(values);
+  EXPECT_EQ(ReadBytes(path_), "; keep\n[B]\ny=2\n\n[A]\nx=1\nz=\" 3 \"\n");
+  const IniSnapshot read = ini.Read();
+  EXPECT_EQ(read.ReadString("a", "X", ""), "1");
+  EXPECT_EQ(read.ReadString("A", "z", ""), " 3 ");
+  EXPECT_EQ(NamesIn(folder_.root()), std::set<std::string>{"Setting.ini"});
+}
+
+// Temporary files of killed writes go at the next write; files that only
+// look alike, and one a live writer holds, stay.
+TEST_F(IniFileTest, WriteRemovesLeftoverTemporaryFiles) {
+  const std::set<std::string> leftovers = {".Setting.ini.0123abcd.tmp", ".Setting.ini.ffffffff.tmp"};
+  const std::set<std::string> others = {
+      ".Setting.ini.0123ABCD.tmp", ".Setting.ini.0123abc.tmp", ".Setting.ini.tmp",
+      ".Other.ini.0123abcd.tmp",   "Setting.ini.0123abcd.tmp",  ".Setting.ini.0123abcd.tmp~",
+      ".Setting.ini.9999aaaa.tmp",  // held by a live writer below
+      ".Setting.ini.1111aaaa.tmp",  // a folder
+      ".Setting.ini.2222aaaa.tmp",  // a link to a file outside
+  };
+  for (const auto& name : leftovers) WriteBytes(folder_.Path(name), "[S]\nhalf");
+  for (const auto& name : others) {
+    if (name == ".Setting.ini.1111aaaa.tmp") {
+      folder_.Folder(name);
+    } else if (name == ".Setting.ini.2222aaaa.tmp") {
+      folder_.Link("/etc/hostname", name);
+    } else {
+      WriteBytes(folder_.Path(name), "x");
+    }
+  }
+  const int held = ::open(folder_.Path(".Setting.ini.9999aaaa.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  IniFile ini(path_);
+  ini.WriteBool("S", "k", true);
+  ::close(held);
+  std::set<std::string> expected = others;
+  expected.insert("Setting.ini");
+  EXPECT_EQ(NamesIn(folder_.root()), expected);
+}
+
+// An installed program reads the file beside it until its own first save,
+// which starts from that file and goes to the per-user place, making its
+// folders; the file beside the program is never changed.
+TEST_F(IniFileTest, FallbackIsReadUntilTheFirstWrite) {
+  const std::string beside = folder_.Path("program/Setting.ini");
+  const std::string own = folder_.Path("config/a/quillfen/Setting.ini");
+  folder_.Folder("program");
+  const std::string original = "; from the program folder\n[S]\nk=1\nother=x\n";
+  WriteBytes(beside, original);
+  SettingsLocation location(own);
+  location.readFallback = beside;
+  location.makeFolder = true;
+  IniFile ini(location);
+  EXPECT_EQ(ini.FileName(), own);
+  EXPECT_EQ(ini.ReadString("S", "k", ""), "1");
+
+  ini.WriteString("S", "k", "2");
+  EXPECT_EQ(ReadBytes(own), "; from the program folder\n[S]\nk=2\nother=x\n");
+  EXPECT_EQ(ReadBytes(beside), original);
+  for (const char* folder : {"config/a", "config/a/quillfen"}) {
+    EXPECT_EQ(std::filesystem::status(folder_.Path(folder)).permissions(), std::filesystem::perms::owner_all)
+        << folder;
+  }
+  // From now on the file of its own is read, and written from itself.
+  WriteBytes(beside, "[S]\nk=9\n");
+  EXPECT_EQ(ini.ReadString("S", "k", ""), "2");
+  ini.WriteString("S", "j", "3");
+  EXPECT_EQ(ReadBytes(own), "; from the program folder\n[S]\nk=2\nother=x\nj=3\n");
+}
+
+TEST_F(IniFileTest, FolderIsMadeOnlyWhenAsked) {
+  IniFile plain(folder_.Path("a/b/Setting.ini"));
+  EXPECT_EQ(WriteErrorText(plain), "Unable to write to " + folder_.Path("a/b/Setting.ini"));
+  EXPECT_TRUE(NamesIn(folder_.root()).empty());
+
+  // A file where a folder must go: the error names the file to write.
+  WriteBytes(folder_.Path("a"), "x");
+  SettingsLocation location(folder_.Path("a/b/Setting.ini"));
+  location.makeFolder = true;
+  IniFile blocked(location);
+  EXPECT_EQ(WriteErrorText(blocked), "Unable to write to " + folder_.Path("a/b/Setting.ini"));
+}
+
+// A file longer than the bound: only the whole lines of its first part are
+// read; a write keeps no more of them than fits the bound with the values.
+TEST_F(IniFileTest, LongFileIsBounded) {
+  std::string text = "; mine\n[S]\nk=1\n";
+  while (text.size() < 3 * IniFile::kMaxFileBytes) text += "line " + std::to_string(text.size()) + "\n";
+  text += "[S]\nlate=1\n";
+  WriteBytes(path_, text);
+  IniFile ini(path_);
+  EXPECT_EQ(ini.ReadString("S", "k", ""), "1");
+  EXPECT_EQ(ini.ReadString("S", "late", "unseen"), "unseen");
+
+  ini.WriteString("T", "x", "v");
+  const std::string once = ReadBytes(path_).value();
+  EXPECT_LE(once.size(), IniFile::kMaxFileBytes);
+  EXPECT_TRUE(once.starts_with("; mine\n[S]\nk=1\nline "));
+  EXPECT_TRUE(once.ends_with("\n\n[T]\nx=v\n"));
+  EXPECT_EQ(ini.ReadString("T", "x", ""), "v");
+  ini.WriteString("T", "x", "v");
+  EXPECT_EQ(ReadBytes(path_), once);
+
+  // Values longer than the bound are still written whole.
+  const std::string huge(IniFile::kMaxFileBytes + 10, 'h');
+  ini.WriteString("T", "x", huge);
+  EXPECT_EQ(ReadBytes(path_), "[T]\nx=" + huge + "\n");
 }
 
 }  // namespace

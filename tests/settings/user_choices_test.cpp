@@ -143,10 +143,5 @@ TEST_F(UserChoicesTest, FailedSaveRaisesAtTheFirstKey) {
   EXPECT_TRUE(NamesIn(folder_.root()).empty());
 }
 
-TEST(SettingsFilePathTest, IsBesideTheProgram) {
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe");
-  EXPECT_EQ(SettingsFilePath(), (exe.parent_path() / "Setting.ini").string());
-}
-
 }  // namespace
 }  // namespace quillfen

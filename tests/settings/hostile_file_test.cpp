@@ -1,0 +1,177 @@
+// Setting.ini files that users, crashes and other programs leave behind:
+// each must load, save and stay bounded, and saving must converge.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "settings/user_choices.h"
+#include "temp_tree.h"
+
+namespace quillfen {
+namespace {
+
+using namespace std::string_literals;
+using quillfen::testing::NamesIn;
+using quillfen::testing::ReadBytes;
+using quillfen::testing::TempTree;
+using quillfen::testing::WriteBytes;
+
+constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+
+// `start` followed by a hole up to `size` bytes.
+void WriteSparse(const std::string& path, const std::string& start, std::uint64_t size) {
+  WriteBytes(path, start);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+}
+
+std::string Repeated(const std::string& line, std::size_t bytes) {
+  std::string text;
+  text.reserve(bytes + line.size());
+  while (text.size() < bytes) text += line;
+  return text;
+}
+
+UserChoices Saved() {
+  UserChoices c;
+  c.masks = {false, true, false, true, true, true, false};
+  c.searchSubdir = false;
+  c.custom = true;
+  c.customType = " *.tmp;*.log ";
+  c.allowUndo = false;
+  return c;
+}
+
+void ExpectSame(const UserChoices& a, const UserChoices& b, const std::string& name) {
+  EXPECT_EQ(a.masks, b.masks) << name;
+  EXPECT_EQ(a.searchSubdir, b.searchSubdir) << name;
+  EXPECT_EQ(a.custom, b.custom) << name;
+  EXPECT_EQ(a.customType, b.customType) << name;
+  EXPECT_EQ(a.allowUndo, b.allowUndo) << name;
+}
+
+struct Hostile {
+  std::string name;
+  std::function<void(const std::string& path)> make;
+  std::function<void(UserChoices&)> expected;  // what loading gives, from the defaults
+  std::vector<std::string> kept;               // texts the file still holds after saving
+};
+
+TEST(HostileFileTest, LoadsAndSavesBoundedAndConverges) {
+  std::mt19937 random(77);
+  std::string garbage;
+  for (int i = 0; i < 200000; ++i) garbage.push_back(static_cast<char>(random() & 0xff));
+
+  const Hostile cases[] = {
+      {"16 MiB of lines",
+       [](const std::string& p) {
+         WriteBytes(p, "; notes\n[SearchType]\n*.dsk=1\n" + Repeated("[Junk]\nkey = value\n", 16 << 20));
+       },
+       [](UserChoices& c) { c.masks[5] = true; },
+       {"; notes\n[SearchType]\n*.dsk=1\n"}},
+      {"16 MiB with no line end", [](const std::string& p) { WriteBytes(p, std::string(16 << 20, 'x')); }, {}, {}},
+      {"4 GiB sparse after a section",
+       [](const std::string& p) { WriteSparse(p, "[SearchType]\n*.dsk=1\n", 4 * kGiB); },
+       [](UserChoices& c) { c.masks[5] = true; },
+       {"[SearchType]\n*.dsk=1\n"}},
+      {"8 GiB hole", [](const std::string& p) { WriteSparse(p, "", 8 * kGiB); }, {}, {}},
+      {"broken section line",
+       [](const std::string& p) {
+         WriteBytes(p, "; my comment\n[SearchType]\n*.bak=0\n[Recycle\nallowUndo=0\n; last word\n");
+       },
+       [](UserChoices& c) { c.masks[4] = false; },
+       {"; my comment\n", "[Recycle\n", "; last word\n"}},
+      {"NULs and byte order marks inside",
+       [](const std::string& p) {
+         WriteBytes(p, "\xEF\xBB\xBF; bom\n[SearchType]\0\0*.dsk=1\0\n\xEF\xBB\xBF[Recycle]\nallowUndo=0\n\0\0\0"s);
+       },
+       [](UserChoices& c) { c.masks[5] = true; },
+       {"\xEF\xBB\xBF; bom\n", "\xEF\xBB\xBF[Recycle]\n"}},
+      {"lone CRs",
+       [](const std::string& p) { WriteBytes(p, "; mac\r[SearchType]\r*.dsk=1\r"); },
+       [](UserChoices& c) { c.masks[5] = true; },
+       {"; mac\r"}},
+      {"random bytes", [&garbage](const std::string& p) { WriteBytes(p, garbage); }, {}, {}},
+  };
+
+  // What the values take on their own, written into nothing.
+  std::size_t alone = 0;
+  {
+    TempTree folder;
+    IniFile ini(folder.Path("Setting.ini"));
+    SaveChoices(ini, Saved());
+    alone = ReadBytes(folder.Path("Setting.ini")).value().size();
+  }
+
+  for (const auto& c : cases) {
+    TempTree folder;
+    const std::string path = folder.Path("Setting.ini");
+    c.make(path);
+    const auto before = static_cast<std::uint64_t>(std::filesystem::file_size(path));
+    IniFile ini(path);
+
+    UserChoices expected;
+    if (c.expected) c.expected(expected);
+    ExpectSame(LoadChoices(ini), expected, c.name);
+
+    ASSERT_NO_THROW(SaveChoices(ini, Saved())) << c.name;
+    const std::string once = ReadBytes(path).value();
+    const std::uint64_t kept = std::min<std::uint64_t>(before, IniFile::kMaxFileBytes);
+    EXPECT_LE(once.size(), std::max<std::uint64_t>(kept + 2 * alone, alone)) << c.name;
+    if (before > IniFile::kMaxFileBytes) {
+      EXPECT_LE(once.size(), IniFile::kMaxFileBytes) << c.name;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512, IniFile::kMaxFileBytes + (64 << 10)) << c.name;
+    for (const auto& text : c.kept) EXPECT_NE(once.find(text), std::string::npos) << c.name << ": " << text;
+
+    ExpectSame(LoadChoices(ini), Saved(), c.name);
+    for (int again = 0; again < 3; ++again) {
+      SaveChoices(ini, Saved());
+      EXPECT_EQ(ReadBytes(path), once) << c.name << ", save " << again + 2;
+    }
+    EXPECT_EQ(NamesIn(folder.root()), std::set<std::string>{"Setting.ini"}) << c.name;
+  }
+}
+
+// A broken section line used to make the file grow at every run.
+TEST(HostileFileTest, BrokenSectionLineIsNeverMultiplied) {
+  TempTree folder;
+  const std::string path = folder.Path("Setting.ini");
+  WriteBytes(path, "; keep me\n[Recycle\nallowUndo=0\n");
+  IniFile ini(path);
+  SaveChoices(ini, LoadChoices(ini));
+  const std::string first = ReadBytes(path).value();
+  for (int run = 0; run < 100; ++run) SaveChoices(ini, LoadChoices(ini));
+  EXPECT_EQ(ReadBytes(path), first);
+  EXPECT_EQ(first,
+            "; keep me\n[Recycle\nallowUndo=0\n\n"
+            "[SearchType]\n*.*~=1\n*.il?=1\n*.tds=1\n*.obj=1\n*.bak=1\n*.dsk=0\n*.~*=1\n"
+            "SearchSubdir=1\nCustom=0\nCustomType=*.*\n\n[Recycle]\nallowUndo=1\n");
+}
+
+// Lines all ending in CR get more lines ending in CR; a file of mixed line
+// ends gets LF.
+TEST(HostileFileTest, AddedLinesEndLikeTheFile) {
+  TempTree folder;
+  const std::string path = folder.Path("Setting.ini");
+  for (const auto& [start, end] : {std::pair{"; a\r[Other]\rx=1\r"s, "\r"s}, {"; a\r\n[Other]\r\nx=1\r\n"s, "\r\n"s},
+                                    {"; a\r[Other]\nx=1\r\n"s, "\n"s}}) {
+    WriteBytes(path, start);
+    IniFile ini(path);
+    SaveChoices(ini, Saved());
+    const std::string after = ReadBytes(path).value();
+    EXPECT_TRUE(after.starts_with(start + end + "[SearchType]" + end + "*.*~=0" + end)) << after;
+    EXPECT_TRUE(after.ends_with(end + "[Recycle]" + end + "allowUndo=0" + end)) << after;
+  }
+}
+
+}  // namespace
+}  // namespace quillfen

@@ -1,0 +1,174 @@
+#include "settings/settings_location.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "settings/unprivileged.h"
+#include "settings/user_choices.h"
+#include "temp_tree.h"
+
+namespace quillfen {
+namespace {
+
+using quillfen::testing::kUnprivilegedId;
+using quillfen::testing::NamesIn;
+using quillfen::testing::ReadBytes;
+using quillfen::testing::RunUnprivileged;
+using quillfen::testing::TempTree;
+using quillfen::testing::WriteBytes;
+
+TEST(ChooseSettingsLocationTest, BesideAWritableProgramElsePerUser) {
+  const SettingsLocation portable = ChooseSettingsLocation("/opt/q/", true, "/home/u/.config");
+  EXPECT_EQ(portable.path, "/opt/q/Setting.ini");
+  EXPECT_EQ(portable.readFallback, "");
+  EXPECT_FALSE(portable.makeFolder);
+
+  const SettingsLocation installed = ChooseSettingsLocation("/usr/bin/", false, "/home/u/.config");
+  EXPECT_EQ(installed.path, "/home/u/.config/quillfen/Setting.ini");
+  EXPECT_EQ(installed.readFallback, "/usr/bin/Setting.ini");
+  EXPECT_TRUE(installed.makeFolder);
+  EXPECT_EQ(ChooseSettingsLocation("/usr/bin/", false, "/cfg/").path, "/cfg/quillfen/Setting.ini");
+
+  // With no home to go to, the file stays beside the program, where writing
+  // it fails with the usual message.
+  EXPECT_EQ(ChooseSettingsLocation("/usr/bin/", false, "").path, "/usr/bin/Setting.ini");
+}
+
+// Sets an environment variable for the test's lifetime, then puts it back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value == nullptr) {
+      ::unsetenv(name);
+    } else {
+      ::setenv(name, value, 1);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(UserConfigHomeTest, FollowsTheBaseDirectoryRules) {
+  struct Case {
+    const char* config;
+    const char* home;
+    std::string expected;
+  };
+  const std::string ownHome = std::filesystem::path(::getpwuid(::geteuid())->pw_dir).string();
+  const Case cases[] = {
+      {"/xdg/config", "/home/u", "/xdg/config"},
+      {nullptr, "/home/u", "/home/u/.config"},
+      {"", "/home/u/", "/home/u/.config"},
+      {"relative/config", "/home/u", "/home/u/.config"},  // not absolute: ignored
+      {nullptr, nullptr, ownHome + (ownHome.ends_with('/') ? "" : "/") + ".config"},
+      {nullptr, "", ownHome + (ownHome.ends_with('/') ? "" : "/") + ".config"},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv config("XDG_CONFIG_HOME", c.config);
+    ScopedEnv home("HOME", c.home);
+    EXPECT_EQ(UserConfigHome(), c.expected) << (c.config ? c.config : "(unset)") << ", "
+                                            << (c.home ? c.home : "(unset)");
+  }
+}
+
+TEST(SettingsFileLocationTest, BesideThisWritableProgram) {
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe");
+  ASSERT_TRUE(FolderWritable(exe.parent_path().string() + "/"));
+  EXPECT_EQ(SettingsFileLocation().path, (exe.parent_path() / "Setting.ini").string());
+}
+
+UserChoices Changed() {
+  UserChoices c;
+  c.masks[0] = false;
+  c.custom = true;
+  c.customType = "*.log";
+  c.allowUndo = false;
+  return c;
+}
+
+// An installed program in a folder the user cannot write: its choices go to
+// the per-user file, with no error; the file beside it is read until then
+// and never changed.
+TEST(SettingsFileLocationTest, ReadOnlyProgramFolderUsesThePerUserFile) {
+  TempTree root;
+  root.Folder("program");
+  const std::string program = root.Path("program/");
+  const std::string beside = program + "Setting.ini";
+  const std::string original = "; shipped\n[SearchType]\n*.dsk=1\n";
+  WriteBytes(beside, original);
+  ASSERT_EQ(::chmod(program.c_str(), 0555), 0);
+  root.Folder("home");
+  ASSERT_EQ(::chown(root.Path("home").c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+  const std::string perUser = root.Path("home/config/quillfen/Setting.ini");
+
+  const int rc = RunUnprivileged([&] {
+    ScopedEnv config("XDG_CONFIG_HOME", root.Path("home/config").c_str());
+    const SettingsLocation location = ChooseSettingsLocation(program, FolderWritable(program), UserConfigHome());
+    if (location.path != perUser) return 1;
+    IniFile ini(location);
+    UserChoices choices = LoadChoices(ini);
+    if (!choices.masks[5]) return 2;  // read from beside the program
+    choices.customType = "*.log";
+    choices.allowUndo = false;
+    SaveChoices(ini, choices);  // throws on failure
+    const UserChoices back = LoadChoices(IniFile(location));
+    if (back.customType != "*.log" || back.allowUndo || !back.masks[5]) return 3;
+    return 0;
+  });
+  EXPECT_EQ(rc, 0) << "1: not the per-user file, 2: the file beside the program was not read, "
+                      "3: the choices did not come back, 91: the save raised an error";
+  EXPECT_EQ(ReadBytes(beside), original);
+  const auto saved = ReadBytes(perUser);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_TRUE(saved->starts_with(original));  // the first save started from the shipped file
+  EXPECT_EQ(NamesIn(program), std::set<std::string>{"Setting.ini"});
+}
+
+// Two portable copies in folders of their own keep separate settings beside
+// themselves, and nothing goes to the per-user folder.
+TEST(SettingsFileLocationTest, PortableCopiesKeepTheirOwnFiles) {
+  TempTree root;
+  for (const char* folder : {"one", "two", "home"}) {
+    root.Folder(folder);
+    ASSERT_EQ(::chown(root.Path(folder).c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+  }
+  const int rc = RunUnprivileged([&] {
+    ScopedEnv config("XDG_CONFIG_HOME", root.Path("home").c_str());
+    for (const char* folder : {"one/", "two/"}) {
+      const std::string program = root.Path(folder);
+      const SettingsLocation location = ChooseSettingsLocation(program, FolderWritable(program), UserConfigHome());
+      if (location.path != program + "Setting.ini") return 1;
+      IniFile ini(location);
+      SaveChoices(ini, std::string(folder) == "one/" ? Changed() : UserChoices{});
+    }
+    IniFile one(root.Path("one/Setting.ini"));
+    IniFile two(root.Path("two/Setting.ini"));
+    if (LoadChoices(one).customType != "*.log" || LoadChoices(two).customType != "*.*") return 2;
+    return 0;
+  });
+  EXPECT_EQ(rc, 0) << "1: not beside the program, 2: the copies share their settings, 91: a save failed";
+  EXPECT_TRUE(NamesIn(root.Path("home")).empty());
+}
+
+}  // namespace
+}  // namespace quillfen
