@@ -1,0 +1,58 @@
+#include "platform/mount_points.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace quillfen {
+namespace {
+
+// Mount points are written with space, tab, newline and backslash as \ooo.
+std::string Unescaped(std::string_view field) {
+  std::string out;
+  out.reserve(field.size());
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' &&
+        field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
+      out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+      i += 3;
+    } else {
+      out += field[i];
+    }
+  }
+  return out;
+}
+
+bool Contains(std::string_view mountPoint, std::string_view path) {
+  if (mountPoint == "/") return !path.empty() && path.front() == '/';
+  return path.substr(0, mountPoint.size()) == mountPoint && (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
+}
+
+}  // namespace
+
+std::optional<std::string> MountPointIn(std::string_view mountInfo, std::string_view path) {
+  std::optional<std::string> best;
+  while (!mountInfo.empty()) {
+    std::size_t eol = mountInfo.find('\n');
+    if (eol == std::string_view::npos) eol = mountInfo.size();
+    std::string_view line = mountInfo.substr(0, eol);
+    mountInfo.remove_prefix(eol == mountInfo.size() ? eol : eol + 1);
+    // Fields: mount id, parent id, major:minor, root, mount point, ...
+    for (int skip = 0; skip < 4 && !line.empty(); ++skip) {
+      const std::size_t space = line.find(' ');
+      line.remove_prefix(space == std::string_view::npos ? line.size() : space + 1);
+    }
+    const std::string mountPoint = Unescaped(line.substr(0, line.find(' ')));
+    if (mountPoint.empty() || !Contains(mountPoint, path)) continue;
+    if (!best || mountPoint.size() >= best->size()) best = mountPoint;
+  }
+  return best;
+}
+
+std::optional<std::string> MountPointOf(std::string_view path) {
+  std::ifstream in("/proc/self/mountinfo", std::ios::binary);
+  if (!in) return std::nullopt;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return MountPointIn(text, path);
+}
+
+}  // namespace quillfen
