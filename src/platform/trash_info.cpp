@@ -53,7 +53,11 @@ std::string TrashInfoText(std::string_view escapedPath, std::string_view deletio
 }
 
 std::string TrashName(std::string_view name, std::uint64_t attempt) {
-  const std::string suffix = attempt == 0 ? std::string() : "." + std::to_string(attempt);
+  std::string suffix;
+  if (attempt != 0) {
+    suffix = '.';
+    suffix += std::to_string(attempt);
+  }
   std::size_t dot = name.rfind('.');
   if (dot == 0 || dot == std::string_view::npos || name.size() - dot > kLongestKeptExtension) dot = name.size();
   const std::string_view stem = name.substr(0, dot);
