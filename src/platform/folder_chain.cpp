@@ -12,6 +12,7 @@
 namespace quillfen {
 namespace {
 
+// O_PATH: the handles only anchor *at calls, which need no read permission.
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // openat2 takes a path shorter than PATH_MAX; longer ones are opened in pieces.
@@ -55,7 +56,7 @@ int FolderChain::OpenBelow(int base, const std::string& names) {
     for (;;) {
       const long fd = ::syscall(SYS_openat2, base, names.c_str(), &how, sizeof how);
       if (fd >= 0) return static_cast<int>(fd);
-      if (errno == EINTR || errno == EAGAIN) continue;
+      if (errno == EINTR) continue;
       // No openat2 here (old kernel, or a sandbox that answers EPERM for
       // system calls it does not know): walk name by name from now on.
       if (errno != ENOSYS && errno != EPERM && errno != E2BIG) return -1;
