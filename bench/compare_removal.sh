@@ -42,12 +42,14 @@ for name, r in results.items():
 PY
 }
 
+# Every timed run starts after a sync, so that writing back the files just
+# made does not land on the timed command.
 echo "== permanent removal of $delete_n files in folders of 1000 (load average: $(load))"
 root="$work/spread"
 $gen "$root" --files "$delete_n" --layout spread
 echo "  rm processes xargs starts: $(cd "$root" && xargs -0 -s 2000000 sh -c 'echo x' sh <"$root.rel" | wc -l)"
 hyperfine --style basic --runs "$runs" --export-json "$work/delete.json" \
-  --prepare "$gen $root --files $delete_n --layout spread" \
+  --prepare "$gen $root --files $delete_n --layout spread && sync" \
   -n ours "$cli delete $root $root.list" \
   -n "rm -f (xargs)" "cd $root && xargs -0 -s 2000000 rm -f <$root.rel" >"$work/delete.log"
 report "$work/delete.json" "rm -f (xargs)"
@@ -57,14 +59,14 @@ echo "== trash of $trash_n files, one per folder (load average: $(load))"
 same="$work/same"
 distinct="$work/distinct"
 hyperfine --style basic --runs "$runs" --export-json "$work/trash.json" \
-  -n "ours, distinct names" --prepare "$gen $distinct --files $trash_n --layout distinct --empty $trash" \
+  -n "ours, distinct names" --prepare "$gen $distinct --files $trash_n --layout distinct --empty $trash && sync" \
   "$cli trash $distinct $distinct.list" \
-  -n "ours, one name" --prepare "$gen $same --files $trash_n --layout same --empty $trash" \
+  -n "ours, one name" --prepare "$gen $same --files $trash_n --layout same --empty $trash && sync" \
   "$cli trash $same $same.list" \
-  -n "trash-put, distinct" --prepare "$gen $distinct --files $trash_n --layout distinct --empty $trash" \
+  -n "trash-put, distinct" --prepare "$gen $distinct --files $trash_n --layout distinct --empty $trash && sync" \
   "xargs -0 -s 2000000 trash-put <$distinct.args" >"$work/trash.log"
 hyperfine --style basic --runs "$trash_put_runs" --export-json "$work/trash-put.json" \
-  -n "trash-put, one name" --prepare "$gen $same --files $trash_n --layout same --empty $trash" \
+  -n "trash-put, one name" --prepare "$gen $same --files $trash_n --layout same --empty $trash && sync" \
   "xargs -0 -s 2000000 trash-put <$same.args" >"$work/trash-put.log"
 python3 - "$work/trash.json" "$work/trash-put.json" <<'PY'
 import json, sys
