@@ -110,7 +110,9 @@ TEST_P(ListedFileRemoverTest, AFolderSwappedForALinkRedirectsNothing) {
   fs::rename(start_ + "a", tree_.Path("a-moved"));
   tree_.Link(outside.root(), "start/a");
   fs::rename(start_ + "x/y", tree_.Path("y-moved"));
-  tree_.Link("../../a-moved", "start/x/y");  // relative, and back inside the tree
+  // A relative link to where the listed file now is: the same file, but
+  // reached through a link and from outside the start folder.
+  tree_.Link("../../y-moved", "start/x/y");
   ListedFileRemover remover = Remover();
   ExpectChanged(remover.Remove(listed, identity, recycle()), listed);
   ExpectChanged(remover.Remove(deeper, deeperIdentity, recycle()), deeper);
