@@ -5,11 +5,12 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libglib2.0-dev libglib2.0-bin libsimpleini-dev
+  qt6-base-dev libsimpleini-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-arphic-uming
   xvfb xauth
   dpkg-dev file appstream
+  trash-cli  # tests list and restore trashed files with a real trash client
 )
 if [ "${QUILLFEN_BENCH_TOOLS:-0}" = 1 ]; then
   packages+=(bfs fd-find findutils hyperfine python3)

@@ -17,6 +17,8 @@ class DirHandle {
   static DirHandle Open(const char* path);
   // Opens the subfolder `name` of `parent` without following a link.
   static DirHandle OpenChild(int parent, const char* name);
+  // Takes ownership of an open descriptor (-1 gives an empty handle).
+  static DirHandle Adopt(int fd) { return DirHandle(fd); }
 
   DirHandle(DirHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   DirHandle& operator=(DirHandle&& other) noexcept;

@@ -2,17 +2,15 @@
 
 #include <string>
 
+#include "platform/removal_result.h"
+
 namespace quillfen {
 
-struct RemovalResult {
-  int code = 0;       // 0 on success; an errno value otherwise
-  std::string error;  // on failure: the file and the system's reason, for the user
-};
-
-// Removes one listed file: moved to the desktop's trash when `recycle` is set,
-// deleted outright otherwise. Never removes a directory; a symbolic link is
-// removed itself, never its target. A file that cannot go to the trash is kept
-// and the failure reported. `path` is taken as raw bytes.
+// Removes one file named by its full path, for callers that have no search
+// identity for it: the file's folder is taken as the start folder and the
+// file as it is now, then removed as ListedFileRemover does (deleted outright,
+// or into the trash when `recycle` is set; a folder is refused, a link removed
+// itself, a file no trash can take kept). `path` is taken as raw bytes.
 RemovalResult RemoveFile(const std::string& path, bool recycle);
 
 }  // namespace quillfen

@@ -2,47 +2,81 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
-#include <sstream>
 
 namespace quillfen {
 namespace {
 
-// The mount table writes space, tab, newline and backslash as \ooo.
-std::string Unescape(const std::string& field) {
+// Mount points are written with space, tab, newline and backslash as \ooo.
+std::string Unescaped(std::string_view field) {
   std::string out;
   out.reserve(field.size());
   for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size()) {
-      const std::string digits = field.substr(i + 1, 3);
-      if (digits.find_first_not_of("01234567") == std::string::npos) {
-        out.push_back(static_cast<char>(std::stoi(digits, nullptr, 8)));
-        i += 3;
-        continue;
-      }
+    if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' &&
+        field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
+      out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+      i += 3;
+    } else {
+      out += field[i];
     }
-    out.push_back(field[i]);
   }
   return out;
 }
 
+// Calls `each` with every mount point of the table, in table order.
+template <typename Each>
+void ForEachMountPoint(std::string_view mountInfo, Each each) {
+  while (!mountInfo.empty()) {
+    std::size_t eol = mountInfo.find('\n');
+    if (eol == std::string_view::npos) eol = mountInfo.size();
+    std::string_view line = mountInfo.substr(0, eol);
+    mountInfo.remove_prefix(eol == mountInfo.size() ? eol : eol + 1);
+    // Fields: mount id, parent id, major:minor, root, mount point, ...
+    for (int skip = 0; skip < 4 && !line.empty(); ++skip) {
+      const std::size_t space = line.find(' ');
+      line.remove_prefix(space == std::string_view::npos ? line.size() : space + 1);
+    }
+    const std::string mountPoint = Unescaped(line.substr(0, line.find(' ')));
+    if (!mountPoint.empty()) each(mountPoint);
+  }
+}
+
+std::string OwnMountTable() {
+  std::ifstream in("/proc/self/mountinfo", std::ios::binary);
+  if (!in) return {};
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool Contains(std::string_view mountPoint, std::string_view path) {
+  if (mountPoint == "/") return !path.empty() && path.front() == '/';
+  return path.substr(0, mountPoint.size()) == mountPoint && (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
+}
+
 }  // namespace
+
+std::optional<std::string> MountPointIn(std::string_view mountInfo, std::string_view path) {
+  std::optional<std::string> best;
+  ForEachMountPoint(mountInfo, [&](const std::string& mountPoint) {
+    if (Contains(mountPoint, path) && (!best || mountPoint.size() >= best->size())) best = mountPoint;
+  });
+  return best;
+}
+
+std::optional<std::string> MountPointOf(std::string_view path) {
+  const std::string table = OwnMountTable();
+  if (table.empty()) return std::nullopt;
+  return MountPointIn(table, path);
+}
 
 std::vector<std::string> MountPointsBelow(const std::string& folder) {
   std::vector<std::string> below;
-  std::ifstream table("/proc/self/mountinfo");
-  std::string line;
   const std::string prefix = folder.empty() || folder.back() != '/' ? folder + '/' : folder;
-  while (std::getline(table, line)) {
-    // id parent major:minor root mount-point ...
-    std::istringstream fields(line);
-    std::string id, parent, device, root, point;
-    if (!(fields >> id >> parent >> device >> root >> point)) continue;
-    point = Unescape(point);
+  ForEachMountPoint(OwnMountTable(), [&](const std::string& point) {
     if (point.size() > prefix.size() && point.compare(0, prefix.size(), prefix) == 0) {
       below.push_back(point.substr(prefix.size()));
     }
-  }
+  });
   return below;
 }
 

@@ -1,9 +1,20 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillfen {
+
+// The mount point under which `path` (absolute, without links) lies: the
+// longest mount point in `mountInfo` (the text of /proc/self/mountinfo) that
+// is `path` or one of its parent folders; of mounts on the same point, the
+// last one, which hides the others.
+std::optional<std::string> MountPointIn(std::string_view mountInfo, std::string_view path);
+
+// The same, read from this process's own mount table.
+std::optional<std::string> MountPointOf(std::string_view path);
 
 // The mount points strictly below `folder` (an absolute path without links),
 // as paths relative to it, each without a trailing '/'. Empty when the

@@ -86,7 +86,7 @@ TEST_F(RemovalPassTest, AFileListedTwiceStopsThePassAtItsSecondRow) {
   ASSERT_TRUE(outcome.failure.has_value());
   EXPECT_EQ(outcome.failure->path, x);
   EXPECT_NE(outcome.failure->error.find(x), std::string::npos);
-  EXPECT_NE(outcome.failure->error.find(std::strerror(ENOENT)), std::string::npos);
+  EXPECT_NE(outcome.failure->error.find("找不到檔案"), std::string::npos);
   EXPECT_EQ(Paths(list_), (std::vector<std::string>{x, y, z}));
   EXPECT_EQ(Flags(list_), (std::vector<bool>{true, true, false}));
   EXPECT_TRUE(Exists(y));

@@ -1,0 +1,63 @@
+// Removes listed files the way the removal pass does, one ListedFileRemover
+// for the whole list: the removal benchmark's stand-in for the window.
+// The list is what a search would have recorded: "path<TAB>device<TAB>inode"
+// per line, as `find START -type f -printf '%p\t%D\t%i\n'` writes it.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/listed_file_remover.h"
+
+namespace {
+
+struct Listed {
+  std::string path;
+  quillfen::FileIdentity identity;
+};
+
+bool ReadList(const char* file, std::vector<Listed>& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t inodeTab = line.rfind('\t');
+    const std::size_t deviceTab = line.rfind('\t', inodeTab - 1);
+    if (inodeTab == std::string::npos || deviceTab == std::string::npos) return false;
+    const auto device = static_cast<dev_t>(std::strtoull(line.c_str() + deviceTab + 1, nullptr, 10));
+    const auto inode = static_cast<ino_t>(std::strtoull(line.c_str() + inodeTab + 1, nullptr, 10));
+    line.resize(deviceTab);
+    out.push_back({std::move(line), {device, inode}});
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4 || (std::strcmp(argv[1], "delete") != 0 && std::strcmp(argv[1], "trash") != 0)) {
+    std::fputs("usage: quillfen_removal_cli delete|trash START LIST\n", stderr);
+    return 2;
+  }
+  const bool recycle = std::strcmp(argv[1], "trash") == 0;
+  std::string start = argv[2];
+  if (start.back() != '/') start += '/';
+  struct stat st;
+  std::vector<Listed> listed;
+  if (::stat(start.c_str(), &st) != 0 || !ReadList(argv[3], listed)) {
+    std::fputs("removal_cli: cannot read the start folder or the list\n", stderr);
+    return 2;
+  }
+  quillfen::ListedFileRemover remover(start, {st.st_dev, st.st_ino});
+  for (const Listed& file : listed) {
+    const quillfen::RemovalResult result = remover.Remove(file.path, file.identity, recycle);
+    if (result.code != 0) {
+      std::fprintf(stderr, "%s\n", result.error.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}

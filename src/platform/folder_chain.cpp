@@ -1,0 +1,110 @@
+#include "platform/folder_chain.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+
+namespace quillfen {
+namespace {
+
+// O_PATH: the handles only anchor *at calls, which need no read permission.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// openat2 takes a path shorter than PATH_MAX; longer ones are opened in pieces.
+constexpr std::size_t kPieceBytes = PATH_MAX - 1;
+
+// Cleared for the whole process once the kernel (or a sandbox) refuses openat2.
+std::atomic<bool> g_openat2{true};
+
+bool IsBadName(std::string_view name) { return name.empty() || name == "." || name == ".."; }
+
+int OpenEachName(int base, const std::string& names) {
+  int current = -1;
+  std::size_t begin = 0;
+  for (;;) {
+    std::size_t end = names.find('/', begin);
+    if (end == std::string::npos) end = names.size();
+    const std::string name = names.substr(begin, end - begin);
+    const int next = ::openat(current >= 0 ? current : base, name.c_str(), kFolderFlags);
+    const int saved = errno;
+    if (current >= 0) ::close(current);
+    if (next < 0) {
+      errno = saved;
+      return -1;
+    }
+    current = next;
+    if (end == names.size()) return current;
+    begin = end + 1;
+  }
+}
+
+}  // namespace
+
+FolderChain::FolderChain(DirHandle start, Walk walk)
+    : start_(std::move(start)), openat2_(walk == Walk::kAuto && g_openat2.load(std::memory_order_relaxed)) {}
+
+int FolderChain::OpenBelow(int base, const std::string& names) {
+  if (openat2_) {
+    open_how how{};
+    how.flags = kFolderFlags;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    for (;;) {
+      const long fd = ::syscall(SYS_openat2, base, names.c_str(), &how, sizeof how);
+      if (fd >= 0) return static_cast<int>(fd);
+      if (errno == EINTR) continue;
+      // No openat2 here (old kernel, or a sandbox that answers EPERM for
+      // system calls it does not know): walk name by name from now on.
+      if (errno != ENOSYS && errno != EPERM && errno != E2BIG) return -1;
+      openat2_ = false;
+      if (errno == ENOSYS) g_openat2.store(false, std::memory_order_relaxed);
+      break;
+    }
+  }
+  return OpenEachName(base, names);
+}
+
+FolderChain::Opened FolderChain::Open(std::string_view relative) {
+  if (relative.empty()) return {start_.fd(), 0};
+
+  // Keep the links whose folders lie on the way to `relative`.
+  std::size_t keep = 0;
+  while (keep < links_.size()) {
+    const std::size_t end = links_[keep].end;
+    const bool onTheWay = relative.size() >= end && relative.substr(0, end) == std::string_view(held_).substr(0, end) &&
+                          (relative.size() == end || relative[end] == '/');
+    if (!onTheWay) break;
+    ++keep;
+  }
+  links_.erase(links_.begin() + static_cast<std::ptrdiff_t>(keep), links_.end());
+  held_.resize(keep == 0 ? 0 : links_.back().end);
+
+  std::size_t begin = held_.empty() ? 0 : held_.size() + 1;
+  while (begin < relative.size()) {
+    // One piece: as many whole names as fit in one openat2 path.
+    std::size_t end = begin;
+    std::size_t at = begin;
+    do {
+      std::size_t next = relative.find('/', at);
+      if (next == std::string_view::npos) next = relative.size();
+      if (IsBadName(relative.substr(at, next - at))) return {-1, EINVAL};
+      if (end > begin && next - begin > kPieceBytes) break;
+      end = next;
+      at = next + 1;
+    } while (end < relative.size());
+
+    const int base = links_.empty() ? start_.fd() : links_.back().dir.fd();
+    const int fd = OpenBelow(base, std::string(relative.substr(begin, end - begin)));
+    if (fd < 0) return {-1, errno};
+    links_.push_back({end, DirHandle::Adopt(fd)});
+    held_.assign(relative.substr(0, end));
+    begin = end + 1;
+  }
+  return {links_.back().dir.fd(), 0};
+}
+
+}  // namespace quillfen

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace quillfen {
+
+// What removing one file came to. `code` is 0 on success, otherwise an errno
+// value; two of them carry a meaning of their own here:
+//   ESTALE  the entry is no longer the file the search listed (or the searched
+//           folder is no longer the one searched): it was left alone;
+//   EXDEV   the file's file system has no trash we can use: the file was kept.
+struct RemovalResult {
+  int code = 0;
+  std::string error;  // on failure: the file and the reason, for the user
+};
+
+}  // namespace quillfen

@@ -1,0 +1,118 @@
+#include "platform/trash_can.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+#include "platform/trash_info.h"
+
+namespace quillfen {
+namespace {
+
+// After this many taken suffixes in a row (left by an earlier run), a random
+// one: counting on would make every later file pay for the same gap again.
+constexpr int kCountedClashes = 32;
+constexpr int kMostClashes = 64;
+
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// renameat2 with RENAME_NOREPLACE; file systems without it get a check first
+// (the trash folders are the user's own, nobody races us there).
+int RenameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
+  if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL) return errno;
+  struct stat st;
+  if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return ::renameat(fromDir, from, toDir, to) == 0 ? 0 : errno;
+}
+
+bool IsFile(const struct stat& st, FileIdentity identity) {
+  return st.st_dev == identity.device && st.st_ino == identity.inode && !S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+TrashCan::TrashCan(DirHandle files, DirHandle info, std::string topdir)
+    : files_(std::move(files)), info_(std::move(info)), topdir_(std::move(topdir)) {}
+
+const std::string& TrashCan::Today() {
+  const std::time_t now = std::time(nullptr);
+  if (now != dateFor_) {
+    date_ = DeletionDate(now);
+    dateFor_ = now;
+  }
+  return date_;
+}
+
+std::uint64_t TrashCan::NextAttempt(std::uint64_t attempt, int clashes) {
+  if (clashes < kCountedClashes) return attempt + 1;
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  return (random() >> 2) + (std::uint64_t{1} << 32);
+}
+
+int TrashCan::PutBack(int parent, const std::string& name, const std::string& trashName) {
+  return RenameNoReplace(files_.fd(), trashName.c_str(), parent, name.c_str());
+}
+
+int TrashCan::MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath) {
+  std::string_view recorded = originalPath;
+  if (!topdir_.empty()) {
+    // Below a top directory the path is recorded relative to it.
+    const std::size_t skip = topdir_ == "/" ? 1 : topdir_.size() + 1;
+    if (originalPath.size() <= skip || originalPath.substr(0, topdir_.size()) != topdir_ ||
+        originalPath[skip - 1] != '/') {
+      return EXDEV;
+    }
+    recorded = originalPath.substr(skip);
+  }
+  const std::string info = TrashInfoText(EscapedPath(recorded), Today());
+
+  const auto known = nextAttempt_.find(name);
+  std::uint64_t attempt = known == nextAttempt_.end() ? 0 : known->second;
+  for (int clashes = 0;; ++clashes, attempt = NextAttempt(attempt, clashes)) {
+    if (clashes > kMostClashes) return EEXIST;
+    const std::string trashName = TrashName(name, attempt);
+    const std::string infoName = trashName + ".trashinfo";
+
+    // The info file comes first and claims the name: two trashers never share one.
+    const int fd = ::openat(info_.fd(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return errno;
+    }
+    const bool written = WriteAll(fd, info);
+    int error = written ? 0 : errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0) error = RenameNoReplace(parent, name.c_str(), files_.fd(), trashName.c_str());
+    if (error != 0) {
+      ::unlinkat(info_.fd(), infoName.c_str(), 0);
+      if (error == EEXIST) continue;  // a stray item in files/ without its info
+      return error;
+    }
+    if (attempt != 0 || known != nextAttempt_.end()) nextAttempt_[name] = attempt + 1;
+
+    // The entry may have been swapped between the caller's check and the
+    // move: look at what was moved, and give back anything that is not the file.
+    struct stat st;
+    if (::fstatat(files_.fd(), trashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IsFile(st, identity)) return 0;
+    if (PutBack(parent, name, trashName) == 0) ::unlinkat(info_.fd(), infoName.c_str(), 0);
+    return ESTALE;
+  }
+}
+
+}  // namespace quillfen

@@ -1,0 +1,228 @@
+#include "platform/listed_file_remover.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "deep_path.h"
+#include "temp_tree.h"
+
+namespace quillfen {
+namespace {
+
+namespace fs = std::filesystem;
+using quillfen::testing::DeepFolders;
+using quillfen::testing::ReadBytes;
+using quillfen::testing::TempTree;
+using quillfen::testing::WriteBytes;
+
+FileIdentity Identity(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) std::abort();
+  return {st.st_dev, st.st_ino};
+}
+
+bool Exists(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Every case runs in both modes: the trash lives in a home of its own.
+class ListedFileRemoverTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    ::setenv("HOME", home_.root().c_str(), 1);
+    ::setenv("XDG_DATA_HOME", home_.Path("data").c_str(), 1);
+    tree_.Folder("start");
+    start_ = tree_.Path("start/");
+  }
+
+  bool recycle() const { return GetParam(); }
+  ListedFileRemover Remover() const { return ListedFileRemover(start_, Identity(start_)); }
+  std::string TrashedFiles() const {
+    const std::string files = home_.Path("data/Trash/files");
+    std::string names;
+    if (fs::exists(files)) {
+      for (const auto& entry : fs::directory_iterator(files)) names += entry.path().filename().string() + " ";
+    }
+    return names;
+  }
+  void ExpectChanged(const RemovalResult& result, const std::string& path) const {
+    EXPECT_EQ(result.code, ESTALE) << result.error;
+    const std::string expected = (recycle() ? "無法將「" + path + "」丟到資源回收筒：" : "無法刪除「" + path + "」：") +
+                                 "檔案在搜尋後已變更";
+    EXPECT_EQ(result.error, expected);
+    EXPECT_EQ(TrashedFiles(), "");
+  }
+
+  TempTree home_;
+  TempTree tree_;
+  std::string start_;
+};
+
+TEST_P(ListedFileRemoverTest, RemovesListedFilesAndLinksThemselves) {
+  const std::string target = tree_.Path("target");
+  WriteBytes(target, "keep");
+  tree_.File("start/top.obj");
+  tree_.File("start/a/b/deep.obj");
+  tree_.File("start/a/b/deep2.obj");
+  tree_.File("start/a/c/other.obj");
+  tree_.File("start/\xB4\xFA\xFF.obj");
+  tree_.Link(target, "start/a/file-link.obj");
+  tree_.Link(tree_.root(), "start/a/folder-link.obj");
+  tree_.Link(tree_.Path("nowhere"), "start/a/dangling.obj");
+  const char* listed[] = {"top.obj",     "a/b/deep.obj",           "a/b/deep2.obj",        "a/c/other.obj",
+                          "\xB4\xFA\xFF.obj", "a/file-link.obj", "a/folder-link.obj", "a/dangling.obj"};
+  std::vector<FileIdentity> identities;
+  for (const char* name : listed) identities.push_back(Identity(start_ + name));
+
+  ListedFileRemover remover = Remover();
+  for (std::size_t i = 0; i < std::size(listed); ++i) {
+    const RemovalResult result = remover.Remove(start_ + listed[i], identities[i], recycle());
+    EXPECT_EQ(result.code, 0) << listed[i] << ": " << result.error;
+    EXPECT_FALSE(Exists(start_ + listed[i])) << listed[i];
+  }
+  EXPECT_EQ(ReadBytes(target), "keep");
+  EXPECT_TRUE(fs::is_directory(tree_.root()));
+  if (recycle()) {
+    EXPECT_TRUE(fs::is_symlink(home_.Path("data/Trash/files/file-link.obj")));
+  }
+}
+
+TEST_P(ListedFileRemoverTest, AFolderSwappedForALinkRedirectsNothing) {
+  const TempTree outside;
+  outside.File("b.obj");
+  WriteBytes(outside.Path("b.obj"), "outside");
+  tree_.File("start/a/b.obj");
+  tree_.File("start/x/y/b.obj");
+  const std::string listed = start_ + "a/b.obj";
+  const std::string deeper = start_ + "x/y/b.obj";
+  const FileIdentity identity = Identity(listed);
+  const FileIdentity deeperIdentity = Identity(deeper);
+
+  fs::rename(start_ + "a", tree_.Path("a-moved"));
+  tree_.Link(outside.root(), "start/a");
+  fs::rename(start_ + "x/y", tree_.Path("y-moved"));
+  // A relative link to where the listed file now is: the same file, but
+  // reached through a link and from outside the start folder.
+  tree_.Link("../../y-moved", "start/x/y");
+  ListedFileRemover remover = Remover();
+  ExpectChanged(remover.Remove(listed, identity, recycle()), listed);
+  ExpectChanged(remover.Remove(deeper, deeperIdentity, recycle()), deeper);
+  EXPECT_EQ(ReadBytes(outside.Path("b.obj")), "outside");
+  EXPECT_TRUE(Exists(tree_.Path("a-moved/b.obj")));
+  EXPECT_TRUE(Exists(tree_.Path("y-moved/b.obj")));
+}
+
+TEST_P(ListedFileRemoverTest, AFileSwappedForAFolderOrAnotherFileIsKept) {
+  tree_.File("start/a/folder.obj");
+  tree_.File("start/a/file.obj");
+  tree_.File("start/a/link.obj");
+  const std::string folder = start_ + "a/folder.obj";
+  const std::string file = start_ + "a/file.obj";
+  const std::string link = start_ + "a/link.obj";
+  const FileIdentity folderIdentity = Identity(folder);
+  const FileIdentity fileIdentity = Identity(file);
+  const FileIdentity linkIdentity = Identity(link);
+
+  // The newcomers are made before the listed files go, so that they cannot
+  // get the same inode numbers back.
+  tree_.Folder("new-folder/inside");
+  WriteBytes(tree_.Path("new-file"), "new file, new inode");
+  fs::remove(folder);
+  fs::rename(tree_.Path("new-folder"), folder);
+  fs::rename(tree_.Path("new-file"), file);
+  fs::rename(link, tree_.Path("link-target"));
+  tree_.Link(tree_.Path("link-target"), "start/a/link.obj");  // a link to the listed file is not the file
+
+  ListedFileRemover remover = Remover();
+  ExpectChanged(remover.Remove(folder, folderIdentity, recycle()), folder);
+  ExpectChanged(remover.Remove(file, fileIdentity, recycle()), file);
+  ExpectChanged(remover.Remove(link, linkIdentity, recycle()), link);
+  EXPECT_TRUE(fs::is_directory(folder + "/inside"));
+  EXPECT_EQ(ReadBytes(file), "new file, new inode");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(Exists(tree_.Path("link-target")));
+}
+
+TEST_P(ListedFileRemoverTest, AReplacedStartFolderIsRefused) {
+  tree_.File("start/a.obj");
+  const std::string listed = start_ + "a.obj";
+  const FileIdentity startIdentity = Identity(start_);
+  const FileIdentity identity = Identity(listed);
+  fs::rename(start_, tree_.Path("start-moved"));
+  tree_.File("start/a.obj");
+  ListedFileRemover remover(start_, startIdentity);
+  const RemovalResult result = remover.Remove(listed, identity, recycle());
+  EXPECT_EQ(result.code, ESTALE);
+  EXPECT_NE(result.error.find("搜尋的資料夾在搜尋後已變更"), std::string::npos) << result.error;
+  EXPECT_TRUE(Exists(listed));
+  EXPECT_TRUE(Exists(tree_.Path("start-moved/a.obj")));
+
+  // A start folder swapped for a link to the one searched is that folder: the user chose it by name.
+  fs::remove_all(start_);
+  tree_.Link(tree_.Path("start-moved"), "start");
+  EXPECT_EQ(ListedFileRemover(start_, startIdentity).Remove(listed, identity, recycle()).code, 0);
+  EXPECT_FALSE(Exists(tree_.Path("start-moved/a.obj")));
+}
+
+TEST_P(ListedFileRemoverTest, ReportsWhatIsWrongInChinese) {
+  tree_.File("start/gone.obj");
+  tree_.File("start/sub/also-gone.obj");
+  tree_.File("start/locked/x.obj");
+  const std::string gone = start_ + "gone.obj";
+  const std::string alsoGone = start_ + "sub/also-gone.obj";
+  const FileIdentity goneIdentity = Identity(gone);
+  const FileIdentity alsoGoneIdentity = Identity(alsoGone);
+  fs::remove(gone);
+  fs::remove_all(start_ + "sub");
+  ListedFileRemover remover = Remover();
+  const std::string prefix = recycle() ? "無法將「" : "無法刪除「";
+  const std::string middle = recycle() ? "」丟到資源回收筒：" : "」：";
+
+  RemovalResult result = remover.Remove(gone, goneIdentity, recycle());
+  EXPECT_EQ(result.code, ENOENT);
+  EXPECT_EQ(result.error, prefix + gone + middle + "找不到檔案");
+  result = remover.Remove(alsoGone, alsoGoneIdentity, recycle());
+  EXPECT_EQ(result.code, ENOENT);
+  EXPECT_EQ(result.error, prefix + alsoGone + middle + "找不到檔案");
+
+  // Not below the start folder, or not a plain path below it.
+  for (const std::string& odd : {tree_.Path("elsewhere.obj"), start_, start_ + "../start/x.obj", start_ + "a//b.obj",
+                                  start_ + std::string("a\0b", 3)}) {
+    result = remover.Remove(odd, goneIdentity, recycle());
+    EXPECT_EQ(result.code, EINVAL) << odd;
+    EXPECT_NE(result.error.find("路徑不在搜尋的資料夾內"), std::string::npos) << result.error;
+  }
+}
+
+TEST_P(ListedFileRemoverTest, RemovesAFileBeyondPathMax) {
+  const DeepFolders deep(start_);
+  const int fd = ::openat(deep.deepest(), "deep.obj", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  struct stat st{};
+  ASSERT_EQ(::fstatat(deep.deepest(), "deep.obj", &st, AT_SYMLINK_NOFOLLOW), 0);
+  const std::string listed = start_ + deep.relative() + "/deep.obj";
+  ASSERT_GT(listed.size(), static_cast<std::size_t>(PATH_MAX));
+
+  const RemovalResult result = Remover().Remove(listed, {st.st_dev, st.st_ino}, recycle());
+  EXPECT_EQ(result.code, 0) << result.error;
+  EXPECT_NE(::fstatat(deep.deepest(), "deep.obj", &st, AT_SYMLINK_NOFOLLOW), 0);
+  if (recycle()) {
+    EXPECT_TRUE(Exists(home_.Path("data/Trash/files/deep.obj")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ListedFileRemoverTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? std::string("Recycle") : std::string("Delete"); });
+
+}  // namespace
+}  // namespace quillfen
