@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libglib2.0-dev libglib2.0-bin libsimpleini-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-arphic-uming
+  fonts-arphic-uming qt6-translations-l10n
   xvfb xauth
 )
 if [ "${QUILLFEN_BENCH_TOOLS:-0}" = 1 ]; then
