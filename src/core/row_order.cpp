@@ -119,6 +119,7 @@ void SortRows(std::vector<ResultRow>& rows, int column, bool descending, bool& r
 
 SortedCopy SortCopy(const std::vector<ResultRow>& rows, int column, bool descending, bool ranked) {
   SortedCopy copy;
+  copy.descending = descending;
   copy.rows = rows;
   // Each row remembers where it came from through its rank field while sorting.
   std::vector<std::uint32_t> ranks(rows.size());

@@ -36,4 +36,14 @@ constexpr std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
   return length;
 }
 
+// Whether the whole text is well-formed UTF-8.
+constexpr bool IsWellFormedUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t length = Utf8SequenceLength(s, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
 }  // namespace quillfen
