@@ -1,28 +1,19 @@
 #include "ui/application.h"
 
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <cstdio>
 #include <exception>
 
 #include "ui/app_texts.h"
 #include "ui/message_box.h"
 #include "ui/path_text.h"
+#include "ui/qt_texts.h"
 
 namespace quillfen {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QString::fromUtf8(kApplicationTitle));
   setDesktopFileName("quillfen");
-  // Every text a user meets is Traditional Chinese, Qt's own too (dialog
-  // buttons, the folder browser, the edit fields' menus), whatever the
-  // system's language; without the translations Qt's texts stay English.
-  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan));
-  auto* translator = new QTranslator(this);
-  if (translator->load(QStringLiteral("qtbase_zh_TW"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    installTranslator(translator);
-  }
+  InstallQtTranslations(*this);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
