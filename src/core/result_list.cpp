@@ -37,6 +37,7 @@ void ResultList::Adopt(ResultRows&& rows) {
   paths_ = std::move(rows.paths);
   rows_ = std::move(rows.rows);
   ranked_ = rows.ranked;
+  descending_ = false;  // a search hands its rows over in ascending order
   selected_.assign(rows_.size(), 0);
   totalBytes_ = 0;
   for (const ResultRow& row : rows_) totalBytes_ += row.bytes;
@@ -127,12 +128,14 @@ std::int32_t ResultList::ClickColumn(int column) {
   // Negated through unsigned arithmetic so that no value can overflow.
   sortDirection_ = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(sortDirection_));
   sortColumn_ = column;
+  descending_ = sortDirection_ == 1;
   return sortDirection_;
 }
 
 void ResultList::ColumnClick(int column) { Sort(ClickColumn(column)); }
 
 void ResultList::Sort(int order) {
+  descending_ = order == 1;
   NotifyReset(true);
   // Flags travel with their rows through a copy; in place when nothing is selected.
   if (SelectedCount() == 0) {
@@ -151,6 +154,7 @@ void ResultList::TakeOrder(SortedCopy&& sorted) {
   rows_ = std::move(sorted.rows);
   selected_ = std::move(selected);
   ranked_ = sorted.ranked;
+  descending_ = sorted.descending;
   NotifyReset(false);
 }
 

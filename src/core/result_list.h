@@ -79,6 +79,10 @@ class ResultList {
   void SetSortColumn(int column) { sortColumn_ = column; }
   std::int32_t SortDirection() const { return sortDirection_; }
   void SetSortDirection(std::int32_t direction) { sortDirection_ = direction; }
+  // Whether the rows are in descending order of SortColumn(), or on their way
+  // there: a header click says so at once, before its sort has run. After a
+  // search, a removal pass or a bulk update the order is ascending.
+  bool SortedDescending() const { return descending_; }
 
   // A header click without its sort: flips the direction, takes the column,
   // and gives the order argument the sort must use.
@@ -110,6 +114,7 @@ class ResultList {
   ResultListObserver* observer_ = nullptr;
   int sortColumn_ = kNameColumn;
   std::int32_t sortDirection_ = 0;
+  bool descending_ = false;
   int updateDepth_ = 0;
   int resetDepth_ = 0;
 };

@@ -7,30 +7,17 @@
 #include <limits>
 #include <numeric>
 
+#include "core/ascii_fold.h"
 #include "core/size_text.h"
 
 namespace quillfen {
 namespace {
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-
-// Eight bytes at once: ASCII a-z become A-Z, every other byte is kept.
-std::uint64_t FoldWord(std::uint64_t w) {
-  const std::uint64_t low7 = w & ~kHighBits;
-  const std::uint64_t atLeastA = low7 + (0x80 - 'a') * kOnes;   // high bit: byte >= 'a'
-  const std::uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * kOnes;  // high bit: byte > 'z'
-  const std::uint64_t lower = atLeastA & ~aboveZ & ~w & kHighBits;
-  return w - (lower >> 2);  // 0x80 >> 2 is the 0x20 between the cases
-}
 
 std::uint64_t LoadWord(const char* p) {
   std::uint64_t w;
   std::memcpy(&w, p, sizeof w);
   return w;
 }
-
-unsigned char FoldByte(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 0x20 : c; }
 
 // Values equal within the smaller magnitude times 1e-16 compare equal.
 int CompareKeys(double x, double y) {
@@ -83,8 +70,8 @@ int ComparePaths(std::string_view a, std::string_view b) {
     const std::uint64_t wa = LoadWord(a.data() + i);
     const std::uint64_t wb = LoadWord(b.data() + i);
     if (wa == wb) continue;
-    std::uint64_t fa = FoldWord(wa);
-    std::uint64_t fb = FoldWord(wb);
+    std::uint64_t fa = AsciiUpper(wa);
+    std::uint64_t fb = AsciiUpper(wb);
     if (fa == fb) continue;
     if constexpr (std::endian::native == std::endian::little) {
       fa = __builtin_bswap64(fa);
@@ -93,8 +80,8 @@ int ComparePaths(std::string_view a, std::string_view b) {
     return fa < fb ? -1 : 1;
   }
   for (; i < common; ++i) {
-    const int ca = FoldByte(static_cast<unsigned char>(a[i]));
-    const int cb = FoldByte(static_cast<unsigned char>(b[i]));
+    const int ca = AsciiUpper(static_cast<unsigned char>(a[i]));
+    const int cb = AsciiUpper(static_cast<unsigned char>(b[i]));
     if (ca != cb) return ca - cb;
   }
   if (a.size() == b.size()) return 0;
@@ -132,6 +119,7 @@ void SortRows(std::vector<ResultRow>& rows, int column, bool descending, bool& r
 
 SortedCopy SortCopy(const std::vector<ResultRow>& rows, int column, bool descending, bool ranked) {
   SortedCopy copy;
+  copy.descending = descending;
   copy.rows = rows;
   // Each row remembers where it came from through its rank field while sorting.
   std::vector<std::uint32_t> ranks(rows.size());

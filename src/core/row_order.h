@@ -35,6 +35,7 @@ struct SortedCopy {
   std::vector<ResultRow> rows;
   std::vector<std::uint32_t> from;
   bool ranked = false;
+  bool descending = false;
 };
 SortedCopy SortCopy(const std::vector<ResultRow>& rows, int column, bool descending, bool ranked);
 

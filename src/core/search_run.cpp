@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/blank_trim.h"
+#include "core/built_in_masks.h"
 #include "core/search_text.h"
 #include "platform/wildcard_mask.h"
 
@@ -115,9 +117,9 @@ std::vector<std::string> CustomMasks(const SearchRequest& request) {
   std::vector<std::string> masks;
   if (!request.custom) return masks;
   if (request.customText.find(';') != std::string::npos) {
-    for (const std::string& item : SplitCustomTypes(request.customText)) masks.push_back(TrimBlanks(item));
+    for (const std::string& item : SplitCustomTypes(request.customText)) masks.emplace_back(TrimControlsAndSpaces(item));
   } else {
-    masks.push_back(TrimBlanks(request.customText));
+    masks.emplace_back(TrimControlsAndSpaces(request.customText));
   }
   return masks;
 }
@@ -133,7 +135,7 @@ SearchOutcome RunSearch(const SearchRequest& request, const LiveSearchOptions& o
   std::vector<WildcardMask> masks;
   masks.reserve(custom.size() + kBuiltInMasks.size());
   for (const std::string& mask : custom) masks.emplace_back(mask);
-  for (std::string_view mask : kBuiltInMasks) masks.emplace_back(mask);
+  for (const BuiltInMask& builtIn : kBuiltInMasks) masks.emplace_back(builtIn.mask);
 
   AllMasksVisitor visitor(request.startFolder, masks, custom.size(), options, WorkerCount(walk));
   const WalkOutcome walked = WalkTree(request.startFolder, visitor, walk, stop, [&](const WalkProgress& p) {

@@ -2,13 +2,6 @@
 
 namespace quillfen {
 
-std::string TrimBlanks(std::string_view text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
-  return std::string(text.substr(begin, end - begin));
-}
-
 std::string WithTrailingSeparator(std::string_view folder) {
   std::string result(folder);
   if (result.empty() || result.back() != '/') result += '/';

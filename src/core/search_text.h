@@ -1,22 +1,14 @@
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quillfen {
 
-// The seven built-in masks, in the order of their check boxes cbx1..cbx7.
-inline constexpr std::array<std::string_view, 7> kBuiltInMasks = {"*.*~", "*.il?", "*.tds", "*.obj",
-                                                                  "*.bak", "*.dsk", "*.~*"};
-
 // The two refusals of a search, shown to the user as they stand.
 inline constexpr std::string_view kNoFolderMessage = "請先選擇要搜尋的資料夾 !";
 inline constexpr std::string_view kNoTypeMessage = "請至少選取一種要搜尋的檔案類型 !";
-
-// Removes every leading and trailing byte with a code of 32 or less.
-std::string TrimBlanks(std::string_view text);
 
 // The folder text as the start of every row's path: with a trailing '/'.
 std::string WithTrailingSeparator(std::string_view folder);

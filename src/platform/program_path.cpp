@@ -1,22 +1,15 @@
 #include "platform/program_path.h"
 
-#include <unistd.h>
-
-#include <vector>
+#include <filesystem>
+#include <system_error>
 
 namespace quillfen {
 
 std::string ProgramFolder() {
-  std::vector<char> buf(4096);
-  for (;;) {
-    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
-    if (n < 0) return "./";
-    if (static_cast<size_t>(n) < buf.size()) {
-      std::string path(buf.data(), static_cast<size_t>(n));
-      return path.substr(0, path.rfind('/') + 1);
-    }
-    buf.resize(buf.size() * 2);
-  }
+  std::error_code error;
+  const std::string path = std::filesystem::read_symlink("/proc/self/exe", error).native();
+  if (error) return "./";
+  return path.substr(0, path.rfind('/') + 1);
 }
 
 }  // namespace quillfen

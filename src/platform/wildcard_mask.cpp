@@ -2,31 +2,22 @@
 
 #include <cstddef>
 
+#include "core/ascii_fold.h"
+#include "core/utf8_sequence.h"
+
 namespace quillfen {
 namespace {
 
-char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool Continuation(std::string_view s, std::size_t i) {
-  return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
-}
-
-// Length of the character at s[i]: a whole UTF-8 sequence when valid, else one byte.
+// Length of the character at s[i]: a whole well-formed UTF-8 sequence, else
+// one byte, so each byte of an ill-formed sequence is a character of its own.
 std::size_t CharLength(std::string_view s, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(s[i]);
-  std::size_t length = 1;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-  for (std::size_t k = 1; k < length; ++k) {
-    if (!Continuation(s, i + k)) return 1;
-  }
-  return length;
+  const std::size_t length = Utf8SequenceLength(s, i);
+  return length == 0 ? 1 : length;
 }
 
 bool EqualFolded(std::string_view folded, std::string_view name, std::size_t at) {
   for (std::size_t k = 0; k < folded.size(); ++k) {
-    if (folded[k] != Fold(name[at + k])) return false;
+    if (folded[k] != AsciiUpper(name[at + k])) return false;
   }
   return true;
 }
@@ -51,7 +42,7 @@ bool GlobMatch(std::string_view pattern, std::string_view name) {
     } else if (p < pattern.size() && pattern[p] == '?') {
       ++p;
       n += CharLength(name, n);
-    } else if (p < pattern.size() && pattern[p] == Fold(name[n])) {
+    } else if (p < pattern.size() && pattern[p] == AsciiUpper(name[n])) {
       ++p;
       ++n;
     } else if (starP != std::string_view::npos) {
@@ -70,7 +61,7 @@ bool GlobMatch(std::string_view pattern, std::string_view name) {
 
 WildcardMask::Pattern WildcardMask::Compile(std::string_view text) {
   Pattern pattern;
-  for (char c : text) pattern.text += Fold(c);
+  for (char c : text) pattern.text += AsciiUpper(c);
   pattern.starOnly = pattern.text.find('?') == std::string::npos;
   if (!pattern.starOnly) return pattern;
   std::string run;

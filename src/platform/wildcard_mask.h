@@ -7,8 +7,9 @@
 namespace quillfen {
 
 // A file-name mask compiled once and matched against many names.
-// '*' matches any run (also empty), '?' one character (one UTF-8 sequence, or
-// one byte where the bytes are not valid UTF-8); ASCII letters match without
+// '*' matches any run (also empty), '?' one character: one well-formed UTF-8
+// sequence, or else one byte (so an ill-formed sequence is as many characters
+// as it has bytes); ASCII letters match without
 // regard to case. A mask ending in ".*" also matches a name with no dot at that
 // point, so "*.*" matches every name. The empty mask means "*.*". A mask
 // holding '/' matches nothing: masks name files, never other folders.

@@ -5,12 +5,15 @@
 
 #include "ui/app_texts.h"
 #include "ui/message_box.h"
+#include "ui/path_text.h"
+#include "ui/qt_texts.h"
 
 namespace quillfen {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QString::fromUtf8(kApplicationTitle));
   setDesktopFileName("quillfen");
+  InstallQtTranslations(*this);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
@@ -27,7 +30,7 @@ void ShowCurrentException() {
   try {
     throw;
   } catch (const std::exception& error) {
-    text = QString::fromUtf8(error.what());
+    text = PathText(error.what());  // may name a path
   } catch (...) {
   }
   if (!qApp) {  // no application object to show a box with

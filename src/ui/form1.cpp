@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -14,13 +13,19 @@
 #include <QScreen>
 #include <QTimer>
 #include <QTreeView>
+#include <filesystem>
+#include <system_error>
 
+#include "core/blank_trim.h"
+#include "core/built_in_masks.h"
 #include "core/search_text.h"
+#include "core/utf8_sequence.h"
 #include "platform/program_path.h"
 #include "settings/user_choices.h"
 #include "ui/app_icon.h"
 #include "ui/app_texts.h"
 #include "ui/message_box.h"
+#include "ui/path_text.h"
 #include "ui/result_model.h"
 #include "ui/status_text.h"
 #include "ui/window_font.h"
@@ -34,9 +39,7 @@ constexpr int kClientHeight = 532 + kStatusHeight;
 constexpr QRect kListGeometry(0, 128, 733, 402);
 constexpr int kStopWidth = 80;
 
-// Paths travel as the bytes the file system uses; text only for display.
-QString Text(std::string_view bytes) { return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size()))); }
-std::string Bytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 template <typename T>
 T* Make(QWidget* parent, const char* name, QRect geometry) {
@@ -55,7 +58,7 @@ QPushButton* Button(QWidget* parent, const char* name, QRect geometry, const cha
 
 QCheckBox* CheckBox(QWidget* parent, const char* name, QRect geometry, std::string_view text, bool ticked) {
   QCheckBox* box = Make<QCheckBox>(parent, name, geometry);
-  box->setText(Text(text));
+  box->setText(PathText(text));
   box->setChecked(ticked);
   return box;
 }
@@ -67,6 +70,7 @@ TForm1::TForm1(SettingsLocation settings, QWidget* parent) : QWidget(parent) {
   FormCreate(settings);
   MirrorOptions();
   ShowTotals();
+  ShowSortOrder();
 }
 
 TForm1::~TForm1() {
@@ -97,7 +101,8 @@ void TForm1::CreateControls() {
   QCheckBox** boxes[] = {&cbx1, &cbx2, &cbx3, &cbx4, &cbx5, &cbx6};
   for (int i = 0; i < 6; ++i) {
     const std::string name = "cbx" + std::to_string(i + 1);
-    *boxes[i] = CheckBox(GroupBox1, name.c_str(), {x[i], 50, 52, 20}, kBuiltInMasks[i], i != 5);
+    *boxes[i] = CheckBox(GroupBox1, name.c_str(), {x[i], 50, 52, 20}, kBuiltInMasks[i].mask,
+                         kBuiltInMasks[i].tickedByDefault);
   }
   cbxCustom = CheckBox(GroupBox1, "cbxCustom", {8, 24, 95, 20}, "自訂", false);
   btnSearch = Button(this, "btnSearch", {484, 40, 85, 25}, "開始搜尋(&S)");
@@ -106,7 +111,7 @@ void TForm1::CreateControls() {
   edtType->setText("*.*");
   edtType->setToolTip(QString::fromUtf8("可使用萬用字元 * 跟 ? , 可輸入多組檔案類型, 彼此用 ; 隔開"));
   edtType->raise();  // lies over the right part of cbxCustom's box
-  cbx7 = CheckBox(GroupBox1, "cbx7", {400, 52, 60, 17}, kBuiltInMasks[6], true);
+  cbx7 = CheckBox(GroupBox1, "cbx7", {400, 52, 60, 17}, kBuiltInMasks[6].mask, kBuiltInMasks[6].tickedByDefault);
   cbxSubdir = CheckBox(this, "cbxSubdir", {580, 44, 130, 17}, "搜尋子資料夾(&u)", true);
   lblStatus = Make<QLabel>(this, "lblStatus", {4, kClientHeight - kStatusHeight, kClientWidth - 8, kStatusHeight});
   lblStatus->setTextFormat(Qt::PlainText);
@@ -130,8 +135,13 @@ void TForm1::CreateControls() {
   ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListView1->setAllColumnsShowFocus(true);
+  // Clicks sort through ListView1ColumnClick, never through the view itself;
+  // the header only shows the column and direction the list is sorted by.
   ListView1->setSortingEnabled(false);
   ListView1->header()->setSectionsClickable(true);
+  ListView1->header()->setSortIndicatorShown(true);
+  // A long path loses its middle, not its file name; the tooltip shows it whole.
+  ListView1->setTextElideMode(Qt::ElideMiddle);
   ListView1->header()->setStretchLastSection(false);
   ListView1->setColumnWidth(0, 580);
   ListView1->setColumnWidth(1, 85);
@@ -165,6 +175,7 @@ void TForm1::CreateControls() {
   connect(btnSelectNone, &QPushButton::clicked, this, &TForm1::btnSelectNoneClick);
   connect(btnDelete, &QPushButton::clicked, this, &TForm1::btnDeleteClick);
   connect(ListView1->header(), &QHeaderView::sectionClicked, this, &TForm1::ListView1ColumnClick);
+  connect(model_, &QAbstractItemModel::modelReset, this, &TForm1::ShowSortOrder);
   connect(btnStop, &QPushButton::clicked, this, &TForm1::btnStopClick);
   connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TForm1::ShowTotals);
 
@@ -177,7 +188,7 @@ void TForm1::CreateControls() {
   connect(jobs_, &JobController::searchProgress, this, &TForm1::ShowSearchProgress);
   connect(jobs_, &JobController::removalProgress, this, &TForm1::ShowRemovalProgress);
   connect(jobs_, &JobController::removalFailed, this, [this](const RemovalFailure& failure) {
-    ShowMessage(this, MessageKind::Error, Text(failure.error));
+    ShowMessage(this, MessageKind::Error, PathText(failure.error));
   });
 
   // Every key reaches the window before the focused control.
@@ -195,14 +206,14 @@ void TForm1::MirrorOptions() {
 }
 
 void TForm1::FormCreate(const SettingsLocation& settings) {
-  edtDir->setText(Text(ProgramFolder()));
+  edtDir->setText(PathText(ProgramFolder()));
   IniFile = std::make_unique<quillfen::IniFile>(settings);
   const UserChoices choices = LoadChoices(*IniFile);
   const auto boxes = MaskBoxes();
   for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i]->setChecked(choices.masks[i]);
   cbxSubdir->setChecked(choices.searchSubdir);
   cbxCustom->setChecked(choices.custom);
-  edtType->setText(Text(choices.customType));
+  edtType->setText(PathText(choices.customType));
   cbxRecycle->setChecked(choices.allowUndo);
 }
 
@@ -213,7 +224,7 @@ void TForm1::FormDestroy() {
   for (std::size_t i = 0; i < boxes.size(); ++i) choices.masks[i] = boxes[i]->isChecked();
   choices.searchSubdir = cbxSubdir->isChecked();
   choices.custom = cbxCustom->isChecked();
-  choices.customType = Bytes(edtType->text());
+  choices.customType = PathBytes(edtType->text());
   choices.allowUndo = cbxRecycle->isChecked();
   SaveChoices(*IniFile, choices);
   IniFile.reset();
@@ -222,7 +233,15 @@ void TForm1::FormDestroy() {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == this && !QApplication::activeModalWidget()) {
-    FormKeyPress(static_cast<QKeyEvent*>(event)->key());
+    const auto* key = static_cast<QKeyEvent*>(event);
+    FormKeyPress(key->key());
+    // Enter presses the focused button, as Space does; no button is the
+    // default, so Enter anywhere else still starts nothing.
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (button != nullptr && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+      if (!key->isAutoRepeat() && button->isEnabled() && button->hasFocus()) button->click();
+      return true;
+    }
   }
   return false;  // the key still goes on to the focused control
 }
@@ -340,37 +359,55 @@ void TForm1::ShowTotals() {
 }
 
 void TForm1::btnSelectDirClick() {
-  const QString folder = QFileDialog::getExistingDirectory(this, QString::fromUtf8("請選擇一個要搜尋的資料夾."),
-                                                           QString(), QFileDialog::ShowDirsOnly);
+  // The browser opens where the user already is, when the typed folder
+  // exists and the browser can reach it by name (it takes names as UTF-8).
+  const std::string typed(TrimControlsAndSpaces(PathBytes(edtDir->text())));
+  std::error_code error;
+  QString start;
+  if (!typed.empty() && IsWellFormedUtf8(typed) && std::filesystem::is_directory(typed, error)) {
+    start = PathText(typed);
+  }
+  const QString folder = QFileDialog::getExistingDirectory(this, Utf8("請選擇一個要搜尋的資料夾."), start,
+                                                           QFileDialog::ShowDirsOnly);
   if (!folder.isEmpty()) edtDir->setText(folder);
 }
 
 void TForm1::btnSearchClick() {
   if (jobs_->Busy()) return;
-  const std::string folder = TrimBlanks(Bytes(edtDir->text()));
+  const std::string folder(TrimControlsAndSpaces(PathBytes(edtDir->text())));
   if (folder.empty()) {
-    ShowMessage(this, MessageKind::Plain, Text(kNoFolderMessage));
+    ShowMessage(this, MessageKind::Plain, Utf8(kNoFolderMessage));
     return;
   }
-  edtDir->setText(Text(folder));
+  edtDir->setText(PathText(folder));
   bool anyType = cbxCustom->isChecked();
   for (QCheckBox* box : MaskBoxes()) anyType = anyType || box->isChecked();
   if (!anyType) {
-    ShowMessage(this, MessageKind::Plain, Text(kNoTypeMessage));
+    ShowMessage(this, MessageKind::Plain, Utf8(kNoTypeMessage));
     return;
   }
 
   SearchRequest request;
   request.startFolder = WithTrailingSeparator(folder);
-  if (request.startFolder != folder) edtDir->setText(Text(request.startFolder));
+  if (request.startFolder != folder) edtDir->setText(PathText(request.startFolder));
   // The custom list is read and split once; the other boxes are read as the search needs them.
   request.custom = cbxCustom->isChecked();
-  request.customText = Bytes(edtType->text());
+  request.customText = PathBytes(edtType->text());
   MirrorOptions();
   jobs_->StartSearch(std::move(request));
 }
 
-void TForm1::ListView1ColumnClick(int column) { jobs_->ColumnClick(column); }
+void TForm1::ListView1ColumnClick(int column) {
+  jobs_->ColumnClick(column);
+  // The header flips its own indicator on a click; the list decides.
+  ShowSortOrder();
+}
+
+void TForm1::ShowSortOrder() {
+  const ResultList& list = jobs_->list();
+  ListView1->header()->setSortIndicator(list.SortColumn(),
+                                        list.SortedDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
 
 void TForm1::btnSelectAllClick() {
   ListView1->setFocus();

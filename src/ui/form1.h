@@ -95,6 +95,7 @@ class TForm1 : public QWidget {
   void ShowSearchProgress(const SearchProgress& progress);
   void ShowRemovalProgress(const RemovalProgress& progress);
   void ShowTotals();
+  void ShowSortOrder();
   void LayOutStatusLine();
 
   JobController* jobs_ = nullptr;

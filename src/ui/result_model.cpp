@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <climits>
 
+#include "ui/path_text.h"
+
 namespace quillfen {
 
 namespace {
 
 int ClampedRows(std::size_t rows) { return static_cast<int>(std::min<std::size_t>(rows, INT_MAX)); }
+
+// Sizes line up on the right, under a header aligned the same way.
+QVariant Alignment(int column) {
+  const Qt::Alignment horizontal = column == 1 ? Qt::AlignRight : Qt::AlignLeft;
+  return static_cast<int>(horizontal | Qt::AlignVCenter);
+}
 
 }  // namespace
 
@@ -23,19 +31,22 @@ int ResultModel::rowCount(const QModelIndex& parent) const { return parent.isVal
 int ResultModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
 
 QVariant ResultModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  if (!index.isValid()) return {};
+  if (role == Qt::TextAlignmentRole) return Alignment(index.column());
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   const auto row = static_cast<std::size_t>(index.row());
   // During a bulk update the list may already be shorter than the view knows.
   if (row >= list_.size()) return {};
-  if (index.column() == 0) {
-    const std::string_view path = list_.Path(row);
-    return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
-  }
+  // The tooltip shows the whole path wherever the pointer rests: the view
+  // elides it to the column's width.
+  if (index.column() == 0 || role == Qt::ToolTipRole) return PathText(list_.Path(row));
   return QString::fromStdString(list_.SizeText(row));
 }
 
 QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  if (orientation != Qt::Horizontal) return {};
+  if (role == Qt::TextAlignmentRole) return Alignment(section);
+  if (role != Qt::DisplayRole) return {};
   if (section == 0) return QStringLiteral("File Name");
   if (section == 1) return QStringLiteral("Size");
   return {};

@@ -8,7 +8,8 @@
 
 namespace quillfen {
 
-// The result list as a two-column table ("File Name", "Size") for the view.
+// The result list as a two-column table ("File Name", "Size") for the view,
+// with the whole path as each row's tooltip and the sizes aligned right.
 // Paths stay raw bytes in the list; they become text only here, for display.
 // Rows appended inside a bulk update appear when it ends (one model reset).
 class ResultModel : public QAbstractTableModel, private ResultListObserver {

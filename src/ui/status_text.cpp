@@ -1,14 +1,12 @@
 #include "ui/status_text.h"
 
-#include <QFile>
-
 #include "core/size_text.h"
+#include "ui/path_text.h"
 
 namespace quillfen {
 namespace {
 
 QString Size(std::uint64_t bytes) { return QString::fromStdString(ShortSizeText(bytes)); }
-QString Path(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
 
 }  // namespace
 
@@ -17,7 +15,7 @@ StatusText SearchProgressText(const SearchProgress& progress) {
               .arg(progress.foldersRead)
               .arg(progress.filesFound)
               .arg(Size(progress.bytesFound)),
-          Path(progress.currentFolder)};
+          PathText(progress.currentFolder)};
 }
 
 StatusText RemovalProgressText(const RemovalProgress& progress) {
@@ -40,7 +38,7 @@ StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selecte
   if (search.stopped) text += QString::fromUtf8("　（搜尋已停止）");
   if (search.unreadable == 0) return {text, {}};
   text += QString::fromUtf8("　%1 個資料夾無法讀取，例如：").arg(search.unreadable);
-  return {text, Path(search.firstUnreadable)};
+  return {text, PathText(search.firstUnreadable)};
 }
 
 }  // namespace quillfen

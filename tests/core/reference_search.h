@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/blank_trim.h"
+#include "core/built_in_masks.h"
 #include "core/row_order.h"
 #include "core/search_run.h"
 #include "core/search_text.h"
@@ -57,14 +59,14 @@ inline Rows Reference(const std::string& folder, const Options& options) {
   if (options.custom) {
     if (options.customText.find(';') != std::string::npos) {
       for (const std::string& item : SplitCustomTypes(options.customText)) {
-        ReferenceScan(folder, TrimBlanks(item), options.subdir, rows);
+        ReferenceScan(folder, TrimControlsAndSpaces(item), options.subdir, rows);
       }
     } else {
-      ReferenceScan(folder, TrimBlanks(options.customText), options.subdir, rows);
+      ReferenceScan(folder, TrimControlsAndSpaces(options.customText), options.subdir, rows);
     }
   }
   for (std::size_t k = 0; k < 7; ++k) {
-    if (options.ticked[k]) ReferenceScan(folder, kBuiltInMasks[k], options.subdir, rows);
+    if (options.ticked[k]) ReferenceScan(folder, kBuiltInMasks[k].mask, options.subdir, rows);
   }
   return rows;
 }

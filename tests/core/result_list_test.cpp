@@ -103,12 +103,12 @@ TEST(CompareSizes, HugeKeysCompareAsTheirFifteenDigitNumbers) {
   EXPECT_EQ(CompareSizes(e15 - 1, e15), -1);     // still exact below 10^15
 }
 
-TEST(CompareRows, OnlyDataOneReverses) {
-  for (int data : {-1, 0, 2, 1}) {
-    const int sign = data == 1 ? -1 : 1;
-    EXPECT_EQ(Sign(CompareRows("/a", 9, "/b", 1, kNameColumn, data)), -sign) << data;
-    EXPECT_EQ(CompareRows("/a", 9, "/b", 1, kSizeColumn, data), sign) << data;
-    EXPECT_EQ(CompareRows("/a", 9, "/A", 9, kNameColumn, data), 0) << data;
+TEST(CompareRows, OnlyOrderOneReverses) {
+  for (int order : {-1, 0, 2, 1}) {
+    const int sign = order == 1 ? -1 : 1;
+    EXPECT_EQ(Sign(CompareRows("/a", 9, "/b", 1, kNameColumn, order)), -sign) << order;
+    EXPECT_EQ(CompareRows("/a", 9, "/b", 1, kSizeColumn, order), sign) << order;
+    EXPECT_EQ(CompareRows("/a", 9, "/A", 9, kNameColumn, order), 0) << order;
   }
 }
 
@@ -275,11 +275,11 @@ TEST_F(ResultListTest, RepeatedSortsStayInPathOrderThroughAppendsAndRemovals) {
       case 2: list.ColumnClick(kSizeColumn); break;
       default: {
         list.SetSortColumn(kNameColumn);
-        const int data = static_cast<int>(rng() % 3) - 1 + (rng() % 2);  // -1..2
-        list.Sort(data);
+        const int order = static_cast<int>(rng() % 3) - 1 + (rng() % 2);  // -1..2
+        list.Sort(order);
         for (std::size_t i = 1; i < list.size(); ++i) {
-          const int order = ComparePaths(list.Path(i - 1), list.Path(i));
-          ASSERT_TRUE(data == 1 ? order >= 0 : order <= 0) << "step " << step << " row " << i;
+          const int compared = ComparePaths(list.Path(i - 1), list.Path(i));
+          ASSERT_TRUE(order == 1 ? compared >= 0 : compared <= 0) << "step " << step << " row " << i;
         }
       }
     }

@@ -2,17 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "core/blank_trim.h"
+
 namespace quillfen {
 namespace {
 
 using Items = std::vector<std::string>;
 
-TEST(TrimBlanks, RemovesControlsAndSpacesAtBothEnds) {
-  EXPECT_EQ(TrimBlanks("  /tmp/proj  "), "/tmp/proj");
-  EXPECT_EQ(TrimBlanks("\t\r\n/a b/\x01"), "/a b/");
-  EXPECT_EQ(TrimBlanks(" \t "), "");
-  EXPECT_EQ(TrimBlanks(""), "");
-  EXPECT_EQ(TrimBlanks("\xa0x\xa0"), "\xa0x\xa0");  // bytes above 32 stay
+TEST(TrimControlsAndSpaces, RemovesControlsAndSpacesAtBothEnds) {
+  EXPECT_EQ(TrimControlsAndSpaces("  /tmp/proj  "), "/tmp/proj");
+  EXPECT_EQ(TrimControlsAndSpaces("\t\r\n/a b/\x01"), "/a b/");
+  EXPECT_EQ(TrimControlsAndSpaces(" \t "), "");
+  EXPECT_EQ(TrimControlsAndSpaces(""), "");
+  EXPECT_EQ(TrimControlsAndSpaces("\xa0x\xa0"), "\xa0x\xa0");  // bytes above 32 stay
 }
 
 TEST(WithTrailingSeparator, AddsOneSlashOnlyWhenMissing) {

@@ -50,6 +50,30 @@ TEST(WildcardMask, Table) {
       {"??.bak", "\xe9\x9c.bak", true},  // a cut-off sequence counts bytewise
       {"*?", "霓", true},
       {"*??", "霓", false},
+      // Only well-formed sequences are one character; each byte of any other
+      // is one: overlong forms, surrogates, beyond U+10FFFF, bytes that never lead.
+      {"*.il?", "x.il\xED\xA0\x80", false},  // the surrogate U+D800
+      {"*.il???", "x.il\xED\xA0\x80", true},
+      {"*.il?", "x.il\xED\x9F\xBF", true},  // U+D7FF, just below
+      {"*.il?", "x.il\xFF", true},
+      {"?", "\xC0\xAF", false},  // overlong '/'
+      {"??", "\xC0\xAF", true},
+      {"??", "\xC1\xBF", true},
+      {"?", "\xE0\x80\xAF", false},
+      {"???", "\xE0\x80\xAF", true},
+      {"?", "\xE0\xA0\x80", true},  // U+0800, the first three-byte one
+      {"?", "\xF0\x8F\xBF\xBF", false},
+      {"????", "\xF0\x8F\xBF\xBF", true},
+      {"?", "\xF0\x90\x80\x80", true},  // U+10000
+      {"?", "\xF4\x8F\xBF\xBF", true},  // U+10FFFF
+      {"?", "\xF4\x90\x80\x80", false},
+      {"????", "\xF4\x90\x80\x80", true},
+      {"????", "\xF5\x80\x80\x80", true},
+      {"?", "\xF8\x88\x80\x80\x80", false},
+      {"?????", "\xF8\x88\x80\x80\x80", true},
+      {"*???", "\xED\xA0\x80", true},  // stars step over them byte by byte too
+      {"*????", "\xED\xA0\x80", false},
+      {"a??\x80", "a\xED\xB0\x80", true},
       // Letters fold only in ASCII.
       {"É.txt", "é.txt", false},
       {"é.txt", "é.TXT", true},

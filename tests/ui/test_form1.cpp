@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include "ui/application.h"
 #include "ui/form1.h"
 #include "ui/message_box.h"
+#include "ui/path_text.h"
 #include "../temp_tree.h"
 
 using quillfen::MessageKind;
@@ -70,6 +73,12 @@ class Form1Test : public QObject {
     QHeaderView* header = form.ListView1->header();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
+  }
+  // The column and direction the header shows.
+  static std::pair<int, Qt::SortOrder> Indicator(const TForm1& form) {
+    const QHeaderView* header = form.ListView1->header();
+    if (!header->isSortIndicatorShown()) return {-1, Qt::AscendingOrder};
+    return {header->sortIndicatorSection(), header->sortIndicatorOrder()};
   }
 
  private slots:
@@ -217,20 +226,107 @@ class Form1Test : public QObject {
     Search(*form, files_->root());
     const auto& list = form->Results();
     auto firstPath = [&] { return std::string(list.Path(0)); };
+    using Shown = std::pair<int, Qt::SortOrder>;
+    QCOMPARE(Indicator(*form), Shown(0, Qt::AscendingOrder));
     ClickHeader(*form, 1);  // -1: ascending by size
     QCOMPARE(form->SortDirection(), -1);
     QCOMPARE(list.Bytes(0), std::uint64_t{1});
+    QCOMPARE(Indicator(*form), Shown(1, Qt::AscendingOrder));
     ClickHeader(*form, 1);  // 1: descending
     QCOMPARE(form->SortDirection(), 1);
     QCOMPARE(list.Bytes(0), std::uint64_t{5000});
+    QCOMPARE(Indicator(*form), Shown(1, Qt::DescendingOrder));
     ClickHeader(*form, 0);  // the toggle is shared: ascending by name
     QCOMPARE(form->SortDirection(), -1);
     QCOMPARE(firstPath(), files_->Path("a.bak"));
+    QCOMPARE(Indicator(*form), Shown(0, Qt::AscendingOrder));
     ClickHeader(*form, 0);
     QCOMPARE(firstPath(), files_->Path("z-small.bak"));
+    QCOMPARE(Indicator(*form), Shown(0, Qt::DescendingOrder));
     // A new search sorts ascending by the last clicked column.
     Search(*form, files_->root());
     QCOMPARE(firstPath(), files_->Path("a.bak"));
+    QCOMPARE(Indicator(*form), Shown(0, Qt::AscendingOrder));
+  }
+
+  void aStartFolderThatIsNotUtf8FindsItsFiles() {
+    const std::string odd = "\xFF\xFE\xE9\x9C-dir";  // stray bytes and a cut-off character
+    files_->File(odd + "/x.bak", 3);
+    files_->File(odd + "/in\xC0\xAF/y.obj", 4);
+    files_->File("other/z.bak", 5);
+    auto form = NewForm();
+    const std::string folder = files_->root() + odd;
+    form->edtDir->setText(" " + quillfen::PathText(folder));
+    QTest::mouseClick(form->btnSearch, Qt::LeftButton);
+    QVERIFY(shown_.empty());
+    QTRY_VERIFY(!form->Busy());
+    // The field, trimmed and given its '/', still names the folder byte for byte.
+    QCOMPARE(quillfen::PathBytes(form->edtDir->text()), folder + "/");
+    const auto& list = form->Results();
+    QCOMPARE(list.size(), std::size_t{2});
+    QCOMPARE(list.Path(0), folder + "/in\xC0\xAF/y.obj");
+    QCOMPARE(list.Path(1), folder + "/x.bak");
+    QCOMPARE(quillfen::PathBytes(form->ListView1->model()->index(1, 0).data().toString()), folder + "/x.bak");
+  }
+
+  void aLongPathKeepsItsFileNameInView() {
+    const std::string deep = std::string(30, 'd') + "/" + std::string(30, 'e') + "/" + std::string(30, 'f') + "/" +
+                             std::string(30, 'g') + "/" + std::string(30, 'h') + "/";
+    files_->File(deep + "the-file-name.bak", 1);
+    auto form = NewForm();
+    Search(*form, files_->root());
+    QAbstractItemModel* model = form->ListView1->model();
+    int row = 0;
+    while (row < model->rowCount() && !model->index(row, 0).data().toString().endsWith("the-file-name.bak")) ++row;
+    QVERIFY(row < model->rowCount());
+    const QString path = model->index(row, 0).data().toString();
+    QCOMPARE(model->index(row, 0).data(Qt::ToolTipRole).toString(), path);
+    // What the view draws in the column: the path elided by the view's own mode.
+    const QFontMetrics metrics(form->ListView1->font());
+    const int room = form->ListView1->visualRect(model->index(row, 0)).width();
+    QVERIFY(metrics.horizontalAdvance(path) > room);
+    const QString drawn = metrics.elidedText(path, form->ListView1->textElideMode(), room);
+    QVERIFY2(drawn.endsWith("the-file-name.bak"), qPrintable(drawn));
+    QVERIFY2(drawn.startsWith(QString::fromStdString(files_->root()).left(4)), qPrintable(drawn));
+  }
+
+  void returnPressesTheFocusedButtonOnly() {
+    auto form = NewForm();
+    form->activateWindow();
+    form->edtDir->setText(QString::fromStdString(files_->root()));
+    // In a field Return starts nothing: no button is the default.
+    form->edtDir->setFocus();
+    QTest::keyClick(form->edtDir, Qt::Key_Return);
+    QVERIFY(!form->Busy());
+    QCOMPARE(form->Results().size(), std::size_t{0});
+    form->btnSearch->setFocus();
+    QTest::keyClick(form->btnSearch, Qt::Key_Return);
+    QTRY_VERIFY(!form->Busy());
+    QCOMPARE(form->Results().size(), std::size_t{3});
+    form->btnSelectAll->setFocus();
+    QTest::keyClick(form->btnSelectAll, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(form->Results().SelectedCount(), std::size_t{3});
+  }
+
+  void theFolderBrowserOpensAtTheTypedFolderInChinese() {
+    auto form = NewForm();
+    const QString typed = QString::fromStdString(files_->Path("sub"));
+    form->edtDir->setText(typed);
+    QString opened;
+    QString cancel;
+    QTimer::singleShot(0, this, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      opened = dialog->directory().absolutePath();
+      if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) {
+        cancel = buttons->button(QDialogButtonBox::Cancel)->text();
+      }
+      dialog->reject();
+    });
+    form->btnSelectDirClick();
+    QCOMPARE(opened, typed);
+    QCOMPARE(form->edtDir->text(), typed);  // cancelled: the field is left as typed
+    QCOMPARE(cancel, QString::fromUtf8("取消"));  // Qt's own texts come translated
   }
 
   void removalPassThroughTheWindow() {

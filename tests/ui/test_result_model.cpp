@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "core/removal_pass.h"
+#include "ui/path_text.h"
 #include "ui/result_model.h"
 
 using quillfen::RemovalResult;
@@ -34,9 +35,18 @@ class TestResultModel : public QObject {
     QCOMPARE(Text(model, 0, 1), QStringLiteral("2 KB"));
     const QString odd = Text(model, 1, 0);
     QVERIFY(odd.startsWith(QStringLiteral("/t/")));
-    QVERIFY(odd.contains(QChar(0xFFFD)));
     QVERIFY(odd.endsWith(QStringLiteral("x.obj")));
+    QCOMPARE(quillfen::PathBytes(odd), "/t/\xFF\xFEx.obj");  // the text keeps every byte
     QCOMPARE(Text(model, 1, 1), QStringLiteral("5 GB"));
+
+    // The whole path as the tooltip of either column; sizes and their header on the right.
+    for (int column : {0, 1}) {
+      QCOMPARE(model.data(model.index(0, column), Qt::ToolTipRole).toString(), QStringLiteral("/t/垃圾.bak"));
+    }
+    const auto alignment = [](const QVariant& value) { return Qt::Alignment(value.toInt()) & Qt::AlignHorizontal_Mask; };
+    QCOMPARE(alignment(model.data(model.index(0, 1), Qt::TextAlignmentRole)), Qt::AlignRight);
+    QCOMPARE(alignment(model.headerData(1, Qt::Horizontal, Qt::TextAlignmentRole)), Qt::AlignRight);
+    QCOMPARE(alignment(model.data(model.index(0, 0), Qt::TextAlignmentRole)), Qt::AlignLeft);
     // The list still holds the exact bytes.
     QCOMPARE(list.Path(1), std::string_view("/t/\xFF\xFEx.obj"));
   }

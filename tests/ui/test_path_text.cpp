@@ -1,0 +1,50 @@
+#include <QtTest>
+#include <string>
+
+#include "ui/path_text.h"
+
+using quillfen::PathBytes;
+using quillfen::PathText;
+
+class TestPathText : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void everyByteStringSurvivesTheRoundTrip() {
+    const std::string cases[] = {
+        "",
+        "/tmp/proj/",
+        "/t/垃圾.bak",
+        "\xF0\x9F\x98\x80.obj",          // beyond the BMP: a surrogate pair in the text
+        "\xFF\xFE",                      // bytes that never lead
+        "\xED\xB2\x80",                  // U+DC80 encoded: ill-formed, kept bytewise
+        "\xC0\xAF",                      // overlong '/'
+        "\xE9\x9C",                      // a sequence cut short
+        "\xE9\x9C\x93\xE9",              // a whole one, then a cut one
+        "\xEF\xBB\xBFname",              // a byte-order mark is a character like any other
+        std::string("a\0b", 3),
+        "\xF4\x90\x80\x80\xF4\x8F\xBF\xBF",  // above U+10FFFF, then U+10FFFF
+    };
+    for (const std::string& bytes : cases) {
+      QCOMPARE(PathBytes(PathText(bytes)), bytes);
+    }
+  }
+
+  void wellFormedTextIsPlainTextAndTheRestIsEscaped() {
+    QCOMPARE(PathText("/t/垃圾.bak"), QString::fromUtf8("/t/垃圾.bak"));
+    QCOMPARE(PathText("\xF0\x9F\x98\x80"), QString::fromUtf8("\xF0\x9F\x98\x80"));
+    const QString odd = PathText("a\xFF\xED\xA0\x80z");
+    QCOMPARE(odd.size(), 6);
+    QCOMPARE(odd.front(), QChar('a'));
+    QCOMPARE(odd.back(), QChar('z'));
+    QCOMPARE(odd.at(1).unicode(), char16_t{0xDCFF});
+    QCOMPARE(odd.at(2).unicode(), char16_t{0xDCED});
+    // Text typed by the user is UTF-8; a stray surrogate half the escape never makes is U+FFFD.
+    QCOMPARE(PathBytes(QString::fromUtf8("霓杉")), std::string("霓杉"));
+    QCOMPARE(PathBytes(QString(QChar(0xD800)) + QChar('x')), std::string("\xEF\xBF\xBDx"));
+    QCOMPARE(PathBytes(QString(QChar(0xDC41))), std::string("\xEF\xBF\xBD"));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestPathText)
+#include "test_path_text.moc"
