@@ -60,6 +60,11 @@ void DropRemoved(ResultList& list, const std::vector<RemovalItem>& items, std::s
 // Removes each item's file by its path (for callers with no search to check against).
 RemovalResult RemoveByPath(const RemovalItem& item, bool recycle);
 
+// Removes the files one search listed under `startFolder` (which it found
+// with `startIdentity`): each reached without following links and removed
+// only while it is still the file listed. For one pass, on one thread.
+RemoveFunction ListedFileRemoval(std::string startFolder, FileIdentity startIdentity);
+
 // The whole pass on one thread: the selected rows' files from the top of the
 // list down; that row and every selected row below a failure stay, still
 // selected; the rest leave the list, which is then sorted ascending, also

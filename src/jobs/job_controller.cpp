@@ -72,6 +72,8 @@ void JobController::StartSearch(SearchRequest request) {
   list_.Clear();
   list_.SetSortDirection(1);
   lastSearch_ = {};
+  searchedFolder_ = request.startFolder;
+  searchedIdentity_.reset();
   Begin(Job::Search);
   Launch([this, request = std::move(request)] {
     auto outcome = std::make_shared<SearchOutcome>();
@@ -92,6 +94,7 @@ void JobController::StartSearch(SearchRequest request) {
 void JobController::SearchDone(std::shared_ptr<SearchOutcome> outcome) {
   JoinWorker();
   lastSearch_ = {outcome->foldersRead, outcome->unreadable, outcome->firstUnreadable, outcome->stopped};
+  if (outcome->startOpened) searchedIdentity_ = outcome->startIdentity;
   list_.Adopt(std::move(outcome->rows));
   // A header click after the search read its column: sort again, ascending.
   if (outcome->sortedBy != list_.SortColumn() && !list_.empty()) {
@@ -111,7 +114,8 @@ void JobController::StartRemoval(RemoveFunction remove) {
   if (Busy()) return;
   removalItems_ = SelectedItems(list_);
   Begin(Job::Removal);
-  if (!remove) remove = RemoveByPath;
+  if (!remove && searchedIdentity_) remove = ListedFileRemoval(searchedFolder_, *searchedIdentity_);
+  if (!remove) remove = RemoveByPath;  // rows that no search listed: only tests make those
   Launch([this, remove = std::move(remove)] {
     auto outcome = std::make_shared<RemovalOutcome>();
     std::size_t removed = 0;

@@ -54,7 +54,7 @@ class JobController : public QObject {
   // Empties the list and searches. Ignored while a job runs.
   void StartSearch(SearchRequest request);
   // Removes the selected rows' files from the top down. Ignored while a job runs.
-  // `remove` defaults to removal by path.
+  // `remove` defaults to removing only what the last search listed, as it listed it.
   void StartRemoval(RemoveFunction remove = {});
   // A header click: the direction and column change at once; the rows are
   // sorted on a worker when there are many (while a search runs there are
@@ -98,6 +98,9 @@ class JobController : public QObject {
   std::thread worker_;
   Job running_ = Job::None;
   SearchSummary lastSearch_;
+  // Where the list's rows were found: what a removal pass checks them against.
+  std::string searchedFolder_;
+  std::optional<FileIdentity> searchedIdentity_;
   std::vector<RemovalItem> removalItems_;
   bool sorting_ = false;  // the worker is sorting the list for the running job
   // A header click during a sort: the order its own sort must use afterwards.

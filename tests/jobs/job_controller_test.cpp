@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -164,6 +165,32 @@ TEST(JobController, RemovalStopsAtAFailureOrAStopAndDropsTheRowsRemoved) {
   EXPECT_EQ(events.failures.size(), 1u);
   EXPECT_EQ(ListRows(list), (Rows{{"/r/d", 1}}));
   EXPECT_TRUE(list.Selected(0));
+}
+
+TEST(JobController, RemovalNeverFollowsAFolderSwappedForALinkAfterTheSearch) {
+  TempTree tree;
+  TempTree outside;
+  tree.File("a/b.obj", 3);
+  tree.File("c.obj", 4);
+  outside.File("b.obj", 5);
+  JobController jobs;
+  Events events(jobs);
+  jobs.recycleTicked() = false;
+  jobs.StartSearch({tree.root(), true, "*.obj"});
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  ASSERT_EQ(ListRows(jobs.list()), (Rows{{tree.Path("a/b.obj"), 3}, {tree.Path("c.obj"), 4}}));
+
+  // Before Delete is pressed, folder a becomes a link to another folder with a b.obj.
+  std::filesystem::remove_all(tree.Path("a"));
+  tree.Link(outside.root(), "a");
+  jobs.list().SelectAll();
+  jobs.StartRemoval();
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  EXPECT_TRUE(std::filesystem::exists(outside.Path("b.obj")));
+  EXPECT_TRUE(std::filesystem::exists(tree.Path("c.obj")));  // the pass stopped at the first row
+  ASSERT_EQ(events.failures.size(), 1u);
+  EXPECT_EQ(events.failures[0].path, tree.Path("a/b.obj"));
+  EXPECT_EQ(jobs.list().size(), 2u);
 }
 
 }  // namespace
