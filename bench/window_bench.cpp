@@ -11,9 +11,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeView>
+#include <QHeaderView>
+#include "ui/report_view.h"
 #include <cstdio>
 
+#include "platform/memory_return.h"
 #include "ui/application.h"
 #include "ui/form1.h"
 
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s ROOT [CUSTOM]\n", argv[0]);
     return 2;
   }
+  quillfen::ReturnLargeBlocksAtOnce();  // as the program does
   quillfen::Application app(argc, argv);
   QTemporaryDir settings;  // keep the benchmark's choices away from the real Setting.ini
   quillfen::TForm1 form((settings.path() + "/Setting.ini").toStdString());

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QTreeView>
 #include <filesystem>
 #include <system_error>
 
@@ -26,6 +25,7 @@
 #include "ui/app_texts.h"
 #include "ui/message_box.h"
 #include "ui/path_text.h"
+#include "ui/report_view.h"
 #include "ui/result_model.h"
 #include "ui/status_text.h"
 #include "ui/window_font.h"
@@ -89,7 +89,7 @@ void TForm1::CreateControls() {
   resize(kClientWidth, kClientHeight);
 
   // Created in the window's declaration order; geometry and texts as laid out.
-  ListView1 = Make<QTreeView>(this, "ListView1", kListGeometry);
+  ListView1 = Make<ReportView>(this, "ListView1", kListGeometry);
   btnSelectDir = Button(this, "btnSelectDir", {588, 8, 120, 25}, "選擇資料夾(&F)");
   btnSelectAll = Button(this, "btnSelectAll", {484, 68, 85, 25}, "全選(&A)");
   btnSelectNone = Button(this, "btnSelectNone", {484, 96, 85, 25}, "全不選(&N)");
@@ -128,13 +128,8 @@ void TForm1::CreateControls() {
   model_ = new ResultModel(jobs_->list(), this);
   ListView1->setModel(model_);
   model_->AttachSelection(ListView1->selectionModel());
-  ListView1->setRootIsDecorated(false);
-  ListView1->setItemsExpandable(false);
-  ListView1->setUniformRowHeights(true);
-  ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ListView1->setAllColumnsShowFocus(true);
   // Clicks sort through ListView1ColumnClick, never through the view itself;
   // the header only shows the column and direction the list is sorted by.
   ListView1->setSortingEnabled(false);

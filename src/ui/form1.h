@@ -15,10 +15,10 @@ class QLabel;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class QTreeView;
 
 namespace quillfen {
 
+class ReportView;
 class ResultModel;
 
 // The one window: its controls and the settings object. Handlers read the
@@ -43,7 +43,7 @@ class TForm1 : public QWidget {
   bool Busy() const { return jobs_->Busy(); }
 
   // The controls, in the window's declaration order.
-  QTreeView* ListView1;
+  ReportView* ListView1;
   QPushButton* btnSelectDir;
   QPushButton* btnSelectAll;
   QPushButton* btnSelectNone;

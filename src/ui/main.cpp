@@ -1,3 +1,4 @@
+#include "platform/memory_return.h"
 #include "platform/open_file_limit.h"
 #include "settings/user_choices.h"
 #include "ui/app_icon.h"
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv) {
   quillfen::RaiseOpenFileLimit();
+  quillfen::ReturnLargeBlocksAtOnce();
   try {
     quillfen::Application app(argc, argv);
     app.setWindowIcon(quillfen::AppIcon());

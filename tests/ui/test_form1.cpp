@@ -10,7 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
+#include <QHeaderView>
+#include "ui/report_view.h"
 #include <filesystem>
 #include <fstream>
 

@@ -1,0 +1,24 @@
+#include "ui/report_view.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+
+namespace quillfen {
+
+ReportView::ReportView(QWidget* parent) : QTableView(parent) {
+  setShowGrid(false);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  QHeaderView* rows = verticalHeader();
+  rows->hide();
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  rows->setMinimumSectionSize(1);
+  rows->setDefaultSectionSize(QFontMetrics(font()).height() + 4);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+QHeaderView* ReportView::header() const { return horizontalHeader(); }
+
+}  // namespace quillfen

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QTableView>
+
+class QHeaderView;
+
+namespace quillfen {
+
+// A table set up as a report view: whole rows, no grid, no row numbers, one
+// header of columns, rows of one fixed height. A tree view lays out every
+// row when its model resets; this view does not, so a million rows arrive
+// without stalling the window.
+class ReportView : public QTableView {
+  Q_OBJECT
+
+ public:
+  explicit ReportView(QWidget* parent = nullptr);
+
+  // The column header.
+  QHeaderView* header() const;
+};
+
+}  // namespace quillfen
