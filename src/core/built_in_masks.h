@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace quillfen {
@@ -24,5 +25,12 @@ inline constexpr std::array<BuiltInMask, 7> kBuiltInMasks{{
     {"*.dsk", false},
     {"*.~*", true},
 }};
+
+// Their ticks on a first run.
+constexpr std::array<bool, kBuiltInMasks.size()> DefaultTicks() {
+  std::array<bool, kBuiltInMasks.size()> ticks{};
+  for (std::size_t i = 0; i < ticks.size(); ++i) ticks[i] = kBuiltInMasks[i].tickedByDefault;
+  return ticks;
+}
 
 }  // namespace quillfen

@@ -7,7 +7,7 @@
 #include <limits>
 #include <numeric>
 
-#include "core/ascii_fold.h"
+#include "text/ascii_fold.h"
 #include "core/size_text.h"
 
 namespace quillfen {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/blank_trim.h"
+#include "text/blank_trim.h"
 #include "core/built_in_masks.h"
 #include "core/search_text.h"
 #include "platform/wildcard_mask.h"

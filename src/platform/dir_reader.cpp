@@ -18,26 +18,6 @@ const struct dirent64* Record(const char* at) { return reinterpret_cast<const st
 
 }  // namespace
 
-DirHandle DirHandle::Open(const char* path) {
-  return DirHandle(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-}
-
-DirHandle DirHandle::OpenChild(int parent, const char* name) {
-  return DirHandle(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-}
-
-DirHandle& DirHandle::operator=(DirHandle&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-DirHandle::~DirHandle() {
-  if (fd_ >= 0) ::close(fd_);
-}
 
 int DirListing::Read(int dir) {
   used_ = 0;

@@ -7,32 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_handle.h"
+
 namespace quillfen {
 
-// An open directory, closed on destruction.
-class DirHandle {
- public:
-  DirHandle() = default;
-  // Opens a folder by path, following links in it (the user chose it).
-  static DirHandle Open(const char* path);
-  // Opens the subfolder `name` of `parent` without following a link.
-  static DirHandle OpenChild(int parent, const char* name);
-  // Takes ownership of an open descriptor (-1 gives an empty handle).
-  static DirHandle Adopt(int fd) { return DirHandle(fd); }
-
-  DirHandle(DirHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  DirHandle& operator=(DirHandle&& other) noexcept;
-  DirHandle(const DirHandle&) = delete;
-  DirHandle& operator=(const DirHandle&) = delete;
-  ~DirHandle();
-
-  bool ok() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-
- private:
-  explicit DirHandle(int fd) : fd_(fd) {}
-  int fd_ = -1;
-};
 
 struct DirEntry {
   std::string_view name;  // raw bytes; name.data() is NUL-terminated

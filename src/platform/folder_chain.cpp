@@ -45,7 +45,7 @@ int OpenEachName(int base, const std::string& names) {
 
 }  // namespace
 
-FolderChain::FolderChain(DirHandle start, Walk walk)
+FolderChain::FolderChain(FileHandle start, Walk walk)
     : start_(std::move(start)), openat2_(walk == Walk::kAuto && g_openat2.load(std::memory_order_relaxed)) {}
 
 int FolderChain::OpenBelow(int base, const std::string& names) {
@@ -100,7 +100,7 @@ FolderChain::Opened FolderChain::Open(std::string_view relative) {
     const int base = links_.empty() ? start_.fd() : links_.back().dir.fd();
     const int fd = OpenBelow(base, std::string(relative.substr(begin, end - begin)));
     if (fd < 0) return {-1, errno};
-    links_.push_back({end, DirHandle::Adopt(fd)});
+    links_.push_back({end, FileHandle::Adopt(fd)});
     held_.assign(relative.substr(0, end));
     begin = end + 1;
   }

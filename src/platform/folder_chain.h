@@ -20,7 +20,7 @@ class FolderChain {
     kComponentWise,  // O_NOFOLLOW | O_DIRECTORY, one name at a time
   };
 
-  explicit FolderChain(DirHandle start, Walk walk = Walk::kAuto);
+  explicit FolderChain(FileHandle start, Walk walk = Walk::kAuto);
 
   struct Opened {
     int fd = -1;    // the folder's handle, owned by the chain, valid until the next Open
@@ -37,12 +37,12 @@ class FolderChain {
  private:
   struct Link {
     std::size_t end;  // the link reaches held_[0, end)
-    DirHandle dir;
+    FileHandle dir;
   };
 
   int OpenBelow(int base, const std::string& names);
 
-  DirHandle start_;
+  FileHandle start_;
   bool openat2_;
   std::string held_;  // the folder the last link reaches, relative to the start
   std::vector<Link> links_;

@@ -32,7 +32,7 @@ ListedFileRemover& ListedFileRemover::operator=(ListedFileRemover&&) noexcept = 
 int ListedFileRemover::OpenStart() {
   if (folders_) return 0;
   // By its text, following links: the user chose it. It must be the folder searched.
-  DirHandle start = DirHandle::Adopt(::open(startFolder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  FileHandle start = FileHandle::Adopt(::open(startFolder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!start.ok()) return errno;
   if (IdentityOf(start.fd()) != startIdentity_) return ESTALE;
   folders_.emplace(std::move(start));

@@ -47,7 +47,7 @@ bool IsFile(const struct stat& st, FileIdentity identity) {
 
 }  // namespace
 
-TrashCan::TrashCan(DirHandle files, DirHandle info, std::string topdir)
+TrashCan::TrashCan(FileHandle files, FileHandle info, std::string topdir)
     : files_(std::move(files)), info_(std::move(info)), topdir_(std::move(topdir)) {}
 
 const std::string& TrashCan::Today() {

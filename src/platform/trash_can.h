@@ -15,7 +15,7 @@ class TrashCan {
  public:
   // `topdir`: the folder relative Path= values start from (the top of the
   // trash's file system), or empty for absolute ones (the home trash).
-  TrashCan(DirHandle files, DirHandle info, std::string topdir);
+  TrashCan(FileHandle files, FileHandle info, std::string topdir);
 
   // Moves the entry `name` of the folder `parent` in, if it is still the file
   // `identity`; `originalPath` is where it lies (absolute, without links).
@@ -28,8 +28,8 @@ class TrashCan {
   int PutBack(int parent, const std::string& name, const std::string& trashName);
   const std::string& Today();
 
-  DirHandle files_;
-  DirHandle info_;
+  FileHandle files_;
+  FileHandle info_;
   std::string topdir_;
   // For names already taken in this trash: the next suffix to try, so that
   // many files of one name cost no more each than the first.

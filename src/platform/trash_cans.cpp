@@ -62,32 +62,32 @@ bool MakeFolders(const std::string& path) {
 
 // The "files" and "info" folders of the trash directory `trash`, made if missing.
 std::unique_ptr<TrashCan> OpenTrash(int trash, std::string topdir) {
-  DirHandle folders[2];
+  FileHandle folders[2];
   const char* names[2] = {"files", "info"};
   for (int i = 0; i < 2; ++i) {
     if (::mkdirat(trash, names[i], 0700) != 0 && errno != EEXIST) return nullptr;
-    folders[i] = DirHandle::Adopt(::openat(trash, names[i], kFolderFlags));
+    folders[i] = FileHandle::Adopt(::openat(trash, names[i], kFolderFlags));
     if (!folders[i].ok()) return nullptr;
   }
   return std::make_unique<TrashCan>(std::move(folders[0]), std::move(folders[1]), std::move(topdir));
 }
 
 // $topdir/.Trash/$uid, if .Trash is a folder (not a link) with the sticky bit.
-DirHandle SharedTrash(int top, const std::string& uid) {
-  const DirHandle shared = DirHandle::Adopt(::openat(top, ".Trash", kFolderFlags));
+FileHandle SharedTrash(int top, const std::string& uid) {
+  const FileHandle shared = FileHandle::Adopt(::openat(top, ".Trash", kFolderFlags));
   struct stat st;
   if (!shared.ok() || ::fstat(shared.fd(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_ISVTX) == 0) {
     return {};
   }
   if (::mkdirat(shared.fd(), uid.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  return DirHandle::Adopt(::openat(shared.fd(), uid.c_str(), kFolderFlags));
+  return FileHandle::Adopt(::openat(shared.fd(), uid.c_str(), kFolderFlags));
 }
 
 // $topdir/.Trash-$uid, made if missing.
-DirHandle OwnTrash(int top, const std::string& uid) {
+FileHandle OwnTrash(int top, const std::string& uid) {
   const std::string name = ".Trash-" + uid;
   if (::mkdirat(top, name.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  return DirHandle::Adopt(::openat(top, name.c_str(), kFolderFlags));
+  return FileHandle::Adopt(::openat(top, name.c_str(), kFolderFlags));
 }
 
 bool Contains(const std::string& folder, std::string_view path) {
@@ -104,7 +104,7 @@ TrashCan* TrashCans::Home() {
     homeTried_ = true;
     if (MakeFolders(homePath_)) {
       // The home trash may be a link the user made: followed.
-      const DirHandle trash = DirHandle::Adopt(::open(homePath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      const FileHandle trash = FileHandle::Adopt(::open(homePath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
       if (trash.ok()) home_ = OpenTrash(trash.fd(), std::string());
     }
   }
@@ -127,13 +127,13 @@ TrashCan* TrashCans::Top(dev_t device, std::string_view originalPath) {
   if (known != tops_.end()) return known->second.get();
 
   std::unique_ptr<TrashCan>& can = tops_[topdir];
-  const DirHandle top = DirHandle::Adopt(::open(topdir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const FileHandle top = FileHandle::Adopt(::open(topdir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   struct stat st;
   if (!top.ok() || ::fstat(top.fd(), &st) != 0 || st.st_dev != device) return nullptr;
   const std::string uid = std::to_string(::geteuid());
-  if (const DirHandle shared = SharedTrash(top.fd(), uid); shared.ok()) can = OpenTrash(shared.fd(), topdir);
+  if (const FileHandle shared = SharedTrash(top.fd(), uid); shared.ok()) can = OpenTrash(shared.fd(), topdir);
   if (!can) {
-    if (const DirHandle own = OwnTrash(top.fd(), uid); own.ok()) can = OpenTrash(own.fd(), topdir);
+    if (const FileHandle own = OwnTrash(top.fd(), uid); own.ok()) can = OpenTrash(own.fd(), topdir);
   }
   return can.get();
 }

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "core/ascii_fold.h"
-#include "core/utf8_sequence.h"
+#include "text/ascii_fold.h"
+#include "text/utf8_sequence.h"
 
 namespace quillfen {
 namespace {

@@ -1,5 +1,7 @@
 #include "settings/atomic_file.h"
 
+#include "platform/file_handle.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,20 +16,6 @@
 namespace quillfen {
 namespace {
 
-// Closes a descriptor on every path out of a function.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -105,20 +93,20 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
 
   std::string tempPath;
-  Fd fd(CreateSibling(target, tempPath));
-  if (fd.get() < 0) return false;
+  const FileHandle fd = FileHandle::Adopt(CreateSibling(target, tempPath));
+  if (fd.fd() < 0) return false;
 
   bool ok = true;
   if (exists) {
-    ok = ::fchmod(fd.get(), original.st_mode & 07777) == 0;
+    ok = ::fchmod(fd.fd(), original.st_mode & 07777) == 0;
     if (ok && (original.st_uid != ::geteuid() || original.st_gid != ::getegid())) {
       // Only root may give the file back to its owner; others keep their own.
-      if (::fchown(fd.get(), original.st_uid, original.st_gid) == 0) {
-        ok = ::fchmod(fd.get(), original.st_mode & 07777) == 0;  // chown clears set-id bits
+      if (::fchown(fd.fd(), original.st_uid, original.st_gid) == 0) {
+        ok = ::fchmod(fd.fd(), original.st_mode & 07777) == 0;  // chown clears set-id bits
       }
     }
   }
-  ok = ok && WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+  ok = ok && WriteAll(fd.fd(), bytes) && ::fsync(fd.fd()) == 0;
   // Renamed while still open, so that the lock is held for as long as the
   // temporary name exists.
   ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
@@ -138,12 +126,12 @@ void RemoveLeftoverTemporaries(const std::string& path) {
   }
   while (const dirent* entry = ::readdir(dir)) {
     if (!IsTemporaryOf(entry->d_name, name)) continue;
-    Fd fd(::openat(dirFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    const FileHandle fd = FileHandle::Adopt(::openat(dirFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     struct stat opened {}, named {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
+    if (fd.fd() < 0 || ::fstat(fd.fd(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
     // A writer holds its lock until its file is renamed; a free lock means
     // the writer died. The name must still be the file that was checked.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    if (::flock(fd.fd(), LOCK_EX | LOCK_NB) != 0) continue;
     if (::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
         named.st_ino == opened.st_ino) {
       ::unlinkat(dirFd, entry->d_name, 0);

@@ -4,6 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "text/ascii_fold.h"
+#include "text/blank_trim.h"
+
 namespace quillfen {
 namespace {
 
@@ -12,16 +15,9 @@ constexpr std::string_view kBlanks = " \t";
 // A NUL byte ends a line too, as it does for the reader (see ini_text.cpp).
 constexpr std::string_view kLineEnds("\r\n\0", 3);
 
-std::string_view Trim(std::string_view s) {
-  const auto first = s.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
-}
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
+// Section and key names compare without regard to ASCII case.
 bool SameName(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+  return std::ranges::equal(a, b, [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -112,7 +108,7 @@ class Splice {
       if (line[first] == '[') {
         const auto close = line.find(']', first);
         if (close == std::string_view::npos) continue;  // not a header, and not an entry either
-        const std::string_view name = Trim(line.substr(first + 1, close - first - 1));
+        const std::string_view name = TrimSpacesAndTabs(line.substr(first + 1, close - first - 1));
         current = kNone;
         for (std::size_t i = 0; i < sections_.size(); ++i) {
           if (SameName(sections_[i].name, name)) current = i;
@@ -125,7 +121,7 @@ class Splice {
       const auto eq = line.find('=', first);
       if (eq == std::string_view::npos || eq == first) continue;
       sections_[current].end = end;
-      const std::string_view key = Trim(line.substr(first, eq - first));
+      const std::string_view key = TrimSpacesAndTabs(line.substr(first, eq - first));
       for (Target& t : targets_) {
         if (t.section != current || !SameName(t.key, key)) continue;
         // The last occurrence is the one that is read, so it is the one to change.

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/built_in_masks.h"
 #include "settings/ini_file.h"
 #include "settings/settings_location.h"
 
@@ -13,7 +14,7 @@ namespace quillfen {
 // The user's choices kept between runs, with their first-run values.
 struct UserChoices {
   // Ticks of the seven built-in masks, in the order of kChoiceKeys.
-  std::array<bool, 7> masks{true, true, true, true, true, false, true};
+  std::array<bool, kBuiltInMasks.size()> masks = DefaultTicks();
   bool searchSubdir = true;
   bool custom = false;
   std::string customType = "*.*";
@@ -29,13 +30,13 @@ struct ChoiceKey {
 // written: the seven masks (their keys are the masks themselves), then
 // SearchSubdir, Custom, CustomType and allowUndo.
 inline constexpr std::array<ChoiceKey, 11> kChoiceKeys{{
-    {"SearchType", "*.*~"},
-    {"SearchType", "*.il?"},
-    {"SearchType", "*.tds"},
-    {"SearchType", "*.obj"},
-    {"SearchType", "*.bak"},
-    {"SearchType", "*.dsk"},
-    {"SearchType", "*.~*"},
+    {"SearchType", kBuiltInMasks[0].mask},
+    {"SearchType", kBuiltInMasks[1].mask},
+    {"SearchType", kBuiltInMasks[2].mask},
+    {"SearchType", kBuiltInMasks[3].mask},
+    {"SearchType", kBuiltInMasks[4].mask},
+    {"SearchType", kBuiltInMasks[5].mask},
+    {"SearchType", kBuiltInMasks[6].mask},
     {"SearchType", "SearchSubdir"},
     {"SearchType", "Custom"},
     {"SearchType", "CustomType"},

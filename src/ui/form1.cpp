@@ -15,10 +15,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/blank_trim.h"
+#include "text/blank_trim.h"
 #include "core/built_in_masks.h"
 #include "core/search_text.h"
-#include "core/utf8_sequence.h"
+#include "text/utf8_sequence.h"
 #include "platform/program_path.h"
 #include "settings/user_choices.h"
 #include "ui/app_icon.h"

@@ -1,6 +1,6 @@
 #include "ui/path_text.h"
 
-#include "core/utf8_sequence.h"
+#include "text/utf8_sequence.h"
 
 namespace quillfen {
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/blank_trim.h"
+#include "text/blank_trim.h"
 #include "core/built_in_masks.h"
 #include "core/row_order.h"
 #include "core/search_run.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/blank_trim.h"
+#include "text/blank_trim.h"
 
 namespace quillfen {
 namespace {

@@ -20,7 +20,7 @@ using quillfen::testing::TempTree;
 
 class FolderChainTest : public ::testing::TestWithParam<FolderChain::Walk> {
  protected:
-  FolderChain Chain() const { return FolderChain(DirHandle::Open(tree_.root().c_str()), GetParam()); }
+  FolderChain Chain() const { return FolderChain(FileHandle::Open(tree_.root().c_str()), GetParam()); }
 
   // The identity of a folder in the tree, found by path.
   FileIdentity At(const std::string& relative) const {

@@ -216,9 +216,9 @@ TEST_F(TrashTest, WhatWasSwappedInBeforeTheMoveIsPutBack) {
   tree_.Folder("trash/info");
   tree_.Folder("work/x.obj/inside");
   tree_.File("listed");
-  TrashCan can(DirHandle::Open(tree_.Path("trash/files").c_str()), DirHandle::Open(tree_.Path("trash/info").c_str()),
+  TrashCan can(FileHandle::Open(tree_.Path("trash/files").c_str()), FileHandle::Open(tree_.Path("trash/info").c_str()),
                std::string());
-  const DirHandle work = DirHandle::Open(tree_.Path("work").c_str());
+  const FileHandle work = FileHandle::Open(tree_.Path("work").c_str());
   EXPECT_EQ(can.MoveIn(work.fd(), "x.obj", Identity(tree_.Path("listed")), tree_.Path("work/x.obj")), ESTALE);
   EXPECT_TRUE(fs::is_directory(tree_.Path("work/x.obj/inside")));
   EXPECT_TRUE(NamesIn(tree_.Path("trash/files")).empty());
