@@ -3,9 +3,9 @@
 // An optional second argument sets the number of walk threads.
 #include <atomic>
 #include <charconv>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
       {"4 GiB sparse", [&](const std::string& p) { WriteSparse(p, "[SearchType]\n*.dsk=1\n", 4 * kGiB); }},
       {"broken section line",
        [&](const std::string& p) { Write(p, "; my comment\n[SearchType]\n*.bak=0\n[Recycle\nallowUndo=0\n"); }},
-      {"NULs and BOMs inside", [&](const std::string& p) {
+      {"NULs and BOMs inside",
+       [&](const std::string& p) {
          Write(p, std::string("\xEF\xBB\xBF; bom\n[SearchType]\0\0*.dsk=1\0\n"
                               "\xEF\xBB\xBF[Recycle]\nallowUndo=0\n\0\0\0",
                               60));
@@ -116,8 +117,8 @@ int main(int argc, char** argv) {
   choices.custom = true;
   choices.customType = "*.tmp;*.log";
 
-  std::printf("%-24s %10s %10s | %9s %9s | %9s %9s\n", "file", "size", "after", "start ms", "exit ms",
-              "start 2", "exit 2");
+  std::printf("%-24s %10s %10s | %9s %9s | %9s %9s\n", "file", "size", "after", "start ms", "exit ms", "start 2",
+              "exit 2");
   for (const Case& c : cases) {
     constexpr int kRuns = 3;
     double start = 0, exit = 0, start2 = 0, exit2 = 0;  // worst of the runs

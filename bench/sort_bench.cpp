@@ -34,8 +34,8 @@ const std::vector<FoundFile>& SearchRows() {
       const std::string projectDir = "/home/developer/workspace/Project" + std::to_string(project * 7919 % 1000);
       for (int module = 0; module < 8 && made < kRows; ++module) {
         for (int sub = 0; sub < 12 && made < kRows; ++sub) {
-          const std::string dir = projectDir + "/src/" + words[(module + project) % 8] + "_module/" +
-                                  words[sub % 8] + std::to_string(sub) + "/build";
+          const std::string dir = projectDir + "/src/" + words[(module + project) % 8] + "_module/" + words[sub % 8] +
+                                  std::to_string(sub) + "/build";
           std::vector<std::string> names;
           for (int f = 0; f < 40; ++f) {
             names.push_back(std::string(words[(f * 3 + sub) % 8]) + "_component_" + std::to_string(f * 37 % 101));
@@ -84,8 +84,12 @@ void BM_EndOfSearchSort(benchmark::State& state) {
   }
   ReportMemory(state, list);
 }
-BENCHMARK(BM_EndOfSearchSort)->ArgName("tag")->Arg(kNameColumn)->Arg(kSizeColumn)
-    ->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EndOfSearchSort)
+    ->ArgName("tag")
+    ->Arg(kNameColumn)
+    ->Arg(kSizeColumn)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // A header click on the other column right after a search that ended sorted
 // by the first one: the first path sort of these rows has to compare paths.
@@ -102,8 +106,12 @@ void BM_HeaderClickAfterSearch(benchmark::State& state) {
     list.ColumnClick(column);
   }
 }
-BENCHMARK(BM_HeaderClickAfterSearch)->ArgName("column")->Arg(kNameColumn)->Arg(kSizeColumn)
-    ->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HeaderClickAfterSearch)
+    ->ArgName("column")
+    ->Arg(kNameColumn)
+    ->Arg(kSizeColumn)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // Later clicks between the columns: path sorts reuse the order found before.
 void BM_HeaderClickLater(benchmark::State& state) {
@@ -120,8 +128,12 @@ void BM_HeaderClickLater(benchmark::State& state) {
     list.ColumnClick(column);
   }
 }
-BENCHMARK(BM_HeaderClickLater)->ArgName("column")->Arg(kNameColumn)->Arg(kSizeColumn)
-    ->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HeaderClickLater)
+    ->ArgName("column")
+    ->Arg(kNameColumn)
+    ->Arg(kSizeColumn)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // The list's share of a removal pass over 10^5 scattered selected rows; the
 // file system is left out so that only the list's work is timed.
@@ -134,8 +146,9 @@ void BM_RemovalPassListWork(benchmark::State& state) {
     list.EndUpdate();
     for (std::size_t i = 0; i < list.size(); i += 10) list.SetSelected(i, true);
     state.ResumeTiming();
-    removed = RunRemovalPass(list, [] { return false; },
-                             [](const RemovalItem&, bool) { return RemovalResult{}; }).removed;
+    removed = RunRemovalPass(
+                  list, [] { return false; }, [](const RemovalItem&, bool) { return RemovalResult{}; })
+                  .removed;
   }
   state.counters["removed"] = static_cast<double>(removed);
 }

@@ -7,13 +7,13 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QHeaderView>
-#include "ui/report_view.h"
 #include <cstdio>
+#include "ui/report_view.h"
 
 #include "platform/memory_return.h"
 #include "ui/application.h"
@@ -61,10 +61,11 @@ int main(int argc, char** argv) {
       const quillfen::ResultList& list = form.Results();
       std::size_t pathBytes = 0;
       for (std::size_t i = 0; i < list.size(); ++i) pathBytes += list.Path(i).size();
-      std::printf("rows %zu\nclick_to_list_ms %lld\nlongest_loop_pause_ms %lld\npeak_rss_mib %.1f\n"
-                  "list_held_mib %.1f\nlist_path_mib %.1f\n",
-                  list.size(), static_cast<long long>(elapsed), static_cast<long long>(longestGap),
-                  usage.ru_maxrss / 1024.0, list.HeldBytes() / 1048576.0, pathBytes / 1048576.0);
+      std::printf(
+          "rows %zu\nclick_to_list_ms %lld\nlongest_loop_pause_ms %lld\npeak_rss_mib %.1f\n"
+          "list_held_mib %.1f\nlist_path_mib %.1f\n",
+          list.size(), static_cast<long long>(elapsed), static_cast<long long>(longestGap), usage.ru_maxrss / 1024.0,
+          list.HeldBytes() / 1048576.0, pathBytes / 1048576.0);
       app.quit();
     });
   });

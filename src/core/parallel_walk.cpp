@@ -296,8 +296,8 @@ class TreeWalker {
   // After a folder's entries: decides on its subfolders (asking the visitor
   // as the folder is left), keeps its handle for them, queues them.
   void Leave(Worker& worker, WalkFolder& folder, int fd) {
-    const bool descend = fd >= 0 && !worker.subfolders.empty() && !stop_.load(std::memory_order_relaxed) &&
-                         visitor_.Descend();
+    const bool descend =
+        fd >= 0 && !worker.subfolders.empty() && !stop_.load(std::memory_order_relaxed) && visitor_.Descend();
     std::size_t first = worker.folders.size();
     if (descend) {
       for (const DirEntry& entry : worker.subfolders) {
@@ -396,7 +396,7 @@ class TreeWalker {
   std::mutex mutex_;
   std::condition_variable wake_;    // workers: something to do, or the end
   std::condition_variable parked_;  // workers not yet wanted: now wanted, or the end
-  std::condition_variable done_;  // the calling thread: the end
+  std::condition_variable done_;    // the calling thread: the end
   std::vector<WalkFolder*> pending_;
   unsigned busy_ = 0;
   bool finished_ = false;

@@ -78,8 +78,8 @@ struct WalkOutcome {
   bool opened = false;         // the start folder could be read
   FileIdentity startIdentity;  // of the start folder, when opened
   std::uint64_t foldersRead = 0;
-  std::uint64_t unreadable = 0;       // folders that could not be opened or listed
-  std::string firstUnreadable;        // below the start folder
+  std::uint64_t unreadable = 0;  // folders that could not be opened or listed
+  std::string firstUnreadable;   // below the start folder
   bool stopped = false;
 };
 

@@ -48,12 +48,15 @@ void DropRemoved(ResultList& list, const std::vector<RemovalItem>& items, std::s
   list.RemoveRows(rows);
 }
 
-RemovalResult RemoveByPath(const RemovalItem& item, bool recycle) { return RemoveFile(std::string(item.path), recycle); }
+RemovalResult RemoveByPath(const RemovalItem& item, bool recycle) {
+  return RemoveFile(std::string(item.path), recycle);
+}
 
 RemoveFunction ListedFileRemoval(std::string startFolder, FileIdentity startIdentity) {
   // Shared, as a std::function must be copyable; the remover keeps its handles between files.
   auto remover = std::make_shared<ListedFileRemover>(std::move(startFolder), startIdentity);
-  return [remover](const RemovalItem& item, bool recycle) { return remover->Remove(item.path, item.identity, recycle); };
+  return
+      [remover](const RemovalItem& item, bool recycle) { return remover->Remove(item.path, item.identity, recycle); };
 }
 
 RemovalOutcome RunRemovalPass(ResultList& list, const std::function<bool()>& recycleTicked,

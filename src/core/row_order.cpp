@@ -7,8 +7,8 @@
 #include <limits>
 #include <numeric>
 
-#include "text/ascii_fold.h"
 #include "core/size_text.h"
+#include "text/ascii_fold.h"
 
 namespace quillfen {
 namespace {
@@ -93,8 +93,8 @@ int CompareSizes(std::uint64_t a, std::uint64_t b) {
   return CompareKeys(SortKeyValue(a), SortKeyValue(b));
 }
 
-int CompareRows(std::string_view pathA, std::uint64_t bytesA, std::string_view pathB,
-                std::uint64_t bytesB, int column, int order) {
+int CompareRows(std::string_view pathA, std::uint64_t bytesA, std::string_view pathB, std::uint64_t bytesB, int column,
+                int order) {
   const int result = column == kNameColumn ? ComparePaths(pathA, pathB) : CompareSizes(bytesA, bytesB);
   return order == 1 ? -result : result;
 }

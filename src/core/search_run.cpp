@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "text/blank_trim.h"
 #include "core/built_in_masks.h"
 #include "core/search_text.h"
 #include "platform/wildcard_mask.h"
+#include "text/blank_trim.h"
 
 namespace quillfen {
 namespace {
@@ -117,7 +117,8 @@ std::vector<std::string> CustomMasks(const SearchRequest& request) {
   std::vector<std::string> masks;
   if (!request.custom) return masks;
   if (request.customText.find(';') != std::string::npos) {
-    for (const std::string& item : SplitCustomTypes(request.customText)) masks.emplace_back(TrimControlsAndSpaces(item));
+    for (const std::string& item : SplitCustomTypes(request.customText))
+      masks.emplace_back(TrimControlsAndSpaces(item));
   } else {
     masks.emplace_back(TrimControlsAndSpaces(request.customText));
   }
@@ -126,9 +127,9 @@ std::vector<std::string> CustomMasks(const SearchRequest& request) {
 
 }  // namespace
 
-SearchOutcome RunSearch(const SearchRequest& request, const LiveSearchOptions& options,
-                        const std::atomic<bool>& stop, const std::atomic<bool>& abandon,
-                        const std::function<void(const SearchProgress&)>& progress, const WalkSettings& walk) {
+SearchOutcome RunSearch(const SearchRequest& request, const LiveSearchOptions& options, const std::atomic<bool>& stop,
+                        const std::atomic<bool>& abandon, const std::function<void(const SearchProgress&)>& progress,
+                        const WalkSettings& walk) {
   // Built-in masks are matched whether ticked or not: a box ticked during the
   // walk must still find what a walk of its own would have found.
   const std::vector<std::string> custom = CustomMasks(request);

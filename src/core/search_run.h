@@ -36,10 +36,10 @@ struct SearchProgress {
 };
 
 struct SearchOutcome {
-  ResultRows rows;               // sorted ascending by `sortedBy`
+  ResultRows rows;  // sorted ascending by `sortedBy`
   int sortedBy = kNameColumn;
   bool startOpened = false;
-  FileIdentity startIdentity;    // of the folder searched, when it could be opened
+  FileIdentity startIdentity;  // of the folder searched, when it could be opened
   std::uint64_t foldersRead = 0;
   std::uint64_t unreadable = 0;  // folders that could not be read
   std::string firstUnreadable;   // full path of one of them
@@ -54,9 +54,8 @@ struct SearchOutcome {
 // The rows are sorted ascending by the sort column read at the end. Setting
 // `stop` ends the walk early and lists what was found; setting `abandon`
 // as well skips the listing.
-SearchOutcome RunSearch(const SearchRequest& request, const LiveSearchOptions& options,
-                        const std::atomic<bool>& stop, const std::atomic<bool>& abandon,
-                        const std::function<void(const SearchProgress&)>& progress,
+SearchOutcome RunSearch(const SearchRequest& request, const LiveSearchOptions& options, const std::atomic<bool>& stop,
+                        const std::atomic<bool>& abandon, const std::function<void(const SearchProgress&)>& progress,
                         const WalkSettings& walk = {});
 
 }  // namespace quillfen

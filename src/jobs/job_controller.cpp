@@ -80,14 +80,18 @@ void JobController::StartSearch(SearchRequest request) {
     try {
       *outcome = RunSearch(request, options_, stop_, abandon_, [this](const SearchProgress& progress) {
         QMetaObject::invokeMethod(
-            this, [this, progress] { if (running_ == Job::Search) emit searchProgress(progress); },
+            this,
+            [this, progress] {
+              if (running_ == Job::Search) emit searchProgress(progress);
+            },
             Qt::QueuedConnection);
       });
     } catch (const std::exception&) {
       // Out of memory or the like: the search ends with what it could hand over, nothing.
       *outcome = SearchOutcome{};
     }
-    QMetaObject::invokeMethod(this, [this, outcome] { SearchDone(outcome); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, outcome] { SearchDone(outcome); }, Qt::QueuedConnection);
   });
 }
 
@@ -123,16 +127,22 @@ void JobController::StartRemoval(RemoveFunction remove) {
     const auto progress = [&](const RemovalProgress& done) {
       if (!throttle.Due() && done.done != done.total) return;
       QMetaObject::invokeMethod(
-          this, [this, done] { if (running_ == Job::Removal) emit removalProgress(done); }, Qt::QueuedConnection);
+          this,
+          [this, done] {
+            if (running_ == Job::Removal) emit removalProgress(done);
+          },
+          Qt::QueuedConnection);
     };
     try {
-      *outcome = RemoveItems(removalItems_, [this] { return recycle_.load(); }, remove, &stop_, progress, removed);
+      *outcome = RemoveItems(
+          removalItems_, [this] { return recycle_.load(); }, remove, &stop_, progress, removed);
     } catch (const std::exception& error) {
       outcome->removed = removed;
       const std::string path = removed < removalItems_.size() ? std::string(removalItems_[removed].path) : "";
       outcome->failure = RemovalFailure{path, error.what()};
     }
-    QMetaObject::invokeMethod(this, [this, outcome] { RemovalDone(outcome); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, outcome] { RemovalDone(outcome); }, Qt::QueuedConnection);
   });
 }
 
@@ -175,7 +185,8 @@ void JobController::StartSort(int order) {
   Launch([this, rows, column, order, ranked] {
     // The rows stay as they are meanwhile: nothing changes them while a job runs.
     auto sorted = std::make_shared<SortedCopy>(SortCopy(*rows, column, order == 1, ranked));
-    QMetaObject::invokeMethod(this, [this, sorted] { SortDone(sorted); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, sorted] { SortDone(sorted); }, Qt::QueuedConnection);
   });
 }
 

@@ -18,7 +18,6 @@ const struct dirent64* Record(const char* at) { return reinterpret_cast<const st
 
 }  // namespace
 
-
 int DirListing::Read(int dir) {
   used_ = 0;
   for (;;) {

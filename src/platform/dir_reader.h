@@ -11,7 +11,6 @@
 
 namespace quillfen {
 
-
 struct DirEntry {
   std::string_view name;  // raw bytes; name.data() is NUL-terminated
   unsigned char type;     // DT_* as the file system reports it (may be DT_UNKNOWN)

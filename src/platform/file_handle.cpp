@@ -5,9 +5,7 @@
 
 namespace quillfen {
 
-FileHandle FileHandle::Open(const char* path) {
-  return FileHandle(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-}
+FileHandle FileHandle::Open(const char* path) { return FileHandle(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC)); }
 
 FileHandle FileHandle::OpenChild(int parent, const char* name) {
   return FileHandle(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

@@ -16,9 +16,7 @@ namespace {
 
 // Errors on the way to a file that mean something on the way changed since
 // the search: a link (ELOOP), a non-folder (ENOTDIR), a way out (EXDEV).
-int OnTheWay(int error) {
-  return error == ELOOP || error == ENOTDIR || error == EXDEV ? ESTALE : error;
-}
+int OnTheWay(int error) { return error == ELOOP || error == ENOTDIR || error == EXDEV ? ESTALE : error; }
 
 }  // namespace
 

@@ -13,8 +13,8 @@ std::string Unescaped(std::string_view field) {
   std::string out;
   out.reserve(field.size());
   for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' &&
-        field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
+    if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' && field[i + 2] >= '0' &&
+        field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
       out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
       i += 3;
     } else {
@@ -50,7 +50,8 @@ std::string OwnMountTable() {
 
 bool Contains(std::string_view mountPoint, std::string_view path) {
   if (mountPoint == "/") return !path.empty() && path.front() == '/';
-  return path.substr(0, mountPoint.size()) == mountPoint && (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
+  return path.substr(0, mountPoint.size()) == mountPoint &&
+         (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
 }
 
 }  // namespace

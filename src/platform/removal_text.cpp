@@ -7,19 +7,29 @@ namespace quillfen {
 
 std::string RemovalReason(int code) {
   switch (code) {
-    case ENOENT: return "找不到檔案";
+    case ENOENT:
+      return "找不到檔案";
     case EACCES:
-    case EPERM: return "存取被拒";
-    case ESTALE: return "檔案在搜尋後已變更";
-    case ENAMETOOLONG: return "名稱或路徑太長";
-    case EXDEV: return "這個檔案系統上沒有可用的資源回收筒";
-    case EROFS: return "檔案系統為唯讀";
-    case EISDIR: return "這是資料夾，不是檔案";
+    case EPERM:
+      return "存取被拒";
+    case ESTALE:
+      return "檔案在搜尋後已變更";
+    case ENAMETOOLONG:
+      return "名稱或路徑太長";
+    case EXDEV:
+      return "這個檔案系統上沒有可用的資源回收筒";
+    case EROFS:
+      return "檔案系統為唯讀";
+    case EISDIR:
+      return "這是資料夾，不是檔案";
     case EBUSY:
-    case ETXTBSY: return "檔案正在使用中";
+    case ETXTBSY:
+      return "檔案正在使用中";
     case ENOSPC:
-    case EDQUOT: return "磁碟空間不足";
-    default: return std::strerror(code);
+    case EDQUOT:
+      return "磁碟空間不足";
+    default:
+      return std::strerror(code);
   }
 }
 

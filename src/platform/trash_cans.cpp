@@ -91,7 +91,8 @@ FileHandle OwnTrash(int top, const std::string& uid) {
 }
 
 bool Contains(const std::string& folder, std::string_view path) {
-  return folder == "/" || (path.substr(0, folder.size()) == folder && path.size() > folder.size() && path[folder.size()] == '/');
+  return folder == "/" ||
+         (path.substr(0, folder.size()) == folder && path.size() > folder.size() && path[folder.size()] == '/');
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 namespace quillfen {
 namespace {
 
-
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -126,8 +125,10 @@ void RemoveLeftoverTemporaries(const std::string& path) {
   }
   while (const dirent* entry = ::readdir(dir)) {
     if (!IsTemporaryOf(entry->d_name, name)) continue;
-    const FileHandle fd = FileHandle::Adopt(::openat(dirFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-    struct stat opened {}, named {};
+    const FileHandle fd =
+        FileHandle::Adopt(::openat(dirFd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    struct stat opened {
+    }, named{};
     if (fd.fd() < 0 || ::fstat(fd.fd(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
     // A writer holds its lock until its file is renamed; a free lock means
     // the writer died. The name must still be the file that was checked.

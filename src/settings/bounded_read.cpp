@@ -31,8 +31,7 @@ FileText ReadFileBounded(const std::string& path, std::size_t limit) {
   // O_NONBLOCK: a FIFO in the file's place must not hang the read.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    result.state = (errno == ENOENT || errno == ENOTDIR) ? FileText::State::kMissing
-                                                          : FileText::State::kUnreadable;
+    result.state = (errno == ENOENT || errno == ENOTDIR) ? FileText::State::kMissing : FileText::State::kUnreadable;
     return result;
   }
   struct stat st {};

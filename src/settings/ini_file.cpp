@@ -28,8 +28,7 @@ FileText CurrentText(const std::string& path, const std::string& readFallback) {
 
 }  // namespace
 
-IniWriteError::IniWriteError(const std::string& fullPath)
-    : std::runtime_error("Unable to write to " + fullPath) {}
+IniWriteError::IniWriteError(const std::string& fullPath) : std::runtime_error("Unable to write to " + fullPath) {}
 
 std::string IniSnapshot::ReadString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue) const {
@@ -53,8 +52,7 @@ IniSnapshot IniFile::Read() const {
   return IniSnapshot(file.bytes);
 }
 
-std::string IniFile::ReadString(std::string_view section, std::string_view key,
-                                std::string_view defaultValue) const {
+std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
   return Read().ReadString(section, key, defaultValue);
 }
 

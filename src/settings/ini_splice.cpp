@@ -58,8 +58,8 @@ class Splice {
       auto s = std::ranges::find_if(sections_, [&](const Section& x) { return SameName(x.name, v.section); });
       if (s == sections_.end()) s = sections_.insert(sections_.end(), Section{v.section, std::nullopt});
       const auto index = static_cast<std::size_t>(s - sections_.begin());
-      auto t = std::ranges::find_if(targets_,
-                                    [&](const Target& x) { return x.section == index && SameName(x.key, v.key); });
+      auto t =
+          std::ranges::find_if(targets_, [&](const Target& x) { return x.section == index && SameName(x.key, v.key); });
       if (t == targets_.end()) {
         targets_.push_back({v.key, StoredForm(v.value), index, std::nullopt, std::nullopt});
       } else {

@@ -52,8 +52,7 @@ IniText::IniText(IniText&&) noexcept = default;
 IniText& IniText::operator=(IniText&&) noexcept = default;
 
 std::optional<std::string> IniText::Find(std::string_view section, std::string_view key) const {
-  const char* value =
-      parsed_->ini.GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
+  const char* value = parsed_->ini.GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
   if (value == nullptr) return std::nullopt;
   return std::string(value);
 }

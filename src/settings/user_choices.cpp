@@ -11,8 +11,7 @@ UserChoices LoadChoices(const IniFile& ini) {
   for (std::size_t i = 0; i < c.masks.size(); ++i) c.masks[i] = read(i, c.masks[i]);
   c.searchSubdir = read(kSearchSubdirKey, c.searchSubdir);
   c.custom = read(kCustomKey, c.custom);
-  c.customType = file.ReadString(kChoiceKeys[kCustomTypeKey].section, kChoiceKeys[kCustomTypeKey].key,
-                                 c.customType);
+  c.customType = file.ReadString(kChoiceKeys[kCustomTypeKey].section, kChoiceKeys[kCustomTypeKey].key, c.customType);
   c.allowUndo = read(kAllowUndoKey, c.allowUndo);
   return c;
 }

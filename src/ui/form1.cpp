@@ -15,12 +15,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "text/blank_trim.h"
 #include "core/built_in_masks.h"
 #include "core/search_text.h"
-#include "text/utf8_sequence.h"
 #include "platform/program_path.h"
 #include "settings/user_choices.h"
+#include "text/blank_trim.h"
+#include "text/utf8_sequence.h"
 #include "ui/app_icon.h"
 #include "ui/app_texts.h"
 #include "ui/message_box.h"
@@ -101,8 +101,8 @@ void TForm1::CreateControls() {
   QCheckBox** boxes[] = {&cbx1, &cbx2, &cbx3, &cbx4, &cbx5, &cbx6};
   for (int i = 0; i < 6; ++i) {
     const std::string name = "cbx" + std::to_string(i + 1);
-    *boxes[i] = CheckBox(GroupBox1, name.c_str(), {x[i], 50, 52, 20}, kBuiltInMasks[i].mask,
-                         kBuiltInMasks[i].tickedByDefault);
+    *boxes[i] =
+        CheckBox(GroupBox1, name.c_str(), {x[i], 50, 52, 20}, kBuiltInMasks[i].mask, kBuiltInMasks[i].tickedByDefault);
   }
   cbxCustom = CheckBox(GroupBox1, "cbxCustom", {8, 24, 95, 20}, "自訂", false);
   btnSearch = Button(this, "btnSearch", {484, 40, 85, 25}, "開始搜尋(&S)");
@@ -115,8 +115,9 @@ void TForm1::CreateControls() {
   cbxSubdir = CheckBox(this, "cbxSubdir", {580, 44, 130, 17}, "搜尋子資料夾(&u)", true);
   lblStatus = Make<QLabel>(this, "lblStatus", {4, kClientHeight - kStatusHeight, kClientWidth - 8, kStatusHeight});
   lblStatus->setTextFormat(Qt::PlainText);
-  btnStop = Button(this, "btnStop", {kClientWidth - kStopWidth - 2, kClientHeight - kStatusHeight + 1, kStopWidth,
-                                     kStatusHeight - 2}, "停止(&T)");
+  btnStop = Button(this, "btnStop",
+                   {kClientWidth - kStopWidth - 2, kClientHeight - kStatusHeight + 1, kStopWidth, kStatusHeight - 2},
+                   "停止(&T)");
   btnStop->setVisible(false);
 
   btnSelectAll->setEnabled(false);
@@ -182,9 +183,8 @@ void TForm1::CreateControls() {
   connect(jobs_, &JobController::jobFinished, this, &TForm1::JobFinished);
   connect(jobs_, &JobController::searchProgress, this, &TForm1::ShowSearchProgress);
   connect(jobs_, &JobController::removalProgress, this, &TForm1::ShowRemovalProgress);
-  connect(jobs_, &JobController::removalFailed, this, [this](const RemovalFailure& failure) {
-    ShowMessage(this, MessageKind::Error, PathText(failure.error));
-  });
+  connect(jobs_, &JobController::removalFailed, this,
+          [this](const RemovalFailure& failure) { ShowMessage(this, MessageKind::Error, PathText(failure.error)); });
 
   // Every key reaches the window before the focused control.
   qApp->installEventFilter(this);
@@ -317,7 +317,8 @@ void TForm1::JobStarted(JobController::Job job) {
   // Something to read at once, before the job's first report.
   StatusText status = SortingText();
   if (job == JobController::Job::Search) status = SearchProgressText({});
-  if (job == JobController::Job::Removal) status = RemovalProgressText({0, jobs_->RemovalTotal().first, 0, jobs_->RemovalTotal().second});
+  if (job == JobController::Job::Removal)
+    status = RemovalProgressText({0, jobs_->RemovalTotal().first, 0, jobs_->RemovalTotal().second});
   searchStatus_ = status.text;
   searchFolder_ = status.path;
   LayOutStatusLine();
@@ -362,8 +363,8 @@ void TForm1::btnSelectDirClick() {
   if (!typed.empty() && IsWellFormedUtf8(typed) && std::filesystem::is_directory(typed, error)) {
     start = PathText(typed);
   }
-  const QString folder = QFileDialog::getExistingDirectory(this, Utf8("請選擇一個要搜尋的資料夾."), start,
-                                                           QFileDialog::ShowDirsOnly);
+  const QString folder =
+      QFileDialog::getExistingDirectory(this, Utf8("請選擇一個要搜尋的資料夾."), start, QFileDialog::ShowDirsOnly);
   if (!folder.isEmpty()) edtDir->setText(folder);
 }
 

@@ -100,8 +100,8 @@ class TForm1 : public QWidget {
 
   JobController* jobs_ = nullptr;
   ResultModel* model_ = nullptr;
-  QString searchStatus_;   // progress text before the folder being read
-  QString searchFolder_;   // elided to what the line has room for
+  QString searchStatus_;  // progress text before the folder being read
+  QString searchFolder_;  // elided to what the line has room for
   bool centred_ = false;
 };
 

@@ -23,8 +23,8 @@ class FileTypeTexts : public QTranslator {
       const char* english;
       const char* chinese;
     } kTexts[] = {
-        {"Drive", "磁碟機"}, {"Folder", "資料夾"}, {"File Folder", "檔案資料夾"},
-        {"Shortcut", "捷徑"}, {"Alias", "別名"},   {"Unknown", "未知"},
+        {"Drive", "磁碟機"},  {"Folder", "資料夾"}, {"File Folder", "檔案資料夾"},
+        {"Shortcut", "捷徑"}, {"Alias", "別名"},    {"Unknown", "未知"},
     };
     for (const auto& text : kTexts) {
       if (std::strcmp(source, text.english) == 0) return QString::fromUtf8(text.chinese);

@@ -56,8 +56,7 @@ void ResultModel::AttachSelection(QItemSelectionModel* selection) {
   if (selection_ != nullptr) disconnect(selection_, nullptr, this, nullptr);
   selection_ = selection;
   if (selection_ == nullptr) return;
-  connect(selection_, &QItemSelectionModel::selectionChanged, this,
-          &ResultModel::OnSelectionChanged);
+  connect(selection_, &QItemSelectionModel::selectionChanged, this, &ResultModel::OnSelectionChanged);
   ShowFlags();
 }
 
@@ -77,8 +76,8 @@ void ResultModel::SyncSelectionTo(QItemSelectionModel& selection) {
     }
     std::size_t end = i + 1;
     while (end < rows && list_.Selected(end)) ++end;
-    ranges.append(QItemSelectionRange(index(static_cast<int>(i), 0),
-                                      index(static_cast<int>(end - 1), columnCount() - 1)));
+    ranges.append(
+        QItemSelectionRange(index(static_cast<int>(i), 0), index(static_cast<int>(end - 1), columnCount() - 1)));
     i = end;
   }
   const bool wasPushing = pushing_;
@@ -124,8 +123,7 @@ void ResultModel::RowRemoved(std::size_t) {
   endRemoveRows();
 }
 
-void ResultModel::OnSelectionChanged(const QItemSelection& selected,
-                                     const QItemSelection& deselected) {
+void ResultModel::OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
   if (pushing_) return;
   ApplyRanges(deselected, false);
   ApplyRanges(selected, true);
@@ -134,8 +132,8 @@ void ResultModel::OnSelectionChanged(const QItemSelection& selected,
 void ResultModel::ApplyRanges(const QItemSelection& ranges, bool selected) {
   for (const QItemSelectionRange& range : ranges) {
     if (!range.isValid() || range.model() != this) continue;
-    list_.SetSelectedRange(static_cast<std::size_t>(range.top()),
-                           static_cast<std::size_t>(range.bottom()) + 1, selected);
+    list_.SetSelectedRange(static_cast<std::size_t>(range.top()), static_cast<std::size_t>(range.bottom()) + 1,
+                           selected);
   }
 }
 

@@ -24,8 +24,7 @@ class ResultModel : public QAbstractTableModel, private ResultListObserver {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-  QVariant headerData(int section, Qt::Orientation orientation,
-                      int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
   // Keeps the view's selection (whole rows) and the list's flags in step: what
   // the user selects reaches the flags at once, and after every reset (sort,

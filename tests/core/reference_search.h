@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "text/blank_trim.h"
 #include "core/built_in_masks.h"
 #include "core/row_order.h"
 #include "core/search_run.h"
 #include "core/search_text.h"
 #include "platform/wildcard_mask.h"
+#include "text/blank_trim.h"
 
 namespace quillfen::testing {
 

@@ -61,8 +61,7 @@ class RemovalPassTest : public ::testing::Test {
 };
 
 TEST_F(RemovalPassTest, DeletesSelectedFilesAndDropsTheirRows) {
-  const std::string a = MakeFile("a.bak"), b = MakeFile("b.bak"), c = MakeFile("c.obj"),
-                    d = MakeFile("d.tds");
+  const std::string a = MakeFile("a.bak"), b = MakeFile("b.bak"), c = MakeFile("c.obj"), d = MakeFile("d.tds");
   List({d, c, b, a}, {a, c});
   const RemovalOutcome outcome = RunRemovalPass(list_, Never);
   EXPECT_EQ(outcome.removed, 2u);
@@ -135,8 +134,7 @@ TEST_F(RemovalPassTest, ReadsTheRecycleTickForEveryFile) {
   const RemovalOutcome outcome = RunRemovalPass(list_, ticked, remove);
   EXPECT_EQ(outcome.removed, 3u);
   EXPECT_EQ(reads, 3);
-  EXPECT_EQ(calls, (std::vector<std::pair<std::string, bool>>{
-                       {"/r/a", true}, {"/r/b", false}, {"/r/c", true}}));
+  EXPECT_EQ(calls, (std::vector<std::pair<std::string, bool>>{{"/r/a", true}, {"/r/b", false}, {"/r/c", true}}));
 }
 
 TEST_F(RemovalPassTest, NothingSelectedRemovesNothingButSortsAscending) {

@@ -39,19 +39,19 @@ TEST(ComparePaths, Table) {
     int expected;
   };
   const std::vector<Case> cases = {
-      {"/a/b.bak", "/a/Z.bak", -1},            // letters folded: B < Z
-      {"/a/B.BAK", "/a/b.bak", 0},             // same path in other case
-      {"/dir/x", "/dira/x", -1},               // '/' lies below every letter
-      {"C:\\dira\\x", "C:\\dir\\x", -1},       // a backslash lies above them
-      {"/a/aZb", "/a/a_b", -1},                // '_' sorts after every letter...
-      {"/a/azb", "/a/a_b", -1},                // ...also after a lower-case one
-      {"/a/a@", "/a/aa", -1},                  // '@' is just below 'A'
-      {"/a/a{", "/a/az", 1},                   // '{' is not folded and above 'Z'
-      {"/a/z~", "/a/z\xE4\xB8\xAD", -1},       // bytes from 0x80 after all ASCII
-      {"/a/\x80", "/a/\xFF", -1},              // compared unsigned
-      {"/a/\xC1", "/a/\xE1", -1},              // no folding outside ASCII
-      {"/a/\xA4q", "/a/\xA4Q", 0},             // a trail byte a-z folds like a letter
-      {"/a/b", "/a/b.bak", -1},                // a prefix first
+      {"/a/b.bak", "/a/Z.bak", -1},       // letters folded: B < Z
+      {"/a/B.BAK", "/a/b.bak", 0},        // same path in other case
+      {"/dir/x", "/dira/x", -1},          // '/' lies below every letter
+      {"C:\\dira\\x", "C:\\dir\\x", -1},  // a backslash lies above them
+      {"/a/aZb", "/a/a_b", -1},           // '_' sorts after every letter...
+      {"/a/azb", "/a/a_b", -1},           // ...also after a lower-case one
+      {"/a/a@", "/a/aa", -1},             // '@' is just below 'A'
+      {"/a/a{", "/a/az", 1},              // '{' is not folded and above 'Z'
+      {"/a/z~", "/a/z\xE4\xB8\xAD", -1},  // bytes from 0x80 after all ASCII
+      {"/a/\x80", "/a/\xFF", -1},         // compared unsigned
+      {"/a/\xC1", "/a/\xE1", -1},         // no folding outside ASCII
+      {"/a/\xA4q", "/a/\xA4Q", 0},        // a trail byte a-z folds like a letter
+      {"/a/b", "/a/b.bak", -1},           // a prefix first
       {"", "/", -1},
       {"/same/path.obj", "/same/path.obj", 0},
       {"/home/user/projects/alpha/build/obj/x.obj", "/home/user/projects/alpha/build/OBJ/y.obj", -1},
@@ -90,8 +90,8 @@ TEST(CompareSizes, ComparesHiddenKeysNotSizeTexts) {
 TEST(CompareSizes, HugeKeysCompareAsTheirFifteenDigitNumbers) {
   const std::uint64_t e15 = 1'000'000'000'000'000;
   const std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs = {
-      {e15 - 1, e15}, {e15 + 1, e15 + 4}, {e15, 2 * e15}, {e15 + 40, e15 + 60},
-      {UINT64_MAX - 1, UINT64_MAX}, {UINT64_MAX, e15}};
+      {e15 - 1, e15},       {e15 + 1, e15 + 4},           {e15, 2 * e15},
+      {e15 + 40, e15 + 60}, {UINT64_MAX - 1, UINT64_MAX}, {UINT64_MAX, e15}};
   for (const auto& [a, b] : pairs) {
     const double ka = SortKeyValue(a);
     const double kb = SortKeyValue(b);
@@ -160,8 +160,7 @@ TEST_F(ResultListTest, ClicksAfterASearchStartAscendingAndAlternateAcrossColumns
       {0, -1, {"/t/a", "/t/b", "/t/c"}},  // ascending: no visible change
       {0, 1, {"/t/c", "/t/b", "/t/a"}},   // then descending
       {1, -1, {"/t/b", "/t/c", "/t/a"}},  // the other column continues the alternation
-      {1, 1, {"/t/a", "/t/c", "/t/b"}},
-      {0, -1, {"/t/a", "/t/b", "/t/c"}},
+      {1, 1, {"/t/a", "/t/c", "/t/b"}},  {0, -1, {"/t/a", "/t/b", "/t/c"}},
   };
   for (const Step& step : steps) {
     list.ColumnClick(step.column);
@@ -270,9 +269,15 @@ TEST_F(ResultListTest, RepeatedSortsStayInPathOrderThroughAppendsAndRemovals) {
   for (int i = 0; i < 200; ++i) list.Append(randomPath(), rng() % 5);
   for (int step = 0; step < 300; ++step) {
     switch (rng() % 5) {
-      case 0: list.Append(randomPath(), rng() % 5); break;
-      case 1: if (!list.empty()) list.RemoveAt(rng() % list.size()); break;
-      case 2: list.ColumnClick(kSizeColumn); break;
+      case 0:
+        list.Append(randomPath(), rng() % 5);
+        break;
+      case 1:
+        if (!list.empty()) list.RemoveAt(rng() % list.size());
+        break;
+      case 2:
+        list.ColumnClick(kSizeColumn);
+        break;
       default: {
         list.SetSortColumn(kNameColumn);
         const int order = static_cast<int>(rng() % 3) - 1 + (rng() % 2);  // -1..2

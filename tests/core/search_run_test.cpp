@@ -17,9 +17,9 @@ using namespace quillfen::testing;
 // mask, folders named like masks, links.
 void Generate(const TempTree& tree, unsigned seed, int folderCount = 40, int fileCount = 300) {
   std::mt19937 random(seed);
-  const char* names[] = {"main.cpp", "unit1.pas", "unit1.~pas", "unit1.pas~", "app.obj", "APP.OBJ", "x.ilc",
-                         "x.ils", "x.il", "prog.tds", "old.bak", "proj.dsk", "readme", "a.b.bak", ".git",
-                         "notes~", "data.~1~", "é.bak"};
+  const char* names[] = {"main.cpp", "unit1.pas", "unit1.~pas", "unit1.pas~", "app.obj",  "APP.OBJ",
+                         "x.ilc",    "x.ils",     "x.il",       "prog.tds",   "old.bak",  "proj.dsk",
+                         "readme",   "a.b.bak",   ".git",       "notes~",     "data.~1~", "é.bak"};
   std::vector<std::string> folders{""};
   for (int i = 0; i < folderCount; ++i) {
     const std::string parent = folders[random() % folders.size()];
@@ -124,11 +124,14 @@ TEST(RunSearch, BuiltInTicksAreReadAfterTheWalk) {
   live.builtInTicked[3] = true;
   const std::atomic<bool> never{false};
   int ticks = 0;
-  const SearchOutcome outcome = RunSearch(request, live, never, never, [&](const SearchProgress& progress) {
-    ++ticks;
-    EXPECT_EQ(progress.currentFolder.rfind(tree.root(), 0), 0u) << progress.currentFolder;
-    live.builtInTicked[5] = true;
-  }, {1, 0, std::chrono::milliseconds(1)});
+  const SearchOutcome outcome = RunSearch(request, live, never, never,
+                                          [&](const SearchProgress& progress) {
+                                            ++ticks;
+                                            EXPECT_EQ(progress.currentFolder.rfind(tree.root(), 0), 0u)
+                                                << progress.currentFolder;
+                                            live.builtInTicked[5] = true;
+                                          },
+                                          {1, 0, std::chrono::milliseconds(1)});
   live.builtInTicked[5] = true;  // in case the walk was over before the first tick
   EXPECT_EQ(Sorted(RowsOf(outcome)), Sorted(Reference(tree.root(), final)));
   EXPECT_GT(ticks, 0) << "the walk ended before the first tick; the test showed nothing";

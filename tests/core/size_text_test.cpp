@@ -44,8 +44,7 @@ TEST(FormatSize, TableOfBorders) {
     const SizeTexts texts = FormatSize(c.bytes);
     EXPECT_EQ(texts.size, c.size) << c.bytes;
     EXPECT_EQ(texts.sortKey, c.sortKey) << c.bytes;
-    const SizeTexts halves = FormatSize(static_cast<std::uint32_t>(c.bytes >> 32),
-                                        static_cast<std::uint32_t>(c.bytes));
+    const SizeTexts halves = FormatSize(static_cast<std::uint32_t>(c.bytes >> 32), static_cast<std::uint32_t>(c.bytes));
     EXPECT_EQ(halves.size, texts.size);
   }
 }

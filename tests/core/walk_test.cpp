@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include <gmock/gmock.h>
@@ -35,9 +35,9 @@ class WalkTest : public ::testing::Test {
     tree.File("only-subfolders/deeper/c.bak", 7);
     tree.File("target.txt", 12345);
     tree.Link("target.txt", "link.bak");  // a link to a file is listed as itself
-    tree.Link("..", "one/loop.bak");       // a link to a folder: listed, never entered
+    tree.Link("..", "one/loop.bak");      // a link to a folder: listed, never entered
     tree.Link(tree.root(), "one/up");
-    tree.File("\xff\xfe.bak", 3);          // not valid UTF-8
+    tree.File("\xff\xfe.bak", 3);  // not valid UTF-8
   }
   TempTree tree;
 };
@@ -46,12 +46,11 @@ TEST_F(WalkTest, FindsEveryMatchingFileOnceAndNoFolder) {
   const auto linkBytes = std::filesystem::read_symlink(tree.Path("link.bak")).string().size();
   for (unsigned threads : {1u, 4u}) {
     EXPECT_THAT(Scan(tree.root(), "*.bak", true, {threads}),
-                UnorderedElementsAre(Row{tree.Path("top.bak"), 10}, Row{tree.Path(".hidden.bak"), 30},
-                                     Row{tree.Path("one/a.bak"), 1500}, Row{tree.Path("one/two/b.BAK"), 2 * 1024 * 1024},
-                                     Row{tree.Path("dir.bak/inside.bak"), 5},
-                                     Row{tree.Path("only-subfolders/deeper/c.bak"), 7},
-                                     Row{tree.Path("link.bak"), linkBytes}, Row{tree.Path("one/loop.bak"), 2},
-                                     Row{tree.Path("\xff\xfe.bak"), 3}));
+                UnorderedElementsAre(
+                    Row{tree.Path("top.bak"), 10}, Row{tree.Path(".hidden.bak"), 30}, Row{tree.Path("one/a.bak"), 1500},
+                    Row{tree.Path("one/two/b.BAK"), 2 * 1024 * 1024}, Row{tree.Path("dir.bak/inside.bak"), 5},
+                    Row{tree.Path("only-subfolders/deeper/c.bak"), 7}, Row{tree.Path("link.bak"), linkBytes},
+                    Row{tree.Path("one/loop.bak"), 2}, Row{tree.Path("\xff\xfe.bak"), 3}));
   }
 }
 

@@ -24,7 +24,7 @@ class FolderChainTest : public ::testing::TestWithParam<FolderChain::Walk> {
 
   // The identity of a folder in the tree, found by path.
   FileIdentity At(const std::string& relative) const {
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(::stat(tree_.Path(relative).c_str(), &st), 0) << relative;
     return {st.st_dev, st.st_ino};
   }
@@ -64,9 +64,9 @@ TEST_P(FolderChainTest, RefusesLinksNonFoldersAndWaysOut) {
     int error;
   };
   const Case cases[] = {
-      {"link", ELOOP},           {"relative-link/inner", ELOOP}, {"file", ENOTDIR}, {"file/x", ENOTDIR},
-      {"missing", ENOENT},       {"real/missing", ENOENT},       {"..", EINVAL},    {"real/../..", EINVAL},
-      {"real/./inner", EINVAL},  {"real//inner", EINVAL},        {"/etc", EINVAL},  {"real/", EINVAL},
+      {"link", ELOOP},          {"relative-link/inner", ELOOP}, {"file", ENOTDIR}, {"file/x", ENOTDIR},
+      {"missing", ENOENT},      {"real/missing", ENOENT},       {"..", EINVAL},    {"real/../..", EINVAL},
+      {"real/./inner", EINVAL}, {"real//inner", EINVAL},        {"/etc", EINVAL},  {"real/", EINVAL},
   };
   for (const Case& c : cases) {
     const FolderChain::Opened opened = chain.Open(c.relative);
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Walks, FolderChainTest,
                          ::testing::Values(FolderChain::Walk::kAuto, FolderChain::Walk::kComponentWise),
                          [](const auto& info) {
                            return info.param == FolderChain::Walk::kAuto ? std::string("Openat2")
-                                                                          : std::string("NameByName");
+                                                                         : std::string("NameByName");
                          });
 
 }  // namespace

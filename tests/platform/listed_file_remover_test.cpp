@@ -24,13 +24,13 @@ using quillfen::testing::TempTree;
 using quillfen::testing::WriteBytes;
 
 FileIdentity Identity(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) std::abort();
   return {st.st_dev, st.st_ino};
 }
 
 bool Exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -56,8 +56,8 @@ class ListedFileRemoverTest : public ::testing::TestWithParam<bool> {
   }
   void ExpectChanged(const RemovalResult& result, const std::string& path) const {
     EXPECT_EQ(result.code, ESTALE) << result.error;
-    const std::string expected = (recycle() ? "無法將「" + path + "」丟到資源回收筒：" : "無法刪除「" + path + "」：") +
-                                 "檔案在搜尋後已變更";
+    const std::string expected =
+        (recycle() ? "無法將「" + path + "」丟到資源回收筒：" : "無法刪除「" + path + "」：") + "檔案在搜尋後已變更";
     EXPECT_EQ(result.error, expected);
     EXPECT_EQ(TrashedFiles(), "");
   }
@@ -78,7 +78,7 @@ TEST_P(ListedFileRemoverTest, RemovesListedFilesAndLinksThemselves) {
   tree_.Link(target, "start/a/file-link.obj");
   tree_.Link(tree_.root(), "start/a/folder-link.obj");
   tree_.Link(tree_.Path("nowhere"), "start/a/dangling.obj");
-  const char* listed[] = {"top.obj",     "a/b/deep.obj",           "a/b/deep2.obj",        "a/c/other.obj",
+  const char* listed[] = {"top.obj",          "a/b/deep.obj",    "a/b/deep2.obj",     "a/c/other.obj",
                           "\xB4\xFA\xFF.obj", "a/file-link.obj", "a/folder-link.obj", "a/dangling.obj"};
   std::vector<FileIdentity> identities;
   for (const char* name : listed) identities.push_back(Identity(start_ + name));
@@ -196,7 +196,7 @@ TEST_P(ListedFileRemoverTest, ReportsWhatIsWrongInChinese) {
 
   // Not below the start folder, or not a plain path below it.
   for (const std::string& odd : {tree_.Path("elsewhere.obj"), start_, start_ + "../start/x.obj", start_ + "a//b.obj",
-                                  start_ + std::string("a\0b", 3)}) {
+                                 start_ + std::string("a\0b", 3)}) {
     result = remover.Remove(odd, goneIdentity, recycle());
     EXPECT_EQ(result.code, EINVAL) << odd;
     EXPECT_NE(result.error.find("路徑不在搜尋的資料夾內"), std::string::npos) << result.error;
@@ -208,7 +208,7 @@ TEST_P(ListedFileRemoverTest, RemovesAFileBeyondPathMax) {
   const int fd = ::openat(deep.deepest(), "deep.obj", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(fd, 0);
   ::close(fd);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::fstatat(deep.deepest(), "deep.obj", &st, AT_SYMLINK_NOFOLLOW), 0);
   const std::string listed = start_ + deep.relative() + "/deep.obj";
   ASSERT_GT(listed.size(), static_cast<std::size_t>(PATH_MAX));

@@ -25,7 +25,10 @@ TEST(TrashInfo, DeletionDateIsLocalTimeWithoutZone) {
   ::tzset();
   EXPECT_EQ(DeletionDate(0), "1970-01-01T08:00:00");
   EXPECT_EQ(DeletionDate(1700000000), "2023-11-15T06:13:20");
-  if (saved != nullptr) ::setenv("TZ", before.c_str(), 1); else ::unsetenv("TZ");
+  if (saved != nullptr)
+    ::setenv("TZ", before.c_str(), 1);
+  else
+    ::unsetenv("TZ");
   ::tzset();
   EXPECT_EQ(TrashInfoText("/a%20b", "2024-01-02T03:04:05"),
             "[Trash Info]\nPath=/a%20b\nDeletionDate=2024-01-02T03:04:05\n");
@@ -48,7 +51,7 @@ TEST(TrashInfo, TrashNames) {
       {"a.obj", 0, "a.obj"},
       {"a.obj", 7, "a.7.obj"},
       {"Makefile", 2, "Makefile.2"},
-      {".hidden", 3, ".hidden.3"},        // a leading dot is no extension
+      {".hidden", 3, ".hidden.3"},  // a leading dot is no extension
       {"x.tar.gz", 1, "x.tar.1.gz"},
       {std::string(245, 'n'), 0, std::string(245, 'n')},
       {std::string(246, 'n'), 0, std::string(245, 'n')},

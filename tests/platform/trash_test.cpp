@@ -30,13 +30,13 @@ using quillfen::testing::TempTree;
 using quillfen::testing::WriteBytes;
 
 FileIdentity Identity(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) std::abort();
   return {st.st_dev, st.st_ino};
 }
 
 bool Exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -98,14 +98,13 @@ std::string Shell(const std::string& command, const std::string& input = "") {
 bool HasLine(const std::string& text, const std::string& ending) {
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
-    if (line.size() >= ending.size() && line.compare(line.size() - ending.size(), ending.size(), ending) == 0) return true;
+    if (line.size() >= ending.size() && line.compare(line.size() - ending.size(), ending.size(), ending) == 0)
+      return true;
   }
   return false;
 }
 
-std::string RealPath(const std::string& path) {
-  return fs::canonical(path).string();
-}
+std::string RealPath(const std::string& path) { return fs::canonical(path).string(); }
 
 // The trash lives in a home of its own; the real trash client reads the same variables.
 class TrashTest : public ::testing::Test {

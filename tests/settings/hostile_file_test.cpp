@@ -162,8 +162,9 @@ TEST(HostileFileTest, BrokenSectionLineIsNeverMultiplied) {
 TEST(HostileFileTest, AddedLinesEndLikeTheFile) {
   TempTree folder;
   const std::string path = folder.Path("Setting.ini");
-  for (const auto& [start, end] : {std::pair{"; a\r[Other]\rx=1\r"s, "\r"s}, {"; a\r\n[Other]\r\nx=1\r\n"s, "\r\n"s},
-                                    {"; a\r[Other]\nx=1\r\n"s, "\n"s}}) {
+  for (const auto& [start, end] : {std::pair{"; a\r[Other]\rx=1\r"s, "\r"s},
+                                   {"; a\r\n[Other]\r\nx=1\r\n"s, "\r\n"s},
+                                   {"; a\r[Other]\nx=1\r\n"s, "\n"s}}) {
     WriteBytes(path, start);
     IniFile ini(path);
     SaveChoices(ini, Saved());

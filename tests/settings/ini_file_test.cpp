@@ -9,8 +9,8 @@
 
 #include <filesystem>
 #include <optional>
-#include <set>
 #include <random>
+#include <set>
 #include <string>
 
 #include "settings/unprivileged.h"
@@ -69,11 +69,11 @@ TEST_F(IniFileTest, FlagTexts) {
     std::optional<bool> value;  // nothing: the default is used
   };
   const Case cases[] = {
-      {"0x10", true},       {"$1", true},          {"-1", true},        {"+5", true},
-      {"0", false},         {"00", false},         {"0x0", false},      {"2147483647", true},
-      {"-2147483648", true}, {"$FFFFFFFF", true},  {" 1", true},        {"2147483648", std::nullopt},
-      {"0x", std::nullopt}, {"1 ", std::nullopt},  {"true", std::nullopt}, {"yes", std::nullopt},
-      {"", std::nullopt},   {"-", std::nullopt},
+      {"0x10", true},        {"$1", true},         {"-1", true},           {"+5", true},
+      {"0", false},          {"00", false},        {"0x0", false},         {"2147483647", true},
+      {"-2147483648", true}, {"$FFFFFFFF", true},  {" 1", true},           {"2147483648", std::nullopt},
+      {"0x", std::nullopt},  {"1 ", std::nullopt}, {"true", std::nullopt}, {"yes", std::nullopt},
+      {"", std::nullopt},    {"-", std::nullopt},
   };
   IniFile ini(path_);
   for (const auto& c : cases) {
@@ -97,9 +97,9 @@ TEST_F(IniFileTest, FlagsAreWrittenAsOneAndZero) {
 TEST_F(IniFileTest, HandWrittenFlagsWithBlanksAroundTheValue) {
   WriteBytes(path_, "[S]\na =  0x10  \nb=\t0\t\nc = \" 1\"\nd=\"1 \"\n");
   const IniFile ini(path_);
-  EXPECT_TRUE(ini.ReadBool("S", "a", false));   // blanks around a value are not part of it
+  EXPECT_TRUE(ini.ReadBool("S", "a", false));  // blanks around a value are not part of it
   EXPECT_FALSE(ini.ReadBool("S", "b", true));
-  EXPECT_TRUE(ini.ReadBool("S", "c", false));   // inside quotes they are
+  EXPECT_TRUE(ini.ReadBool("S", "c", false));  // inside quotes they are
   EXPECT_FALSE(ini.ReadBool("S", "d", false));
   EXPECT_TRUE(ini.ReadBool("S", "d", true));
 }
@@ -191,8 +191,7 @@ TEST_F(IniFileTest, WritesLeaveNoTemporaryFileAndKeepPermissions) {
   ini.WriteBool("S", "a", true);
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  EXPECT_EQ(std::filesystem::status(path_).permissions(),
-            static_cast<std::filesystem::perms>(0666 & ~mask));
+  EXPECT_EQ(std::filesystem::status(path_).permissions(), static_cast<std::filesystem::perms>(0666 & ~mask));
 
   ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
   for (int i = 0; i < 5; ++i) ini.WriteBool("S", "k" + std::to_string(i), i % 2 == 0);
@@ -275,7 +274,7 @@ TEST_F(IniFileTest, WriteRemovesLeftoverTemporaryFiles) {
   const std::set<std::string> leftovers = {".Setting.ini.0123abcd.tmp", ".Setting.ini.ffffffff.tmp"};
   const std::set<std::string> others = {
       ".Setting.ini.0123ABCD.tmp", ".Setting.ini.0123abc.tmp", ".Setting.ini.tmp",
-      ".Other.ini.0123abcd.tmp",   "Setting.ini.0123abcd.tmp",  ".Setting.ini.0123abcd.tmp~",
+      ".Other.ini.0123abcd.tmp",   "Setting.ini.0123abcd.tmp", ".Setting.ini.0123abcd.tmp~",
       ".Setting.ini.9999aaaa.tmp",  // held by a live writer below
       ".Setting.ini.1111aaaa.tmp",  // a folder
       ".Setting.ini.2222aaaa.tmp",  // a link to a file outside
@@ -322,8 +321,7 @@ TEST_F(IniFileTest, FallbackIsReadUntilTheFirstWrite) {
   EXPECT_EQ(ReadBytes(own), "; from the program folder\n[S]\nk=2\nother=x\n");
   EXPECT_EQ(ReadBytes(beside), original);
   for (const char* folder : {"config/a", "config/a/quillfen"}) {
-    EXPECT_EQ(std::filesystem::status(folder_.Path(folder)).permissions(), std::filesystem::perms::owner_all)
-        << folder;
+    EXPECT_EQ(std::filesystem::status(folder_.Path(folder)).permissions(), std::filesystem::perms::owner_all) << folder;
   }
   // From now on the file of its own is read, and written from itself.
   WriteBytes(beside, "[S]\nk=9\n");

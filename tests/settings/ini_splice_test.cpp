@@ -14,8 +14,7 @@ namespace {
 using namespace std::string_literals;
 using namespace std::string_view_literals;
 
-std::string WithOne(std::string_view text, std::string_view section, std::string_view key,
-                    std::string_view value) {
+std::string WithOne(std::string_view text, std::string_view section, std::string_view key, std::string_view value) {
   const IniValue one{section, key, value};
   return WithIniValues(text, std::span(&one, 1));
 }
@@ -59,8 +58,7 @@ TEST(WithIniValuesTest, ChangesOnlyWhatItMust) {
        "[S]\na=1\nk=v\n; about T\n\n[T]\nb=2\n"},
       {"new key in an empty section", "[S]\n[T]\n", "S", "k", "v", "[S]\nk=v\n[T]\n"},
       {"new key after a header with no line end", "[S]", "S", "k", "v", "[S]\nk=v"},
-      {"new section after a last line without break", "[T]\nb=2", "S", "k", "v",
-       "[T]\nb=2\n\n[S]\nk=v\n"},
+      {"new section after a last line without break", "[T]\nb=2", "S", "k", "v", "[T]\nb=2\n\n[S]\nk=v\n"},
       {"new section after a blank line", "[T]\nb=2\n\n", "S", "k", "v", "[T]\nb=2\n\n[S]\nk=v\n"},
       {"comments and junk lines kept", "; top\n[S]\nk=1\njunk line\n# end", "S", "k", "0",
        "; top\n[S]\nk=0\njunk line\n# end"},
@@ -69,8 +67,7 @@ TEST(WithIniValuesTest, ChangesOnlyWhatItMust) {
       {"a commented-out key is not the key", "[S]\n;k=1\n", "S", "k", "v", "[S]\nk=v\n;k=1\n"},
       {"blanks at the ends are kept by quoting", "[S]\nk=1\n", "S", "k", " v ", "[S]\nk=\" v \"\n"},
       {"a quoted value keeps its quotes", "[S]\nk=1\n", "S", "k", "\"v\"", "[S]\nk=\"\"v\"\"\n"},
-      {"a value ends at its line break", "[S]\nk=1\n", "S", "k", "v\n[Recycle]\nallowUndo=0",
-       "[S]\nk=v\n"},
+      {"a value ends at its line break", "[S]\nk=1\n", "S", "k", "v\n[Recycle]\nallowUndo=0", "[S]\nk=v\n"},
       {"byte order mark", "\xEF\xBB\xBF[S]\nk=1\n", "S", "k", "v", "\xEF\xBB\xBF[S]\nk=v\n"},
       {"a byte order mark inside is no header", "[T]\n\xEF\xBB\xBF[S]\nk=1\n", "S", "k", "v",
        "[T]\n\xEF\xBB\xBF[S]\nk=1\n\n[S]\nk=v\n"},
@@ -118,15 +115,42 @@ TEST(WithIniValuesTest, SetsManyValuesInOnePass) {
 // multiplied, and writing the same values again changes nothing.
 TEST(WithIniValuesTest, HostileTextsReadBackAndConverge) {
   const std::string pieces[] = {
-      "[SearchType]", "[Recycle]", "[recycle", "[", "[ ", "  [SearchType] junk", "[]", "[Other]",
-      "[ recycle ]", "[Recycle]]", "[SearchType]=1", "custom=1", "CustomType = \" x \"", "allowUndo=0",
-      "=1", "k", "\"custom\"=2", "\tCustom\t=\t5\t", "custom = \"", "a=\"", "x=\"\"", "; comment",
-      "# comment", "\xEF\xBB\xBF", "\xEF\xBB\xBF[Recycle]", " ", "\t", "\r", "\n",
+      "[SearchType]",
+      "[Recycle]",
+      "[recycle",
+      "[",
+      "[ ",
+      "  [SearchType] junk",
+      "[]",
+      "[Other]",
+      "[ recycle ]",
+      "[Recycle]]",
+      "[SearchType]=1",
+      "custom=1",
+      "CustomType = \" x \"",
+      "allowUndo=0",
+      "=1",
+      "k",
+      "\"custom\"=2",
+      "\tCustom\t=\t5\t",
+      "custom = \"",
+      "a=\"",
+      "x=\"\"",
+      "; comment",
+      "# comment",
+      "\xEF\xBB\xBF",
+      "\xEF\xBB\xBF[Recycle]",
+      " ",
+      "\t",
+      "\r",
+      "\n",
   };
   const std::string ends[] = {"\n", "\r\n", "\r", "\0"s, ""};
   const std::vector<IniValue> values = {
-      {"SearchType", "Custom", "0"}, {"SearchType", "CustomType", " *.a; \"b\" "},
-      {"Recycle", "allowUndo", "1"}, {"recycle", "extra", "\"q\""},
+      {"SearchType", "Custom", "0"},
+      {"SearchType", "CustomType", " *.a; \"b\" "},
+      {"Recycle", "allowUndo", "1"},
+      {"recycle", "extra", "\"q\""},
   };
   std::mt19937 random(2024);
   for (int trial = 0; trial < 5000; ++trial) {
@@ -149,8 +173,18 @@ TEST(WithIniValuesTest, HostileTextsReadBackAndConverge) {
 
 TEST(WithIniValuesTest, WhatIsWrittenIsWhatIsRead) {
   const std::string values[] = {
-      "",      " lead", "trail\t", "\"", "\"\"", "\"quoted\"", "a = b", "; not a comment",
-      "[x]",   "#",     "\xff\xfe\xa4\x5c raw", std::string(5000, 'z'),
+      "",
+      " lead",
+      "trail\t",
+      "\"",
+      "\"\"",
+      "\"quoted\"",
+      "a = b",
+      "; not a comment",
+      "[x]",
+      "#",
+      "\xff\xfe\xa4\x5c raw",
+      std::string(5000, 'z'),
   };
   const std::string start = "; c\n[Other]\nx = 5\n[S]\nk = old\n";
   for (const auto& value : values) {

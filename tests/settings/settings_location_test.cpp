@@ -86,8 +86,8 @@ TEST(UserConfigHomeTest, FollowsTheBaseDirectoryRules) {
   for (const auto& c : cases) {
     ScopedEnv config("XDG_CONFIG_HOME", c.config);
     ScopedEnv home("HOME", c.home);
-    EXPECT_EQ(UserConfigHome(), c.expected) << (c.config ? c.config : "(unset)") << ", "
-                                            << (c.home ? c.home : "(unset)");
+    EXPECT_EQ(UserConfigHome(), c.expected)
+        << (c.config ? c.config : "(unset)") << ", " << (c.home ? c.home : "(unset)");
   }
 }
 

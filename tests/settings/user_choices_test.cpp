@@ -61,14 +61,12 @@ void ExpectSame(const UserChoices& a, const UserChoices& b) {
   EXPECT_EQ(a.allowUndo, b.allowUndo);
 }
 
-TEST_F(UserChoicesTest, MissingFileGivesFirstRunChoices) {
-  ExpectFirstRunChoices(LoadChoices(IniFile(path_)));
-}
+TEST_F(UserChoicesTest, MissingFileGivesFirstRunChoices) { ExpectFirstRunChoices(LoadChoices(IniFile(path_))); }
 
 // Junk around a readable entry: the entry counts, everything else is default.
 TEST_F(UserChoicesTest, GarbageFileGivesDefaultsAroundReadableLines) {
-  WriteBytes(path_, std::string("\x01\x02[SearchType\n*.dsk=1\n\xff\x00\xff\n", 26) +
-                        std::string(100000, '=') + "\n[SearchType]\0*.dsk=1\n"s);
+  WriteBytes(path_, std::string("\x01\x02[SearchType\n*.dsk=1\n\xff\x00\xff\n", 26) + std::string(100000, '=') +
+                        "\n[SearchType]\0*.dsk=1\n"s);
   UserChoices expected;
   expected.masks[5] = true;
   ExpectSame(LoadChoices(IniFile(path_)), expected);

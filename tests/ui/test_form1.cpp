@@ -10,11 +10,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QHeaderView>
-#include "ui/report_view.h"
 #include <filesystem>
 #include <fstream>
+#include "ui/report_view.h"
 
+#include "../temp_tree.h"
 #include "core/search_text.h"
 #include "platform/program_path.h"
 #include "ui/app_texts.h"
@@ -22,7 +22,6 @@
 #include "ui/form1.h"
 #include "ui/message_box.h"
 #include "ui/path_text.h"
-#include "../temp_tree.h"
 
 using quillfen::MessageKind;
 using quillfen::TForm1;
@@ -159,10 +158,10 @@ class Form1Test : public QObject {
     QCOMPARE(form->btnStop->text(), QString::fromUtf8("停止(&T)"));
 
     // Tab order.
-    const QList<QWidget*> chain{form->btnSelectDir, form->edtDir, form->cbxCustom, form->edtType, form->cbx1,
-                                form->cbx2, form->cbx3, form->cbx4, form->cbx5, form->cbx6, form->cbx7,
-                                form->btnSearch, form->btnSelectAll, form->btnSelectNone, form->cbxRecycle,
-                                form->btnDelete, form->ListView1, form->cbxSubdir};
+    const QList<QWidget*> chain{
+        form->btnSelectDir, form->edtDir,        form->cbxCustom,  form->edtType,   form->cbx1,      form->cbx2,
+        form->cbx3,         form->cbx4,          form->cbx5,       form->cbx6,      form->cbx7,      form->btnSearch,
+        form->btnSelectAll, form->btnSelectNone, form->cbxRecycle, form->btnDelete, form->ListView1, form->cbxSubdir};
     for (int i = 0; i + 1 < chain.size(); ++i) {
       QWidget* next = chain[i]->nextInFocusChain();
       // Skip the list's viewport and widgets that take no focus, as Tab does.
@@ -217,7 +216,7 @@ class Form1Test : public QObject {
     QCOMPARE(shown_.size(), std::size_t{2});
     QCOMPARE(shown_[1].text, Utf8(quillfen::kNoTypeMessage));
     QCOMPARE(form->edtDir->text(), QString("/nowhere"));  // trimmed, no '/' added
-    QCOMPARE(form->Results().size(), std::size_t{3});   // the earlier results stay
+    QCOMPARE(form->Results().size(), std::size_t{3});     // the earlier results stay
     QCOMPARE(Buttons(*form), before);
   }
 
@@ -326,7 +325,7 @@ class Form1Test : public QObject {
     });
     form->btnSelectDirClick();
     QCOMPARE(opened, typed);
-    QCOMPARE(form->edtDir->text(), typed);  // cancelled: the field is left as typed
+    QCOMPARE(form->edtDir->text(), typed);        // cancelled: the field is left as typed
     QCOMPARE(cancel, QString::fromUtf8("取消"));  // Qt's own texts come translated
   }
 
@@ -420,8 +419,8 @@ class Form1Test : public QObject {
       form->FormDestroy();
       QFAIL("no error");
     } catch (const std::exception& error) {
-      QCOMPARE(QString(error.what()), QString::fromStdString("Unable to write to " +
-                                                             settings_->Path("missing-folder/Setting.ini")));
+      QCOMPARE(QString(error.what()),
+               QString::fromStdString("Unable to write to " + settings_->Path("missing-folder/Setting.ini")));
     }
   }
 

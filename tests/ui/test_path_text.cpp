@@ -15,13 +15,13 @@ class TestPathText : public QObject {
         "",
         "/tmp/proj/",
         "/t/垃圾.bak",
-        "\xF0\x9F\x98\x80.obj",          // beyond the BMP: a surrogate pair in the text
-        "\xFF\xFE",                      // bytes that never lead
-        "\xED\xB2\x80",                  // U+DC80 encoded: ill-formed, kept bytewise
-        "\xC0\xAF",                      // overlong '/'
-        "\xE9\x9C",                      // a sequence cut short
-        "\xE9\x9C\x93\xE9",              // a whole one, then a cut one
-        "\xEF\xBB\xBFname",              // a byte-order mark is a character like any other
+        "\xF0\x9F\x98\x80.obj",  // beyond the BMP: a surrogate pair in the text
+        "\xFF\xFE",              // bytes that never lead
+        "\xED\xB2\x80",          // U+DC80 encoded: ill-formed, kept bytewise
+        "\xC0\xAF",              // overlong '/'
+        "\xE9\x9C",              // a sequence cut short
+        "\xE9\x9C\x93\xE9",      // a whole one, then a cut one
+        "\xEF\xBB\xBFname",      // a byte-order mark is a character like any other
         std::string("a\0b", 3),
         "\xF4\x90\x80\x80\xF4\x8F\xBF\xBF",  // above U+10FFFF, then U+10FFFF
     };

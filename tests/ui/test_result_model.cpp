@@ -28,7 +28,7 @@ class TestResultModel : public QObject {
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("File Name"));
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Size"));
 
-    list.Append("/t/\xE5\x9E\x83\xE5\x9C\xBE.bak", 1025);                // valid UTF-8
+    list.Append("/t/\xE5\x9E\x83\xE5\x9C\xBE.bak", 1025);                  // valid UTF-8
     list.Append(std::string("/t/\xFF\xFEx.obj"), std::uint64_t{5} << 30);  // not UTF-8
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(Text(model, 0, 0), QStringLiteral("/t/垃圾.bak"));
@@ -43,7 +43,9 @@ class TestResultModel : public QObject {
     for (int column : {0, 1}) {
       QCOMPARE(model.data(model.index(0, column), Qt::ToolTipRole).toString(), QStringLiteral("/t/垃圾.bak"));
     }
-    const auto alignment = [](const QVariant& value) { return Qt::Alignment(value.toInt()) & Qt::AlignHorizontal_Mask; };
+    const auto alignment = [](const QVariant& value) {
+      return Qt::Alignment(value.toInt()) & Qt::AlignHorizontal_Mask;
+    };
     QCOMPARE(alignment(model.data(model.index(0, 1), Qt::TextAlignmentRole)), Qt::AlignRight);
     QCOMPARE(alignment(model.headerData(1, Qt::Horizontal, Qt::TextAlignmentRole)), Qt::AlignRight);
     QCOMPARE(alignment(model.data(model.index(0, 0), Qt::TextAlignmentRole)), Qt::AlignLeft);
@@ -87,8 +89,7 @@ class TestResultModel : public QObject {
     model.AttachSelection(&selection);
 
     // The user selects /t/b and /t/c in the view.
-    selection.select(QItemSelection(model.index(1, 0), model.index(2, 1)),
-                     QItemSelectionModel::ClearAndSelect);
+    selection.select(QItemSelection(model.index(1, 0), model.index(2, 1)), QItemSelectionModel::ClearAndSelect);
     QCOMPARE(list.SelectedCount(), std::size_t{2});
     QVERIFY(list.Selected(1) && list.Selected(2));
 
@@ -109,12 +110,13 @@ class TestResultModel : public QObject {
     QCOMPARE(list.SelectedCount(), std::size_t{0});
 
     // A removal pass that fails on the second file leaves it selected in the view.
-    selection.select(QItemSelection(model.index(0, 0), model.index(2, 1)),
-                     QItemSelectionModel::ClearAndSelect);
+    selection.select(QItemSelection(model.index(0, 0), model.index(2, 1)), QItemSelectionModel::ClearAndSelect);
     int calls = 0;
     const auto outcome = quillfen::RunRemovalPass(
         list, [] { return false; },
-        [&](const quillfen::RemovalItem&, bool) { return ++calls == 2 ? RemovalResult{5, "no"} : RemovalResult{}; });
+        [&](const quillfen::RemovalItem&, bool) {
+          return ++calls == 2 ? RemovalResult{5, "no"} : RemovalResult{};
+        });
     QCOMPARE(outcome.removed, std::size_t{1});
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(Text(model, 0, 0), QStringLiteral("/t/a"));
