@@ -15,6 +15,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/dir_reader.h"
+
 namespace quillfen::testing {
 
 // A fresh folder under the system's temporary folder, removed with everything
@@ -89,6 +91,19 @@ inline std::set<std::string> NamesIn(const std::string& folder) {
     names.insert(entry.path().filename().string());
   }
   return names;
+}
+
+// Device and inode of the entry itself (a link's own); aborts when it is missing.
+inline FileIdentity Identity(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) std::abort();
+  return {st.st_dev, st.st_ino};
+}
+
+// Whether anything, a dangling link included, has that name.
+inline bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
 }  // namespace quillfen::testing

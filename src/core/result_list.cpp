@@ -86,31 +86,25 @@ void ResultList::RemoveAt(std::size_t i) {
 
 void ResultList::RemoveSelectedBefore(std::size_t end) {
   end = std::min(end, rows_.size());
-  NotifyReset(true);
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    if (i < end && selected_[i]) {
-      totalBytes_ -= rows_[i].bytes;
-      continue;
-    }
-    rows_[kept] = rows_[i];
-    selected_[kept] = selected_[i];
-    ++kept;
-  }
-  rows_.resize(kept);
-  selected_.resize(kept);
-  if (rows_.empty()) paths_.Clear();
-  NotifyReset(false);
+  RemoveWhere([&](std::size_t i) { return i < end && selected_[i]; });
 }
 
 void ResultList::RemoveRows(const std::vector<std::size_t>& rows) {
   if (rows.empty()) return;
+  std::size_t next = 0;
+  RemoveWhere([&](std::size_t i) {
+    const bool drop = next < rows.size() && rows[next] == i;
+    next += drop ? 1 : 0;
+    return drop;
+  });
+}
+
+template <typename Drop>
+void ResultList::RemoveWhere(Drop drop) {
   NotifyReset(true);
   std::size_t kept = 0;
-  std::size_t next = 0;
   for (std::size_t i = 0; i < rows_.size(); ++i) {
-    if (next < rows.size() && rows[next] == i) {
-      ++next;
+    if (drop(i)) {
       totalBytes_ -= rows_[i].bytes;
       continue;
     }

@@ -105,6 +105,9 @@ class ResultList {
 
  private:
   void NotifyReset(bool about, bool evenInUpdate = false);
+  // Removes in one pass every row for whose index `drop` says so, in index order.
+  template <typename Drop>
+  void RemoveWhere(Drop drop);
 
   PathStore paths_;
   std::vector<ResultRow> rows_;

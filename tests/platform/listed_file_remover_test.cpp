@@ -19,20 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using quillfen::testing::DeepFolders;
+using quillfen::testing::Exists;
+using quillfen::testing::Identity;
 using quillfen::testing::ReadBytes;
 using quillfen::testing::TempTree;
 using quillfen::testing::WriteBytes;
 
-FileIdentity Identity(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) std::abort();
-  return {st.st_dev, st.st_ino};
-}
-
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
 
 // Every case runs in both modes: the trash lives in a home of its own.
 class ListedFileRemoverTest : public ::testing::TestWithParam<bool> {
