@@ -113,9 +113,10 @@ class TreeWalker {
         const auto now = std::chrono::steady_clock::now();
         if (adaptive_ && active_ < threads_) {
           // Cores left idle while there is work: the workers wait for the disk, so more reads in flight pay.
+          // Reading a cold folder costs the kernel much time itself, so even a tenth left idle counts.
           const auto cpu = ProcessCpuTime();
           const auto wall = now - checkedAt;
-          if ((cpu - cpuBefore) * 4 < wall * 3 * Cores() && !pending_.empty()) {
+          if ((cpu - cpuBefore) * 10 < wall * 9 * Cores() && !pending_.empty()) {
             active_ = std::min(threads_, active_ * 2);
             parked_.notify_all();
           }
