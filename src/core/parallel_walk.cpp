@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,19 +53,10 @@ std::size_t DefaultHandleBudget(unsigned threads) {
 
 unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-std::chrono::nanoseconds ProcessCpuTime() {
-  timespec now{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
-
-// How often the calling thread looks whether the workers keep the cores busy.
-constexpr std::chrono::milliseconds kLoadCheck(5);
-
 }  // namespace
 
 unsigned WorkerCount(const WalkSettings& settings) {
-  return settings.threads != 0 ? settings.threads : std::max(kMaxWalkThreads, Cores());
+  return settings.threads != 0 ? settings.threads : std::max(kWalkThreads, Cores());
 }
 
 class TreeWalker {
@@ -74,8 +64,7 @@ class TreeWalker {
   TreeWalker(WalkVisitor& visitor, const WalkSettings& settings, const std::atomic<bool>& stop)
       : visitor_(visitor),
         threads_(WorkerCount(settings)),
-        adaptive_(settings.threads == 0),
-        active_(adaptive_ ? std::min(threads_, Cores()) : threads_),
+
         budget_(settings.handleBudget != 0 ? settings.handleBudget : DefaultHandleBudget(threads_)),
         tickEvery_(settings.tickEvery),
         stop_(stop),
@@ -103,28 +92,8 @@ class TreeWalker {
     for (unsigned i = 0; i < threads_; ++i) threads.emplace_back([this, i] { Work(i); });
     {
       std::unique_lock lock(mutex_);
-      auto nextTick = std::chrono::steady_clock::now() + tickEvery_;
-      auto cpuBefore = ProcessCpuTime();
-      auto checkedAt = std::chrono::steady_clock::now();
       while (!finished_) {
-        const auto wait = adaptive_ && active_ < threads_ ? std::min<std::chrono::nanoseconds>(kLoadCheck, tickEvery_)
-                                                          : std::chrono::nanoseconds(tickEvery_);
-        if (done_.wait_for(lock, wait, [this] { return finished_; })) break;
-        const auto now = std::chrono::steady_clock::now();
-        if (adaptive_ && active_ < threads_) {
-          // Cores left idle while there is work: the workers wait for the disk, so more reads in flight pay.
-          // Reading a cold folder costs the kernel much time itself, so even a tenth left idle counts.
-          const auto cpu = ProcessCpuTime();
-          const auto wall = now - checkedAt;
-          if ((cpu - cpuBefore) * 10 < wall * 9 * Cores() && !pending_.empty()) {
-            active_ = std::min(threads_, active_ * 2);
-            parked_.notify_all();
-          }
-          cpuBefore = cpu;
-          checkedAt = now;
-        }
-        if (now < nextTick) continue;
-        nextTick = now + tickEvery_;
+        if (done_.wait_for(lock, tickEvery_, [this] { return finished_; })) break;
         lock.unlock();
         if (tick) tick(Progress());
         lock.lock();
@@ -190,10 +159,8 @@ class TreeWalker {
     return false;
   }
 
-  WalkFolder* Pop(unsigned index) {
+  WalkFolder* Pop() {
     std::unique_lock lock(mutex_);
-    // Workers not yet wanted wait apart, so that waking one for work never wakes one of them instead.
-    parked_.wait(lock, [this, index] { return index < active_ || finished_ || stop_.load(std::memory_order_relaxed); });
     wake_.wait(lock, [this] { return !pending_.empty() || finished_ || stop_.load(std::memory_order_relaxed); });
     if (finished_) return nullptr;
     if (stop_.load(std::memory_order_relaxed)) {
@@ -209,14 +176,13 @@ class TreeWalker {
 
   void Finish() {  // under the lock
     finished_ = true;
-    parked_.notify_all();
     wake_.notify_all();
     done_.notify_all();
   }
 
   void Work(unsigned index) {
     Worker& worker = workers_[index];
-    while (WalkFolder* folder = Pop(index)) {
+    while (WalkFolder* folder = Pop()) {
       current_.store(folder, std::memory_order_release);
       const int fd = Open(worker, *folder);
       worker.subfolders.clear();
@@ -387,16 +353,13 @@ class TreeWalker {
 
   WalkVisitor& visitor_;
   const unsigned threads_;
-  const bool adaptive_;
-  unsigned active_;  // workers allowed to take folders; guarded by the lock
   const std::size_t budget_;
   const std::chrono::milliseconds tickEvery_;
   const std::atomic<bool>& stop_;
   std::vector<Worker> workers_;
 
   std::mutex mutex_;
-  std::condition_variable wake_;    // workers: something to do, or the end
-  std::condition_variable parked_;  // workers not yet wanted: now wanted, or the end
+  std::condition_variable wake_;  // workers: something to do, or the end
   std::condition_variable done_;    // the calling thread: the end
   std::vector<WalkFolder*> pending_;
   unsigned busy_ = 0;

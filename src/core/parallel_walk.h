@@ -52,9 +52,10 @@ class WalkVisitor {
 };
 
 struct WalkSettings {
-  // Worker threads. 0: as many as there are cores at first, and more, up to
-  // kMaxWalkThreads, while they leave the cores idle waiting for the disk: a
-  // cold walk is bound by the reads in flight, a warm one by the cores.
+  // Worker threads; 0: kWalkThreads, or one per core where there are more.
+  // A cold walk is bound by the reads in flight, not by the cores: on two
+  // cores 16 workers read a cold tree in about half the time 4 take, and a
+  // warm one as fast (bench/README.md).
   unsigned threads = 0;
   // Handles kept open for folders whose subfolders wait; beyond it the least
   // recently used are closed and reopened from an ancestor when needed.
@@ -63,7 +64,7 @@ struct WalkSettings {
   std::chrono::milliseconds tickEvery{100};
 };
 
-inline constexpr unsigned kMaxWalkThreads = 16;
+inline constexpr unsigned kWalkThreads = 16;
 
 // How many worker threads a walk with these settings may use at most.
 unsigned WorkerCount(const WalkSettings& settings);
