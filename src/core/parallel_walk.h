@@ -54,8 +54,8 @@ class WalkVisitor {
 struct WalkSettings {
   // Worker threads; 0: kWalkThreads, or one per core where there are more.
   // A cold walk is bound by the reads in flight, not by the cores: on two
-  // cores 16 workers read a cold tree in about half the time 4 take, and a
-  // warm one as fast (bench/README.md).
+  // cores 16 workers read a cold tree in about three quarters of the time 4
+  // take, and a warm one about as fast (bench/README.md).
   unsigned threads = 0;
   // Handles kept open for folders whose subfolders wait; beyond it the least
   // recently used are closed and reopened from an ancestor when needed.
