@@ -21,4 +21,9 @@ ReportView::ReportView(QWidget* parent) : QTableView(parent) {
 
 QHeaderView* ReportView::header() const { return horizontalHeader(); }
 
+QModelIndex ReportView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
+  return QTableView::moveCursor(action, modifiers);
+}
+
 }  // namespace quillfen

@@ -18,6 +18,11 @@ class ReportView : public QTableView {
 
   // The column header.
   QHeaderView* header() const;
+
+ protected:
+  // Home and End go to the first and last row, as in a list, not to the
+  // first and last column of a table.
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 };
 
 }  // namespace quillfen

@@ -494,6 +494,18 @@ class Form1Test : public QObject {
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->ListView1));
   }
 
+  void homeAndEndGoToTheFirstAndLastRow() {
+    auto form = NewForm();
+    Search(*form, files_->root());
+    form->ListView1->setFocus();
+    form->ListView1->setCurrentIndex(form->ListView1->model()->index(1, 0));
+    QTest::keyClick(form->ListView1, Qt::Key_End, Qt::ShiftModifier);
+    QCOMPARE(form->ListView1->currentIndex().row(), 2);
+    QCOMPARE(form->Results().SelectedCount(), std::size_t{2});
+    QTest::keyClick(form->ListView1, Qt::Key_Home);
+    QCOMPARE(form->ListView1->currentIndex().row(), 0);
+  }
+
   void theStatusLineShowsTheTotals() {
     auto form = NewForm();
     QCOMPARE(form->lblStatus->text(), QString::fromUtf8("共 0 個檔案，0 B　已選取 0 個檔案，0 B"));
