@@ -317,8 +317,10 @@ void TForm1::JobStarted(JobController::Job job) {
   // Something to read at once, before the job's first report.
   StatusText status = SortingText();
   if (job == JobController::Job::Search) status = SearchProgressText({});
-  if (job == JobController::Job::Removal)
-    status = RemovalProgressText({0, jobs_->RemovalTotal().first, 0, jobs_->RemovalTotal().second});
+  if (job == JobController::Job::Removal) {
+    const auto [files, bytes] = jobs_->RemovalTotal();
+    status = RemovalProgressText({0, files, 0, bytes});
+  }
   searchStatus_ = status.text;
   searchFolder_ = status.path;
   LayOutStatusLine();
