@@ -22,7 +22,25 @@ class Throttle {
 
 }  // namespace
 
-JobController::JobController(QObject* parent) : QObject(parent) {}
+JobController::JobController(QObject* parent) : QObject(parent) {
+  // While a job runs, what its worker posted is run here, on the window's thread.
+  mailTimer_.setInterval(kMailEvery);
+  connect(&mailTimer_, &QTimer::timeout, this, &JobController::TakeMail);
+}
+
+void JobController::Post(std::function<void()> call) {
+  std::lock_guard lock(mailLock_);
+  mail_.push_back(std::move(call));
+}
+
+void JobController::TakeMail() {
+  std::vector<std::function<void()>> calls;
+  {
+    std::lock_guard lock(mailLock_);
+    calls.swap(mail_);
+  }
+  for (auto& call : calls) call();
+}
 
 JobController::~JobController() {
   abandon_ = true;
@@ -32,12 +50,14 @@ JobController::~JobController() {
 
 void JobController::Begin(Job job) {
   running_ = job;
+  mailTimer_.start();
   failure_.reset();
   emit jobStarted(job);
 }
 
 void JobController::End(Job job) {
   running_ = Job::None;
+  mailTimer_.stop();
   sorting_ = false;
   emit jobFinished(job);
   if (failure_) {
@@ -79,19 +99,15 @@ void JobController::StartSearch(SearchRequest request) {
     auto outcome = std::make_shared<SearchOutcome>();
     try {
       *outcome = RunSearch(request, options_, stop_, abandon_, [this](const SearchProgress& progress) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, progress] {
+        Post([this, progress] {
               if (running_ == Job::Search) emit searchProgress(progress);
-            },
-            Qt::QueuedConnection);
+            });
       });
     } catch (const std::exception&) {
       // Out of memory or the like: the search ends with what it could hand over, nothing.
       *outcome = SearchOutcome{};
     }
-    QMetaObject::invokeMethod(
-        this, [this, outcome] { SearchDone(outcome); }, Qt::QueuedConnection);
+    Post([this, outcome] { SearchDone(outcome); });
   });
 }
 
@@ -126,12 +142,9 @@ void JobController::StartRemoval(RemoveFunction remove) {
     Throttle throttle;
     const auto progress = [&](const RemovalProgress& done) {
       if (!throttle.Due() && done.done != done.total) return;
-      QMetaObject::invokeMethod(
-          this,
-          [this, done] {
+      Post([this, done] {
             if (running_ == Job::Removal) emit removalProgress(done);
-          },
-          Qt::QueuedConnection);
+          });
     };
     try {
       *outcome = RemoveItems(
@@ -141,8 +154,7 @@ void JobController::StartRemoval(RemoveFunction remove) {
       const std::string path = removed < removalItems_.size() ? std::string(removalItems_[removed].path) : "";
       outcome->failure = RemovalFailure{path, error.what()};
     }
-    QMetaObject::invokeMethod(
-        this, [this, outcome] { RemovalDone(outcome); }, Qt::QueuedConnection);
+    Post([this, outcome] { RemovalDone(outcome); });
   });
 }
 
@@ -185,8 +197,7 @@ void JobController::StartSort(int order) {
   Launch([this, rows, column, order, ranked] {
     // The rows stay as they are meanwhile: nothing changes them while a job runs.
     auto sorted = std::make_shared<SortedCopy>(SortCopy(*rows, column, order == 1, ranked));
-    QMetaObject::invokeMethod(
-        this, [this, sorted] { SortDone(sorted); }, Qt::QueuedConnection);
+    Post([this, sorted] { SortDone(sorted); });
   });
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -81,6 +85,14 @@ class JobController : public QObject {
   void removalFailed(const quillfen::RemovalFailure& failure);
 
  private:
+  // The worker's way back: calls queued under a lock that any thread may
+  // take, and run on the window's thread a few dozen times a second. (Qt's
+  // own queued calls would do the same, but hand the data over in a way
+  // ThreadSanitizer cannot follow.)
+  void Post(std::function<void()> call);
+  void TakeMail();
+  static constexpr std::chrono::milliseconds kMailEvery{15};
+
   void Begin(Job job);
   void End(Job job);
   void Launch(std::function<void()> work);
@@ -96,6 +108,9 @@ class JobController : public QObject {
   std::atomic<bool> stop_{false};
   std::atomic<bool> abandon_{false};
   std::thread worker_;
+  std::mutex mailLock_;
+  std::vector<std::function<void()>> mail_;
+  QTimer mailTimer_;
   Job running_ = Job::None;
   SearchSummary lastSearch_;
   // Where the list's rows were found: what a removal pass checks them against.
