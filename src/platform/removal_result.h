@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "platform/trash_placement.h"
 
 namespace quillfen {
 
@@ -12,6 +15,9 @@ namespace quillfen {
 struct RemovalResult {
   int code = 0;
   std::string error;  // on failure: the file and the reason, for the user
+  // On success in the trash: where the file went, which an undo needs. Null
+  // for a permanent removal.
+  std::shared_ptr<const TrashPlacement> trashed;
 };
 
 }  // namespace quillfen
