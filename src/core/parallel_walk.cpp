@@ -16,6 +16,7 @@
 
 #include "core/path_store.h"
 #include "platform/mount_points.h"
+#include "platform/trash_places.h"
 
 namespace quillfen {
 
@@ -84,7 +85,10 @@ class TreeWalker {
     root_.identity_ = *identity;
     outcome.opened = true;
     outcome.startIdentity = *identity;
-    FindMounts(start);
+    if (FindMountsAndTrashes(start)) {
+      outcome.startInTrash = true;
+      return outcome;
+    }
 
     pending_.push_back(&root_);
     std::vector<std::thread> threads;
@@ -130,9 +134,23 @@ class TreeWalker {
 
   // Mounts below the start folder are the only places where a folder can be
   // one of its own ancestors; without any, no folder needs a stat of its own.
-  void FindMounts(const std::string& start) {
+  // They and the start folder, when it is a mount's root, are also the only
+  // places where a top trash can be met. The home trash is known by its
+  // identity, which the walk has for every folder from its parent's listing.
+  // Returns whether the start folder is a trash or lies in one.
+  bool FindMountsAndTrashes(const std::string& start) {
+    const std::string homeTrash = CanonicalFolder(HomeTrashFolder());
+    if (struct stat st{}; !homeTrash.empty() && ::stat(homeTrash.c_str(), &st) == 0) {
+      homeTrash_ = FileIdentity{st.st_dev, st.st_ino};
+      if (root_.identity_ == homeTrash_) return true;  // under any path, a bind mount's too
+    }
     const std::string canonical = CanonicalFolder(start);
-    if (canonical.empty()) return;
+    if (canonical.empty()) return false;
+    const std::vector<std::string> over = MountPointsOver(canonical);
+    const std::string_view self =
+        canonical.size() > 1 ? std::string_view(canonical).substr(0, canonical.size() - 1) : "/";
+    root_.mountTop_ = std::find(over.begin(), over.end(), self) != over.end();
+    if (LiesInTrash(canonical, homeTrash, over)) return true;
     for (const std::string& point : MountPointsBelow(canonical)) {
       mountPoints_.insert(point);
       maxMountDepth_ = std::max<std::size_t>(maxMountDepth_, std::count(point.begin(), point.end(), '/') + 1);
@@ -140,11 +158,21 @@ class TreeWalker {
         mountAncestors_.insert(point.substr(0, slash));
       }
     }
+    return false;
+  }
+
+  // Whether a subfolder of `folder` listed as `entry` is a trash, not to be
+  // entered. Only an identity compare, and a name check at a mount's root.
+  bool IsTrash(const WalkFolder& folder, const DirEntry& entry) const {
+    return (entry.inode == homeTrash_.inode && folder.identity_.device == homeTrash_.device) ||
+           (folder.mountTop_ && IsTopTrashName(entry.name));
   }
 
   // For folders on the way to a mount, the true identity; for a mount's root,
-  // whether it repeats an ancestor.
-  bool IsLoop(WalkFolder& folder, int fd) {
+  // whether it is not to be entered: it repeats an ancestor, or it is the home
+  // trash (whose inode in its parent's listing is that of the folder under the
+  // mount, so the compare in Leave missed it).
+  bool IsLoopOrTrash(WalkFolder& folder, int fd) {
     if (mountPoints_.empty() || folder.depth_ == 0 || folder.depth_ > maxMountDepth_) return false;
     std::string relative;
     folder.AppendRelativePath(relative);
@@ -153,6 +181,8 @@ class TreeWalker {
     if (!point && mountAncestors_.count(relative) == 0) return false;
     if (const auto identity = IdentityOf(fd)) folder.identity_ = *identity;
     if (!point) return false;
+    folder.mountTop_ = true;
+    if (folder.identity_ == homeTrash_) return true;
     for (const WalkFolder* up = folder.parent_; up != nullptr; up = up->parent_) {
       if (up->identity_ == folder.identity_) return true;
     }
@@ -188,7 +218,7 @@ class TreeWalker {
       worker.subfolders.clear();
       if (fd < 0) {
         NoteUnreadable(*folder);
-      } else if (!IsLoop(*folder, fd)) {
+      } else if (!IsLoopOrTrash(*folder, fd)) {
         if (worker.listing.Read(fd) != 0) NoteUnreadable(*folder);
         foldersRead_.fetch_add(1, std::memory_order_relaxed);
         std::size_t seen = 0;
@@ -268,6 +298,7 @@ class TreeWalker {
     std::size_t first = worker.folders.size();
     if (descend) {
       for (const DirEntry& entry : worker.subfolders) {
+        if (IsTrash(folder, entry)) continue;
         WalkFolder& child = worker.folders.emplace_back();
         child.parent_ = &folder;
         child.name_ = worker.names.Add(entry.name, std::string_view("\0", 1)).data();
@@ -378,6 +409,8 @@ class TreeWalker {
   std::unordered_set<std::string> mountPoints_;
   std::unordered_set<std::string> mountAncestors_;
   std::size_t maxMountDepth_ = 0;
+  // Of the home trash; inode 0, which no listed entry has, when there is none.
+  FileIdentity homeTrash_;
 };
 
 WalkOutcome WalkTree(const std::string& start, WalkVisitor& visitor, const WalkSettings& settings,

@@ -28,6 +28,7 @@ class WalkFolder {
   std::uint32_t nameLength_ = 0;
   std::uint32_t depth_ = 0;
   FileIdentity identity_;  // the device is inherited unless the folder is a mount's root
+  bool mountTop_ = false;  // the root of a mounted file system, where its top trashes lie
 
   // Guarded by the walker's lock: an open handle kept for the subfolders not
   // yet opened (`holds`), and the threads opening something through it (`users`).
@@ -82,6 +83,7 @@ struct WalkOutcome {
   std::uint64_t unreadable = 0;  // folders that could not be opened or listed
   std::string firstUnreadable;   // below the start folder
   bool stopped = false;
+  bool startInTrash = false;  // the start folder is a trash or lies in one; nothing was read
 };
 
 // Reads the tree below `start` (a folder path; links in it are followed, the
@@ -89,7 +91,11 @@ struct WalkOutcome {
 // recursion and with a bounded number of open handles whatever the depth.
 // Below the start folder links are never followed, "." and ".." never entered,
 // and a mount's root that is one of its own ancestors (a bind-mount loop) is
-// not entered. `tick` runs on the calling thread every `tickEvery` while the
+// not entered. Trashes are never entered either: the home trash, and ".Trash"
+// and ".Trash-<digits>" at the top of a mounted file system; when the start
+// folder is or lies in one, nothing is read. Listing a trash would offer files
+// already in it for removal again, and removing them orphans their trash
+// entries. `tick` runs on the calling thread every `tickEvery` while the
 // workers run. Setting `stop` ends the walk soon after.
 WalkOutcome WalkTree(const std::string& start, WalkVisitor& visitor, const WalkSettings& settings,
                      const std::atomic<bool>& stop, const std::function<void(const WalkProgress&)>& tick);

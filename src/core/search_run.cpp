@@ -157,6 +157,7 @@ SearchOutcome RunSearch(const SearchRequest& request, const LiveSearchOptions& o
     outcome.firstUnreadable = request.startFolder;
   }
   outcome.stopped = walked.stopped || stop.load();
+  outcome.startInTrash = walked.startInTrash;
   if (abandon.load()) return outcome;
 
   // Each mask's turn, in order; the ticks and the subfolder option as they are now.

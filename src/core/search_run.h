@@ -44,6 +44,7 @@ struct SearchOutcome {
   std::uint64_t unreadable = 0;  // folders that could not be read
   std::string firstUnreadable;   // full path of one of them
   bool stopped = false;
+  bool startInTrash = false;  // the folder is a trash or lies in one, so nothing was searched
 };
 
 // Lists, from one walk of `request.startFolder`, the rows that walking it

@@ -114,6 +114,7 @@ void JobController::StartSearch(SearchRequest request) {
 void JobController::SearchDone(std::shared_ptr<SearchOutcome> outcome) {
   JoinWorker();
   lastSearch_ = {outcome->foldersRead, outcome->unreadable, outcome->firstUnreadable, outcome->stopped};
+  lastSearch_.startInTrash = outcome->startInTrash;
   if (outcome->startOpened) searchedIdentity_ = outcome->startIdentity;
   list_.Adopt(std::move(outcome->rows));
   // A header click after the search read its column: sort again, ascending.

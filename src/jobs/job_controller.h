@@ -26,6 +26,7 @@ struct SearchSummary {
   std::uint64_t unreadable = 0;
   std::string firstUnreadable;
   bool stopped = false;
+  bool startInTrash = false;
 };
 
 // Owns the result list and runs one job at a time on a worker thread: a

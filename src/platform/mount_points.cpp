@@ -1,5 +1,6 @@
 #include "platform/mount_points.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -68,6 +69,14 @@ std::optional<std::string> MountPointOf(std::string_view path) {
   const std::string table = OwnMountTable();
   if (table.empty()) return std::nullopt;
   return MountPointIn(table, path);
+}
+
+std::vector<std::string> MountPointsOver(std::string_view path) {
+  std::vector<std::string> over;
+  ForEachMountPoint(OwnMountTable(), [&](const std::string& point) {
+    if (Contains(point, path) && std::find(over.begin(), over.end(), point) == over.end()) over.push_back(point);
+  });
+  return over;
 }
 
 std::vector<std::string> MountPointsBelow(const std::string& folder) {

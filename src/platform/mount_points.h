@@ -16,6 +16,11 @@ std::optional<std::string> MountPointIn(std::string_view mountInfo, std::string_
 // The same, read from this process's own mount table.
 std::optional<std::string> MountPointOf(std::string_view path);
 
+// Every mount point that is `path` (absolute, without links) or one of its
+// parent folders, each once, read from this process's own mount table; empty
+// when it cannot be read.
+std::vector<std::string> MountPointsOver(std::string_view path);
+
 // The mount points strictly below `folder` (an absolute path without links),
 // as paths relative to it, each without a trailing '/'. Empty when the
 // mount table cannot be read.

@@ -36,6 +36,7 @@ StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selecte
                      .arg(selected)
                      .arg(Size(selectedBytes));
   if (search.stopped) text += QString::fromUtf8("　（搜尋已停止）");
+  if (search.startInTrash) text += QString::fromUtf8("　搜尋的資料夾位於資源回收筒內，不搜尋資源回收筒");
   if (search.unreadable == 0) return {text, {}};
   text += QString::fromUtf8("　%1 個資料夾無法讀取，例如：").arg(search.unreadable);
   return {text, PathText(search.firstUnreadable)};

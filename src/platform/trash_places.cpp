@@ -1,0 +1,57 @@
+#include "platform/trash_places.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace quillfen {
+namespace {
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir[0] == '/') {
+    return found->pw_dir;
+  }
+  return "/";
+}
+
+}  // namespace
+
+std::string HomeTrashFolder() {
+  // A relative XDG_DATA_HOME is invalid and ignored.
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
+    return std::string(data) + "/Trash";
+  }
+  std::string home = HomeFolder();
+  if (home.back() != '/') home += '/';
+  return home + ".local/share/Trash";
+}
+
+bool IsTopTrashName(std::string_view name) {
+  if (name == ".Trash") return true;
+  constexpr std::string_view kPrefix = ".Trash-";
+  if (name.size() <= kPrefix.size() || name.substr(0, kPrefix.size()) != kPrefix) return false;
+  name.remove_prefix(kPrefix.size());
+  return std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool LiesInTrash(std::string_view canonical, std::string_view homeTrash, const std::vector<std::string>& mountPoints) {
+  if (!homeTrash.empty() && canonical.substr(0, homeTrash.size()) == homeTrash) return true;
+  for (const std::string& point : mountPoints) {
+    const std::size_t top = point == "/" ? 1 : point.size() + 1;  // where the path below the mount begins
+    if (canonical.size() <= top || canonical.compare(0, point.size(), point) != 0 || canonical[top - 1] != '/') {
+      continue;
+    }
+    const std::string_view below = canonical.substr(top);
+    if (IsTopTrashName(below.substr(0, below.find('/')))) return true;
+  }
+  return false;
+}
+
+}  // namespace quillfen
