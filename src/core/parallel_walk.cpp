@@ -162,7 +162,9 @@ class TreeWalker {
   }
 
   // Whether a subfolder of `folder` listed as `entry` is a trash, not to be
-  // entered. Only an identity compare, and a name check at a mount's root.
+  // entered: its files would be offered for removal again, and removing them
+  // orphans their trash entries. Only an identity compare per subfolder, and
+  // a name check at a mount's root.
   bool IsTrash(const WalkFolder& folder, const DirEntry& entry) const {
     return (entry.inode == homeTrash_.inode && folder.identity_.device == homeTrash_.device) ||
            (folder.mountTop_ && IsTopTrashName(entry.name));
