@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package quillfen_<version>_amd64.deb into the build folder
-# ($QUILLFEN_BUILD_DIR, default build/) and checks what it holds.
+# Builds the Debian package quillfen_<version>_amd64.deb in a build folder of
+# its own ($QUILLFEN_PACKAGE_DIR, default build-package/) from only what the
+# package ships (a hardened Release build, no tests, no benchmarks), checks
+# what it holds and runs lintian on it, failing on any error.
 # With --install it then installs it with apt-get and starts it under a
 # virtual display for a few seconds (this changes the machine: for CI or a
 # throw-away system).
@@ -10,22 +12,31 @@ install=0
 [ "${1:-}" = --install ] && install=1
 
 bash scripts/setup.sh
-dir="${QUILLFEN_BUILD_DIR:-build}"
-bash scripts/build.sh
 appstreamcli validate --no-net data/org.quillfen.quillfen.metainfo.xml >/dev/null
+desktop-file-validate data/quillfen.desktop
 
+dir="${QUILLFEN_PACKAGE_DIR:-build-package}"
+start=$SECONDS
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLFEN_HARDEN=ON \
+  -DQUILLFEN_BUILD_TESTS=OFF -DQUILLFEN_BUILD_BENCH=OFF >/dev/null
+cmake --build "$dir"
 rm -f "$dir"/quillfen_*.deb
 (cd "$dir" && cpack -G DEB >/dev/null)
+echo "package: built in $((SECONDS - start)) s"
 debs=("$dir"/quillfen_*_amd64.deb)
 deb="${debs[0]}"
 [ -f "$deb" ] || { echo "package: no quillfen_*_amd64.deb in $dir" >&2; exit 1; }
 
 contents="$(dpkg-deb -c "$deb")"
-for f in ./usr/bin/quillfen ./usr/share/applications/quillfen.desktop \
-         ./usr/share/metainfo/org.quillfen.quillfen.metainfo.xml \
-         ./usr/share/icons/hicolor/16x16/apps/quillfen.png \
-         ./usr/share/icons/hicolor/32x32/apps/quillfen.png \
-         ./usr/share/icons/hicolor/48x48/apps/quillfen.png; do
+expected=(./usr/bin/quillfen ./usr/share/applications/quillfen.desktop
+          ./usr/share/metainfo/org.quillfen.quillfen.metainfo.xml
+          ./usr/share/man/man1/quillfen.1.gz
+          ./usr/share/doc/quillfen/copyright ./usr/share/doc/quillfen/changelog.gz
+          ./usr/share/icons/hicolor/scalable/apps/quillfen.svg)
+for size in 16 32 48 64 128 256; do
+  expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/quillfen.png")
+done
+for f in "${expected[@]}"; do
   grep -q " $f\$" <<<"$contents" || { echo "package: $deb lacks $f" >&2; exit 1; }
 done
 depends="$(dpkg-deb -f "$deb" Depends)"
@@ -34,6 +45,17 @@ for lib in libc6 libqt6widgets6 qt6-qpa-plugins; do
 done
 echo "package: $deb"
 echo "  Depends: $depends"
+echo "  Recommends: $(dpkg-deb -f "$deb" Recommends)"
+
+# Lintian's verdict, in full: errors fail the package, and so does a missing
+# manual page (a warning only). Informational tags are shown too.
+report="$(lintian --display-info "$deb" 2>&1)" || true
+echo "package: lintian says:"
+echo "${report:-  (nothing)}"
+if grep -qE '^E: |no-manual-page' <<<"$report"; then
+  echo "package: lintian finds errors in $deb" >&2
+  exit 1
+fi
 
 if [ "$install" = 1 ]; then
   sudo=()

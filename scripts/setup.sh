@@ -10,6 +10,7 @@ packages=(
   fonts-arphic-uming qt6-translations-l10n
   xvfb xauth
   dpkg-dev file appstream
+  lintian desktop-file-utils  # the package's checks
   trash-cli  # tests list and restore trashed files with a real trash client
 )
 if [ "${QUILLFEN_BENCH_TOOLS:-0}" = 1 ]; then
