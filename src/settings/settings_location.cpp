@@ -10,10 +10,18 @@
 
 namespace quillfen {
 
+bool InstalledProgram(const std::string& programFolder, bool programFolderWritable) {
+  return programFolder.starts_with("/usr/") || !programFolderWritable;
+}
+
 SettingsLocation ChooseSettingsLocation(const std::string& programFolder, bool programFolderWritable,
                                         const std::string& configHome) {
   SettingsLocation beside(programFolder + "Setting.ini");
-  if (programFolderWritable || configHome.empty()) return beside;
+  if (!InstalledProgram(programFolder, programFolderWritable)) return beside;
+  if (configHome.empty()) {
+    beside.readOnly = true;
+    return beside;
+  }
   SettingsLocation perUser(configHome + (configHome.ends_with('/') ? "" : "/") + "quillfen/Setting.ini");
   perUser.readFallback = beside.path;
   perUser.makeFolder = true;
@@ -36,6 +44,11 @@ std::string UserConfigHome() {
 
 bool FolderWritable(const std::string& folder) {
   return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool ThisProgramInstalled() {
+  const std::string folder = ProgramFolder();
+  return InstalledProgram(folder, FolderWritable(folder));
 }
 
 SettingsLocation SettingsFileLocation() {
