@@ -28,9 +28,7 @@ SettingsLocation ChooseSettingsLocation(const std::string& programFolder, bool p
   return perUser;
 }
 
-std::string UserConfigHome() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/') return config;
+std::string HomeFolder() {
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] == '\0') {
     const passwd* user = ::getpwuid(::geteuid());
@@ -39,7 +37,14 @@ std::string UserConfigHome() {
   if (home == nullptr || home[0] != '/') return {};
   std::string folder(home);
   if (!folder.ends_with('/')) folder += '/';
-  return folder + ".config";
+  return folder;
+}
+
+std::string UserConfigHome() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') return config;
+  const std::string home = HomeFolder();
+  return home.empty() ? home : home + ".config";
 }
 
 bool FolderWritable(const std::string& folder) {

@@ -29,6 +29,11 @@ bool InstalledProgram(const std::string& programFolder, bool programFolderWritab
 SettingsLocation ChooseSettingsLocation(const std::string& programFolder, bool programFolderWritable,
                                         const std::string& configHome);
 
+// The user's home folder, with a trailing '/': $HOME, or the user
+// database's entry when HOME is unset or empty. Empty when neither is an
+// absolute path.
+std::string HomeFolder();
+
 // The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute
 // path, otherwise .config in the home folder ($HOME, or the user database's
 // entry when HOME is unset or empty). Empty when there is no home folder.
