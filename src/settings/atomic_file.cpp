@@ -10,7 +10,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <random>
 
 namespace quillfen {
@@ -28,14 +30,17 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Where a write really goes: through a symbolic link to its target.
-std::string TargetOf(const std::string& path) {
+// Where a write really goes: through a symbolic link (and a chain of them)
+// to its target, which need not exist yet. Nothing when `path` is a link
+// that cannot be resolved (a loop, a folder on the way that cannot be
+// searched): writing to `path` itself would replace the link with a file.
+std::optional<std::string> TargetOf(const std::string& path) {
   std::error_code ec;
-  if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
-    const auto resolved = std::filesystem::weakly_canonical(path, ec);
-    if (!ec) return resolved.string();
-  }
-  return path;
+  const auto status = std::filesystem::symlink_status(path, ec);
+  if (!std::filesystem::is_symlink(status)) return path;
+  const auto resolved = std::filesystem::weakly_canonical(path, ec);
+  if (ec || resolved.empty()) return std::nullopt;
+  return resolved.string();
 }
 
 std::string FolderOf(const std::string& path) {
@@ -48,6 +53,10 @@ std::string NameOf(const std::string& path) { return path.substr(path.rfind('/')
 
 // Temporary files are named ".NAME.XXXXXXXX.tmp", eight hex digits.
 constexpr std::size_t kHexDigits = 8;
+// A writer creates its temporary file and then locks it; in between, only
+// its age tells it from one whose writer died. No writer takes that long
+// between the two calls, and a leftover waits this long for the next save.
+constexpr std::time_t kLeftoverAgeSeconds = 60;
 constexpr std::string_view kTempSuffix = ".tmp";
 
 bool IsTemporaryOf(std::string_view candidate, const std::string& name) {
@@ -75,8 +84,13 @@ int CreateSibling(const std::string& target, std::string& tempPath) {
     // 0666 lets the process's umask decide, as for any newly created file.
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      ::flock(fd, LOCK_EX | LOCK_NB);  // a new file: nobody else can hold it
-      return fd;
+      // A new file is never taken by RemoveLeftoverTemporaries, which skips
+      // young ones, so the lock is free; anything else holding it is not a
+      // writer of ours, and then the file is given up.
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+      ::unlink(tempPath.c_str());
+      ::close(fd);
+      return -1;
     }
     if (errno != EEXIST) return -1;
   }
@@ -86,7 +100,9 @@ int CreateSibling(const std::string& target, std::string& tempPath) {
 }  // namespace
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
-  const std::string target = TargetOf(path);
+  const auto resolved = TargetOf(path);
+  if (!resolved) return false;
+  const std::string& target = *resolved;
   struct stat original {};
   const bool exists = ::stat(target.c_str(), &original) == 0;
   if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
@@ -114,7 +130,9 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
 }
 
 void RemoveLeftoverTemporaries(const std::string& path) {
-  const std::string target = TargetOf(path);
+  const auto resolved = TargetOf(path);
+  if (!resolved) return;
+  const std::string& target = *resolved;
   const std::string name = NameOf(target);
   const int dirFd = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return;
@@ -130,8 +148,12 @@ void RemoveLeftoverTemporaries(const std::string& path) {
     struct stat opened {
     }, named{};
     if (fd.fd() < 0 || ::fstat(fd.fd(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
+    // A young file may belong to a writer that has not locked it yet (a
+    // modification time in the future counts as young too).
+    if (std::time(nullptr) - opened.st_mtime < kLeftoverAgeSeconds) continue;
     // A writer holds its lock until its file is renamed; a free lock means
-    // the writer died. The name must still be the file that was checked.
+    // the writer died. Any failure to lock leaves the file alone. The name
+    // must still be the file that was checked.
     if (::flock(fd.fd(), LOCK_EX | LOCK_NB) != 0) continue;
     if (::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
         named.st_ino == opened.st_ino) {

@@ -1,6 +1,7 @@
 #include "settings/ini_file.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "settings/atomic_file.h"
 #include "settings/bounded_read.h"
@@ -16,7 +17,8 @@ std::string FullPath(const std::string& path) {
   return ec ? path : full.string();
 }
 
-// The text a read or a write starts from.
+// The text a read starts from: the file, or the fallback while the file
+// does not exist.
 FileText CurrentText(const std::string& path, const std::string& readFallback) {
   FileText file = ReadFileBounded(path, IniFile::kMaxFileBytes);
   if (file.state == FileText::State::kMissing && !readFallback.empty()) {
@@ -24,6 +26,22 @@ FileText CurrentText(const std::string& path, const std::string& readFallback) {
     if (file.state != FileText::State::kRead) file = FileText{};
   }
   return file;
+}
+
+// The text a write edits. A file that cannot be read whole within the bound
+// is not replaced: its contents would be lost, so nothing is returned. A
+// fallback cut by the bound is not copied either (it stays as it is): the
+// new file starts empty.
+std::optional<std::string> TextToEdit(const std::string& path, const std::string& readFallback) {
+  FileText file = ReadFileBounded(path, IniFile::kMaxFileBytes);
+  if (file.state == FileText::State::kMissing) {
+    if (readFallback.empty()) return std::string();
+    FileText fallback = ReadFileBounded(readFallback, IniFile::kMaxFileBytes);
+    if (fallback.state != FileText::State::kRead || fallback.truncated) return std::string();
+    return std::move(fallback.bytes);
+  }
+  if (file.state != FileText::State::kRead || file.truncated) return std::nullopt;
+  return std::move(file.bytes);
 }
 
 }  // namespace
@@ -45,7 +63,8 @@ bool IniSnapshot::ReadBool(std::string_view section, std::string_view key, bool 
 IniFile::IniFile(SettingsLocation location)
     : path_(FullPath(location.path)),
       readFallback_(FullPath(location.readFallback)),
-      makeFolder_(location.makeFolder) {}
+      makeFolder_(location.makeFolder),
+      readOnly_(location.readOnly) {}
 
 IniSnapshot IniFile::Read() const {
   const FileText file = CurrentText(path_, readFallback_);
@@ -61,19 +80,13 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool defa
 }
 
 void IniFile::WriteValues(std::span<const IniValue> values) {
+  if (readOnly_) throw IniWriteError(path_);
   RemoveLeftoverTemporaries(path_);
-  const FileText file = CurrentText(path_, readFallback_);
-  // A file that exists but cannot be read is not replaced: its contents
-  // would be lost.
-  if (file.state == FileText::State::kUnreadable) throw IniWriteError(path_);
-  std::string text = WithIniValues(file.bytes, values);
-  if (text.size() > kMaxFileBytes) {
-    // Keep only as many whole lines as leave room for the values: the most
-    // they can add is their own text on lines of their own, with line ends
-    // of two bytes.
-    const std::size_t room = 2 * WithIniValues({}, values).size() + 8;
-    text = WithIniValues(WholeLinesWithin(file.bytes, room < kMaxFileBytes ? kMaxFileBytes - room : 0), values);
-  }
+  const std::optional<std::string> current = TextToEdit(path_, readFallback_);
+  if (!current) throw IniWriteError(path_);
+  const std::string text = WithIniValues(*current, values);
+  // A file this long could not be read whole, nor edited again.
+  if (text.size() > kMaxFileBytes) throw IniWriteError(path_);
   if (makeFolder_ && !MakePrivateFolders(std::filesystem::path(path_).parent_path().string())) {
     throw IniWriteError(path_);
   }

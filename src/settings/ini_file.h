@@ -42,9 +42,11 @@ class IniSnapshot {
 // the file are left as they are.
 //
 // The file is bounded: of a file longer than kMaxFileBytes only the whole
-// lines within its first kMaxFileBytes bytes are read, and a write keeps no
-// more of them than leaves the result within kMaxFileBytes (unless the
-// values written alone are longer).
+// lines within its first kMaxFileBytes bytes are read. A write never cuts a
+// file: one longer than the bound is left exactly as it is, and so is one
+// that the values written would make longer than the bound; the write
+// raises IniWriteError instead. So every byte of the file that a write does
+// not edit stays, and a file this program wrote can always be read whole.
 class IniFile {
  public:
   // Longest text a read gives back, in bytes.
@@ -67,9 +69,11 @@ class IniFile {
   bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
   // Sets every value in one replace of the file, starting from its current
-  // text (or the fallback's while the file does not exist). Temporary files
-  // that earlier, killed writes left are removed first. All or nothing:
-  // throws IniWriteError, and then the file is as it was.
+  // text (or the fallback's while the file does not exist; from nothing when
+  // the fallback is longer than the bound). Temporary files that earlier,
+  // killed writes left are removed first. All or nothing: throws
+  // IniWriteError, and then the file is as it was; so does a location that
+  // is read-only, and a file or result longer than kMaxFileBytes.
   void WriteValues(std::span<const IniValue> values);
 
   // One value: WriteValues with "1" or "0" for a flag.
@@ -80,6 +84,7 @@ class IniFile {
   std::string path_;
   std::string readFallback_;
   bool makeFolder_;
+  bool readOnly_;
 };
 
 }  // namespace quillfen

@@ -12,15 +12,27 @@ struct SettingsLocation {
   std::string path;          // written here, and read from here once it exists
   std::string readFallback;  // read instead while `path` does not exist; empty for none
   bool makeFolder = false;   // the first write makes the folders above `path`
+  bool readOnly = false;     // every write fails: there is nowhere to keep the file
 };
 
+// Whether the program in `programFolder` (which ends with '/') is installed
+// for everyone rather than a portable copy: it lies under /usr/, or its
+// folder is not writable. Root can write /usr/bin, so writability alone
+// would make root's copy portable.
+bool InstalledProgram(const std::string& programFolder, bool programFolderWritable);
+
 // Setting.ini of a program in `programFolder` (which ends with '/'): beside
-// the program when that folder is writable, as a portable copy keeps it.
-// Otherwise, as for an installed program, in `configHome`/quillfen/, read
-// from beside the program until the first save there. Without a
-// `configHome`, beside the program.
+// a portable copy. An installed program (see InstalledProgram) never writes
+// beside itself: its file is in `configHome`/quillfen/, read from beside the
+// program until the first save there; without a `configHome` the file
+// beside it is only read, and every save fails.
 SettingsLocation ChooseSettingsLocation(const std::string& programFolder, bool programFolderWritable,
                                         const std::string& configHome);
+
+// The user's home folder, with a trailing '/': $HOME, or the user
+// database's entry when HOME is unset or empty. Empty when neither is an
+// absolute path.
+std::string HomeFolder();
 
 // The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute
 // path, otherwise .config in the home folder ($HOME, or the user database's
@@ -29,6 +41,9 @@ std::string UserConfigHome();
 
 // Whether this process may create files in `folder`.
 bool FolderWritable(const std::string& folder);
+
+// Whether this program is installed (see InstalledProgram).
+bool ThisProgramInstalled();
 
 // Where this program keeps its settings.
 SettingsLocation SettingsFileLocation();

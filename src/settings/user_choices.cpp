@@ -13,11 +13,17 @@ UserChoices LoadChoices(const IniFile& ini) {
   c.custom = read(kCustomKey, c.custom);
   c.customType = file.ReadString(kChoiceKeys[kCustomTypeKey].section, kChoiceKeys[kCustomTypeKey].key, c.customType);
   c.allowUndo = read(kAllowUndoKey, c.allowUndo);
+  c.lastFolder = file.ReadString(kLastFolderKey.section, kLastFolderKey.key, "");
   return c;
 }
 
+bool KeepableFolder(std::string_view folder) {
+  return !folder.empty() && folder.size() <= IniFile::kMaxTextBytes &&
+         folder.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
 void SaveChoices(IniFile& ini, const UserChoices& choices) {
-  std::array<IniValue, kChoiceKeys.size()> values;
+  std::array<IniValue, kChoiceKeys.size() + 1> values;
   const auto set = [&values](std::size_t row, std::string_view value) {
     values[row] = {kChoiceKeys[row].section, kChoiceKeys[row].key, value};
   };
@@ -27,7 +33,12 @@ void SaveChoices(IniFile& ini, const UserChoices& choices) {
   set(kCustomKey, flag(choices.custom));
   set(kCustomTypeKey, choices.customType);
   set(kAllowUndoKey, flag(choices.allowUndo));
-  ini.WriteValues(values);
+  std::span<const IniValue> written(values.data(), kChoiceKeys.size());
+  if (KeepableFolder(choices.lastFolder)) {
+    values.back() = {kLastFolderKey.section, kLastFolderKey.key, choices.lastFolder};
+    written = values;
+  }
+  ini.WriteValues(written);
 }
 
 }  // namespace quillfen

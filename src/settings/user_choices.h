@@ -19,6 +19,9 @@ struct UserChoices {
   bool custom = false;
   std::string customType = "*.*";
   bool allowUndo = true;
+  // The folder of the last search, as raw bytes; kept by an installed copy
+  // only. Empty when there is none. Saved only when not empty.
+  std::string lastFolder;
 };
 
 struct ChoiceKey {
@@ -47,12 +50,22 @@ inline constexpr std::size_t kCustomKey = 8;
 inline constexpr std::size_t kCustomTypeKey = 9;
 inline constexpr std::size_t kAllowUndoKey = 10;
 
+// Where an installed copy keeps the folder of its last search, written after
+// the eleven choices.
+inline constexpr ChoiceKey kLastFolderKey{"SearchType", "LastFolder"};
+
+// Whether `folder` can be kept as LastFolder and read back as it is: not
+// empty, within the longest text a read gives, and on one line (a value
+// ends at a line break or NUL).
+bool KeepableFolder(std::string_view folder);
+
 // Reads every choice from one read of the file; a missing value keeps its
 // default.
 UserChoices LoadChoices(const IniFile& ini);
 
-// Writes every choice in one replace of the file, keys in table order.
-// Throws IniWriteError, and then nothing has been written.
+// Writes every choice in one replace of the file, keys in table order, then
+// LastFolder when it is keepable (see KeepableFolder; otherwise the file's
+// value stays). Throws IniWriteError, and then nothing has been written.
 void SaveChoices(IniFile& ini, const UserChoices& choices);
 
 }  // namespace quillfen

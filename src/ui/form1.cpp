@@ -65,9 +65,9 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, QRect geometry, std::stri
 
 }  // namespace
 
-TForm1::TForm1(SettingsLocation settings, QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(SettingsLocation settings, WindowStart start, QWidget* parent) : QWidget(parent) {
   CreateControls();
-  FormCreate(settings);
+  FormCreate(settings, start);
   MirrorOptions();
   ShowTotals();
   ShowSortOrder();
@@ -200,8 +200,9 @@ void TForm1::MirrorOptions() {
   jobs_->recycleTicked() = cbxRecycle->isChecked();
 }
 
-void TForm1::FormCreate(const SettingsLocation& settings) {
-  edtDir->setText(PathText(ProgramFolder()));
+void TForm1::FormCreate(const SettingsLocation& settings, const WindowStart& start) {
+  edtDir->setText(PathText(start.folder.empty() ? ProgramFolder() : start.folder));
+  keepLastFolder_ = start.keepLastFolder;
   IniFile = std::make_unique<quillfen::IniFile>(settings);
   const UserChoices choices = LoadChoices(*IniFile);
   const auto boxes = MaskBoxes();
@@ -221,6 +222,7 @@ void TForm1::FormDestroy() {
   choices.custom = cbxCustom->isChecked();
   choices.customType = PathBytes(edtType->text());
   choices.allowUndo = cbxRecycle->isChecked();
+  if (keepLastFolder_) choices.lastFolder = lastSearchFolder_;
   SaveChoices(*IniFile, choices);
   IniFile.reset();
 }
@@ -388,6 +390,7 @@ void TForm1::btnSearchClick() {
   SearchRequest request;
   request.startFolder = WithTrailingSeparator(folder);
   if (request.startFolder != folder) edtDir->setText(PathText(request.startFolder));
+  lastSearchFolder_ = request.startFolder;
   // The custom list is read and split once; the other boxes are read as the search needs them.
   request.custom = cbxCustom->isChecked();
   request.customText = PathBytes(edtType->text());

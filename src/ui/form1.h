@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/removal_pass.h"
 #include "core/search_run.h"
@@ -21,6 +22,14 @@ namespace quillfen {
 class ReportView;
 class ResultModel;
 
+// How the window starts: the folder edtDir shows (the program's own when
+// empty), and whether the folder of each search is kept in the settings as
+// LastFolder (an installed copy).
+struct WindowStart {
+  std::string folder;
+  bool keepLastFolder = false;
+};
+
 // The one window: its controls and the settings object. Handlers read the
 // controls and hand requests to the job controller, which owns the result
 // list; its reports come back here to be shown.
@@ -30,7 +39,7 @@ class TForm1 : public QWidget {
  public:
   // `settings` is where Setting.ini lives (see SettingsFileLocation; a test
   // may give a path of its own). Runs FormCreate.
-  explicit TForm1(SettingsLocation settings, QWidget* parent = nullptr);
+  explicit TForm1(SettingsLocation settings, WindowStart start = {}, QWidget* parent = nullptr);
   ~TForm1() override;
 
   // Writes the settings; called once when the program ends. May throw
@@ -41,6 +50,8 @@ class TForm1 : public QWidget {
   const ResultList& Results() const { return jobs_->list(); }
   JobController& Jobs() { return *jobs_; }
   bool Busy() const { return jobs_->Busy(); }
+  // The start folder of the last search this window started; empty before one.
+  const std::string& LastSearchFolder() const { return lastSearchFolder_; }
 
   // The controls, in the window's declaration order.
   ReportView* ListView1;
@@ -84,7 +95,7 @@ class TForm1 : public QWidget {
 
  private:
   void CreateControls();
-  void FormCreate(const SettingsLocation& settings);
+  void FormCreate(const SettingsLocation& settings, const WindowStart& start);
   bool FormKeyPress(int key);
   std::array<QCheckBox*, 7> MaskBoxes() const;
   void MirrorOptions();
@@ -103,6 +114,8 @@ class TForm1 : public QWidget {
   QString searchStatus_;  // progress text before the folder being read
   QString searchFolder_;  // elided to what the line has room for
   bool centred_ = false;
+  bool keepLastFolder_ = false;
+  std::string lastSearchFolder_;
 };
 
 }  // namespace quillfen

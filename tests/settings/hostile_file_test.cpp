@@ -1,5 +1,6 @@
 // Setting.ini files that users, crashes and other programs leave behind:
-// each must load, save and stay bounded, and saving must converge.
+// each must load; one within the bound must save and converge, and one past
+// it must be left exactly as it is, with the usual error.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +55,22 @@ void ExpectSame(const UserChoices& a, const UserChoices& b, const std::string& n
   EXPECT_EQ(a.custom, b.custom) << name;
   EXPECT_EQ(a.customType, b.customType) << name;
   EXPECT_EQ(a.allowUndo, b.allowUndo) << name;
+}
+
+// What tells a file that was left alone: the same inode, size, blocks and
+// modification time (a file of gigabytes is not read to compare it).
+struct FileState {
+  ino_t inode = 0;
+  off_t size = 0;
+  blkcnt_t blocks = 0;
+  std::int64_t modifiedNs = 0;
+  bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {st.st_ino, st.st_size, st.st_blocks, std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 struct Hostile {
@@ -120,16 +137,29 @@ TEST(HostileFileTest, LoadsAndSavesBoundedAndConverges) {
     if (c.expected) c.expected(expected);
     ExpectSame(LoadChoices(ini), expected, c.name);
 
+    if (before > IniFile::kMaxFileBytes) {
+      const FileState was = StateOf(path);
+      const std::string bytes = before <= (64 << 20) ? ReadBytes(path).value() : "";
+      for (int run = 0; run < 2; ++run) {
+        try {
+          SaveChoices(ini, Saved());
+          ADD_FAILURE() << c.name << ": saved into a file past the bound";
+        } catch (const IniWriteError& error) {
+          EXPECT_EQ(error.what(), "Unable to write to " + path) << c.name;
+        }
+      }
+      EXPECT_EQ(StateOf(path), was) << c.name;
+      if (!bytes.empty()) {
+        EXPECT_EQ(ReadBytes(path), bytes) << c.name;
+      }
+      EXPECT_EQ(NamesIn(folder.root()), std::set<std::string>{"Setting.ini"}) << c.name;
+      continue;
+    }
+
     ASSERT_NO_THROW(SaveChoices(ini, Saved())) << c.name;
     const std::string once = ReadBytes(path).value();
-    const std::uint64_t kept = std::min<std::uint64_t>(before, IniFile::kMaxFileBytes);
-    EXPECT_LE(once.size(), std::max<std::uint64_t>(kept + 2 * alone, alone)) << c.name;
-    if (before > IniFile::kMaxFileBytes) {
-      EXPECT_LE(once.size(), IniFile::kMaxFileBytes) << c.name;
-    }
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512, IniFile::kMaxFileBytes + (64 << 10)) << c.name;
+    EXPECT_LE(once.size(), before + 2 * alone) << c.name;
+    EXPECT_LE(once.size(), IniFile::kMaxFileBytes) << c.name;
     for (const auto& text : c.kept) EXPECT_NE(once.find(text), std::string::npos) << c.name << ": " << text;
 
     ExpectSame(LoadChoices(ini), Saved(), c.name);

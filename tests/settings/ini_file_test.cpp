@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "settings/file_age.h"
 #include "settings/unprivileged.h"
 #include "temp_tree.h"
 
@@ -20,6 +22,7 @@ namespace quillfen {
 namespace {
 
 using namespace std::string_literals;
+using quillfen::testing::MakeOld;
 using quillfen::testing::NamesIn;
 using quillfen::testing::ReadBytes;
 using quillfen::testing::RunUnprivileged;
@@ -199,14 +202,29 @@ TEST_F(IniFileTest, WritesLeaveNoTemporaryFileAndKeepPermissions) {
   EXPECT_EQ(NamesIn(folder_.root()), std::set<std::string>{"Setting.ini"});
 }
 
+// A link, or a chain of them, keeps pointing where it did: its target is
+// replaced from a temporary file in the target's own folder. A link that
+// cannot be resolved fails the write and stays a link.
 TEST_F(IniFileTest, WriteGoesThroughASymbolicLink) {
-  const std::string real = folder_.Path("real.ini");
-  WriteBytes(real, "[S]\nk=0\n");
-  std::filesystem::create_symlink("real.ini", path_);
+  folder_.Folder("real");
+  const std::string real = folder_.Path("real/real.ini");
+  WriteBytes(real, "; mine\n[S]\nk=0\n");
+  ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+  folder_.Link("real/real.ini", "hop.ini");
+  std::filesystem::create_symlink("hop.ini", path_);
   IniFile ini(path_);
   ini.WriteBool("S", "k", true);
   EXPECT_TRUE(std::filesystem::is_symlink(path_));
-  EXPECT_EQ(ReadBytes(real), "[S]\nk=1\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_.Path("hop.ini")));
+  EXPECT_EQ(ReadBytes(real), "; mine\n[S]\nk=1\n");
+  EXPECT_EQ(std::filesystem::status(real).permissions(), std::filesystem::perms(0600));
+  EXPECT_EQ(NamesIn(folder_.Path("real")), std::set<std::string>{"real.ini"});
+
+  const std::string loop = folder_.Path("loop.ini");
+  folder_.Link("loop.ini", "loop.ini");
+  IniFile looped(loop);
+  EXPECT_EQ(WriteErrorText(looped), "Unable to write to " + loop);
+  EXPECT_TRUE(std::filesystem::is_symlink(loop));
 }
 
 TEST_F(IniFileTest, WriteErrorNamesTheFile) {
@@ -268,8 +286,8 @@ TEST_F(IniFileTest, WriteValuesSetsAllAtOnce) {
   EXPECT_EQ(NamesIn(folder_.root()), std::set<std::string>{"Setting.ini"});
 }
 
-// Temporary files of killed writes go at the next write; files that only
-// look alike, and one a live writer holds, stay.
+// Temporary files of killed writes go at the next write once a minute old;
+// files that only look alike, a young one and one a live writer holds stay.
 TEST_F(IniFileTest, WriteRemovesLeftoverTemporaryFiles) {
   const std::set<std::string> leftovers = {".Setting.ini.0123abcd.tmp", ".Setting.ini.ffffffff.tmp"};
   const std::set<std::string> others = {
@@ -278,8 +296,10 @@ TEST_F(IniFileTest, WriteRemovesLeftoverTemporaryFiles) {
       ".Setting.ini.9999aaaa.tmp",  // held by a live writer below
       ".Setting.ini.1111aaaa.tmp",  // a folder
       ".Setting.ini.2222aaaa.tmp",  // a link to a file outside
+      ".Setting.ini.3333aaaa.tmp",  // younger than a minute: a writer may not have locked it yet
   };
   for (const auto& name : leftovers) WriteBytes(folder_.Path(name), "[S]\nhalf");
+  for (const auto& name : leftovers) MakeOld(folder_.Path(name));
   for (const auto& name : others) {
     if (name == ".Setting.ini.1111aaaa.tmp") {
       folder_.Folder(name);
@@ -287,6 +307,7 @@ TEST_F(IniFileTest, WriteRemovesLeftoverTemporaryFiles) {
       folder_.Link("/etc/hostname", name);
     } else {
       WriteBytes(folder_.Path(name), "x");
+      if (name != ".Setting.ini.3333aaaa.tmp") MakeOld(folder_.Path(name));
     }
   }
   const int held = ::open(folder_.Path(".Setting.ini.9999aaaa.tmp").c_str(), O_RDONLY | O_CLOEXEC);
@@ -344,29 +365,73 @@ TEST_F(IniFileTest, FolderIsMadeOnlyWhenAsked) {
 }
 
 // A file longer than the bound: only the whole lines of its first part are
-// read; a write keeps no more of them than fits the bound with the values.
-TEST_F(IniFileTest, LongFileIsBounded) {
+// read, and a write leaves every byte of it and raises the usual error, also
+// through a symbolic link. A write that would make the file longer than the
+// bound is refused the same way.
+TEST_F(IniFileTest, LongFileIsReadInPartAndNeverCut) {
   std::string text = "; mine\n[S]\nk=1\n";
   while (text.size() < 3 * IniFile::kMaxFileBytes) text += "line " + std::to_string(text.size()) + "\n";
   text += "[S]\nlate=1\n";
-  WriteBytes(path_, text);
+  folder_.Folder("elsewhere");
+  const std::string target = folder_.Path("elsewhere/real.ini");
+  const std::string link = folder_.Path("Link.ini");
+  folder_.Link("elsewhere/real.ini", "Link.ini");
+  for (const std::string& path : {path_, link}) {
+    WriteBytes(path == link ? target : path, text);
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString("S", "k", ""), "1") << path;
+    EXPECT_EQ(ini.ReadString("S", "late", "unseen"), "unseen") << path;
+    EXPECT_EQ(WriteErrorText(ini), "Unable to write to " + path) << path;
+    EXPECT_EQ(ReadBytes(path), text) << path;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(NamesIn(folder_.Path("elsewhere")), std::set<std::string>{"real.ini"});
+
+  // Exactly at the bound the file is still edited; values that would take
+  // it past the bound are not written.
+  const std::string full = "[T]\nx=" + std::string(IniFile::kMaxFileBytes - 7, 'f') + "\n";
+  ASSERT_EQ(full.size(), IniFile::kMaxFileBytes);
+  WriteBytes(path_, full);
   IniFile ini(path_);
-  EXPECT_EQ(ini.ReadString("S", "k", ""), "1");
-  EXPECT_EQ(ini.ReadString("S", "late", "unseen"), "unseen");
-
   ini.WriteString("T", "x", "v");
-  const std::string once = ReadBytes(path_).value();
-  EXPECT_LE(once.size(), IniFile::kMaxFileBytes);
-  EXPECT_TRUE(once.starts_with("; mine\n[S]\nk=1\nline "));
-  EXPECT_TRUE(once.ends_with("\n\n[T]\nx=v\n"));
-  EXPECT_EQ(ini.ReadString("T", "x", ""), "v");
-  ini.WriteString("T", "x", "v");
-  EXPECT_EQ(ReadBytes(path_), once);
+  EXPECT_EQ(ReadBytes(path_), "[T]\nx=v\n");
+  EXPECT_THROW(ini.WriteString("T", "x", std::string(IniFile::kMaxFileBytes, 'h')), IniWriteError);
+  EXPECT_EQ(ReadBytes(path_), "[T]\nx=v\n");
+}
 
-  // Values longer than the bound are still written whole.
-  const std::string huge(IniFile::kMaxFileBytes + 10, 'h');
-  ini.WriteString("T", "x", huge);
-  EXPECT_EQ(ReadBytes(path_), "[T]\nx=" + huge + "\n");
+// Two programs saving at the same time: every save succeeds, and what is
+// left is one of their files, with no temporary file beside it.
+TEST_F(IniFileTest, ConcurrentSavesNeverFail) {
+  WriteBytes(path_, "; shared\n");
+  constexpr int kSaves = 300;
+  pid_t children[2];
+  for (int child = 0; child < 2; ++child) {
+    children[child] = ::fork();
+    ASSERT_GE(children[child], 0);
+    if (children[child] == 0) {
+      int failures = 0;
+      IniFile ini(path_);
+      const std::string value(child == 0 ? 3000 : 5, 'a' + child);
+      for (int i = 0; i < kSaves; ++i) {
+        try {
+          ini.WriteString("S", "k", value);
+        } catch (const IniWriteError&) {
+          ++failures;
+        }
+      }
+      ::_exit(failures > 0 ? 1 : 0);
+    }
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+  }
+  const auto file = ReadBytes(path_);
+  ASSERT_TRUE(file.has_value());
+  EXPECT_TRUE(*file == "; shared\n\n[S]\nk=" + std::string(3000, 'a') + "\n" || *file == "; shared\n\n[S]\nk=bbbbb\n")
+      << file->substr(0, 200);
+  EXPECT_EQ(NamesIn(folder_.root()), std::set<std::string>{"Setting.ini"});
 }
 
 }  // namespace

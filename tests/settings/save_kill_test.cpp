@@ -10,12 +10,14 @@
 #include <string>
 #include <thread>
 
+#include "settings/file_age.h"
 #include "settings/user_choices.h"
 #include "temp_tree.h"
 
 namespace quillfen {
 namespace {
 
+using quillfen::testing::MakeOld;
 using quillfen::testing::NamesIn;
 using quillfen::testing::ReadBytes;
 using quillfen::testing::TempTree;
@@ -33,7 +35,7 @@ TEST(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
   small.customType = "*.tmp";
   UserChoices large;
   large.masks = {false, false, false, false, false, true, false};
-  large.customType = std::string(400000, 'x');
+  large.customType = std::string(200000, 'x');
   SaveChoices(ini, large);
   const std::string largeFile = ReadBytes(path).value();
   SaveChoices(ini, small);
@@ -65,7 +67,10 @@ TEST(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
         << "trial " << trial << ": Setting.ini is neither save (" << file->size() << " bytes)";
     leftovers += static_cast<int>(NamesIn(folder.root()).size()) - 1;
 
-    // The next save removes whatever the killed one left.
+    // The next save a minute later removes whatever the killed one left.
+    for (const auto& name : NamesIn(folder.root())) {
+      if (name != "Setting.ini") MakeOld(folder.Path(name));
+    }
     SaveChoices(ini, small);
     ASSERT_EQ(NamesIn(folder.root()), std::set<std::string>{"Setting.ini"}) << "trial " << trial;
   }

@@ -25,21 +25,57 @@ using quillfen::testing::RunUnprivileged;
 using quillfen::testing::TempTree;
 using quillfen::testing::WriteBytes;
 
-TEST(ChooseSettingsLocationTest, BesideAWritableProgramElsePerUser) {
-  const SettingsLocation portable = ChooseSettingsLocation("/opt/q/", true, "/home/u/.config");
-  EXPECT_EQ(portable.path, "/opt/q/Setting.ini");
-  EXPECT_EQ(portable.readFallback, "");
-  EXPECT_FALSE(portable.makeFolder);
+// Portable means a writable folder outside /usr; everything else is
+// installed and keeps its file per user, root's copy under /usr included.
+TEST(ChooseSettingsLocationTest, BesideAPortableCopyElsePerUser) {
+  struct Case {
+    const char* folder;
+    bool writable;  // as root finds /usr/bin, or a user a folder of their own
+    bool installed;
+    const char* configHome;
+    std::string path;
+    std::string readFallback;
+    bool readOnly;
+  };
+  const Case cases[] = {
+      {"/opt/q/", true, false, "/home/u/.config", "/opt/q/Setting.ini", "", false},
+      {"/home/u/bin/", true, false, "/home/u/.config", "/home/u/bin/Setting.ini", "", false},
+      {"/usr/bin/", false, true, "/home/u/.config", "/home/u/.config/quillfen/Setting.ini", "/usr/bin/Setting.ini", false},
+      {"/usr/bin/", true, true, "/root/.config", "/root/.config/quillfen/Setting.ini", "/usr/bin/Setting.ini", false},
+      {"/usr/local/bin/", true, true, "/root/.config/", "/root/.config/quillfen/Setting.ini", "/usr/local/bin/Setting.ini",
+       false},
+      {"/opt/q/", false, true, "/cfg/", "/cfg/quillfen/Setting.ini", "/opt/q/Setting.ini", false},
+      {"/usrlocal/", true, false, "/cfg", "/usrlocal/Setting.ini", "", false},  // not under /usr/
+      // With no home to go to, the file beside the program is only read.
+      {"/usr/bin/", true, true, "", "/usr/bin/Setting.ini", "", true},
+      {"/opt/q/", false, true, "", "/opt/q/Setting.ini", "", true},
+      {"/opt/q/", true, false, "", "/opt/q/Setting.ini", "", false},
+  };
+  for (const auto& c : cases) {
+    const SettingsLocation location = ChooseSettingsLocation(c.folder, c.writable, c.configHome);
+    EXPECT_EQ(InstalledProgram(c.folder, c.writable), c.installed) << c.folder << " " << c.writable;
+    EXPECT_EQ(location.path, c.path) << c.folder << " " << c.writable << " " << c.configHome;
+    EXPECT_EQ(location.readFallback, c.readFallback) << c.folder << " " << c.writable;
+    EXPECT_EQ(location.makeFolder, !c.readFallback.empty()) << c.folder << " " << c.writable;
+    EXPECT_EQ(location.readOnly, c.readOnly) << c.folder << " " << c.writable;
+  }
+}
 
-  const SettingsLocation installed = ChooseSettingsLocation("/usr/bin/", false, "/home/u/.config");
-  EXPECT_EQ(installed.path, "/home/u/.config/quillfen/Setting.ini");
-  EXPECT_EQ(installed.readFallback, "/usr/bin/Setting.ini");
-  EXPECT_TRUE(installed.makeFolder);
-  EXPECT_EQ(ChooseSettingsLocation("/usr/bin/", false, "/cfg/").path, "/cfg/quillfen/Setting.ini");
-
-  // With no home to go to, the file stays beside the program, where writing
-  // it fails with the usual message.
-  EXPECT_EQ(ChooseSettingsLocation("/usr/bin/", false, "").path, "/usr/bin/Setting.ini");
+// A read-only location reads the file beside the program and never writes it.
+TEST(ChooseSettingsLocationTest, ReadOnlyLocationNeverWrites) {
+  TempTree root;
+  const std::string beside = root.Path("Setting.ini");
+  const std::string original = "[SearchType]\n*.dsk=1\n";
+  WriteBytes(beside, original);
+  SettingsLocation location(beside);
+  location.readOnly = true;
+  IniFile ini(location);
+  UserChoices choices = LoadChoices(ini);
+  EXPECT_TRUE(choices.masks[5]);
+  choices.allowUndo = false;
+  EXPECT_THROW(SaveChoices(ini, choices), IniWriteError);
+  EXPECT_EQ(ReadBytes(beside), original);
+  EXPECT_EQ(NamesIn(root.root()), std::set<std::string>{"Setting.ini"});
 }
 
 // Sets an environment variable for the test's lifetime, then puts it back.
@@ -94,6 +130,8 @@ TEST(UserConfigHomeTest, FollowsTheBaseDirectoryRules) {
 TEST(SettingsFileLocationTest, BesideThisWritableProgram) {
   const auto exe = std::filesystem::read_symlink("/proc/self/exe");
   ASSERT_TRUE(FolderWritable(exe.parent_path().string() + "/"));
+  ASSERT_FALSE(exe.string().starts_with("/usr/"));
+  EXPECT_FALSE(ThisProgramInstalled());
   EXPECT_EQ(SettingsFileLocation().path, (exe.parent_path() / "Setting.ini").string());
 }
 

@@ -130,6 +130,33 @@ TEST_F(UserChoicesTest, LongCustomTypeComesBackCut) {
   EXPECT_EQ(LoadChoices(ini).customType, std::string(2047, 'x'));
 }
 
+// The folder of the last search goes after the eleven choices, as raw bytes;
+// one that could not be read back as it is leaves the kept one.
+TEST_F(UserChoicesTest, LastFolderComesBackAsItsBytes) {
+  IniFile ini(path_);
+  SaveChoices(ini, UserChoices{});
+  EXPECT_EQ(ReadBytes(path_), kFirstRunFile);
+  EXPECT_EQ(LoadChoices(ini).lastFolder, "");
+
+  const std::string folders[] = {"/home/u/caf\xe9 \xff/", " /lead and trail/ ", "\"/quoted/\""};
+  for (const std::string& folder : folders) {
+    UserChoices c;
+    c.lastFolder = folder;
+    SaveChoices(ini, c);
+    EXPECT_EQ(LoadChoices(ini).lastFolder, folder);
+  }
+  const std::string kept = ReadBytes(path_).value();
+  const std::string first(kFirstRunFile);
+  EXPECT_EQ(kept, first.substr(0, first.find("\n\n")) + "\nLastFolder=\"\"/quoted/\"\"" +
+                      first.substr(first.find("\n\n")));
+  for (const std::string& folder : {"/a\nb/"s, "/a\rb/"s, "/a\0b/"s, "/" + std::string(2047, 'x') + "/"}) {
+    UserChoices c;
+    c.lastFolder = folder;
+    SaveChoices(ini, c);
+    EXPECT_EQ(ReadBytes(path_), kept);
+  }
+}
+
 TEST_F(UserChoicesTest, FailedSaveRaisesAtTheFirstKey) {
   IniFile ini(folder_.Path("gone/Setting.ini"));
   try {
