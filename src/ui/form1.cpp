@@ -23,6 +23,7 @@
 #include "text/utf8_sequence.h"
 #include "ui/app_icon.h"
 #include "ui/app_texts.h"
+#include "ui/list_actions.h"
 #include "ui/message_box.h"
 #include "ui/path_text.h"
 #include "ui/report_view.h"
@@ -185,6 +186,8 @@ void TForm1::CreateControls() {
   connect(jobs_, &JobController::removalProgress, this, &TForm1::ShowRemovalProgress);
   connect(jobs_, &JobController::removalFailed, this,
           [this](const RemovalFailure& failure) { ShowMessage(this, MessageKind::Error, PathText(failure.error)); });
+
+  new ListActions(*this);
 
   // Every key reaches the window before the focused control.
   qApp->installEventFilter(this);
