@@ -19,6 +19,7 @@
 #include "../temp_tree.h"
 #include "core/result_list.h"
 #include "ui/application.h"
+#include "ui/folder_drop.h"
 #include "ui/folder_opener.h"
 #include "ui/form1.h"
 #include "ui/list_actions.h"
@@ -41,6 +42,14 @@ const std::string kOdd = std::string("/t/odd\xFF\xE5 x.bak");
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+QByteArray Bytes(const std::string& text) { return QByteArray(text.data(), qsizetype(text.size())); }
+
+QMimeData* FileUrls(const std::string& uriList) {
+  auto* data = new QMimeData;
+  data->setData(QStringLiteral("text/uri-list"), Bytes(uriList));
+  return data;
 }
 
 // The enabled states of the menu's three items, in order.
@@ -107,6 +116,19 @@ class ListActionsTest : public QObject {
     QCoreApplication::processEvents();
     return state;
   }
+  // A drag that enters `target` (the window when null) and is dropped there;
+  // Qt delivers the drop only to where the drag was taken.
+  static void Drop(TForm1& form, const std::string& uriList, QWidget* target = nullptr) {
+    std::unique_ptr<QMimeData> data(FileUrls(uriList));
+    QWidget* on = target ? target : &form;
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(5, 5), actions, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(on, &enter);
+    if (!enter.isAccepted()) return;
+    QDropEvent drop(QPointF(5, 5), actions, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(on, &drop);
+  }
+
  private slots:
   void init() {
     settings_ = std::make_unique<TempTree>();
@@ -150,6 +172,10 @@ class ListActionsTest : public QObject {
     QCOMPARE(quillfen::ExportBytes(list, RowChoice::Selected), kOdd + "\t5000\n/t/%#?.~x\t0\n");
     QCOMPARE(quillfen::UriList(list, RowChoice::Selected, "/"),
              std::string("file:///t/odd%FF%E5%20x.bak\r\nfile:///t/%25%23%3F.~x\r\n"));
+
+    // Qt reads the uri-list back to the same bytes.
+    std::unique_ptr<QMimeData> data(FileUrls(quillfen::UriList(list, RowChoice::Selected, "/")));
+    QCOMPARE(quillfen::DraggedLocalPath(*data), kOdd);
 
     QCOMPARE(std::string(quillfen::ContainingFolder("/t/sub/c.obj")), std::string("/t/sub/"));
     QCOMPARE(std::string(quillfen::ContainingFolder("/c.obj")), std::string("/"));
@@ -261,6 +287,66 @@ class ListActionsTest : public QObject {
     QCOMPARE(errors_.size(), std::size_t{1});
     QVERIFY(errors_[0].startsWith(QString::fromUtf8("無法匯出清單到「") + blocked + QString::fromUtf8("」：")));
     QCOMPARE(ReadAll(file), "/t/a.bak\t100\n" + kOdd + "\t5000\n/t/sub/c.obj\t1\n");
+  }
+
+  void droppedFolderFillsTheFolderField() {
+    auto form = NewForm();
+    TempTree tree;
+    const std::string odd = tree.Path("d\xFF");  // a folder whose name is not UTF-8
+    tree.File("d\xFF/f.txt");
+    const std::string oddUri = "file://" + tree.root() + "d%FF";
+    struct Case {
+      const char* what;
+      std::string uris;
+      std::string expected;
+    };
+    const Case cases[] = {
+        {"folder", oddUri + "\r\n", odd + "/"},
+        {"folder with '/'", oddUri + "/\r\n", odd + "/"},
+        {"file: its folder", oddUri + "/f.txt\r\n", odd + "/"},
+        {"several: the first", "file://" + tree.root() + "\r\n" + oddUri + "\r\n", tree.root()},
+        {"localhost", "file://localhost" + oddUri.substr(7) + "\r\n", odd + "/"},
+        {"not a file URL", "https://example.org/x/\r\n", ""},
+        {"another host's file", "file://elsewhere/tmp/\r\n", ""},
+    };
+    for (const Case& c : cases) {
+      form->edtDir->setText(QStringLiteral("unchanged"));
+      Drop(*form, c.uris);
+      const std::string expected = c.expected.empty() ? "unchanged" : c.expected;
+      QVERIFY2(quillfen::PathBytes(form->edtDir->text()) == expected,
+               (std::string(c.what) + ": " + form->edtDir->text().toStdString()).c_str());
+    }
+    // Dropped on a line edit, a file URL still means the folder field.
+    Drop(*form, oddUri + "/f.txt\r\n", form->edtType);
+    QCOMPARE(quillfen::PathBytes(form->edtDir->text()), odd + "/");
+    QCOMPARE(form->edtType->text(), QStringLiteral("*.*"));
+  }
+
+  void dragsOfLocalFilesOnlyAndNeverAsAMove() {
+    auto form = NewForm();
+    for (const auto& [uris, taken] : {std::pair{std::string("file:///tmp/\r\n"), true},
+                                      std::pair{std::string("https://example.org/\r\n"), false}}) {
+      std::unique_ptr<QMimeData> data(FileUrls(uris));
+      QDragEnterEvent enter(QPoint(300, 300), Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, {});
+      enter.setDropAction(Qt::MoveAction);
+      enter.ignore();
+      QApplication::sendEvent(form.get(), &enter);
+      QCOMPARE(enter.isAccepted(), taken);
+      if (taken) QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    }
+  }
+
+  void nameColumnFollowsTheWindowWidth() {
+    auto form = NewForm();
+    QHeaderView* header = form->ListView1->header();
+    QCOMPARE(header->sectionSize(0), 580);
+    for (const auto& [width, expected] : {std::pair{1000, 846}, std::pair{734, 580}, std::pair{600, 580},
+                                          std::pair{900, 746}}) {
+      form->resize(width, form->height());
+      QTRY_COMPARE(form->width(), width);
+      QCOMPARE(header->sectionSize(0), expected);
+      QCOMPARE(header->sectionSize(1), 85);
+    }
   }
 };
 
