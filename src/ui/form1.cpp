@@ -23,6 +23,8 @@
 #include "text/utf8_sequence.h"
 #include "ui/app_icon.h"
 #include "ui/app_texts.h"
+#include "ui/folder_drop.h"
+#include "ui/list_actions.h"
 #include "ui/message_box.h"
 #include "ui/path_text.h"
 #include "ui/report_view.h"
@@ -37,6 +39,7 @@ constexpr int kClientWidth = 734;
 constexpr int kStatusHeight = 22;  // the status line below the list adds its height to the window
 constexpr int kClientHeight = 532 + kStatusHeight;
 constexpr QRect kListGeometry(0, 128, 733, 402);
+constexpr int kNameColumnWidth = 580;  // at the default size; it takes what the window gains
 constexpr int kStopWidth = 80;
 
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
@@ -139,7 +142,7 @@ void TForm1::CreateControls() {
   // A long path loses its middle, not its file name; the tooltip shows it whole.
   ListView1->setTextElideMode(Qt::ElideMiddle);
   ListView1->header()->setStretchLastSection(false);
-  ListView1->setColumnWidth(0, 580);
+  ListView1->setColumnWidth(0, kNameColumnWidth);
   ListView1->setColumnWidth(1, 85);
   QPalette palette = ListView1->palette();  // keep the selection visible without focus
   palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
@@ -185,6 +188,9 @@ void TForm1::CreateControls() {
   connect(jobs_, &JobController::removalProgress, this, &TForm1::ShowRemovalProgress);
   connect(jobs_, &JobController::removalFailed, this,
           [this](const RemovalFailure& failure) { ShowMessage(this, MessageKind::Error, PathText(failure.error)); });
+
+  new ListActions(*this);
+  new FolderDrop(*this, *edtDir);
 
   // Every key reaches the window before the focused control.
   qApp->installEventFilter(this);
@@ -257,9 +263,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
-  // Only the list follows the window's size; the status line stays below it.
+  // Only the list follows the window's size, its File Name column taking
+  // the width; the status line stays below it.
   ListView1->setGeometry(0, kListGeometry.top(), width() - (kClientWidth - kListGeometry.width()),
                          height() - (kClientHeight - kListGeometry.height()));
+  ListView1->setColumnWidth(0, kNameColumnWidth + std::max(0, width() - kClientWidth));
   LayOutStatusLine();
   QWidget::resizeEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 
 namespace quillfen {
 
@@ -20,6 +21,15 @@ ReportView::ReportView(QWidget* parent) : QTableView(parent) {
 }
 
 QHeaderView* ReportView::header() const { return horizontalHeader(); }
+
+void ReportView::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    event->accept();
+    emit copyRequested();
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
 
 QModelIndex ReportView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
   if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;

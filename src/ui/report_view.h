@@ -3,6 +3,7 @@
 #include <QTableView>
 
 class QHeaderView;
+class QKeyEvent;
 
 namespace quillfen {
 
@@ -19,7 +20,13 @@ class ReportView : public QTableView {
   // The column header.
   QHeaderView* header() const;
 
+ signals:
+  // Ctrl+C (the platform's copy keys) in the list. The table's own copy,
+  // which takes only the current cell's text, is not done.
+  void copyRequested();
+
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   // Home and End go to the first and last row, as in a list, not to the
   // first and last column of a table.
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;

@@ -1,0 +1,70 @@
+#include "ui/folder_opener.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDesktopServices>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include "ui/message_box.h"
+#include "ui/path_export.h"
+#include "ui/path_text.h"
+
+namespace quillfen {
+namespace {
+
+FolderOpener& Opener() {
+  static FolderOpener opener;
+  return opener;
+}
+
+// The D-Bus call waits no longer than this for a file manager to start.
+constexpr int kShowItemsTimeoutMs = 10'000;
+
+void OpenFolderUrl(QPointer<QWidget> parent, const std::string& file) {
+  const std::string_view folder = ContainingFolder(file);
+  const std::string uri = FileUri(folder);
+  if (QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray(uri.data(), qsizetype(uri.size()))))) return;
+  const std::string text = "無法開啟資料夾「" + std::string(folder) + "」";
+  ShowMessage(parent.data(), MessageKind::Error, PathText(text));
+}
+
+void ShowInFileManager(QWidget* parent, const std::string& file) {
+  QPointer<QWidget> owner(parent);
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    OpenFolderUrl(owner, file);
+    return;
+  }
+  // A file manager that is not running yet is started by the bus; one that
+  // is not installed answers with an error, and the folder opens instead.
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                     QStringLiteral("/org/freedesktop/FileManager1"),
+                                     QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+  // The URI is ASCII: percent-encoding keeps every byte of the path.
+  call << QStringList{QString::fromLatin1(FileUri(file))} << QString();
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kShowItemsTimeoutMs), QCoreApplication::instance());
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [owner, file](QDBusPendingCallWatcher* done) {
+    done->deleteLater();
+    if (done->isError()) OpenFolderUrl(owner, file);
+  });
+}
+
+}  // namespace
+
+void OpenContainingFolder(QWidget* parent, const std::string& file) {
+  if (Opener()) {
+    Opener()(parent, file);
+    return;
+  }
+  ShowInFileManager(parent, file);
+}
+
+void SetFolderOpener(FolderOpener opener) { Opener() = std::move(opener); }
+
+}  // namespace quillfen

@@ -1,0 +1,132 @@
+#include "ui/list_actions.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QSaveFile>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "ui/folder_opener.h"
+#include "ui/form1.h"
+#include "ui/message_box.h"
+#include "ui/path_export.h"
+#include "ui/path_text.h"
+#include "ui/report_view.h"
+
+namespace quillfen {
+namespace {
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+// Relative paths in the list are relative to the program's working folder,
+// as the search read them.
+std::string WorkingFolder() {
+  std::error_code error;
+  return std::filesystem::current_path(error).native();
+}
+
+QByteArray Bytes(const std::string& text) { return QByteArray(text.data(), qsizetype(text.size())); }
+
+// Why a save went wrong, as far as the file's error code tells.
+const char* SaveFailure(QFileDevice::FileError error) {
+  switch (error) {
+    case QFileDevice::OpenError:
+      return "無法建立檔案";
+    case QFileDevice::RenameError:
+      return "無法取代原有的檔案";
+    default:
+      return "無法寫入檔案";
+  }
+}
+
+}  // namespace
+
+ListActions::ListActions(TForm1& form) : QObject(&form), form_(form) {
+  open_ = new QAction(Utf8("開啟所在資料夾(&O)"), this);
+  copy_ = new QAction(Utf8("複製路徑(&C)"), this);
+  copy_->setShortcut(QKeySequence::Copy);  // shown in the menu; the list itself takes the keys
+  copy_->setShortcutVisibleInContextMenu(true);
+  export_ = new QAction(Utf8("匯出清單(&E)…"), this);
+  connect(open_, &QAction::triggered, this, [this] {
+    if (menuRow_) OpenFolder(*menuRow_);
+  });
+  connect(copy_, &QAction::triggered, this, &ListActions::CopyPaths);
+  connect(export_, &QAction::triggered, this, &ListActions::ExportList);
+
+  ReportView* view = form_.ListView1;
+  view->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view, &QWidget::customContextMenuRequested, this, &ListActions::ShowMenu);
+  connect(view, &ReportView::copyRequested, this, &ListActions::CopyPaths);
+  connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    if (index.isValid()) OpenFolder(static_cast<std::size_t>(index.row()));
+  });
+}
+
+void ListActions::EnableFor(std::optional<std::size_t> row) {
+  const ResultList& list = form_.Results();
+  menuRow_ = row;
+  open_->setEnabled(row.has_value());
+  copy_->setEnabled(list.FirstSelected().has_value());
+  export_->setEnabled(!list.empty());
+}
+
+void ListActions::ShowMenu(const QPoint& pos) {
+  if (form_.Busy()) return;
+  ReportView* view = form_.ListView1;
+  const QModelIndex index = view->indexAt(pos);
+  std::optional<std::size_t> row;
+  if (index.isValid() && static_cast<std::size_t>(index.row()) < form_.Results().size()) {
+    row = static_cast<std::size_t>(index.row());
+  }
+  EnableFor(row);
+  QMenu menu(view);
+  menu.addAction(open_);
+  menu.addSeparator();
+  menu.addAction(copy_);
+  menu.addAction(export_);
+  menu.exec(view->viewport()->mapToGlobal(pos));
+  menuRow_.reset();
+}
+
+void ListActions::OpenFolder(std::size_t row) {
+  if (form_.Busy() || row >= form_.Results().size()) return;
+  OpenContainingFolder(&form_, AbsolutePath(form_.Results().Path(row), WorkingFolder()));
+}
+
+void ListActions::CopyPaths() {
+  const ResultList& list = form_.Results();
+  if (form_.Busy() || !list.FirstSelected()) return;
+  auto* data = new QMimeData;
+  data->setText(PathText(PathLines(list, RowChoice::Selected)));
+  data->setData(QStringLiteral("text/uri-list"), Bytes(UriList(list, RowChoice::Selected, WorkingFolder())));
+  QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void ListActions::ExportList() {
+  if (form_.Busy() || form_.Results().empty()) return;
+  const QString file = QFileDialog::getSaveFileName(&form_, Utf8("匯出清單"), QString(),
+                                                    Utf8("文字檔 (*.txt);;所有檔案 (*)"));
+  if (!file.isEmpty()) ExportTo(file);
+}
+
+bool ListActions::ExportTo(const QString& file) {
+  const ResultList& list = form_.Results();
+  const RowChoice rows = list.FirstSelected() ? RowChoice::Selected : RowChoice::All;
+  const std::string bytes = ExportBytes(list, rows);
+  QSaveFile out(file);
+  const bool written = out.open(QIODevice::WriteOnly) &&
+                       out.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) && out.commit();
+  if (!written) {
+    const QString reason = Utf8(SaveFailure(out.error()));
+    out.cancelWriting();
+    ShowMessage(&form_, MessageKind::Error, Utf8("無法匯出清單到「") + file + Utf8("」：") + reason);
+  }
+  return written;
+}
+
+}  // namespace quillfen
