@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 
 #include "platform/listed_file_remover.h"
 #include "platform/trash_can.h"
+#include "private_mounts.h"
 #include "temp_tree.h"
 
 namespace quillfen {
@@ -221,9 +221,7 @@ class TopDirTrashTest : public TrashTest {
  protected:
   void SetUp() override {
     TrashTest::SetUp();
-    static const int unshared =
-        ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0 : errno;
-    if (unshared != 0) GTEST_SKIP() << "no mount namespace of our own: " << std::strerror(unshared);
+    if (const int unshared = quillfen::testing::EnterPrivateMounts(); unshared != 0) GTEST_SKIP() << "no mount namespace of our own: " << std::strerror(unshared);
     tree_.Folder("mnt");
     mnt_ = tree_.Path("mnt");
     realMnt_ = RealPath(mnt_);
