@@ -105,8 +105,7 @@ RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity iden
 
   // A file listed twice is gone from its second place once removed from the first.
   const auto failure = [&](int error) {
-    return error == ENOENT && removed_.contains(identity) ? RemovalResult{}
-                                                           : RemovalFailure(path, recycle, error);
+    return error == ENOENT && removed_.contains(identity) ? RemovalResult{} : RemovalFailure(path, recycle, error);
   };
   // A cheap early look; the last step checks again what it removes.
   struct stat st;

@@ -28,8 +28,8 @@ inline constexpr const char* kStartFolderChanged = "搜尋的資料夾在搜尋�
 inline constexpr const char* kNotInStartFolder = "路徑不在搜尋的資料夾內";
 
 // Why a file cannot be put back from the trash.
-inline constexpr const char* kPlaceTaken = "原位置已有同名的項目";                // EEXIST
+inline constexpr const char* kPlaceTaken = "原位置已有同名的項目";                     // EEXIST
 inline constexpr const char* kOriginalFolderChanged = "原本的資料夾已不存在或已變更";  // ESTALE
-inline constexpr const char* kNoLongerInTrash = "資源回收筒中已沒有這個檔案";        // ENOENT
+inline constexpr const char* kNoLongerInTrash = "資源回收筒中已沒有這個檔案";          // ENOENT
 
 }  // namespace quillfen

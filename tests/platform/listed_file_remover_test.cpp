@@ -9,8 +9,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "deep_path.h"
@@ -28,7 +28,6 @@ using quillfen::testing::NamesIn;
 using quillfen::testing::ReadBytes;
 using quillfen::testing::TempTree;
 using quillfen::testing::WriteBytes;
-
 
 // Every case runs in both modes: the trash lives in a home of its own.
 class ListedFileRemoverTest : public ::testing::TestWithParam<bool> {

@@ -82,7 +82,9 @@ TEST_F(ListedFileRestorerTest, LeavesTheFileInTheTrashAndSaysWhy) {
     std::function<void(const TrashPlacement&)> change;
     bool stillInTrash = true;
   };
-  const auto rename = [this](const std::string& from, const std::string& to) { fs::rename(start_ + from, start_ + to); };
+  const auto rename = [this](const std::string& from, const std::string& to) {
+    fs::rename(start_ + from, start_ + to);
+  };
   const Case cases[] = {
       {"its place is taken", EEXIST, "原位置已有同名的項目",
        [this](const TrashPlacement&) { WriteBytes(start_ + "a/x.obj", "newcomer"); }},
