@@ -27,9 +27,11 @@ std::string RestoreReason(int code);
 inline constexpr const char* kStartFolderChanged = "搜尋的資料夾在搜尋後已變更";
 inline constexpr const char* kNotInStartFolder = "路徑不在搜尋的資料夾內";
 
-// Why a file cannot be put back from the trash.
-inline constexpr const char* kPlaceTaken = "原位置已有同名的項目";                     // EEXIST
-inline constexpr const char* kOriginalFolderChanged = "原本的資料夾已不存在或已變更";  // ESTALE
-inline constexpr const char* kNoLongerInTrash = "資源回收筒中已沒有這個檔案";          // ENOENT
+// Why a file cannot be put back from the trash: its place is taken (EEXIST),
+// the folder it left is gone or changed (ESTALE), it is no longer in the
+// trash (ENOENT).
+inline constexpr const char* kPlaceTaken = "原位置已有同名的項目";
+inline constexpr const char* kOriginalFolderChanged = "原本的資料夾已不存在或已變更";
+inline constexpr const char* kNoLongerInTrash = "資源回收筒中已沒有這個檔案";
 
 }  // namespace quillfen
