@@ -103,9 +103,13 @@ RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity iden
                           parent.error == EINVAL ? kNotInStartFolder : nullptr);
   }
 
-  // A file listed twice is gone from its second place once removed from the first.
+  // A file reached under two paths is gone from the second once removed
+  // from the first. The same path twice is the same row again: not found.
+  const std::size_t pathHash = std::hash<std::string_view>()(path);
   const auto failure = [&](int error) {
-    return error == ENOENT && removed_.contains(identity) ? RemovalResult{} : RemovalFailure(path, recycle, error);
+    const auto removed = removed_.find(identity);
+    const bool elsewhere = removed != removed_.end() && removed->second != pathHash;
+    return error == ENOENT && elsewhere ? RemovalResult{} : RemovalFailure(path, recycle, error);
   };
   // A cheap early look; the last step checks again what it removes.
   struct stat st;
@@ -122,7 +126,7 @@ RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity iden
     error = Delete(parent.fd, place->name, identity);
   }
   if (error != 0) return failure(error);
-  removed_.insert(identity);
+  removed_.insert_or_assign(identity, pathHash);
   return result;
 }
 

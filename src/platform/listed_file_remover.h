@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "platform/dir_reader.h"
 #include "platform/folder_chain.h"
@@ -36,7 +36,8 @@ class ListedFileRemover {
   // place (a link or a non-folder on the way, another file, a folder) is left
   // alone and reported (code ESTALE), even when it is swapped in at the last
   // moment. A file this remover already removed under another path (a folder
-  // mounted twice lists it twice) counts as removed once its entry is gone.
+  // mounted twice lists it twice) counts as removed once its entry is gone;
+  // under the same path (a file two masks listed twice) it is not found.
   RemovalResult Remove(std::string_view path, FileIdentity identity, bool recycle);
 
   // A seam for tests: `hook` runs after the listed file was found at its
@@ -61,7 +62,10 @@ class ListedFileRemover {
   std::optional<std::string> startRealPath_;
   std::unique_ptr<TrashCans> trash_;
   std::function<void()> beforeLastStep_;
-  std::unordered_set<FileIdentity, IdentityHash> removed_;  // by this remover, in this pass
+  // The files this remover removed, each with a hash of the path it was
+  // removed under. (A hash that clashes makes a second path look like the
+  // first: its row is then reported not found, never wrongly done.)
+  std::unordered_map<FileIdentity, std::size_t, IdentityHash> removed_;
 };
 
 }  // namespace quillfen

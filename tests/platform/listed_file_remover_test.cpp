@@ -311,6 +311,10 @@ TEST_P(ListedFileRemoverTest, AFileReachedTwiceCountsOnceRemoved) {
   EXPECT_EQ(result.trashed, nullptr);
   EXPECT_EQ(TrashedFiles(), recycle() ? "f.obj " : "");
 
+  // The same path again (a file two masks listed twice) is not found.
+  result = remover.Remove(first, identity, recycle());
+  EXPECT_EQ(result.code, ENOENT);
+  EXPECT_NE(result.error.find("找不到檔案"), std::string::npos) << result.error;
   // Only a file this remover removed counts: to another it is simply gone.
   result = Remover().Remove(second, identity, recycle());
   EXPECT_EQ(result.code, ENOENT);
