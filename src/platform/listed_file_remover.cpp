@@ -6,17 +6,33 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 
+#include "platform/listed_path.h"
 #include "platform/removal_text.h"
+#include "platform/rename_no_replace.h"
 #include "platform/trash_cans.h"
 
 namespace quillfen {
 namespace {
 
-// Errors on the way to a file that mean something on the way changed since
-// the search: a link (ELOOP), a non-folder (ENOTDIR), a way out (EXDEV).
-int OnTheWay(int error) { return error == ELOOP || error == ENOTDIR || error == EXDEV ? ESTALE : error; }
+// A file is moved aside under a name of our own before it is deleted; a
+// clash with a name already there is tried again under another.
+constexpr int kAsideAttempts = 16;
+
+std::string AsideName() {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  char text[40];
+  std::snprintf(text, sizeof text, ".quillfen-removing-%016llx", static_cast<unsigned long long>(random()));
+  return text;
+}
+
+// A folder is never what a search listed, whatever its inode number.
+bool IsListedFile(const struct stat& st, FileIdentity identity) {
+  return st.st_dev == identity.device && st.st_ino == identity.inode && !S_ISDIR(st.st_mode);
+}
 
 }  // namespace
 
@@ -27,15 +43,7 @@ ListedFileRemover::~ListedFileRemover() = default;
 ListedFileRemover::ListedFileRemover(ListedFileRemover&&) noexcept = default;
 ListedFileRemover& ListedFileRemover::operator=(ListedFileRemover&&) noexcept = default;
 
-int ListedFileRemover::OpenStart() {
-  if (folders_) return 0;
-  // By its text, following links: the user chose it. It must be the folder searched.
-  FileHandle start = FileHandle::Adopt(::open(startFolder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!start.ok()) return errno;
-  if (IdentityOf(start.fd()) != startIdentity_) return ESTALE;
-  folders_.emplace(std::move(start));
-  return 0;
-}
+void ListedFileRemover::SetBeforeLastStep(std::function<void()> hook) { beforeLastStep_ = std::move(hook); }
 
 const std::string& ListedFileRemover::StartRealPath() {
   if (!startRealPath_) {
@@ -56,43 +64,70 @@ const std::string& ListedFileRemover::StartRealPath() {
   return *startRealPath_;
 }
 
-RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity identity, bool recycle) {
-  if (startFolder_.empty() || startFolder_.back() != '/' || path.size() <= startFolder_.size() ||
-      path.substr(0, startFolder_.size()) != startFolder_ || path.find('\0') != std::string_view::npos) {
-    return RemovalFailure(path, recycle, EINVAL, kNotInStartFolder);
+int ListedFileRemover::Delete(int parent, const std::string& name, FileIdentity identity) {
+  // Unlinking by name after a look would remove whatever was swapped in
+  // between. Moved aside under a name of our own, the entry is checked where
+  // no one else would put anything, and only then unlinked.
+  if (beforeLastStep_) beforeLastStep_();
+  std::string aside;
+  int error = EEXIST;
+  for (int attempt = 0; attempt < kAsideAttempts && error == EEXIST; ++attempt) {
+    aside = AsideName();
+    error = RenameNoReplace(parent, name.c_str(), parent, aside.c_str());
   }
-  const std::string_view relative = path.substr(startFolder_.size());
-  const std::size_t slash = relative.rfind('/');
-  const std::string_view folder = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
-  const std::string name(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
-  if (name.empty() || name == "." || name == "..") return RemovalFailure(path, recycle, EINVAL, kNotInStartFolder);
+  if (error != 0) return error;
+  struct stat st;
+  if (::fstatat(parent, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IsListedFile(st, identity)) {
+    if (::unlinkat(parent, aside.c_str(), 0) == 0) return 0;
+    error = errno;
+  } else {
+    error = ESTALE;
+  }
+  // Not the listed file, or it would not go: back under its own name. Should
+  // that name have been taken meanwhile, it keeps the aside name rather than
+  // replace anything.
+  RenameNoReplace(parent, aside.c_str(), parent, name.c_str());
+  return error;
+}
 
-  if (const int error = OpenStart(); error != 0) {
+RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity identity, bool recycle) {
+  const std::optional<ListedPlace> place = SplitListedPath(startFolder_, path);
+  if (!place) return RemovalFailure(path, recycle, EINVAL, kNotInStartFolder);
+
+  if (const int error = OpenStartFolder(startFolder_, startIdentity_, folders_); error != 0) {
     return RemovalFailure(path, recycle, error, error == ESTALE ? kStartFolderChanged : nullptr);
   }
-  const FolderChain::Opened parent = folders_->Open(folder);
+  const FolderChain::Opened parent = folders_->Open(place->folder);
   if (parent.fd < 0) {
-    return RemovalFailure(path, recycle, OnTheWay(parent.error), parent.error == EINVAL ? kNotInStartFolder : nullptr);
+    return RemovalFailure(path, recycle, ChangedOnTheWay(parent.error),
+                          parent.error == EINVAL ? kNotInStartFolder : nullptr);
   }
 
+  // A file reached under two paths is gone from the second once removed
+  // from the first. The same path twice is the same row again: not found.
+  const std::size_t pathHash = std::hash<std::string_view>()(path);
+  const auto failure = [&](int error) {
+    const auto removed = removed_.find(identity);
+    const bool elsewhere = removed != removed_.end() && removed->second != pathHash;
+    return error == ENOENT && elsewhere ? RemovalResult{} : RemovalFailure(path, recycle, error);
+  };
+  // A cheap early look; the last step checks again what it removes.
   struct stat st;
-  if (::fstatat(parent.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    return RemovalFailure(path, recycle, OnTheWay(errno));
-  }
-  // A folder is never what a search listed, whatever its inode number.
-  if (st.st_dev != identity.device || st.st_ino != identity.inode || S_ISDIR(st.st_mode)) {
-    return RemovalFailure(path, recycle, ESTALE);
-  }
+  if (::fstatat(parent.fd, place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return failure(ChangedOnTheWay(errno));
+  if (!IsListedFile(st, identity)) return RemovalFailure(path, recycle, ESTALE);
 
-  if (!recycle) {
-    // Never removes a folder: one swapped in since the check stays.
-    if (::unlinkat(parent.fd, name.c_str(), 0) == 0) return {};
-    return RemovalFailure(path, recycle, errno == EISDIR ? ESTALE : errno);
+  RemovalResult result;
+  int error = 0;
+  if (recycle) {
+    if (!trash_) trash_ = std::make_unique<TrashCans>();
+    error = trash_->MoveIn(parent.fd, place->name, identity, StartRealPath() + std::string(place->relative),
+                           &result.trashed, beforeLastStep_);
+  } else {
+    error = Delete(parent.fd, place->name, identity);
   }
-  if (!trash_) trash_ = std::make_unique<TrashCans>();
-  const int error = trash_->MoveIn(parent.fd, name, identity, StartRealPath() + std::string(relative));
-  if (error == 0) return {};
-  return RemovalFailure(path, recycle, error);
+  if (error != 0) return failure(error);
+  removed_.insert_or_assign(identity, pathHash);
+  return result;
 }
 
 }  // namespace quillfen

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/dir_reader.h"
 #include "platform/folder_chain.h"
@@ -29,20 +31,41 @@ class ListedFileRemover {
   // path: the listed full path (begins with startFolder); identity: the file's
   // device and inode from the search. Deletes it outright, or moves it into
   // the trash of its own file system when `recycle` is set (a file no trash
-  // can take is kept). A symbolic link is removed itself. Anything but the
-  // listed file at that place (a link or a non-folder on the way, another
-  // file, a folder) is left alone and reported (code ESTALE).
+  // can take is kept); a file moved to the trash comes with its placement. A
+  // symbolic link is removed itself. Anything but the listed file at that
+  // place (a link or a non-folder on the way, another file, a folder) is left
+  // alone and reported (code ESTALE), even when it is swapped in at the last
+  // moment. A file this remover already removed under another path (a folder
+  // mounted twice lists it twice) counts as removed once its entry is gone;
+  // under the same path (a file two masks listed twice) it is not found.
   RemovalResult Remove(std::string_view path, FileIdentity identity, bool recycle);
 
+  // A seam for tests: `hook` runs after the listed file was found at its
+  // place and just before the step that removes it (the move aside before
+  // the unlink, or the move into the trash).
+  void SetBeforeLastStep(std::function<void()> hook);
+
  private:
-  int OpenStart();
+  struct IdentityHash {
+    std::size_t operator()(const FileIdentity& id) const noexcept {
+      return std::hash<ino_t>()(id.inode) * 31 + std::hash<dev_t>()(id.device);
+    }
+  };
+
   const std::string& StartRealPath();
+  // Deletes the entry `name` of `parent` if it is the file `identity`: 0 or an errno value.
+  int Delete(int parent, const std::string& name, FileIdentity identity);
 
   std::string startFolder_;
   FileIdentity startIdentity_;
   std::optional<FolderChain> folders_;
   std::optional<std::string> startRealPath_;
   std::unique_ptr<TrashCans> trash_;
+  std::function<void()> beforeLastStep_;
+  // The files this remover removed, each with a hash of the path it was
+  // removed under. (A hash that clashes makes a second path look like the
+  // first: its row is then reported not found, never wrongly done.)
+  std::unordered_map<FileIdentity, std::size_t, IdentityHash> removed_;
 };
 
 }  // namespace quillfen

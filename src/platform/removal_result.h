@@ -8,10 +8,16 @@
 namespace quillfen {
 
 // What removing one file came to. `code` is 0 on success, otherwise an errno
-// value; two of them carry a meaning of their own here:
+// value; some carry a meaning of their own here:
 //   ESTALE  the entry is no longer the file the search listed (or the searched
 //           folder is no longer the one searched): it was left alone;
-//   EXDEV   the file's file system has no trash we can use: the file was kept.
+//   EXDEV   the file's file system has no trash we can use: the file was kept;
+//   EUSERS  the trash of the file's file system is not ours alone (another
+//           user's, a link, or open to others): the file was kept.
+// Putting a file back from the trash reports the same way, with:
+//   EEXIST  its place is taken;
+//   ESTALE  the folder it came from is gone or changed, or a link is on the way;
+//   ENOENT  it is no longer in the trash (restored or emptied elsewhere).
 struct RemovalResult {
   int code = 0;
   std::string error;  // on failure: the file and the reason, for the user

@@ -18,6 +18,8 @@ std::string RemovalReason(int code) {
       return "名稱或路徑太長";
     case EXDEV:
       return "這個檔案系統上沒有可用的資源回收筒";
+    case EUSERS:
+      return "此檔案系統的資源回收筒不屬於您，或其他使用者也能存取";
     case EROFS:
       return "檔案系統為唯讀";
     case EISDIR:
@@ -38,7 +40,28 @@ RemovalResult RemovalFailure(std::string_view path, bool recycle, int code, cons
   text += path;
   text += recycle ? "」丟到資源回收筒：" : "」：";
   text += reason != nullptr ? std::string(reason) : RemovalReason(code);
-  return {code, std::move(text)};
+  return {code, std::move(text), nullptr};
+}
+
+std::string RestoreReason(int code) {
+  switch (code) {
+    case EEXIST:
+      return kPlaceTaken;
+    case ESTALE:
+      return kOriginalFolderChanged;
+    case ENOENT:
+      return kNoLongerInTrash;
+    default:
+      return RemovalReason(code);
+  }
+}
+
+RemovalResult RestoreFailure(std::string_view path, int code, const char* reason) {
+  std::string text = "無法復原「";
+  text += path;
+  text += "」：";
+  text += reason != nullptr ? std::string(reason) : RestoreReason(code);
+  return {code, std::move(text), nullptr};
 }
 
 }  // namespace quillfen

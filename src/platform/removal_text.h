@@ -11,11 +11,27 @@ namespace quillfen {
 // Traditional Chinese. `reason` overrides the text chosen from `code`.
 RemovalResult RemovalFailure(std::string_view path, bool recycle, int code, const char* reason = nullptr);
 
-// The reason shown for an errno value (and for ESTALE and EXDEV as above).
+// The reason shown for an errno value (and for ESTALE, EXDEV and EUSERS as
+// RemovalResult describes them).
 std::string RemovalReason(int code);
+
+// A failure to put a trashed file back: the listed path and the reason.
+// `reason` overrides the text chosen from `code`.
+RemovalResult RestoreFailure(std::string_view path, int code, const char* reason = nullptr);
+
+// The reason shown when a file cannot be put back: EEXIST, ESTALE and ENOENT
+// mean what the texts below say, other codes as for a removal.
+std::string RestoreReason(int code);
 
 // Reasons that no errno value names.
 inline constexpr const char* kStartFolderChanged = "搜尋的資料夾在搜尋後已變更";
 inline constexpr const char* kNotInStartFolder = "路徑不在搜尋的資料夾內";
+
+// Why a file cannot be put back from the trash: its place is taken (EEXIST),
+// the folder it left is gone or changed (ESTALE), it is no longer in the
+// trash (ENOENT).
+inline constexpr const char* kPlaceTaken = "原位置已有同名的項目";
+inline constexpr const char* kOriginalFolderChanged = "原本的資料夾已不存在或已變更";
+inline constexpr const char* kNoLongerInTrash = "資源回收筒中已沒有這個檔案";
 
 }  // namespace quillfen

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <random>
+#include <string_view>
 
+#include "platform/rename_no_replace.h"
 #include "platform/trash_info.h"
 
 namespace quillfen {
@@ -31,15 +33,7 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// renameat2 with RENAME_NOREPLACE; file systems without it get a check first
-// (the trash folders are the user's own, nobody races us there).
-int RenameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
-  if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL) return errno;
-  struct stat st;
-  if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-  return ::renameat(fromDir, from, toDir, to) == 0 ? 0 : errno;
-}
+constexpr std::string_view kInfoSuffix = ".trashinfo";
 
 bool IsFile(const struct stat& st, FileIdentity identity) {
   return st.st_dev == identity.device && st.st_ino == identity.inode && !S_ISDIR(st.st_mode);
@@ -69,7 +63,32 @@ int TrashCan::PutBack(int parent, const std::string& name, const std::string& tr
   return RenameNoReplace(files_.fd(), trashName.c_str(), parent, name.c_str());
 }
 
-int TrashCan::MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath) {
+void TrashCan::ClearOrphans() {
+  const FileHandle info = FileHandle::Adopt(::openat(info_.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!info.ok()) return;
+  DirListing listing;
+  listing.Read(info.fd());  // what could be read is cleared; the rest waits for another run
+  const std::time_t before = std::time(nullptr) - kOrphanAgeSeconds;
+  for (const DirEntry entry : listing) {
+    const std::string_view name = entry.name;
+    if (name.size() <= kInfoSuffix.size() || !name.ends_with(kInfoSuffix)) continue;
+    struct stat st;
+    if (::fstatat(info.fd(), name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_mtime >= before) {
+      continue;
+    }
+    const std::string item(name.substr(0, name.size() - kInfoSuffix.size()));
+    if (::fstatat(files_.fd(), item.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) continue;
+    ::unlinkat(info.fd(), name.data(), 0);
+  }
+}
+
+int TrashCan::MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
+                     std::string* movedAs, const std::function<void()>& beforeMove) {
+  if (!orphansCleared_) {
+    orphansCleared_ = true;
+    ClearOrphans();
+  }
   std::string_view recorded = originalPath;
   if (!topdir_.empty()) {
     // Below a top directory the path is recorded relative to it.
@@ -87,7 +106,7 @@ int TrashCan::MoveIn(int parent, const std::string& name, FileIdentity identity,
   for (int clashes = 0;; ++clashes, attempt = NextAttempt(attempt, clashes)) {
     if (clashes > kMostClashes) return EEXIST;
     const std::string trashName = TrashName(name, attempt);
-    const std::string infoName = trashName + ".trashinfo";
+    const std::string infoName = trashName + std::string(kInfoSuffix);
 
     // The info file comes first and claims the name: two trashers never share one.
     const int fd = ::openat(info_.fd(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -98,6 +117,7 @@ int TrashCan::MoveIn(int parent, const std::string& name, FileIdentity identity,
     const bool written = WriteAll(fd, info);
     int error = written ? 0 : errno;
     if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && beforeMove) beforeMove();
     if (error == 0) error = RenameNoReplace(parent, name.c_str(), files_.fd(), trashName.c_str());
     if (error != 0) {
       ::unlinkat(info_.fd(), infoName.c_str(), 0);
@@ -109,10 +129,28 @@ int TrashCan::MoveIn(int parent, const std::string& name, FileIdentity identity,
     // The entry may have been swapped between the caller's check and the
     // move: look at what was moved, and give back anything that is not the file.
     struct stat st;
-    if (::fstatat(files_.fd(), trashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IsFile(st, identity)) return 0;
+    if (::fstatat(files_.fd(), trashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IsFile(st, identity)) {
+      if (movedAs != nullptr) *movedAs = trashName;
+      return 0;
+    }
     if (PutBack(parent, name, trashName) == 0) ::unlinkat(info_.fd(), infoName.c_str(), 0);
     return ESTALE;
   }
+}
+
+int TrashCan::MoveOut(const std::string& trashName, FileIdentity identity, int folder, const std::string& name) const {
+  struct stat st;
+  if (::fstatat(files_.fd(), trashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (!IsFile(st, identity)) return ENOENT;  // the name now holds something else trashed since
+  if (const int error = RenameNoReplace(files_.fd(), trashName.c_str(), folder, name.c_str()); error != 0) {
+    // ENOENT with the item still here: the folder was removed while open.
+    if (error == ENOENT && ::fstatat(files_.fd(), trashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return ESTALE;
+    // EXDEV: the folder is now reached through another mount than the trash.
+    return error == EXDEV ? ESTALE : error;
+  }
+  // The file is back; an info file that cannot be removed now is cleared as an orphan later.
+  ::unlinkat(info_.fd(), (trashName + std::string(kInfoSuffix)).c_str(), 0);
+  return 0;
 }
 
 }  // namespace quillfen

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,16 +22,38 @@ class TrashCan {
   // `identity`; `originalPath` is where it lies (absolute, without links).
   // Returns 0 or an errno value: ESTALE when the entry is not that file (it
   // is then left where it was), EXDEV when it is on another file system.
-  int MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath);
+  // On success `trashName` (if given) receives the item's name in files/.
+  // `beforeMove` runs just before each attempt to move the entry, once its
+  // info file is written (a seam for tests).
+  // The first call also clears orphaned info files (see ClearOrphans).
+  int MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
+             std::string* trashName = nullptr, const std::function<void()>& beforeMove = {});
+
+  // Moves the item `trashName` back to the entry `name` of the folder `folder`
+  // if it is still the file `identity`, never over an existing name, then
+  // removes its info file. Returns 0 or an errno value: ENOENT when the item
+  // is no longer that file in this trash (restored or emptied elsewhere),
+  // EEXIST when the name is taken, ESTALE when the folder is gone. On failure
+  // the item stays in the trash with its info file.
+  int MoveOut(const std::string& trashName, FileIdentity identity, int folder, const std::string& name) const;
+
+  // How old an info file without its item must be before it counts as
+  // orphaned: a younger one may belong to another program between writing
+  // the info file and moving the item in.
+  static constexpr std::time_t kOrphanAgeSeconds = 5 * 60;
 
  private:
   std::uint64_t NextAttempt(std::uint64_t attempt, int clashes);
   int PutBack(int parent, const std::string& name, const std::string& trashName);
   const std::string& Today();
+  // Removes the regular files "*.trashinfo" in info/ whose item in files/ is
+  // gone and that are older than kOrphanAgeSeconds; links are not followed.
+  void ClearOrphans();
 
   FileHandle files_;
   FileHandle info_;
   std::string topdir_;
+  bool orphansCleared_ = false;
   // For names already taken in this trash: the next suffix to try, so that
   // many files of one name cost no more each than the first.
   std::unordered_map<std::string, std::uint64_t> nextAttempt_;

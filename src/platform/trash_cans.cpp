@@ -60,34 +60,55 @@ bool MakeFolders(const std::string& path) {
   }
 }
 
-// The "files" and "info" folders of the trash directory `trash`, made if missing.
-std::unique_ptr<TrashCan> OpenTrash(int trash, std::string topdir) {
+// Whether the open folder is ours: owned by our effective user and, when
+// `private`, with mode 0700 exactly.
+bool IsOurs(int folder, bool privateMode) {
+  struct stat st;
+  return ::fstat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (!privateMode || (st.st_mode & 07777) == 0700);
+}
+
+// The folder `name` of `parent`, made with mode 0700 if missing and opened
+// without following a link. On failure `error` says why: EUSERS when what is
+// there is not our folder (a link, a file, another user's or an open folder),
+// EXDEV when it cannot be made or opened.
+FileHandle OurFolder(int parent, const char* name, bool privateMode, int& error) {
+  if (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST) {
+    error = EXDEV;
+    return {};
+  }
+  FileHandle folder = FileHandle::Adopt(::openat(parent, name, kFolderFlags));
+  if (!folder.ok()) {
+    error = errno == ELOOP || errno == ENOTDIR ? EUSERS : EXDEV;
+    return {};
+  }
+  if (!IsOurs(folder.fd(), privateMode)) {
+    error = EUSERS;
+    return {};
+  }
+  return folder;
+}
+
+// The "files" and "info" folders of the trash directory `trash`, made if
+// missing; each must be ours, and private when `privateParts` is set.
+std::shared_ptr<TrashCan> OpenTrash(int trash, std::string topdir, bool privateParts, int& error) {
   FileHandle folders[2];
   const char* names[2] = {"files", "info"};
   for (int i = 0; i < 2; ++i) {
-    if (::mkdirat(trash, names[i], 0700) != 0 && errno != EEXIST) return nullptr;
-    folders[i] = FileHandle::Adopt(::openat(trash, names[i], kFolderFlags));
+    folders[i] = OurFolder(trash, names[i], privateParts, error);
     if (!folders[i].ok()) return nullptr;
   }
-  return std::make_unique<TrashCan>(std::move(folders[0]), std::move(folders[1]), std::move(topdir));
+  return std::make_shared<TrashCan>(std::move(folders[0]), std::move(folders[1]), std::move(topdir));
 }
 
-// $topdir/.Trash/$uid, if .Trash is a folder (not a link) with the sticky bit.
-FileHandle SharedTrash(int top, const std::string& uid) {
-  const FileHandle shared = FileHandle::Adopt(::openat(top, ".Trash", kFolderFlags));
+// $topdir/.Trash, if it is a folder (not a link) with the sticky bit.
+FileHandle SharedTrash(int top) {
+  FileHandle shared = FileHandle::Adopt(::openat(top, ".Trash", kFolderFlags));
   struct stat st;
   if (!shared.ok() || ::fstat(shared.fd(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_ISVTX) == 0) {
     return {};
   }
-  if (::mkdirat(shared.fd(), uid.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  return FileHandle::Adopt(::openat(shared.fd(), uid.c_str(), kFolderFlags));
-}
-
-// $topdir/.Trash-$uid, made if missing.
-FileHandle OwnTrash(int top, const std::string& uid) {
-  const std::string name = ".Trash-" + uid;
-  if (::mkdirat(top, name.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  return FileHandle::Adopt(::openat(top, name.c_str(), kFolderFlags));
+  return shared;
 }
 
 bool Contains(const std::string& folder, std::string_view path) {
@@ -100,19 +121,19 @@ bool Contains(const std::string& folder, std::string_view path) {
 TrashCans::TrashCans() : homePath_(HomeTrashPath()) {}
 TrashCans::~TrashCans() = default;
 
-TrashCan* TrashCans::Home() {
-  if (!homeTried_) {
-    homeTried_ = true;
+const TrashCans::Can& TrashCans::Home() {
+  if (!home_) {
+    home_.emplace();
     if (MakeFolders(homePath_)) {
       // The home trash may be a link the user made: followed.
       const FileHandle trash = FileHandle::Adopt(::open(homePath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-      if (trash.ok()) home_ = OpenTrash(trash.fd(), std::string());
+      if (trash.ok()) home_->can = OpenTrash(trash.fd(), std::string(), false, home_->error);
     }
   }
-  return home_.get();
+  return *home_;
 }
 
-TrashCan* TrashCans::Top(dev_t device, std::string_view originalPath) {
+const TrashCans::Can& TrashCans::Top(dev_t device, std::string_view originalPath) {
   std::string topdir;
   const auto [first, last] = topsOn_.equal_range(device);
   for (auto it = first; it != last && topdir.empty(); ++it) {
@@ -120,36 +141,53 @@ TrashCan* TrashCans::Top(dev_t device, std::string_view originalPath) {
   }
   if (topdir.empty()) {
     std::optional<std::string> found = MountPointOf(originalPath);
-    if (!found) return nullptr;
+    if (!found) return none_;
     topdir = std::move(*found);
     topsOn_.emplace(device, topdir);
   }
   const auto known = tops_.find(topdir);
-  if (known != tops_.end()) return known->second.get();
+  if (known != tops_.end()) return known->second;
 
-  std::unique_ptr<TrashCan>& can = tops_[topdir];
+  Can& can = tops_[topdir];
   const FileHandle top = FileHandle::Adopt(::open(topdir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   struct stat st;
-  if (!top.ok() || ::fstat(top.fd(), &st) != 0 || st.st_dev != device) return nullptr;
+  if (!top.ok() || ::fstat(top.fd(), &st) != 0 || st.st_dev != device) return can;
   const std::string uid = std::to_string(::geteuid());
-  if (const FileHandle shared = SharedTrash(top.fd(), uid); shared.ok()) can = OpenTrash(shared.fd(), topdir);
-  if (!can) {
-    if (const FileHandle own = OwnTrash(top.fd(), uid); own.ok()) can = OpenTrash(own.fd(), topdir);
+  // $topdir/.Trash/$uid first; where it cannot be made, $topdir/.Trash-$uid.
+  // One that is there but not ours is final: the file stays.
+  if (const FileHandle shared = SharedTrash(top.fd()); shared.ok()) {
+    if (const FileHandle mine = OurFolder(shared.fd(), uid.c_str(), true, can.error); mine.ok()) {
+      can.can = OpenTrash(mine.fd(), topdir, false, can.error);
+    }
+    if (can.can || can.error != EXDEV) return can;
   }
-  return can.get();
+  const std::string own = ".Trash-" + uid;
+  if (const FileHandle mine = OurFolder(top.fd(), own.c_str(), true, can.error); mine.ok()) {
+    can.can = OpenTrash(mine.fd(), topdir, true, can.error);
+  }
+  return can;
 }
 
-int TrashCans::MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath) {
+int TrashCans::MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
+                      std::shared_ptr<const TrashPlacement>* placed, const std::function<void()>& beforeMove) {
+  // The folder as it is while the file leaves it: an undo puts the file back only into this one.
+  const FileIdentity folder = placed != nullptr ? IdentityOf(parent).value_or(FileIdentity{}) : FileIdentity{};
+  std::string trashName;
+  const auto moveInto = [&](const Can& can) {
+    if (!can.can) return can.error;
+    const int result = can.can->MoveIn(parent, name, identity, originalPath, &trashName, beforeMove);
+    if (result == 0 && placed != nullptr) {
+      *placed = std::make_shared<const TrashPlacement>(TrashPlacement{can.can, trashName, identity, folder});
+    }
+    return result;
+  };
   if (!homeDevice_) homeDevice_ = DeviceAt(homePath_);
   if (homeDevice_ == identity.device) {
-    TrashCan* home = Home();
-    if (home == nullptr) return EXDEV;
     // EXDEV: the same file system mounted elsewhere too, where its top trash may serve.
-    const int result = home->MoveIn(parent, name, identity, originalPath);
-    if (result != EXDEV) return result;
+    const int result = moveInto(Home());
+    if (result != EXDEV || Home().can == nullptr) return result;
   }
-  TrashCan* top = Top(identity.device, originalPath);
-  return top == nullptr ? EXDEV : top->MoveIn(parent, name, identity, originalPath);
+  return moveInto(Top(identity.device, originalPath));
 }
 
 }  // namespace quillfen

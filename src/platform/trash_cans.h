@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +12,7 @@
 
 #include "platform/dir_reader.h"
 #include "platform/trash_can.h"
+#include "platform/trash_placement.h"
 
 namespace quillfen {
 
@@ -17,6 +20,13 @@ namespace quillfen {
 // for files on its file system, elsewhere $topdir/.Trash/$uid (when .Trash is
 // a real folder with the sticky bit) or $topdir/.Trash-$uid. Folders are made
 // when first needed and kept open.
+//
+// A trash is used only when no one else can reach into it: its "files" and
+// "info" folders are real folders owned by us, and a top directory's trash
+// ($topdir/.Trash/$uid or $topdir/.Trash-$uid) is a real folder owned by us
+// with mode 0700, as are the "files" and "info" of $topdir/.Trash-$uid.
+// Folders we make ourselves are made that way. Where the trash we would use
+// fails this, it is not used and nothing else is tried in its place.
 class TrashCans {
  public:
   // Reads where the home trash is (XDG_DATA_HOME, HOME) now.
@@ -28,24 +38,34 @@ class TrashCans {
   // Moves the entry `name` of the folder `parent` into the trash of its file
   // system if it is still the file `identity`; `originalPath` is where it lies
   // (absolute, without links). Returns 0 or an errno value: ESTALE when the
-  // entry is not that file, EXDEV when no trash can take it (it is kept).
-  int MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath);
+  // entry is not that file, EXDEV when no trash can take it, EUSERS when the
+  // trash is not ours alone (in both cases the file is kept). On success
+  // `placed` (if given) receives where the file went. `beforeMove`: see
+  // TrashCan::MoveIn.
+  int MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
+             std::shared_ptr<const TrashPlacement>* placed = nullptr, const std::function<void()>& beforeMove = {});
 
   // Where the home trash is.
   const std::string& home() const { return homePath_; }
 
  private:
-  TrashCan* Home();
-  TrashCan* Top(dev_t device, std::string_view originalPath);
+  // A trash, or why there is none (EXDEV or EUSERS).
+  struct Can {
+    std::shared_ptr<TrashCan> can;
+    int error = EXDEV;
+  };
+
+  const Can& Home();
+  const Can& Top(dev_t device, std::string_view originalPath);
 
   std::string homePath_;
   std::optional<dev_t> homeDevice_;
-  std::unique_ptr<TrashCan> home_;
-  bool homeTried_ = false;
-  // By top directory; null where no trash could be made. The top directories
-  // seen on each device, so the mount table is read once per file system.
-  std::map<std::string, std::unique_ptr<TrashCan>> tops_;
+  std::optional<Can> home_;
+  // By top directory. The top directories seen on each device, so that the
+  // mount table is read once per file system.
+  std::map<std::string, Can> tops_;
   std::multimap<dev_t, std::string> topsOn_;
+  Can none_;
 };
 
 }  // namespace quillfen

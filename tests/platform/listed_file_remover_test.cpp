@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "deep_path.h"
+#include "private_mounts.h"
 #include "temp_tree.h"
 
 namespace quillfen {
@@ -21,10 +24,10 @@ namespace fs = std::filesystem;
 using quillfen::testing::DeepFolders;
 using quillfen::testing::Exists;
 using quillfen::testing::Identity;
+using quillfen::testing::NamesIn;
 using quillfen::testing::ReadBytes;
 using quillfen::testing::TempTree;
 using quillfen::testing::WriteBytes;
-
 
 // Every case runs in both modes: the trash lives in a home of its own.
 class ListedFileRemoverTest : public ::testing::TestWithParam<bool> {
@@ -75,12 +78,29 @@ TEST_P(ListedFileRemoverTest, RemovesListedFilesAndLinksThemselves) {
   std::vector<FileIdentity> identities;
   for (const char* name : listed) identities.push_back(Identity(start_ + name));
 
+  const FileIdentity deepFolder = Identity(start_ + "a/b");
   ListedFileRemover remover = Remover();
   for (std::size_t i = 0; i < std::size(listed); ++i) {
     const RemovalResult result = remover.Remove(start_ + listed[i], identities[i], recycle());
     EXPECT_EQ(result.code, 0) << listed[i] << ": " << result.error;
     EXPECT_FALSE(Exists(start_ + listed[i])) << listed[i];
+    // Where a trashed file went, for an undo; nothing for a permanent removal.
+    ASSERT_EQ(result.trashed != nullptr, recycle()) << listed[i];
+    if (recycle()) {
+      EXPECT_NE(result.trashed->can, nullptr);
+      EXPECT_EQ(result.trashed->file, identities[i]);
+      EXPECT_TRUE(Exists(home_.Path("data/Trash/files/" + result.trashed->trashName))) << listed[i];
+      EXPECT_TRUE(Exists(home_.Path("data/Trash/info/" + result.trashed->trashName + ".trashinfo"))) << listed[i];
+    }
+    if (recycle() && std::string(listed[i]) == "a/b/deep.obj") {
+      EXPECT_EQ(result.trashed->folder, deepFolder);
+      EXPECT_EQ(result.trashed->trashName, "deep.obj");
+    }
   }
+  // A permanent removal leaves nothing aside.
+  EXPECT_EQ(NamesIn(start_), (std::set<std::string>{"a"}));
+  EXPECT_EQ(NamesIn(start_ + "a"), (std::set<std::string>{"b", "c"}));
+  EXPECT_TRUE(NamesIn(start_ + "a/b").empty());
   EXPECT_EQ(ReadBytes(target), "keep");
   EXPECT_TRUE(fs::is_directory(tree_.root()));
   if (recycle()) {
@@ -211,6 +231,94 @@ TEST_P(ListedFileRemoverTest, RemovesAFileBeyondPathMax) {
   if (recycle()) {
     EXPECT_TRUE(Exists(home_.Path("data/Trash/files/deep.obj")));
   }
+}
+
+TEST_P(ListedFileRemoverTest, WhatIsSwappedInJustBeforeTheLastStepSurvives) {
+  // The listed file goes elsewhere and something else takes its name after
+  // the remover found the file and before it removes it.
+  struct Case {
+    const char* newcomer;
+  };
+  for (const Case c : {Case{"file"}, Case{"folder"}, Case{"link to the listed file"}}) {
+    SCOPED_TRACE(c.newcomer);
+    const std::string newcomer = c.newcomer;
+    fs::remove_all(tree_.Path("start"));
+    fs::remove_all(tree_.Path("moved-away"));
+    tree_.File("start/a/x.obj");
+    WriteBytes(start_ + "a/x.obj", "listed");
+    const std::string listed = start_ + "a/x.obj";
+    const FileIdentity identity = Identity(listed);
+
+    ListedFileRemover remover(start_, Identity(start_));
+    int calls = 0;
+    remover.SetBeforeLastStep([&] {
+      ++calls;
+      fs::rename(listed, tree_.Path("moved-away"));
+      if (newcomer == "file") {
+        WriteBytes(listed, "newcomer");
+      } else if (newcomer == "folder") {
+        fs::create_directories(listed + "/inside");
+      } else {
+        fs::create_symlink(tree_.Path("moved-away"), listed);
+      }
+    });
+    ExpectChanged(remover.Remove(listed, identity, recycle()), listed);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ReadBytes(tree_.Path("moved-away")), "listed");
+    if (newcomer == "file") {
+      EXPECT_EQ(ReadBytes(listed), "newcomer");
+    } else if (newcomer == "folder") {
+      EXPECT_TRUE(fs::is_directory(listed + "/inside"));
+    } else {
+      EXPECT_TRUE(fs::is_symlink(listed));
+    }
+    // Back under its own name, nothing left aside, no info file left behind.
+    EXPECT_EQ(NamesIn(start_ + "a"), (std::set<std::string>{"x.obj"}));
+    if (fs::exists(home_.Path("data/Trash/info"))) {
+      EXPECT_TRUE(NamesIn(home_.Path("data/Trash/info")).empty());
+    }
+  }
+}
+
+TEST_P(ListedFileRemoverTest, AFileReachedTwiceCountsOnceRemoved) {
+  // A folder mounted a second time below the start folder lists its files
+  // twice, with one identity; once removed under one path, the file is gone
+  // under the other too. (A hard link is not this case: its second name stays
+  // and is removed in its own right.)
+  if (const int error = quillfen::testing::EnterPrivateMounts(); error != 0) {
+    GTEST_SKIP() << "no mount namespace of our own: " << std::strerror(error);
+  }
+  tree_.File("start/a/f.obj");
+  tree_.Folder("start/b");
+  if (::mount(tree_.Path("start/a").c_str(), tree_.Path("start/b").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "cannot bind-mount a folder: " << std::strerror(errno);
+  }
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{tree_.Path("start/b")};
+  const std::string first = start_ + "a/f.obj";
+  const std::string second = start_ + "b/f.obj";
+  const FileIdentity identity = Identity(first);
+  ASSERT_EQ(Identity(second), identity);
+
+  ListedFileRemover remover = Remover();
+  RemovalResult result = remover.Remove(first, identity, recycle());
+  ASSERT_EQ(result.code, 0) << result.error;
+  EXPECT_EQ(result.trashed != nullptr, recycle());
+  result = remover.Remove(second, identity, recycle());
+  EXPECT_EQ(result.code, 0) << result.error;
+  EXPECT_EQ(result.trashed, nullptr);
+  EXPECT_EQ(TrashedFiles(), recycle() ? "f.obj " : "");
+
+  // The same path again (a file two masks listed twice) is not found.
+  result = remover.Remove(first, identity, recycle());
+  EXPECT_EQ(result.code, ENOENT);
+  EXPECT_NE(result.error.find("找不到檔案"), std::string::npos) << result.error;
+  // Only a file this remover removed counts: to another it is simply gone.
+  result = Remover().Remove(second, identity, recycle());
+  EXPECT_EQ(result.code, ENOENT);
+  EXPECT_NE(result.error.find("找不到檔案"), std::string::npos) << result.error;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ListedFileRemoverTest, ::testing::Bool(),

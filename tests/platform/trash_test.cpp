@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -17,20 +18,23 @@
 #include <vector>
 
 #include "platform/listed_file_remover.h"
+#include "platform/listed_file_restorer.h"
 #include "platform/trash_can.h"
+#include "platform/trash_cans.h"
+#include "private_mounts.h"
+#include "settings/unprivileged.h"
 #include "temp_tree.h"
 
 namespace quillfen {
 namespace {
 
 namespace fs = std::filesystem;
-using quillfen::testing::NamesIn;
 using quillfen::testing::Exists;
 using quillfen::testing::Identity;
+using quillfen::testing::NamesIn;
 using quillfen::testing::ReadBytes;
 using quillfen::testing::TempTree;
 using quillfen::testing::WriteBytes;
-
 
 std::string Decoded(const std::string& escaped) {
   std::string out;
@@ -97,6 +101,21 @@ bool HasLine(const std::string& text, const std::string& ending) {
 }
 
 std::string RealPath(const std::string& path) { return fs::canonical(path).string(); }
+
+// Sets the entry's (a link's own) modification time `seconds` back from now.
+void Age(const std::string& path, std::time_t seconds) {
+  const timespec times[2] = {{std::time(nullptr) - seconds, 0}, {std::time(nullptr) - seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// Makes a folder with exactly `mode`, owned by `owner`.
+void MakeFolder(const std::string& path, mode_t mode, uid_t owner = ::geteuid()) {
+  ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << path;
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+  ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
+}
+
+constexpr uid_t kOther = quillfen::testing::kUnprivilegedId;
 
 // The trash lives in a home of its own; the real trash client reads the same variables.
 class TrashTest : public ::testing::Test {
@@ -216,14 +235,100 @@ TEST_F(TrashTest, WhatWasSwappedInBeforeTheMoveIsPutBack) {
   EXPECT_TRUE(NamesIn(tree_.Path("trash/info")).empty());
 }
 
+TEST_F(TrashTest, OrphanedInfoFilesAreClearedAtFirstUse) {
+  const std::string files = homeTrash_ + "/files/";
+  const std::string info = homeTrash_ + "/info/";
+  fs::create_directories(files);
+  fs::create_directories(info);
+  const std::time_t old = TrashCan::kOrphanAgeSeconds + 60;
+  const std::time_t young = TrashCan::kOrphanAgeSeconds - 60;
+  WriteBytes(info + "old.obj.trashinfo", "[Trash Info]\n");
+  Age(info + "old.obj.trashinfo", old);
+  // Maybe another program's, between writing it and moving its item in.
+  WriteBytes(info + "young.obj.trashinfo", "[Trash Info]\n");
+  Age(info + "young.obj.trashinfo", young);
+  WriteBytes(files + "kept.obj", "item");
+  WriteBytes(info + "kept.obj.trashinfo", "[Trash Info]\n");
+  Age(info + "kept.obj.trashinfo", old);
+  // Not regular files named *.trashinfo: left alone, and a link's target too.
+  WriteBytes(tree_.Path("target.trashinfo"), "elsewhere");
+  Age(tree_.Path("target.trashinfo"), old);
+  ASSERT_EQ(::symlink(tree_.Path("target.trashinfo").c_str(), (info + "link.obj.trashinfo").c_str()), 0);
+  Age(info + "link.obj.trashinfo", old);
+  fs::create_directory(info + "folder.obj.trashinfo");
+  Age(info + "folder.obj.trashinfo", old);
+  WriteBytes(info + "notes.txt", "");
+  Age(info + "notes.txt", old);
+  WriteBytes(info + ".trashinfo", "");
+  Age(info + ".trashinfo", old);
+
+  tree_.File("new.obj");
+  const RemovalResult result = Trash(tree_.Path("new.obj"));
+  ASSERT_EQ(result.code, 0) << result.error;
+  EXPECT_EQ(NamesIn(info),
+            (std::set<std::string>{".trashinfo", "folder.obj.trashinfo", "kept.obj.trashinfo", "link.obj.trashinfo",
+                                   "new.obj.trashinfo", "notes.txt", "young.obj.trashinfo"}));
+  EXPECT_EQ(NamesIn(files), (std::set<std::string>{"kept.obj", "new.obj"}));
+  EXPECT_EQ(ReadBytes(tree_.Path("target.trashinfo")), "elsewhere");
+}
+
+TEST_F(TrashTest, AHomeTrashWhosePartsAreNotOursIsNotUsed) {
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    int code;
+  };
+  const std::string trash = homeTrash_;
+  const Case cases[] = {
+      {"files/ is another user's", [&] { MakeFolder(trash + "/files", 0700, kOther); }, EUSERS},
+      {"info/ is another user's", [&] { MakeFolder(trash + "/info", 0700, kOther); }, EUSERS},
+      {"files/ is a link to a folder of ours",
+       [&] {
+         MakeFolder(home_.Path("elsewhere"), 0700);
+         ASSERT_EQ(::symlink(home_.Path("elsewhere").c_str(), (trash + "/files").c_str()), 0);
+       },
+       EUSERS},
+      // The user may make the trash itself a link; it is followed.
+      {"the trash is a link to a folder of ours",
+       [&] {
+         fs::remove_all(trash);
+         MakeFolder(home_.Path("elsewhere"), 0700);
+         ASSERT_EQ(::symlink(home_.Path("elsewhere").c_str(), trash.c_str()), 0);
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(trash);
+    fs::remove_all(home_.Path("elsewhere"));
+    fs::create_directories(trash);
+    c.setup();
+    const std::string path = tree_.Path("kept.obj");
+    WriteBytes(path, "kept");
+    const RemovalResult result = Trash(path);
+    EXPECT_EQ(result.code, c.code) << result.error;
+    if (c.code == 0) {
+      EXPECT_EQ(ReadBytes(home_.Path("elsewhere/files/kept.obj")), "kept");
+      continue;
+    }
+    EXPECT_EQ(result.error,
+              "無法將「" + path + "」丟到資源回收筒：此檔案系統的資源回收筒不屬於您，或其他使用者也能存取");
+    EXPECT_EQ(ReadBytes(path), "kept");
+    for (const char* part : {"/files", "/info"}) {
+      if (fs::is_directory(trash + part)) {
+        EXPECT_TRUE(NamesIn(trash + part).empty()) << part;
+      }
+    }
+  }
+}
+
 // A second file system, a tmpfs, in a mount namespace of the test's own.
 class TopDirTrashTest : public TrashTest {
  protected:
   void SetUp() override {
     TrashTest::SetUp();
-    static const int unshared =
-        ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0 : errno;
-    if (unshared != 0) GTEST_SKIP() << "no mount namespace of our own: " << std::strerror(unshared);
+    if (const int unshared = quillfen::testing::EnterPrivateMounts(); unshared != 0)
+      GTEST_SKIP() << "no mount namespace of our own: " << std::strerror(unshared);
     tree_.Folder("mnt");
     mnt_ = tree_.Path("mnt");
     realMnt_ = RealPath(mnt_);
@@ -289,6 +394,114 @@ TEST_F(TopDirTrashTest, UsesTheTopDirectoryTrashOfTheFilesOwnFileSystem) {
     Shell("trash-restore " + realMnt_ + "/", "0\n");
     EXPECT_EQ(ReadBytes(path), "on the tmpfs");
   }
+}
+
+TEST_F(TopDirTrashTest, ATrashThatIsNotOursAloneIsNeverUsed) {
+  // Anyone may make folders at the top of this file system, as in /tmp.
+  ASSERT_EQ(::chmod(mnt_.c_str(), 01777), 0);
+  const std::string uid = std::to_string(::geteuid());
+  const std::string own = mnt_ + "/.Trash-" + uid;
+  const std::string shared = mnt_ + "/.Trash";
+  const std::string mine = shared + "/" + uid;
+  // Another user, for real, plants a trash for us to use.
+  const auto planted = [&](const std::vector<std::pair<std::string, mode_t>>& folders) {
+    const int rc = quillfen::testing::RunUnprivileged([&] {
+      for (const auto& [path, mode] : folders) {
+        if (::mkdir(path.c_str(), 0700) != 0 || ::chmod(path.c_str(), mode) != 0) return 1;
+      }
+      return 0;
+    });
+    ASSERT_EQ(rc, 0);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    std::string trash;  // the trash that must stay empty
+  };
+  const Case cases[] = {
+      {".Trash-$uid planted by another user",
+       [&] {
+         planted({{own, 0777}, {own + "/files", 0777}, {own + "/info", 0777}});
+       },
+       own},
+      {".Trash/$uid planted by the owner of a sticky .Trash",
+       [&] {
+         planted({{shared, 01777}, {mine, 0777}, {mine + "/files", 0777}, {mine + "/info", 0777}});
+       },
+       mine},
+      {".Trash-$uid ours but open to others", [&] { MakeFolder(own, 0755); }, own},
+      {".Trash-$uid ours, its files/ open to others",
+       [&] {
+         MakeFolder(own, 0700);
+         MakeFolder(own + "/files", 0755);
+       },
+       own},
+      {".Trash-$uid ours, its info/ another user's",
+       [&] {
+         MakeFolder(own, 0700);
+         MakeFolder(own + "/info", 0700, kOther);
+       },
+       own},
+      {".Trash-$uid a link to a private folder of ours",
+       [&] {
+         MakeFolder(mnt_ + "/real", 0700);
+         ASSERT_EQ(::symlink("real", own.c_str()), 0);
+       },
+       mnt_ + "/real"},
+      {".Trash/$uid ours but open to others",
+       [&] {
+         MakeFolder(shared, 01777);
+         MakeFolder(mine, 0755);
+       },
+       mine},
+      {".Trash/$uid ours, its info/ another user's",
+       [&] {
+         MakeFolder(shared, 01777);
+         MakeFolder(mine, 0700);
+         MakeFolder(mine + "/info", 0700, kOther);
+       },
+       mine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"/.Trash", "/real", "/sub"}) fs::remove_all(mnt_ + name);
+    fs::remove_all(own);
+    c.setup();
+    fs::create_directories(mnt_ + "/sub");
+    const std::string path = mnt_ + "/sub/ours.obj";
+    WriteBytes(path, "stays");
+
+    const RemovalResult result = Trash(path);
+    EXPECT_EQ(result.code, EUSERS) << result.error;
+    EXPECT_EQ(result.error,
+              "無法將「" + path + "」丟到資源回收筒：此檔案系統的資源回收筒不屬於您，或其他使用者也能存取");
+    EXPECT_EQ(ReadBytes(path), "stays");
+    for (const char* part : {"/files", "/info"}) {
+      if (fs::is_directory(c.trash + part)) {
+        EXPECT_TRUE(NamesIn(c.trash + part).empty()) << part;
+      }
+    }
+    // Nothing else was tried in the place of .Trash/$uid.
+    if (c.trash == mine) {
+      EXPECT_FALSE(Exists(own));
+    }
+  }
+}
+
+TEST_F(TopDirTrashTest, AFileComesBackFromTheTrashOfItsFileSystem) {
+  fs::create_directories(mnt_ + "/sub");
+  const std::string path = mnt_ + "/sub/back.obj";
+  WriteBytes(path, "on the tmpfs");
+  std::shared_ptr<const TrashPlacement> placement = Trash(path).trashed;
+  ASSERT_NE(placement, nullptr);
+  const std::string trash = mnt_ + "/.Trash-" + std::to_string(::geteuid());
+  EXPECT_TRUE(Exists(trash + "/files/" + placement->trashName));
+
+  const RemovalResult result = ListedFileRestorer(tree_.root(), Identity(tree_.root())).Restore(path, *placement);
+  EXPECT_EQ(result.code, 0) << result.error;
+  EXPECT_EQ(ReadBytes(path), "on the tmpfs");
+  EXPECT_TRUE(NamesIn(trash + "/files").empty());
+  EXPECT_TRUE(NamesIn(trash + "/info").empty());
 }
 
 TEST_F(TopDirTrashTest, AReadOnlyFileSystemKeepsItsFiles) {

@@ -1,0 +1,36 @@
+#include "platform/listed_file_restorer.h"
+
+#include <cerrno>
+
+#include "platform/listed_path.h"
+#include "platform/removal_text.h"
+#include "platform/trash_can.h"
+
+namespace quillfen {
+
+ListedFileRestorer::ListedFileRestorer(std::string startFolder, FileIdentity startIdentity)
+    : startFolder_(std::move(startFolder)), startIdentity_(startIdentity) {}
+
+RemovalResult ListedFileRestorer::Restore(std::string_view listedPath, const TrashPlacement& placement) {
+  const std::optional<ListedPlace> place = SplitListedPath(startFolder_, listedPath);
+  if (!place || !placement.can) return RestoreFailure(listedPath, EINVAL, kNotInStartFolder);
+
+  if (const int error = OpenStartFolder(startFolder_, startIdentity_, folders_); error != 0) {
+    return RestoreFailure(listedPath, error == ENOENT ? ESTALE : error);
+  }
+  // A folder that is gone, or a link or a non-folder on the way, is a folder
+  // that changed; so is another folder under the same name.
+  const FolderChain::Opened folder = folders_->Open(place->folder);
+  if (folder.fd < 0) {
+    const int error = ChangedOnTheWay(folder.error);
+    return RestoreFailure(listedPath, error == ENOENT ? ESTALE : error,
+                          folder.error == EINVAL ? kNotInStartFolder : nullptr);
+  }
+  if (IdentityOf(folder.fd) != placement.folder) return RestoreFailure(listedPath, ESTALE);
+
+  const int error = placement.can->MoveOut(placement.trashName, placement.file, folder.fd, place->name);
+  if (error != 0) return RestoreFailure(listedPath, error);
+  return {};
+}
+
+}  // namespace quillfen

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/dir_reader.h"
+#include "platform/folder_chain.h"
+#include "platform/removal_result.h"
+#include "platform/trash_placement.h"
+
+namespace quillfen {
+
+// Puts files that a ListedFileRemover moved to the trash back where they were,
+// reaching each one's folder from the start folder of the search that listed
+// them through handles opened without following links. One restorer serves
+// one undo, on one thread.
+class ListedFileRestorer {
+ public:
+  // As for the remover: the start folder text (ending with '/') and its
+  // device and inode as the search saw it.
+  ListedFileRestorer(std::string startFolder, FileIdentity startIdentity);
+
+  // Moves the file of `placement` from the trash back to `listedPath`, the
+  // path it was listed under, and then removes its info file; never over an
+  // existing name, only into the very folder it left, and only if the item in
+  // the trash is still that file. On failure the file stays in the trash and
+  // the result says why ("無法復原「…」：…"): EEXIST, ESTALE or ENOENT as
+  // RemovalResult describes them, or another errno value.
+  RemovalResult Restore(std::string_view listedPath, const TrashPlacement& placement);
+
+ private:
+  std::string startFolder_;
+  FileIdentity startIdentity_;
+  std::optional<FolderChain> folders_;
+};
+
+}  // namespace quillfen
