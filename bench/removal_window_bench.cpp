@@ -1,7 +1,9 @@
 // A removal pass in the real window: COUNT files made in a fresh folder,
 // searched, all selected and removed (into a trash under a private home with
-// "trash", else outright). Prints the time from the click to the emptied
-// list and the longest pause of the event loop seen by a 10 ms probe timer.
+// "trash", else outright); with "undo", moved to that trash first and then
+// put back by the undo, which is what is measured. Prints the time from the
+// click to the list's change and the longest pause of the event loop seen
+// by a 10 ms probe timer.
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -17,14 +19,16 @@
 
 #include "ui/application.h"
 #include "ui/form1.h"
+#include "ui/message_box.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: %s COUNT [trash]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s COUNT [trash|undo]\n", argv[0]);
     return 2;
   }
   const int count = std::atoi(argv[1]);
-  const bool trash = argc == 3 && std::strcmp(argv[2], "trash") == 0;
+  const bool undo = argc == 3 && std::strcmp(argv[2], "undo") == 0;
+  const bool trash = undo || (argc == 3 && std::strcmp(argv[2], "trash") == 0);
   QTemporaryDir home;
   ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
   ::setenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit().constData(), 1);
@@ -36,10 +40,19 @@ int main(int argc, char** argv) {
   quillfen::TForm1 form(home.path().toStdString() + "/Setting.ini");
   form.show();
   form.cbxRecycle->setChecked(trash);
+  quillfen::SetQuestionPresenter([](QWidget*, const QString&) { return true; });  // yes, delete for good
   form.edtDir->setText(QString::fromStdString(root));
   form.btnSearch->click();
   while (form.Busy()) QCoreApplication::processEvents();
   form.btnSelectAll->click();
+  if (undo) {
+    form.btnDelete->click();
+    while (form.Busy()) QCoreApplication::processEvents();
+    if (!form.btnUndo->isVisible()) {
+      std::fprintf(stderr, "the trash pass left nothing to undo\n");
+      return 1;
+    }
+  }
 
   QElapsedTimer sinceProbe;
   qint64 longestGap = 0;
@@ -56,7 +69,7 @@ int main(int argc, char** argv) {
     const qint64 elapsed = clock.elapsed();
     QTimer::singleShot(20, [&, elapsed] {
       removing = false;
-      std::printf("files %d\nleft %zu\nclick_to_list_ms %lld\nlongest_loop_pause_ms %lld\n", count,
+      std::printf("files %d\nlisted %zu\nclick_to_list_ms %lld\nlongest_loop_pause_ms %lld\n", count,
                   form.Results().size(), static_cast<long long>(elapsed), static_cast<long long>(longestGap));
       app.quit();
     });
@@ -65,7 +78,7 @@ int main(int argc, char** argv) {
     clock.start();
     sinceProbe.restart();
     removing = true;
-    form.btnDelete->click();
+    (undo ? form.btnUndo : form.btnDelete)->click();
   });
   app.exec();
   return 0;

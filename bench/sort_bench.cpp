@@ -146,9 +146,7 @@ void BM_RemovalPassListWork(benchmark::State& state) {
     list.EndUpdate();
     for (std::size_t i = 0; i < list.size(); i += 10) list.SetSelected(i, true);
     state.ResumeTiming();
-    removed = RunRemovalPass(
-                  list, [] { return false; }, [](const RemovalItem&, bool) { return RemovalResult{}; })
-                  .removed;
+    removed = RunRemovalPass(list, false, [](const RemovalItem&, bool) { return RemovalResult{}; }).removed;
   }
   state.counters["removed"] = static_cast<double>(removed);
 }

@@ -61,6 +61,10 @@ if [ "$install" = 1 ]; then
   sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "./$deb" >/dev/null
+  # Answers without a display, as a launcher or a user at a console would ask it.
+  expected="quillfen $(sed -n 's/^project(quillfen VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+  version="$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/quillfen --version)"
+  [ "$version" = "$expected" ] || { echo "package: quillfen --version said: $version" >&2; exit 1; }
   # Still running after 5 s (killed by timeout, status 124): it started.
   status=0
   xvfb-run -a timeout 5 /usr/bin/quillfen || status=$?

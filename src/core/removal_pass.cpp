@@ -14,31 +14,30 @@ std::vector<RemovalItem> SelectedItems(const ResultList& list) {
   return items;
 }
 
-RemovalOutcome RemoveItems(const std::vector<RemovalItem>& items, const std::function<bool()>& recycleTicked,
-                           const RemoveFunction& remove, const std::atomic<bool>* stop,
-                           const std::function<void(const RemovalProgress&)>& progress, std::size_t& removed) {
-  RemovalOutcome outcome;
+void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const RemoveFunction& remove,
+                 const std::atomic<bool>* stop, const std::function<void(const RemovalProgress&)>& progress,
+                 RemovalOutcome& outcome) {
+  outcome = {};
+  outcome.trashed.reserve(items.size());
   RemovalProgress done;
   done.total = items.size();
   for (const RemovalItem& item : items) done.bytesTotal += item.bytes;
-  removed = 0;
   for (const RemovalItem& item : items) {
     if (stop != nullptr && stop->load()) {
       outcome.stopped = true;
       break;
     }
-    const RemovalResult result = remove(item, recycleTicked());
+    RemovalResult result = remove(item, recycle);
     if (result.code != 0) {
       outcome.failure = RemovalFailure{std::string(item.path), result.error};
       break;
     }
-    ++removed;
+    outcome.trashed.push_back(std::move(result.trashed));
+    ++outcome.removed;
     ++done.done;
     done.bytesDone += item.bytes;
     if (progress) progress(done);
   }
-  outcome.removed = removed;
-  return outcome;
 }
 
 void DropRemoved(ResultList& list, const std::vector<RemovalItem>& items, std::size_t removed) {
@@ -59,21 +58,21 @@ RemoveFunction ListedFileRemoval(std::string startFolder, FileIdentity startIden
       [remover](const RemovalItem& item, bool recycle) { return remover->Remove(item.path, item.identity, recycle); };
 }
 
-RemovalOutcome RunRemovalPass(ResultList& list, const std::function<bool()>& recycleTicked,
-                              const RemoveFunction& remove) {
+RemovalOutcome RunRemovalPass(ResultList& list, bool recycle, const RemoveFunction& remove) {
   const std::vector<RemovalItem> items = SelectedItems(list);
-  std::size_t removed = 0;
+  RemovalOutcome outcome;
   // However the pass ends, the files already gone leave the list and it is sorted ascending.
   struct Finish {
     ResultList& list;
     const std::vector<RemovalItem>& items;
-    const std::size_t& removed;
+    const RemovalOutcome& outcome;
     ~Finish() {
-      DropRemoved(list, items, removed);
+      DropRemoved(list, items, outcome.removed);
       list.Sort(0);
     }
-  } finish{list, items, removed};
-  return RemoveItems(items, recycleTicked, remove, nullptr, nullptr, removed);
+  } finish{list, items, outcome};
+  RemoveItems(items, recycle, remove, nullptr, nullptr, outcome);
+  return outcome;
 }
 
 }  // namespace quillfen

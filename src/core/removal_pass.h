@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ struct RemovalOutcome {
   std::size_t removed = 0;                // the first `removed` items are gone
   std::optional<RemovalFailure> failure;  // set when a file could not be removed
   bool stopped = false;                   // set when asked to stop before the end
+  // For each of the first `removed` items: where it went in the trash, or
+  // null when it was deleted for good (or was already gone, see RemoveItems).
+  std::vector<std::shared_ptr<const TrashPlacement>> trashed;
 };
 
 struct RemovalProgress {
@@ -46,13 +50,15 @@ struct RemovalProgress {
 
 using RemoveFunction = std::function<RemovalResult(const RemovalItem& item, bool recycle)>;
 
-// Removes the items' files in order, one call per file, asking
-// `recycleTicked` afresh for each. The first failure ends the pass; so does
-// `stop`, after the current file. `removed` counts the files gone so far,
-// also when `remove` throws.
-RemovalOutcome RemoveItems(const std::vector<RemovalItem>& items, const std::function<bool()>& recycleTicked,
-                           const RemoveFunction& remove, const std::atomic<bool>* stop,
-                           const std::function<void(const RemovalProgress&)>& progress, std::size_t& removed);
+// Removes the items' files in order, one call per file, all in the mode the
+// pass started with: a pass that began as undoable never turns into
+// permanent deletion halfway because a box was unticked. The first failure
+// ends the pass; so does `stop`, after the current file. `outcome` is kept up
+// to date file by file, so that it tells what is gone also when `remove`
+// throws.
+void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const RemoveFunction& remove,
+                 const std::atomic<bool>* stop, const std::function<void(const RemovalProgress&)>& progress,
+                 RemovalOutcome& outcome);
 
 // Drops the rows of the first `removed` items from the list in one step.
 void DropRemoved(ResultList& list, const std::vector<RemovalItem>& items, std::size_t removed);
@@ -69,7 +75,6 @@ RemoveFunction ListedFileRemoval(std::string startFolder, FileIdentity startIden
 // list down; that row and every selected row below a failure stay, still
 // selected; the rest leave the list, which is then sorted ascending, also
 // when nothing was selected.
-RemovalOutcome RunRemovalPass(ResultList& list, const std::function<bool()>& recycleTicked,
-                              const RemoveFunction& remove = RemoveByPath);
+RemovalOutcome RunRemovalPass(ResultList& list, bool recycle, const RemoveFunction& remove = RemoveByPath);
 
 }  // namespace quillfen

@@ -22,6 +22,26 @@ void ResultList::Append(std::string_view path, std::uint64_t bytes, FileIdentity
   if (report) observer_->RowAppended(rows_.size() - 1);
 }
 
+void ResultList::AppendSelected(const std::vector<AddedRow>& rows) {
+  if (rows.empty()) return;
+  for (const AddedRow& row : rows) {
+    if (row.path.size() > std::numeric_limits<std::uint32_t>::max()) {
+      throw std::length_error("path too long for the result list");
+    }
+  }
+  NotifyReset(true);
+  rows_.reserve(rows_.size() + rows.size());
+  for (const AddedRow& row : rows) {
+    const std::string_view stored = paths_.Add(row.path);
+    rows_.push_back(
+        ResultRow{stored.data(), row.bytes, row.identity, static_cast<std::uint32_t>(row.path.size()), 0});
+    selected_.push_back(1);
+    totalBytes_ += row.bytes;
+  }
+  ranked_ = false;
+  NotifyReset(false);
+}
+
 void ResultList::Clear() {
   NotifyReset(true, true);
   rows_ = {};

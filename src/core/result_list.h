@@ -43,6 +43,14 @@ class ResultList {
   void Clear();
   // Takes over a search's rows, in their order, with nothing selected.
   void Adopt(ResultRows&& rows);
+  // Appends rows at the end in one step (one reset), each selected; they are
+  // not sorted: the caller puts the list back in its order.
+  struct AddedRow {
+    std::string_view path;
+    std::uint64_t bytes;
+    FileIdentity identity;
+  };
+  void AppendSelected(const std::vector<AddedRow>& rows);
 
   std::size_t size() const { return rows_.size(); }
   bool empty() const { return rows_.empty(); }

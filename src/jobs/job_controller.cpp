@@ -1,7 +1,9 @@
 #include "jobs/job_controller.h"
 
 #include <chrono>
+#include <algorithm>
 #include <exception>
+#include <iterator>
 
 namespace quillfen {
 namespace {
@@ -52,6 +54,7 @@ void JobController::Begin(Job job) {
   running_ = job;
   mailTimer_.start();
   failure_.reset();
+  undoFailures_ = 0;
   emit jobStarted(job);
 }
 
@@ -62,8 +65,14 @@ void JobController::End(Job job) {
   emit jobFinished(job);
   if (failure_) {
     const RemovalFailure failure = std::move(*failure_);
+    const std::size_t undoFailures = undoFailures_;
     failure_.reset();
-    emit removalFailed(failure);
+    undoFailures_ = 0;
+    if (undoFailures > 0) {
+      emit undoFailed(undoFailures, failure);
+    } else {
+      emit removalFailed(failure);
+    }
   }
 }
 
@@ -92,6 +101,8 @@ void JobController::StartSearch(SearchRequest request) {
   list_.Clear();
   list_.SetSortDirection(1);
   lastSearch_ = {};
+  lastPass_ = {};
+  lastTrashPass_.clear();  // the undo is offered until the next search
   searchedFolder_ = request.startFolder;
   searchedIdentity_.reset();
   Begin(Job::Search);
@@ -127,32 +138,37 @@ void JobController::SearchDone(std::shared_ptr<SearchOutcome> outcome) {
 
 std::pair<std::size_t, std::uint64_t> JobController::RemovalTotal() const {
   std::uint64_t bytes = 0;
+  if (running_ == Job::Undo) {
+    for (const TrashedRow& row : undoRows_) bytes += row.bytes;
+    return {undoRows_.size(), bytes};
+  }
   for (const RemovalItem& item : removalItems_) bytes += item.bytes;
   return {removalItems_.size(), bytes};
 }
 
-void JobController::StartRemoval(RemoveFunction remove) {
+void JobController::StartRemoval(bool recycle, RemoveFunction remove) {
   if (Busy()) return;
   removalItems_ = SelectedItems(list_);
+  removalRecycles_ = recycle;
+  lastPass_ = {};
+  lastTrashPass_.clear();  // the undo is offered until the next removal
   Begin(Job::Removal);
   if (!remove && searchedIdentity_) remove = ListedFileRemoval(searchedFolder_, *searchedIdentity_);
   if (!remove) remove = RemoveByPath;  // rows that no search listed: only tests make those
-  Launch([this, remove = std::move(remove)] {
+  Launch([this, recycle, remove = std::move(remove)] {
     auto outcome = std::make_shared<RemovalOutcome>();
-    std::size_t removed = 0;
     Throttle throttle;
     const auto progress = [&](const RemovalProgress& done) {
       if (!throttle.Due() && done.done != done.total) return;
       Post([this, done] {
-            if (running_ == Job::Removal) emit removalProgress(done);
-          });
+        if (running_ == Job::Removal) emit removalProgress(done);
+      });
     };
     try {
-      *outcome = RemoveItems(
-          removalItems_, [this] { return recycle_.load(); }, remove, &stop_, progress, removed);
+      RemoveItems(removalItems_, recycle, remove, &stop_, progress, *outcome);
     } catch (const std::exception& error) {
-      outcome->removed = removed;
-      const std::string path = removed < removalItems_.size() ? std::string(removalItems_[removed].path) : "";
+      const std::size_t at = outcome->removed;
+      const std::string path = at < removalItems_.size() ? std::string(removalItems_[at].path) : "";
       outcome->failure = RemovalFailure{path, error.what()};
     }
     Post([this, outcome] { RemovalDone(outcome); });
@@ -161,20 +177,98 @@ void JobController::StartRemoval(RemoveFunction remove) {
 
 void JobController::RemovalDone(std::shared_ptr<RemovalOutcome> outcome) {
   JoinWorker();
-  DropRemoved(list_, removalItems_, outcome->removed);
+  const std::size_t removed = std::min(outcome->removed, removalItems_.size());
+  lastPass_ = {removalRecycles_ ? PassSummary::Kind::Trashed : PassSummary::Kind::Deleted, removed, 0, 0,
+               outcome->stopped};
+  for (std::size_t i = 0; i < removed; ++i) {
+    const RemovalItem& item = removalItems_[i];
+    lastPass_.bytes += item.bytes;
+    // A row whose file an earlier row of the pass took (the same file by
+    // another path) has no place of its own in the trash.
+    if (i < outcome->trashed.size() && outcome->trashed[i] != nullptr) {
+      lastTrashPass_.push_back({std::string(item.path), item.bytes, item.identity, outcome->trashed[i]});
+    }
+  }
+  DropRemoved(list_, removalItems_, removed);
   removalItems_.clear();
   if (outcome->failure && !outcome->stopped) failure_ = std::move(outcome->failure);
   // The list goes back to ascending order, as after every bulk update.
-  if (list_.size() >= kSortInPlaceBelow) {
-    StartSort(0);
+  SortAgainAndEnd(Job::Removal, 0);
+}
+
+void JobController::StartUndo(RestoreFunction restore) {
+  if (Busy() || lastTrashPass_.empty()) return;
+  if (!restore && searchedIdentity_) restore = ListedFileRestoration(searchedFolder_, *searchedIdentity_);
+  if (!restore) return;
+  undoRows_ = std::move(lastTrashPass_);
+  lastTrashPass_.clear();
+  lastPass_ = {};
+  Begin(Job::Undo);
+  Launch([this, restore = std::move(restore)] {
+    auto outcome = std::make_shared<UndoOutcome>();
+    Throttle throttle;
+    const auto progress = [&](const RemovalProgress& done) {
+      if (!throttle.Due() && done.done != done.total) return;
+      Post([this, done] {
+        if (running_ == Job::Undo) emit removalProgress(done);
+      });
+    };
+    try {
+      RestoreRows(undoRows_, restore, &stop_, progress, *outcome);
+    } catch (const std::exception& error) {
+      // The files not tried stay in the trash and stay offered, as after a stop.
+      outcome->stopped = true;
+      ++outcome->failed;
+      if (!outcome->firstFailure) outcome->firstFailure = RemovalFailure{"", error.what()};
+    }
+    Post([this, outcome] { UndoDone(outcome); });
+  });
+}
+
+void JobController::UndoDone(std::shared_ptr<UndoOutcome> outcome) {
+  JoinWorker();
+  std::vector<ResultList::AddedRow> back;
+  back.reserve(outcome->restored.size());
+  std::uint64_t bytes = 0;
+  for (const std::size_t i : outcome->restored) {
+    const TrashedRow& row = undoRows_[i];
+    back.push_back({row.path, row.bytes, row.identity});
+    bytes += row.bytes;
+  }
+  list_.AppendSelected(back);
+  lastPass_ = {PassSummary::Kind::Restored, back.size(), bytes, outcome->failed, outcome->stopped};
+  // Rows are tried last first, so those a stop left untried are the first
+  // ones: they stay in the trash and an undo still offers them.
+  if (outcome->stopped) {
+    const std::size_t tried = std::min(undoRows_.size(), outcome->restored.size() + outcome->failed);
+    const auto untried = undoRows_.begin() + static_cast<std::ptrdiff_t>(undoRows_.size() - tried);
+    lastTrashPass_.assign(std::make_move_iterator(undoRows_.begin()), std::make_move_iterator(untried));
+  }
+  undoRows_.clear();
+  if (outcome->failed > 0 && outcome->firstFailure) {
+    failure_ = std::move(outcome->firstFailure);
+    undoFailures_ = outcome->failed;
+  }
+  if (back.empty()) {
+    End(Job::Undo);
     return;
   }
-  list_.Sort(0);
-  End(Job::Removal);
+  // The rows that came back take their places in the list's present order.
+  SortAgainAndEnd(Job::Undo, list_.SortedDescending() ? 1 : 0);
+}
+
+void JobController::SortAgainAndEnd(Job job, int order) {
+  if (list_.size() >= kSortInPlaceBelow) {
+    StartSort(order);
+    return;
+  }
+  list_.Sort(order);
+  End(job);
 }
 
 void JobController::ColumnClick(int column) {
-  if (running_ == Job::Removal && !sorting_) return;
+  // A removal or an undo keeps the rows where they are until its own sort.
+  if ((running_ == Job::Removal || running_ == Job::Undo) && !sorting_) return;
   const int order = list_.ClickColumn(column);
   options_.sortColumn = column;
   if (sorting_) {

@@ -23,7 +23,7 @@ struct RemovalResult {
   std::string error;  // on failure: the file and the reason, for the user
   // On success in the trash: where the file went, which an undo needs. Null
   // for a permanent removal.
-  std::shared_ptr<const TrashPlacement> trashed;
+  std::shared_ptr<const TrashPlacement> trashed = nullptr;
 };
 
 }  // namespace quillfen

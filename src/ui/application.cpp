@@ -11,7 +11,10 @@
 namespace quillfen {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
-  setApplicationName(QString::fromUtf8(kApplicationTitle));
+  // The name is the window class desktops match with the desktop entry; the
+  // title is what the user reads on the task bar and every box.
+  setApplicationName(QStringLiteral("quillfen"));
+  setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
   setDesktopFileName("quillfen");
   InstallQtTranslations(*this);
 }

@@ -11,12 +11,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <filesystem>
 #include <system_error>
 
 #include "core/built_in_masks.h"
 #include "core/search_text.h"
+#include "core/size_text.h"
 #include "platform/program_path.h"
 #include "settings/user_choices.h"
 #include "text/blank_trim.h"
@@ -31,6 +33,7 @@
 #include "ui/result_model.h"
 #include "ui/status_text.h"
 #include "ui/window_font.h"
+#include "ui/window_placement.h"
 
 namespace quillfen {
 namespace {
@@ -41,6 +44,10 @@ constexpr int kClientHeight = 532 + kStatusHeight;
 constexpr QRect kListGeometry(0, 128, 733, 402);
 constexpr int kNameColumnWidth = 580;  // at the default size; it takes what the window gains
 constexpr int kStopWidth = 80;
+// Room for three rows of the list: below this the window would hide controls.
+constexpr QSize kMinimumSize(kClientWidth, kClientHeight - kListGeometry.height() + 60);
+// The window manager's decorations before it has drawn any: a title bar and thin edges.
+constexpr QMargins kGuessedFrame(4, 32, 4, 4);
 
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
@@ -122,6 +129,9 @@ void TForm1::CreateControls() {
                    {kClientWidth - kStopWidth - 2, kClientHeight - kStatusHeight + 1, kStopWidth, kStatusHeight - 2},
                    "停止(&T)");
   btnStop->setVisible(false);
+  btnUndo = Button(this, "btnUndo", btnStop->geometry(), "復原(&Z)");
+  btnUndo->setVisible(false);
+  setMinimumSize(kMinimumSize);
 
   btnSelectAll->setEnabled(false);
   btnSelectNone->setEnabled(false);
@@ -149,6 +159,7 @@ void TForm1::CreateControls() {
   palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                    palette.color(QPalette::Active, QPalette::HighlightedText));
   ListView1->setPalette(palette);
+  listPalette_ = palette;
 
   setTabOrder(btnSelectDir, edtDir);
   setTabOrder(edtDir, cbxCustom);
@@ -167,6 +178,8 @@ void TForm1::CreateControls() {
   setTabOrder(cbxRecycle, btnDelete);
   setTabOrder(btnDelete, ListView1);
   setTabOrder(ListView1, cbxSubdir);
+  setTabOrder(cbxSubdir, btnStop);
+  setTabOrder(btnStop, btnUndo);
 
   connect(btnSelectDir, &QPushButton::clicked, this, &TForm1::btnSelectDirClick);
   connect(btnSearch, &QPushButton::clicked, this, &TForm1::btnSearchClick);
@@ -176,18 +189,24 @@ void TForm1::CreateControls() {
   connect(ListView1->header(), &QHeaderView::sectionClicked, this, &TForm1::ListView1ColumnClick);
   connect(model_, &QAbstractItemModel::modelReset, this, &TForm1::ShowSortOrder);
   connect(btnStop, &QPushButton::clicked, this, &TForm1::btnStopClick);
+  connect(btnUndo, &QPushButton::clicked, this, &TForm1::btnUndoClick);
+  // Ctrl+Z anywhere in the window but an edit field, which keeps it to undo its typing.
+  auto* undo = new QShortcut(QKeySequence::Undo, this);
+  connect(undo, &QShortcut::activated, this, [this] {
+    if (btnUndo->isVisible() && btnUndo->isEnabled()) btnUndoClick();
+  });
   connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TForm1::ShowTotals);
 
   // A running job reads the boxes as they are at each moment it needs them.
   for (QCheckBox* box : MaskBoxes()) connect(box, &QCheckBox::toggled, this, &TForm1::MirrorOptions);
   connect(cbxSubdir, &QCheckBox::toggled, this, &TForm1::MirrorOptions);
-  connect(cbxRecycle, &QCheckBox::toggled, this, &TForm1::MirrorOptions);
   connect(jobs_, &JobController::jobStarted, this, &TForm1::JobStarted);
   connect(jobs_, &JobController::jobFinished, this, &TForm1::JobFinished);
   connect(jobs_, &JobController::searchProgress, this, &TForm1::ShowSearchProgress);
   connect(jobs_, &JobController::removalProgress, this, &TForm1::ShowRemovalProgress);
   connect(jobs_, &JobController::removalFailed, this,
           [this](const RemovalFailure& failure) { ShowMessage(this, MessageKind::Error, PathText(failure.error)); });
+  connect(jobs_, &JobController::undoFailed, this, &TForm1::ShowUndoFailure);
 
   new ListActions(*this);
   new FolderDrop(*this, *edtDir);
@@ -203,7 +222,6 @@ void TForm1::MirrorOptions() {
   const auto boxes = MaskBoxes();
   for (std::size_t i = 0; i < boxes.size(); ++i) options.builtInTicked[i] = boxes[i]->isChecked();
   options.subfolders = cbxSubdir->isChecked();
-  jobs_->recycleTicked() = cbxRecycle->isChecked();
 }
 
 void TForm1::FormCreate(const SettingsLocation& settings, const WindowStart& start) {
@@ -275,25 +293,54 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 void TForm1::LayOutStatusLine() {
   const int top = height() - kStatusHeight;
   btnStop->setGeometry(width() - kStopWidth - 2, top + 1, kStopWidth, kStatusHeight - 2);
-  const int right = btnStop->isVisible() ? btnStop->x() - 4 : width() - 4;
+  btnUndo->setGeometry(btnStop->geometry());
+  const int right = btnStop->isVisible() || btnUndo->isVisible() ? btnStop->x() - 4 : width() - 4;
   lblStatus->setGeometry(4, top, std::max(0, right - 4), kStatusHeight);
   // The path part is elided in the middle so that its file name stays in view.
   const QFontMetrics metrics(lblStatus->font());
-  const int room = lblStatus->width() - metrics.horizontalAdvance(searchStatus_) - 4;
-  lblStatus->setText(searchStatus_ + metrics.elidedText(searchFolder_, Qt::ElideMiddle, std::max(0, room)));
-  lblStatus->setToolTip(searchFolder_);
+  const int room = lblStatus->width() - metrics.horizontalAdvance(statusText_) - 4;
+  lblStatus->setText(statusText_ + metrics.elidedText(statusPath_, Qt::ElideMiddle, std::max(0, room)));
+  lblStatus->setToolTip(statusPath_);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
-  if (!centred_ && !isMaximized() && !isMinimized()) {
-    centred_ = true;
+  if (!placed_ && !isMaximized() && !isMinimized()) {
+    placed_ = true;
     if (const QScreen* screen = this->screen()) {
-      QRect frame = frameGeometry();
-      frame.moveCenter(screen->availableGeometry().center());
-      move(frame.topLeft());
+      const QMargins drawn(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                           frameGeometry().right() - geometry().right(),
+                           frameGeometry().bottom() - geometry().bottom());
+      const QMargins frame = drawn.isNull() ? kGuessedFrame : drawn;
+      const QRect client = PlaceWindow(screen->availableGeometry(), size(), minimumSize(), frame);
+      resize(client.size());
+      move(client.topLeft() - QPoint(frame.left(), frame.top()));
     }
   }
   QWidget::showEvent(event);
+}
+
+void TForm1::FocusListOrWindow() {
+  if (jobs_->list().empty()) {
+    setFocus();
+  } else {
+    ListView1->setFocus();
+  }
+}
+
+void TForm1::LockSelection(bool locked) {
+  model_->SetSelectionLocked(locked);
+  ListView1->setSelectionMode(locked ? QAbstractItemView::NoSelection : QAbstractItemView::ExtendedSelection);
+  // While a removal pass works on the selected rows they show greyed: the
+  // selection cannot change until it ends.
+  QPalette palette = listPalette_;
+  if (locked) {
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      palette.setColor(group, QPalette::Highlight, listPalette_.color(QPalette::Disabled, QPalette::Highlight));
+      palette.setColor(group, QPalette::HighlightedText,
+                       listPalette_.color(QPalette::Disabled, QPalette::HighlightedText));
+    }
+  }
+  ListView1->setPalette(palette);
 }
 
 void TForm1::SetButtonsBusy() {
@@ -305,13 +352,9 @@ void TForm1::SetButtonsBusy() {
   }
   // Qt would hand the focus on to the next control, a check box, where a
   // Space meant for the button would silently change an option.
-  if (buttonFocused) {
-    if (jobs_->list().empty()) {
-      setFocus();
-    } else {
-      ListView1->setFocus();
-    }
-  }
+  buttonFocused = buttonFocused || btnUndo->hasFocus();
+  if (buttonFocused) FocusListOrWindow();
+  btnUndo->setVisible(false);
 }
 
 void TForm1::SetButtonsIdle() {
@@ -324,35 +367,47 @@ void TForm1::SetButtonsIdle() {
 void TForm1::JobStarted(JobController::Job job) {
   SetButtonsBusy();
   btnStop->setVisible(job != JobController::Job::Sort);
+  if (job == JobController::Job::Removal) LockSelection(true);
   // Something to read at once, before the job's first report.
   StatusText status = SortingText();
   if (job == JobController::Job::Search) status = SearchProgressText({});
-  if (job == JobController::Job::Removal) {
+  if (job == JobController::Job::Removal || job == JobController::Job::Undo) {
     const auto [files, bytes] = jobs_->RemovalTotal();
-    status = RemovalProgressText({0, files, 0, bytes});
+    status = RemovalProgressText({0, files, 0, bytes}, RunningPassKind());
   }
-  searchStatus_ = status.text;
-  searchFolder_ = status.path;
+  statusText_ = status.text;
+  statusPath_ = status.path;
   LayOutStatusLine();
 }
 
-void TForm1::JobFinished(JobController::Job) {
-  btnStop->setVisible(false);
+PassSummary::Kind TForm1::RunningPassKind() const {
+  if (jobs_->running() == JobController::Job::Undo) return PassSummary::Kind::Restored;
+  return jobs_->RemovalRecycles() ? PassSummary::Kind::Trashed : PassSummary::Kind::Deleted;
+}
+
+void TForm1::JobFinished(JobController::Job job) {
+  LockSelection(false);
+  // A hidden button would hand the focus on to the next control, an edit
+  // field, where a Space meant for the button would replace its text.
+  const bool stopFocused = btnStop->hasFocus();
   SetButtonsIdle();
+  if (stopFocused || (job == JobController::Job::Search && !jobs_->list().empty())) FocusListOrWindow();
+  btnStop->setVisible(false);
+  btnUndo->setVisible(jobs_->CanUndo());
   ShowTotals();
 }
 
 void TForm1::ShowSearchProgress(const SearchProgress& progress) {
   const StatusText status = SearchProgressText(progress);
-  searchStatus_ = status.text;
-  searchFolder_ = status.path;
+  statusText_ = status.text;
+  statusPath_ = status.path;
   LayOutStatusLine();
 }
 
 void TForm1::ShowRemovalProgress(const RemovalProgress& progress) {
-  const StatusText status = RemovalProgressText(progress);
-  searchStatus_ = status.text;
-  searchFolder_ = status.path;
+  const StatusText status = RemovalProgressText(progress, RunningPassKind());
+  statusText_ = status.text;
+  statusPath_ = status.path;
   LayOutStatusLine();
 }
 
@@ -360,9 +415,10 @@ void TForm1::ShowTotals() {
   if (jobs_->Busy()) return;
   const ResultList& list = jobs_->list();
   const StatusText status =
-      TotalsText(list.size(), list.TotalBytes(), list.SelectedCount(), list.SelectedBytes(), jobs_->lastSearch());
-  searchStatus_ = status.text;
-  searchFolder_ = status.path;
+      TotalsText(list.size(), list.TotalBytes(), list.SelectedCount(), list.SelectedBytes(), jobs_->lastSearch(),
+                 jobs_->lastPass());
+  statusText_ = status.text;
+  statusPath_ = status.path;
   LayOutStatusLine();
 }
 
@@ -430,10 +486,30 @@ void TForm1::btnSelectNoneClick() {
 
 void TForm1::btnDeleteClick() {
   if (jobs_->Busy()) return;
-  MirrorOptions();
-  jobs_->StartRemoval();
+  // The mode is read once: the whole pass goes to the trash, or the whole
+  // pass is deleted for good after the user has said so.
+  const bool recycle = cbxRecycle->isChecked();
+  const ResultList& list = jobs_->list();
+  if (!recycle && list.SelectedCount() > 0) {
+    const QString question = Utf8("確定要永久刪除 %1 個檔案（%2）嗎？此動作無法復原。")
+                                 .arg(list.SelectedCount())
+                                 .arg(QString::fromStdString(ShortSizeText(list.SelectedBytes())));
+    if (!AskQuestion(this, question, Utf8("刪除"), Utf8("取消"))) return;
+  }
+  jobs_->StartRemoval(recycle);
 }
 
 void TForm1::btnStopClick() { jobs_->Stop(); }
+
+void TForm1::btnUndoClick() {
+  if (!jobs_->CanUndo()) return;
+  jobs_->StartUndo();
+}
+
+void TForm1::ShowUndoFailure(std::size_t count, const RemovalFailure& first) {
+  QString text = PathText(first.error);
+  if (count > 1) text = Utf8("有 %1 個檔案無法復原，仍留在資源回收筒中。例如：\n").arg(count) + text;
+  ShowMessage(this, MessageKind::Error, text);
+}
 
 }  // namespace quillfen

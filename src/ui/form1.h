@@ -73,9 +73,11 @@ class TForm1 : public QWidget {
   QLineEdit* edtType;
   QCheckBox* cbx7;
   QCheckBox* cbxSubdir;
-  // The status line below the list, and the stop button at its right end.
+  // The status line below the list; at its right end the stop button while a
+  // job runs, and the undo of the last trash pass while it can be undone.
   QLabel* lblStatus;
   QPushButton* btnStop;
+  QPushButton* btnUndo;
   std::unique_ptr<::quillfen::IniFile> IniFile;
 
  public slots:
@@ -86,6 +88,7 @@ class TForm1 : public QWidget {
   void btnSelectNoneClick();
   void btnDeleteClick();
   void btnStopClick();
+  void btnUndoClick();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,12 +111,17 @@ class TForm1 : public QWidget {
   void ShowTotals();
   void ShowSortOrder();
   void LayOutStatusLine();
+  void LockSelection(bool locked);
+  void FocusListOrWindow();
+  void ShowUndoFailure(std::size_t count, const RemovalFailure& first);
+  PassSummary::Kind RunningPassKind() const;
 
   JobController* jobs_ = nullptr;
   ResultModel* model_ = nullptr;
-  QString searchStatus_;  // progress text before the folder being read
-  QString searchFolder_;  // elided to what the line has room for
-  bool centred_ = false;
+  QString statusText_;  // the status line's text, before its path
+  QString statusPath_;  // elided to what the line has room for
+  QPalette listPalette_;  // the list's colours while its selection may change
+  bool placed_ = false;
   bool keepLastFolder_ = false;
   std::string lastSearchFolder_;
 };

@@ -20,4 +20,20 @@ void ShowMessage(QWidget* parent, MessageKind kind, const QString& text);
 using MessagePresenter = std::function<void(QWidget* parent, MessageKind kind, const QString& text)>;
 void SetMessagePresenter(MessagePresenter presenter);
 
+// Asks a question in a modal box captioned with the application title, with
+// two buttons: `yes` and `no`. `no` is the default and the Escape button, so
+// only a deliberate choice says yes. True when `yes` was chosen.
+bool AskQuestion(QWidget* parent, const QString& text, const QString& yes, const QString& no);
+
+// Replaces how questions are asked (tests answer them instead); an empty
+// function restores the real boxes.
+using QuestionPresenter = std::function<bool(QWidget* parent, const QString& text)>;
+void SetQuestionPresenter(QuestionPresenter presenter);
+
+// The text as a box shows it: line breaks may fall only between phrases
+// (after punctuation and blanks) and inside paths after a '/' (or every few
+// dozen characters of a very long name), never inside a word, so that a
+// long path is shown whole on lines of its own rather than cut off.
+QString BreakableText(const QString& text);
+
 }  // namespace quillfen

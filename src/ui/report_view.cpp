@@ -11,6 +11,9 @@ ReportView::ReportView(QWidget* parent) : QTableView(parent) {
   setWordWrap(false);
   setCornerButtonEnabled(false);
   setSelectionBehavior(QAbstractItemView::SelectRows);
+  // The list is one tab stop: Tab leaves it and never moves the current row
+  // or the selection.
+  setTabKeyNavigation(false);
   QHeaderView* rows = verticalHeader();
   rows->hide();
   rows->setSectionResizeMode(QHeaderView::Fixed);

@@ -125,6 +125,13 @@ void ResultModel::RowRemoved(std::size_t) {
 
 void ResultModel::OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
   if (pushing_) return;
+  if (locked_) {
+    pushing_ = true;
+    selection_->select(deselected, QItemSelectionModel::Select);
+    selection_->select(selected, QItemSelectionModel::Deselect);
+    pushing_ = false;
+    return;
+  }
   ApplyRanges(deselected, false);
   ApplyRanges(selected, true);
 }

@@ -34,6 +34,12 @@ class ResultModel : public QAbstractTableModel, private ResultListObserver {
   void SyncSelectionFrom(const QItemSelectionModel& selection);
   void SyncSelectionTo(QItemSelectionModel& selection);
 
+  // While locked, the selection cannot change: whatever tries to change it in
+  // the view is undone at once and never reaches the list's flags, so the rows
+  // shown selected are exactly those a running removal pass works on.
+  void SetSelectionLocked(bool locked) { locked_ = locked; }
+  bool SelectionLocked() const { return locked_; }
+
   // The two buttons: flags and view together.
   void SelectAll();
   void SelectNone();
@@ -54,6 +60,7 @@ class ResultModel : public QAbstractTableModel, private ResultListObserver {
   int shownRows_ = 0;  // what the view was last told
   QPointer<QItemSelectionModel> selection_;
   bool pushing_ = false;
+  bool locked_ = false;
 };
 
 }  // namespace quillfen

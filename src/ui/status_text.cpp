@@ -18,8 +18,11 @@ StatusText SearchProgressText(const SearchProgress& progress) {
           PathText(progress.currentFolder)};
 }
 
-StatusText RemovalProgressText(const RemovalProgress& progress) {
-  return {QString::fromUtf8("刪除中：%1 / %2 個檔案，%3 / %4")
+StatusText RemovalProgressText(const RemovalProgress& progress, PassSummary::Kind kind) {
+  const char* doing = "刪除中：";
+  if (kind == PassSummary::Kind::Trashed) doing = "丟到資源回收筒中：";
+  if (kind == PassSummary::Kind::Restored) doing = "復原中：";
+  return {QString::fromUtf8(doing) + QString::fromUtf8("%1 / %2 個檔案，%3 / %4")
               .arg(progress.done)
               .arg(progress.total)
               .arg(Size(progress.bytesDone), Size(progress.bytesTotal)),
@@ -28,9 +31,32 @@ StatusText RemovalProgressText(const RemovalProgress& progress) {
 
 StatusText SortingText() { return {QString::fromUtf8("排序中…"), {}}; }
 
+QString PassText(const PassSummary& pass) {
+  QString text;
+  switch (pass.kind) {
+    case PassSummary::Kind::None:
+      return {};
+    case PassSummary::Kind::Trashed:
+      text = QString::fromUtf8("已將 %1 個檔案（%2）丟到資源回收筒");
+      break;
+    case PassSummary::Kind::Deleted:
+      text = QString::fromUtf8("已永久刪除 %1 個檔案（%2）");
+      break;
+    case PassSummary::Kind::Restored:
+      text = QString::fromUtf8("已復原 %1 個檔案（%2）");
+      break;
+  }
+  text = text.arg(pass.files).arg(Size(pass.bytes));
+  if (pass.notRestored > 0) text += QString::fromUtf8("，%1 個檔案無法復原").arg(pass.notRestored);
+  if (pass.stopped) text += QString::fromUtf8("（已停止）");
+  return text;
+}
+
 StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selected, std::uint64_t selectedBytes,
-                      const SearchSummary& search) {
-  QString text = QString::fromUtf8("共 %1 個檔案，%2　已選取 %3 個檔案，%4")
+                      const SearchSummary& search, const PassSummary& pass) {
+  QString text = PassText(pass);
+  if (!text.isEmpty()) text += QString::fromUtf8("　");
+  text += QString::fromUtf8("共 %1 個檔案，%2　已選取 %3 個檔案，%4")
                      .arg(rows)
                      .arg(Size(bytes))
                      .arg(selected)

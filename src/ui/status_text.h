@@ -18,10 +18,14 @@ struct StatusText {
 };
 
 StatusText SearchProgressText(const SearchProgress& progress);
-StatusText RemovalProgressText(const RemovalProgress& progress);
+// A removal pass going to the trash or deleting for good, or an undo.
+StatusText RemovalProgressText(const RemovalProgress& progress, PassSummary::Kind kind);
 StatusText SortingText();
-// The list's and the selection's totals, and what the last search could not read.
+// What the last removal pass or undo did; empty when there was none.
+QString PassText(const PassSummary& pass);
+// What the last pass did, the list's and the selection's totals, and what
+// the last search could not read.
 StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selected, std::uint64_t selectedBytes,
-                      const SearchSummary& search);
+                      const SearchSummary& search, const PassSummary& pass = {});
 
 }  // namespace quillfen

@@ -54,8 +54,6 @@ class RemovalPassTest : public ::testing::Test {
     }
   }
 
-  static bool Never() { return false; }
-
   TempTree tree_;
   ResultList list_;
 };
@@ -63,7 +61,7 @@ class RemovalPassTest : public ::testing::Test {
 TEST_F(RemovalPassTest, DeletesSelectedFilesAndDropsTheirRows) {
   const std::string a = MakeFile("a.bak"), b = MakeFile("b.bak"), c = MakeFile("c.obj"), d = MakeFile("d.tds");
   List({d, c, b, a}, {a, c});
-  const RemovalOutcome outcome = RunRemovalPass(list_, Never);
+  const RemovalOutcome outcome = RunRemovalPass(list_, false);
   EXPECT_EQ(outcome.removed, 2u);
   EXPECT_FALSE(outcome.failure.has_value());
   EXPECT_FALSE(Exists(a));
@@ -80,7 +78,7 @@ TEST_F(RemovalPassTest, AFileListedTwiceStopsThePassAtItsSecondRow) {
   List({x, y, x, z}, {x, y});  // x twice, both rows selected; z not selected
   ASSERT_EQ(Paths(list_), (std::vector<std::string>{x, x, y, z}));
 
-  RemovalOutcome outcome = RunRemovalPass(list_, Never);
+  RemovalOutcome outcome = RunRemovalPass(list_, false);
   EXPECT_EQ(outcome.removed, 1u);
   ASSERT_TRUE(outcome.failure.has_value());
   EXPECT_EQ(outcome.failure->path, x);
@@ -91,7 +89,7 @@ TEST_F(RemovalPassTest, AFileListedTwiceStopsThePassAtItsSecondRow) {
   EXPECT_TRUE(Exists(y));
 
   // Pressing the button again stops at the same row.
-  outcome = RunRemovalPass(list_, Never);
+  outcome = RunRemovalPass(list_, false);
   EXPECT_EQ(outcome.removed, 0u);
   ASSERT_TRUE(outcome.failure.has_value());
   EXPECT_EQ(Paths(list_), (std::vector<std::string>{x, y, z}));
@@ -102,7 +100,7 @@ TEST_F(RemovalPassTest, AFileGoneBehindTheListsBackStopsThePass) {
   const std::string a = MakeFile("a"), b = MakeFile("b"), c = MakeFile("c");
   List({a, b, c}, {a, b, c});
   ASSERT_EQ(::unlink(b.c_str()), 0);
-  const RemovalOutcome outcome = RunRemovalPass(list_, Never);
+  const RemovalOutcome outcome = RunRemovalPass(list_, false);
   EXPECT_EQ(outcome.removed, 1u);
   ASSERT_TRUE(outcome.failure.has_value());
   EXPECT_EQ(outcome.failure->path, b);
@@ -116,25 +114,33 @@ TEST_F(RemovalPassTest, RemovesANameThatIsNotUtf8) {
   const std::string odd = MakeFile("\xFF\xFEq\xE4.bak");
   ASSERT_TRUE(Exists(odd));
   List({odd}, {odd});
-  const RemovalOutcome outcome = RunRemovalPass(list_, Never);
+  const RemovalOutcome outcome = RunRemovalPass(list_, false);
   EXPECT_EQ(outcome.removed, 1u);
   EXPECT_FALSE(Exists(odd));
   EXPECT_TRUE(list_.empty());
 }
 
-TEST_F(RemovalPassTest, ReadsTheRecycleTickForEveryFile) {
-  List({"/r/a", "/r/b", "/r/c"}, {"/r/a", "/r/b", "/r/c"});
-  int reads = 0;
-  std::vector<std::pair<std::string, bool>> calls;
-  const auto ticked = [&] { return ++reads % 2 == 1; };  // toggled between files
-  const auto remove = [&](const RemovalItem& item, bool recycle) {
-    calls.emplace_back(std::string(item.path), recycle);
-    return RemovalResult{};
-  };
-  const RemovalOutcome outcome = RunRemovalPass(list_, ticked, remove);
-  EXPECT_EQ(outcome.removed, 3u);
-  EXPECT_EQ(reads, 3);
-  EXPECT_EQ(calls, (std::vector<std::pair<std::string, bool>>{{"/r/a", true}, {"/r/b", false}, {"/r/c", true}}));
+TEST_F(RemovalPassTest, EveryFileGoesInTheModeThePassStartedWithAndTrashPlacesAreKept) {
+  for (const bool recycle : {true, false}) {
+    List({"/r/a", "/r/b", "/r/c"}, {"/r/a", "/r/b", "/r/c"});
+    std::vector<std::pair<std::string, bool>> calls;
+    const auto remove = [&](const RemovalItem& item, bool mode) {
+      calls.emplace_back(std::string(item.path), mode);
+      RemovalResult result;
+      if (mode) result.trashed = std::make_shared<TrashPlacement>(TrashPlacement{nullptr, "t" + calls.back().first, {}, {}});
+      return result;
+    };
+    const RemovalOutcome outcome = RunRemovalPass(list_, recycle, remove);
+    EXPECT_EQ(outcome.removed, 3u);
+    EXPECT_EQ(calls, (std::vector<std::pair<std::string, bool>>{{"/r/a", recycle}, {"/r/b", recycle}, {"/r/c", recycle}}));
+    ASSERT_EQ(outcome.trashed.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(outcome.trashed[i] != nullptr, recycle);
+      if (recycle) {
+        EXPECT_EQ(outcome.trashed[i]->trashName, "t" + calls[i].first);
+      }
+    }
+  }
 }
 
 TEST_F(RemovalPassTest, NothingSelectedRemovesNothingButSortsAscending) {
@@ -144,7 +150,7 @@ TEST_F(RemovalPassTest, NothingSelectedRemovesNothingButSortsAscending) {
   list_.Append("/r/small", 1);
   list_.Append("/r/mid", 20);
   bool called = false;
-  const RemovalOutcome outcome = RunRemovalPass(list_, Never, [&](const RemovalItem&, bool) {
+  const RemovalOutcome outcome = RunRemovalPass(list_, false, [&](const RemovalItem&, bool) {
     called = true;
     return RemovalResult{};
   });
@@ -178,7 +184,7 @@ TEST_F(RemovalPassTest, BatchedRemovalEndsLikeRemovingRowByRow) {
     expected.EndUpdate();
 
     std::size_t calls = 0;
-    const RemovalOutcome outcome = RunRemovalPass(actual, Never, [&](const RemovalItem&, bool) {
+    const RemovalOutcome outcome = RunRemovalPass(actual, false, [&](const RemovalItem&, bool) {
       return calls++ == failAt ? RemovalResult{EIO, "failed"} : RemovalResult{};
     });
     actual.EndUpdate();
@@ -191,7 +197,7 @@ TEST_F(RemovalPassTest, BatchedRemovalEndsLikeRemovingRowByRow) {
 TEST_F(RemovalPassTest, AnExceptionStillDropsRemovedRowsAndEndsTheBulkUpdate) {
   List({"/r/a", "/r/b", "/r/c"}, {"/r/a", "/r/b", "/r/c"});
   int calls = 0;
-  EXPECT_THROW(RunRemovalPass(list_, Never,
+  EXPECT_THROW(RunRemovalPass(list_, false,
                               [&](const RemovalItem&, bool) -> RemovalResult {
                                 if (++calls == 2) throw std::runtime_error("boom");
                                 return {};

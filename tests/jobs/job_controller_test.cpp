@@ -43,7 +43,11 @@ struct Events {
   std::vector<JobController::Job> started, finished;
   int progress = 0;
   std::vector<RemovalFailure> failures;
+  std::vector<std::pair<std::size_t, RemovalFailure>> undoFailures;
   explicit Events(JobController& jobs) {
+    QObject::connect(&jobs, &JobController::undoFailed, [this](std::size_t count, const RemovalFailure& first) {
+      undoFailures.emplace_back(count, first);
+    });
     QObject::connect(&jobs, &JobController::jobStarted, [this](JobController::Job job) { started.push_back(job); });
     QObject::connect(&jobs, &JobController::jobFinished, [this](JobController::Job job) { finished.push_back(job); });
     QObject::connect(&jobs, &JobController::searchProgress, [this] { ++progress; });
@@ -140,9 +144,8 @@ TEST(JobController, RemovalStopsAtAFailureOrAStopAndDropsTheRowsRemoved) {
   ResultList& list = jobs.list();
   for (const char* path : {"/r/a", "/r/b", "/r/c", "/r/d"}) list.Append(path, 1);
   list.SelectAll();
-  jobs.recycleTicked() = false;
   std::vector<std::pair<std::string, bool>> calls;
-  jobs.StartRemoval([&](const RemovalItem& item, bool recycle) {
+  jobs.StartRemoval(false, [&](const RemovalItem& item, bool recycle) {
     calls.emplace_back(std::string(item.path), recycle);
     return item.path == "/r/c" ? RemovalResult{5, "refused"} : RemovalResult{};
   });
@@ -155,7 +158,7 @@ TEST(JobController, RemovalStopsAtAFailureOrAStopAndDropsTheRowsRemoved) {
 
   // A stop ends the pass after the file at hand, with no failure to tell.
   calls.clear();
-  jobs.StartRemoval([&](const RemovalItem& item, bool) {
+  jobs.StartRemoval(true, [&](const RemovalItem& item, bool) {
     calls.emplace_back(std::string(item.path), true);
     jobs.Stop();  // as if pressed during this file
     return RemovalResult{};
@@ -175,7 +178,6 @@ TEST(JobController, RemovalNeverFollowsAFolderSwappedForALinkAfterTheSearch) {
   outside.File("b.obj", 5);
   JobController jobs;
   Events events(jobs);
-  jobs.recycleTicked() = false;
   jobs.StartSearch({tree.root(), true, "*.obj"});
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   ASSERT_EQ(ListRows(jobs.list()), (Rows{{tree.Path("a/b.obj"), 3}, {tree.Path("c.obj"), 4}}));
@@ -184,13 +186,136 @@ TEST(JobController, RemovalNeverFollowsAFolderSwappedForALinkAfterTheSearch) {
   std::filesystem::remove_all(tree.Path("a"));
   tree.Link(outside.root(), "a");
   jobs.list().SelectAll();
-  jobs.StartRemoval();
+  jobs.StartRemoval(false);
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   EXPECT_TRUE(std::filesystem::exists(outside.Path("b.obj")));
   EXPECT_TRUE(std::filesystem::exists(tree.Path("c.obj")));  // the pass stopped at the first row
   ASSERT_EQ(events.failures.size(), 1u);
   EXPECT_EQ(events.failures[0].path, tree.Path("a/b.obj"));
   EXPECT_EQ(jobs.list().size(), 2u);
+}
+
+// A trash pass through a stand-in remover: every file "moved" and given a place.
+void TrashAll(JobController& jobs, const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) jobs.list().Append(path, 10);
+  jobs.list().SelectAll();
+  jobs.StartRemoval(true, [](const RemovalItem& item, bool recycle) {
+    RemovalResult result;
+    if (recycle) result.trashed = std::make_shared<TrashPlacement>(TrashPlacement{nullptr, std::string(item.path), {}, {}});
+    return result;
+  });
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+}
+
+TEST(JobController, UndoPutsBackWhatItCanLastFirstAndTellsWhatStayed) {
+  JobController jobs;
+  Events events(jobs);
+  TrashAll(jobs, {"/r/a", "/r/b", "/r/c", "/r/d"});
+  EXPECT_TRUE(jobs.list().empty());
+  ASSERT_TRUE(jobs.CanUndo());
+  EXPECT_EQ(jobs.lastPass().kind, PassSummary::Kind::Trashed);
+  EXPECT_EQ(jobs.lastPass().files, 4u);
+  EXPECT_EQ(jobs.lastPass().bytes, 40u);
+
+  std::vector<std::string> tried;
+  jobs.StartUndo([&](const TrashedRow& row) {
+    tried.push_back(row.path);
+    EXPECT_EQ(row.placement->trashName, row.path);
+    return row.path == "/r/c" ? RemovalResult{EEXIST, "taken"} : RemovalResult{};
+  });
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  EXPECT_EQ(tried, (std::vector<std::string>{"/r/d", "/r/c", "/r/b", "/r/a"}));
+  // Back in the list's order, selected; the one that stayed is told once.
+  EXPECT_EQ(ListRows(jobs.list()), (Rows{{"/r/a", 10}, {"/r/b", 10}, {"/r/d", 10}}));
+  EXPECT_EQ(jobs.list().SelectedCount(), 3u);
+  ASSERT_EQ(events.undoFailures.size(), 1u);
+  EXPECT_EQ(events.undoFailures[0].first, 1u);
+  EXPECT_EQ(events.undoFailures[0].second.path, "/r/c");
+  EXPECT_TRUE(events.failures.empty());
+  EXPECT_EQ(jobs.lastPass().kind, PassSummary::Kind::Restored);
+  EXPECT_EQ(jobs.lastPass().files, 3u);
+  EXPECT_EQ(jobs.lastPass().notRestored, 1u);
+  EXPECT_FALSE(jobs.CanUndo());  // offered once
+}
+
+TEST(JobController, AStoppedUndoKeepsTheFilesNotTriedOffered) {
+  JobController jobs;
+  TrashAll(jobs, {"/r/a", "/r/b", "/r/c"});
+  std::vector<std::string> tried;
+  jobs.StartUndo([&](const TrashedRow& row) {
+    tried.push_back(row.path);
+    jobs.Stop();  // as if pressed during this file
+    return RemovalResult{};
+  });
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  EXPECT_EQ(tried, (std::vector<std::string>{"/r/c"}));
+  EXPECT_TRUE(jobs.lastPass().stopped);
+  ASSERT_TRUE(jobs.CanUndo());
+  jobs.StartUndo([&](const TrashedRow& row) {
+    tried.push_back(row.path);
+    return RemovalResult{};
+  });
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  EXPECT_EQ(tried, (std::vector<std::string>{"/r/c", "/r/b", "/r/a"}));
+  EXPECT_EQ(ListRows(jobs.list()), (Rows{{"/r/a", 10}, {"/r/b", 10}, {"/r/c", 10}}));
+  EXPECT_FALSE(jobs.CanUndo());
+}
+
+TEST(JobController, TheUndoIsOfferedUntilTheNextSearchOrRemovalAndNeverForPermanentOnes) {
+  TempTree tree;
+  JobController jobs;
+  TrashAll(jobs, {"/r/a"});
+  ASSERT_TRUE(jobs.CanUndo());
+  jobs.StartSearch({tree.root(), true, "*.x"});
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  EXPECT_FALSE(jobs.CanUndo());
+
+  TrashAll(jobs, {"/r/b"});
+  ASSERT_TRUE(jobs.CanUndo());
+  jobs.StartRemoval(true, [](const RemovalItem&, bool) { return RemovalResult{}; });  // nothing selected
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  EXPECT_FALSE(jobs.CanUndo());
+
+  jobs.list().Append("/r/c", 1);
+  jobs.list().SelectAll();
+  jobs.StartRemoval(false, [](const RemovalItem&, bool) { return RemovalResult{}; });
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  EXPECT_EQ(jobs.lastPass().kind, PassSummary::Kind::Deleted);
+  EXPECT_FALSE(jobs.CanUndo());
+}
+
+TEST(JobController, ATrashPassUndoneReturnsTheVeryFilesToTheirFolders) {
+  TempTree tree;
+  TempTree data;
+  const std::string oldData = std::getenv("XDG_DATA_HOME") != nullptr ? std::getenv("XDG_DATA_HOME") : "";
+  ::setenv("XDG_DATA_HOME", data.Path("share").c_str(), 1);
+  tree.File("a.obj", 3);
+  tree.File("sub/b.obj", 4);
+  const FileIdentity a = Identity(tree.Path("a.obj"));
+  const FileIdentity b = Identity(tree.Path("sub/b.obj"));
+  JobController jobs;
+  Events events(jobs);
+  jobs.StartSearch({tree.root(), true, "*.obj"});
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  jobs.list().SelectAll();
+  jobs.StartRemoval(true);
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  ASSERT_TRUE(events.failures.empty()) << events.failures[0].error;
+  EXPECT_FALSE(std::filesystem::exists(tree.Path("a.obj")));
+  ASSERT_TRUE(jobs.CanUndo());
+  jobs.StartUndo();
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  EXPECT_TRUE(events.undoFailures.empty());
+  EXPECT_EQ(Identity(tree.Path("a.obj")), a);
+  EXPECT_EQ(Identity(tree.Path("sub/b.obj")), b);
+  EXPECT_TRUE(std::filesystem::is_empty(data.Path("share/Trash/info")));
+  EXPECT_EQ(ListRows(jobs.list()), (Rows{{tree.Path("a.obj"), 3}, {tree.Path("sub/b.obj"), 4}}));
+  EXPECT_EQ(jobs.list().Identity(0), a);
+  if (oldData.empty()) {
+    ::unsetenv("XDG_DATA_HOME");
+  } else {
+    ::setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+  }
 }
 
 }  // namespace

@@ -10,8 +10,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <sys/stat.h>
 #include "ui/report_view.h"
 
 #include "../temp_tree.h"
@@ -36,6 +39,56 @@ struct Shown {
 
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
+// Holds a removal pass at its first file until the test opens it, so that
+// the test acts while the pass is surely running.
+class Gate {
+ public:
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    ++waiting_;
+    opened_.wait(lock, [this] { return open_; });
+  }
+  void Open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  int Waiting() {
+    std::lock_guard lock(mutex_);
+    return waiting_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+  int waiting_ = 0;
+};
+
+// A removal that waits at the gate before its first file and records the paths it was given.
+quillfen::RemoveFunction GatedRemoval(Gate& gate, std::vector<std::string>& removed) {
+  return [&gate, &removed](const quillfen::RemovalItem& item, bool) {
+    if (removed.empty()) gate.Wait();
+    removed.emplace_back(item.path);
+    std::filesystem::remove(std::string(item.path));
+    return quillfen::RemovalResult{};
+  };
+}
+
+struct FileState {
+  ino_t inode;
+  std::string content;
+  bool operator==(const FileState&) const = default;
+};
+std::optional<FileState> StateOf(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  return FileState{st.st_ino, std::string(std::istreambuf_iterator<char>(in), {})};
+}
+
 }  // namespace
 
 class Form1Test : public QObject {
@@ -43,6 +96,8 @@ class Form1Test : public QObject {
 
  private:
   std::vector<Shown> shown_;
+  QStringList questions_;  // every question asked, answered with answer_
+  bool answer_ = true;
   std::unique_ptr<TempTree> files_;     // the tree searched
   std::unique_ptr<TempTree> settings_;  // where Setting.ini goes
 
@@ -87,6 +142,12 @@ class Form1Test : public QObject {
     quillfen::SetMessagePresenter([this](QWidget*, MessageKind kind, const QString& text) {
       shown_.push_back({kind, text});
     });
+    questions_.clear();
+    answer_ = true;
+    quillfen::SetQuestionPresenter([this](QWidget*, const QString& text) {
+      questions_ << text;
+      return answer_;
+    });
     files_ = std::make_unique<TempTree>();
     settings_ = std::make_unique<TempTree>();
     files_->File("a.bak", 100);
@@ -94,7 +155,10 @@ class Form1Test : public QObject {
     files_->File("sub/deeper/c.~pas", 1);
     files_->File("keep.txt", 1);
   }
-  void cleanup() { quillfen::SetMessagePresenter({}); }
+  void cleanup() {
+    quillfen::SetMessagePresenter({});
+    quillfen::SetQuestionPresenter({});
+  }
 
   void controlsAsLaidOut() {
     auto form = NewForm();
@@ -339,6 +403,7 @@ class Form1Test : public QObject {
     QCOMPARE(form->ListView1->selectionModel()->selectedRows().size(), 5);
     QVERIFY(form->ListView1->hasFocus());
     Delete(*form);
+    QCOMPARE(questions_, QStringList{QString::fromUtf8("確定要永久刪除 5 個檔案（5.0 KB）嗎？此動作無法復原。")});
     // Rows above the duplicate went; the second copy failed and stopped the pass.
     QCOMPARE(shown_.size(), std::size_t{1});
     QVERIFY(shown_[0].kind == MessageKind::Error);
@@ -366,6 +431,161 @@ class Form1Test : public QObject {
     QVERIFY(!std::filesystem::exists(files_->Path("sub/B.obj")));
   }
 
+  void theSelectionCannotChangeWhileAPassRuns() {
+    for (const bool recycle : {false, true}) {
+      auto form = NewForm();
+      Search(*form, files_->root());
+      QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
+      Gate gate;
+      std::vector<std::string> removed;
+      form->Jobs().StartRemoval(recycle, GatedRemoval(gate, removed));
+      QTRY_COMPARE(gate.Waiting(), 1);
+      // Every way to deselect a row while the pass works on the first file.
+      QAbstractItemView* view = form->ListView1;
+      const QModelIndex second = view->model()->index(1, 0);
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, view->visualRect(second).center());
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(second).center());
+      QTest::keyClick(view, Qt::Key_Down);
+      view->selectionModel()->select(view->model()->index(2, 0),
+                                     QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+      QCOMPARE(view->selectionModel()->selectedRows().size(), 3);
+      QCOMPARE(form->Results().SelectedCount(), std::size_t{3});
+      QCOMPARE(view->selectionMode(), QAbstractItemView::NoSelection);
+      QVERIFY(view->palette().color(QPalette::Active, QPalette::Highlight) !=
+              form->btnDelete->palette().color(QPalette::Active, QPalette::Highlight));
+      gate.Open();
+      QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
+      QCOMPARE(removed.size(), std::size_t{3});  // exactly the rows shown selected throughout
+      QVERIFY(form->Results().empty());
+      QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
+      files_->File("a.bak", 100);
+      files_->File("sub/B.obj", 5000);
+      files_->File("sub/deeper/c.~pas", 1);
+    }
+  }
+
+  void tabLeavesTheListWithoutMovingTheSelection() {
+    auto form = NewForm();
+    form->activateWindow();
+    Search(*form, files_->root());
+    QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
+    QAbstractItemView* view = form->ListView1;
+    view->setCurrentIndex(view->model()->index(1, 0));
+    view->selectionModel()->select(view->model()->index(0, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const struct {
+      Qt::Key key;
+      QWidget* next;
+    } cases[] = {{Qt::Key_Tab, form->cbxSubdir}, {Qt::Key_Backtab, form->btnDelete}};
+    for (const auto& c : cases) {
+      view->setFocus();
+      QTest::keyClick(view, c.key, c.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+      QCOMPARE(QApplication::focusWidget(), c.next);
+      QCOMPARE(form->Results().SelectedCount(), std::size_t{1});
+      QVERIFY(form->Results().Selected(0));
+      QCOMPARE(view->currentIndex().row(), 1);
+    }
+  }
+
+  void theFocusGoesToTheListAfterASearchAndWhenStopHides() {
+    auto form = NewForm();
+    form->activateWindow();
+    form->edtDir->setText(QString::fromStdString(files_->root()));
+    form->btnSearch->setFocus();
+    QTest::keyClick(form->btnSearch, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->ListView1));
+
+    // Stop pressed by keyboard during a pass: the focus does not fall to the folder field.
+    QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
+    Gate gate;
+    std::vector<std::string> removed;
+    form->Jobs().StartRemoval(true, GatedRemoval(gate, removed));
+    QTRY_COMPARE(gate.Waiting(), 1);
+    form->btnStop->setFocus();
+    QTest::keyClick(form->btnStop, Qt::Key_Space);
+    gate.Open();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
+    QCOMPARE(removed.size(), std::size_t{1});
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->ListView1));
+    QVERIFY(form->lblStatus->text().contains(QString::fromUtf8("（已停止）")));
+    const QString folder = form->edtDir->text();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(form->edtDir->text(), folder);
+  }
+
+  void aPermanentRemovalAsksFirstAndATrashPassDoesNot() {
+    TempTree data;
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.Path("share")));
+    auto form = NewForm();
+    Search(*form, files_->root());
+    QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
+    form->cbxRecycle->setChecked(false);
+    answer_ = false;  // 取消
+    Delete(*form);
+    QCOMPARE(questions_.size(), 1);
+    QVERIFY(std::filesystem::exists(files_->Path("a.bak")));
+    QCOMPARE(form->Results().SelectedCount(), std::size_t{3});
+    QVERIFY(!form->btnUndo->isVisible());
+
+    form->cbxRecycle->setChecked(true);
+    Delete(*form);
+    QCOMPARE(questions_.size(), 1);
+    QVERIFY(!std::filesystem::exists(files_->Path("a.bak")));
+    QVERIFY(form->lblStatus->text().startsWith(QString::fromUtf8("已將 3 個檔案（5.0 KB）丟到資源回收筒　共 0 個檔案")));
+    QVERIFY(form->btnUndo->isVisible());
+    // Nothing selected: nothing to ask about, and the undo offered stays.
+    form->cbxRecycle->setChecked(false);
+    Delete(*form);
+    QCOMPARE(questions_.size(), 1);
+    qputenv("XDG_DATA_HOME", oldData);
+  }
+
+  void undoPutsTheLastTrashPassBack() {
+    TempTree data;
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.Path("share")));
+    const std::vector<std::string> paths{files_->Path("a.bak"), files_->Path("sub/B.obj"),
+                                         files_->Path("sub/deeper/c.~pas")};
+    std::vector<std::optional<FileState>> before;
+    for (const std::string& path : paths) before.push_back(StateOf(path));
+    auto form = NewForm();
+    form->activateWindow();
+    Search(*form, files_->root());
+    QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
+    Delete(*form);
+    for (const std::string& path : paths) QVERIFY(!std::filesystem::exists(path));
+    QVERIFY(form->btnUndo->isVisible());
+    QCOMPARE(form->btnUndo->text(), QString::fromUtf8("復原(&Z)"));
+
+    // Ctrl+Z in an edit field undoes the typing there, not the pass.
+    form->edtType->setFocus();
+    QTest::keyClicks(form->edtType, "x");
+    QTest::keyClick(form->edtType, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!form->Busy());
+    QVERIFY(!std::filesystem::exists(paths[0]));
+    QVERIFY(form->btnUndo->isVisible());
+
+    form->ListView1->setFocus();
+    QTest::keyClick(form->ListView1, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
+    QCOMPARE(shown_.size(), std::size_t{0});
+    for (std::size_t i = 0; i < paths.size(); ++i) QCOMPARE(StateOf(paths[i]), before[i]);
+    QVERIFY(std::filesystem::is_empty(data.Path("share/Trash/info")));
+    QVERIFY(std::filesystem::is_empty(data.Path("share/Trash/files")));
+    QCOMPARE(form->Results().size(), std::size_t{3});
+    QCOMPARE(form->Results().SelectedCount(), std::size_t{3});
+    QCOMPARE(form->ListView1->selectionModel()->selectedRows().size(), 3);
+    for (std::size_t i = 1; i < 3; ++i) {
+      QVERIFY(quillfen::ComparePaths(form->Results().Path(i - 1), form->Results().Path(i)) <= 0);
+    }
+    QVERIFY(form->lblStatus->text().startsWith(QString::fromUtf8("已復原 3 個檔案（5.0 KB）　共 3 個檔案")));
+    QVERIFY(!form->btnUndo->isVisible());  // offered once
+    QVERIFY(QApplication::focusWidget() != form->edtDir && QApplication::focusWidget() != form->edtType);
+    qputenv("XDG_DATA_HOME", oldData);
+  }
+
   void escapeFromTheFolderFieldCloses() {
     auto form = NewForm();
     form->edtDir->setFocus();
@@ -382,11 +602,15 @@ class Form1Test : public QObject {
     form->resize(900, 700);
     QCOMPARE(form->ListView1->geometry(), QRect(0, 128, 899, 548));
     QCOMPARE(form->lblStatus->geometry(), QRect(4, 678, 892, 22));  // the status line stays below the list
-    form->resize(600, 400);
-    QCOMPARE(form->ListView1->geometry(), QRect(0, 128, 599, 248));
-    QCOMPARE(form->lblStatus->geometry(), QRect(4, 378, 592, 22));
+    form->resize(750, 400);
+    QCOMPARE(form->ListView1->geometry(), QRect(0, 128, 749, 248));
+    QCOMPARE(form->lblStatus->geometry(), QRect(4, 378, 742, 22));
+    // Never so small that a control is hidden: the list keeps a few rows.
+    form->resize(300, 100);
+    QCOMPARE(form->size(), QSize(734, 212));
+    QVERIFY(form->ListView1->height() >= 60);
     for (QWidget* child : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-      if (child != form->ListView1 && child != form->lblStatus && child != form->btnStop &&
+      if (child != form->ListView1 && child != form->lblStatus && child != form->btnStop && child != form->btnUndo &&
           before.contains(child->objectName())) {
         QCOMPARE(child->geometry(), before[child->objectName()]);
       }

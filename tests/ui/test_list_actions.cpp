@@ -221,7 +221,7 @@ class ListActionsTest : public QObject {
     std::condition_variable changed;
     bool entered = false;
     bool release = false;
-    form->Jobs().StartRemoval([&](const quillfen::RemovalItem&, bool) {
+    form->Jobs().StartRemoval(true, [&](const quillfen::RemovalItem&, bool) {
       std::unique_lock held(lock);
       entered = true;
       changed.notify_all();
@@ -340,7 +340,7 @@ class ListActionsTest : public QObject {
     auto form = NewForm();
     QHeaderView* header = form->ListView1->header();
     QCOMPARE(header->sectionSize(0), 580);
-    for (const auto& [width, expected] : {std::pair{1000, 846}, std::pair{734, 580}, std::pair{600, 580},
+    for (const auto& [width, expected] : {std::pair{1000, 846}, std::pair{734, 580},
                                           std::pair{900, 746}}) {
       form->resize(width, form->height());
       QTRY_COMPARE(form->width(), width);

@@ -113,7 +113,7 @@ class TestResultModel : public QObject {
     selection.select(QItemSelection(model.index(0, 0), model.index(2, 1)), QItemSelectionModel::ClearAndSelect);
     int calls = 0;
     const auto outcome = quillfen::RunRemovalPass(
-        list, [] { return false; },
+        list, false,
         [&](const quillfen::RemovalItem&, bool) {
           return ++calls == 2 ? RemovalResult{5, "no"} : RemovalResult{};
         });

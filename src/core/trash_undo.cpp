@@ -1,0 +1,43 @@
+#include "core/trash_undo.h"
+
+#include <cerrno>
+
+#include "platform/listed_file_restorer.h"
+#include "platform/removal_text.h"
+
+namespace quillfen {
+
+void RestoreRows(const std::vector<TrashedRow>& rows, const RestoreFunction& restore, const std::atomic<bool>* stop,
+                 const std::function<void(const RemovalProgress&)>& progress, UndoOutcome& outcome) {
+  outcome = {};
+  RemovalProgress done;
+  done.total = rows.size();
+  for (const TrashedRow& row : rows) done.bytesTotal += row.bytes;
+  for (std::size_t i = rows.size(); i-- > 0;) {
+    if (stop != nullptr && stop->load()) {
+      outcome.stopped = true;
+      break;
+    }
+    const RemovalResult result = restore(rows[i]);
+    if (result.code == 0) {
+      outcome.restored.push_back(i);
+    } else {
+      ++outcome.failed;
+      if (!outcome.firstFailure) outcome.firstFailure.emplace(rows[i].path, result.error);
+    }
+    ++done.done;
+    done.bytesDone += rows[i].bytes;
+    if (progress) progress(done);
+  }
+}
+
+RestoreFunction ListedFileRestoration(std::string startFolder, FileIdentity startIdentity) {
+  // Shared, as a std::function must be copyable; the restorer keeps its handles between files.
+  auto restorer = std::make_shared<ListedFileRestorer>(std::move(startFolder), startIdentity);
+  return [restorer](const TrashedRow& row) {
+    if (row.placement == nullptr) return RestoreFailure(row.path, ENOENT);
+    return restorer->Restore(row.path, *row.placement);
+  };
+}
+
+}  // namespace quillfen

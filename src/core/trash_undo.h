@@ -1,0 +1,51 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/removal_pass.h"
+#include "platform/trash_placement.h"
+
+namespace quillfen {
+
+// One file of a trash pass, as an undo needs it: the row it had in the list,
+// and where it went.
+struct TrashedRow {
+  std::string path;  // the listed full path (raw bytes)
+  std::uint64_t bytes = 0;
+  FileIdentity identity;
+  std::shared_ptr<const TrashPlacement> placement;
+};
+
+// Puts one file back; 0 on success, otherwise it stays in the trash and the
+// result says why.
+using RestoreFunction = std::function<RemovalResult(const TrashedRow& row)>;
+
+struct UndoOutcome {
+  std::vector<std::size_t> restored;  // indices of the rows whose files came back, in the order restored
+  std::size_t failed = 0;             // files that stayed in the trash
+  std::optional<RemovalFailure> firstFailure;
+  bool stopped = false;  // asked to stop before the end
+};
+
+// Puts the rows' files back, last first (the pass in reverse), each on its
+// own: a file that cannot come back stays in the trash and the others still
+// go on. `stop` ends the undo after the current file. `outcome` is kept up
+// to date file by file, so that it tells what came back also when `restore`
+// throws.
+void RestoreRows(const std::vector<TrashedRow>& rows, const RestoreFunction& restore, const std::atomic<bool>* stop,
+                 const std::function<void(const RemovalProgress&)>& progress, UndoOutcome& outcome);
+
+// Puts files back that a trash pass took from below `startFolder` (which the
+// search found with `startIdentity`): each into the very folder it left,
+// reached without following links, never over an existing name. For one
+// undo, on one thread.
+RestoreFunction ListedFileRestoration(std::string startFolder, FileIdentity startIdentity);
+
+}  // namespace quillfen
