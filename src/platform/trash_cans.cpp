@@ -1,7 +1,6 @@
 #include "platform/trash_cans.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,32 +10,12 @@
 #include <vector>
 
 #include "platform/mount_points.h"
+#include "platform/trash_places.h"
 
 namespace quillfen {
 namespace {
 
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
-    return found->pw_dir;
-  }
-  return "/";
-}
-
-std::string HomeTrashPath() {
-  // A relative XDG_DATA_HOME is invalid and ignored.
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
-    return std::string(data) + "/Trash";
-  }
-  std::string home = HomeFolder();
-  if (home.back() != '/') home += '/';
-  return home + ".local/share/Trash";
-}
 
 // The device a folder at `path` has, or would have if made now: that of the
 // nearest folder on the way that exists.
@@ -118,7 +97,7 @@ bool Contains(const std::string& folder, std::string_view path) {
 
 }  // namespace
 
-TrashCans::TrashCans() : homePath_(HomeTrashPath()) {}
+TrashCans::TrashCans() : homePath_(HomeTrashFolder()) {}
 TrashCans::~TrashCans() = default;
 
 const TrashCans::Can& TrashCans::Home() {

@@ -1,36 +1,18 @@
 #include "platform/trash_places.h"
 
-#include <pwd.h>
-#include <unistd.h>
+#include "platform/home_folder.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace quillfen {
-namespace {
-
-std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-      found->pw_dir[0] == '/') {
-    return found->pw_dir;
-  }
-  return "/";
-}
-
-}  // namespace
-
 std::string HomeTrashFolder() {
   // A relative XDG_DATA_HOME is invalid and ignored.
   if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
     return std::string(data) + "/Trash";
   }
-  std::string home = HomeFolder();
-  if (home.back() != '/') home += '/';
-  return home + ".local/share/Trash";
+  const std::string home = HomeFolder();
+  return (home.empty() ? std::string("/") : home) + ".local/share/Trash";
 }
 
 bool IsTopTrashName(std::string_view name) {

@@ -1,7 +1,8 @@
 #include "settings/settings_location.h"
 
+#include "platform/home_folder.h"
+
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,18 +27,6 @@ SettingsLocation ChooseSettingsLocation(const std::string& programFolder, bool p
   perUser.readFallback = beside.path;
   perUser.makeFolder = true;
   return perUser;
-}
-
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') {
-    const passwd* user = ::getpwuid(::geteuid());
-    home = user != nullptr ? user->pw_dir : nullptr;
-  }
-  if (home == nullptr || home[0] != '/') return {};
-  std::string folder(home);
-  if (!folder.ends_with('/')) folder += '/';
-  return folder;
 }
 
 std::string UserConfigHome() {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/home_folder.h"
+
 namespace quillfen {
 
 // Where the settings file is kept.
@@ -28,11 +30,6 @@ bool InstalledProgram(const std::string& programFolder, bool programFolderWritab
 // beside it is only read, and every save fails.
 SettingsLocation ChooseSettingsLocation(const std::string& programFolder, bool programFolderWritable,
                                         const std::string& configHome);
-
-// The user's home folder, with a trailing '/': $HOME, or the user
-// database's entry when HOME is unset or empty. Empty when neither is an
-// absolute path.
-std::string HomeFolder();
 
 // The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute
 // path, otherwise .config in the home folder ($HOME, or the user database's
