@@ -11,10 +11,9 @@
 namespace quillfen {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
-  // The name is the window class desktops match with the desktop entry; the
-  // title is what the user reads on the task bar and every box.
+  // The name is the window class desktops match with the desktop entry. No
+  // display name: Qt would append it to the window's own caption.
   setApplicationName(QStringLiteral("quillfen"));
-  setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
   setDesktopFileName("quillfen");
   InstallQtTranslations(*this);
 }
