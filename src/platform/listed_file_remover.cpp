@@ -111,19 +111,22 @@ RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity iden
     const bool elsewhere = removed != removed_.end() && removed->second != pathHash;
     return error == ENOENT && elsewhere ? RemovalResult{} : RemovalFailure(path, recycle, error);
   };
-  // A cheap early look; the last step checks again what it removes.
-  struct stat st;
-  if (::fstatat(parent.fd, place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return failure(ChangedOnTheWay(errno));
-  if (!IsListedFile(st, identity)) return RemovalFailure(path, recycle, ESTALE);
-
   RemovalResult result;
   int error = 0;
   if (recycle) {
+    // A look before the info file is written; the move checks again what it took.
+    struct stat st;
+    if (::fstatat(parent.fd, place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      return failure(ChangedOnTheWay(errno));
+    }
+    if (!IsListedFile(st, identity)) return RemovalFailure(path, recycle, ESTALE);
     if (!trash_) trash_ = std::make_unique<TrashCans>();
     error = trash_->MoveIn(parent.fd, place->name, identity, StartRealPath() + std::string(place->relative),
                            &result.trashed, beforeLastStep_);
   } else {
-    error = Delete(parent.fd, place->name, identity);
+    // No look first: the move aside is the look, and a removal costs one
+    // call more than a plain unlink, not two.
+    error = ChangedOnTheWay(Delete(parent.fd, place->name, identity));
   }
   if (error != 0) return failure(error);
   removed_.insert_or_assign(identity, pathHash);
