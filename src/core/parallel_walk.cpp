@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
 #include <vector>
 
+#include "core/failure_text.h"
 #include "core/path_store.h"
 #include "platform/mount_points.h"
 #include "platform/trash_places.h"
@@ -54,6 +56,18 @@ std::size_t DefaultHandleBudget(unsigned threads) {
 
 unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
+// Handles taken out of the walk's bookkeeping under its lock, closed once
+// the lock is let go, or as the scope is left by an exception.
+struct HandlesToClose {
+  std::vector<int> fds;
+  HandlesToClose() = default;
+  HandlesToClose(const HandlesToClose&) = delete;
+  HandlesToClose& operator=(const HandlesToClose&) = delete;
+  ~HandlesToClose() {
+    for (int fd : fds) ::close(fd);
+  }
+};
+
 }  // namespace
 
 unsigned WorkerCount(const WalkSettings& settings) {
@@ -93,13 +107,23 @@ class TreeWalker {
     pending_.push_back(&root_);
     std::vector<std::thread> threads;
     threads.reserve(threads_);
-    for (unsigned i = 0; i < threads_; ++i) threads.emplace_back([this, i] { Work(i); });
+    // From here on nothing may leave this function before the workers are
+    // joined: a thread destroyed unjoined ends the program.
+    try {
+      for (unsigned i = 0; i < threads_; ++i) threads.emplace_back([this, i] { Work(i); });
+    } catch (...) {  // no thread to be had: those started end at once
+      Fail(std::current_exception());
+    }
     {
       std::unique_lock lock(mutex_);
       while (!finished_) {
         if (done_.wait_for(lock, tickEvery_, [this] { return finished_; })) break;
         lock.unlock();
-        if (tick) tick(Progress());
+        try {
+          if (tick) tick(Progress());
+        } catch (...) {
+          Fail(std::current_exception());
+        }
         lock.lock();
       }
     }
@@ -109,6 +133,7 @@ class TreeWalker {
     outcome.unreadable = unreadable_.load();
     outcome.firstUnreadable = firstUnreadable_;
     outcome.stopped = stopped_;
+    if (failure_) outcome.failure = FailureText(failure_);
     return outcome;
   }
 
@@ -212,29 +237,51 @@ class TreeWalker {
     done_.notify_all();
   }
 
+  // Whether the walk is to end early: stopped, or failed on some thread.
+  bool Ending() const {
+    return stop_.load(std::memory_order_relaxed) || failed_.load(std::memory_order_relaxed);
+  }
+
+  // Ends the walk as a stop does, keeping the first failure for the caller.
+  void Fail(std::exception_ptr error) {
+    std::lock_guard lock(mutex_);
+    if (!failure_) failure_ = std::move(error);
+    failed_.store(true, std::memory_order_relaxed);
+    Finish();
+  }
+
+  // Nothing thrown here may leave the thread, which would end the program:
+  // whatever a folder throws ends the walk. The folder's handle is closed
+  // unless the walk's bookkeeping took it; the rest are closed with the walker.
   void Work(unsigned index) {
     Worker& worker = workers_[index];
     while (WalkFolder* folder = Pop()) {
-      current_.store(folder, std::memory_order_release);
-      const int fd = Open(worker, *folder);
-      worker.subfolders.clear();
-      if (fd < 0) {
-        NoteUnreadable(*folder);
-      } else if (!IsLoopOrTrash(*folder, fd)) {
-        if (worker.listing.Read(fd) != 0) NoteUnreadable(*folder);
-        foldersRead_.fetch_add(1, std::memory_order_relaxed);
-        std::size_t seen = 0;
-        for (const DirEntry& entry : worker.listing) {
-          if ((++seen & 1023) == 0 && stop_.load(std::memory_order_relaxed)) break;
-          if (IsDotOrDotDot(entry.name)) continue;
-          if (IsDirectory(fd, entry)) {
-            worker.subfolders.push_back(entry);
-          } else {
-            visitor_.File(index, *folder, fd, entry);
+      int fd = -1;
+      try {
+        current_.store(folder, std::memory_order_release);
+        fd = Open(worker, *folder);
+        worker.subfolders.clear();
+        if (fd < 0) {
+          NoteUnreadable(*folder);
+        } else if (!IsLoopOrTrash(*folder, fd)) {
+          if (worker.listing.Read(fd) != 0) NoteUnreadable(*folder);
+          foldersRead_.fetch_add(1, std::memory_order_relaxed);
+          std::size_t seen = 0;
+          for (const DirEntry& entry : worker.listing) {
+            if ((++seen & 1023) == 0 && Ending()) break;
+            if (IsDotOrDotDot(entry.name)) continue;
+            if (IsDirectory(fd, entry)) {
+              worker.subfolders.push_back(entry);
+            } else {
+              visitor_.File(index, *folder, fd, entry);
+            }
           }
         }
+        Leave(worker, *folder, fd);
+      } catch (...) {
+        if (fd >= 0 && folder != &root_) ::close(fd);
+        Fail(std::current_exception());
       }
-      Leave(worker, *folder, fd);
     }
   }
 
@@ -269,7 +316,7 @@ class TreeWalker {
     }
     const int fd = failed ? -1 : ::openat(at, folder.name_, kOpenFlags);
     const int error = errno;
-    std::vector<int> toClose;
+    HandlesToClose toClose;
     {
       std::lock_guard lock(mutex_);
       --base->users_;
@@ -279,24 +326,25 @@ class TreeWalker {
           chain[i]->fd_ = handles[i];
           Link(*chain[i]);
         } else {
-          toClose.push_back(handles[i]);
+          toClose.fds.push_back(handles[i]);
         }
       }
-      MaybeClose(*base, toClose);
+      MaybeClose(*base, toClose.fds);
       --folder.parent_->holds_;
-      MaybeClose(*folder.parent_, toClose);
-      Evict(toClose);
+      MaybeClose(*folder.parent_, toClose.fds);
+      Evict(toClose.fds);
     }
-    for (int h : toClose) ::close(h);
+    for (const int h : toClose.fds) ::close(h);
+    toClose.fds.clear();
     errno = error;
     return fd;
   }
 
   // After a folder's entries: decides on its subfolders (asking the visitor
-  // as the folder is left), keeps its handle for them, queues them.
-  void Leave(Worker& worker, WalkFolder& folder, int fd) {
-    const bool descend =
-        fd >= 0 && !worker.subfolders.empty() && !stop_.load(std::memory_order_relaxed) && visitor_.Descend();
+  // as the folder is left), keeps its handle for them, queues them. `fd` is
+  // set to -1 once the handle is the walk's to keep or close.
+  void Leave(Worker& worker, WalkFolder& folder, int& fd) {
+    const bool descend = fd >= 0 && !worker.subfolders.empty() && !Ending() && visitor_.Descend();
     std::size_t first = worker.folders.size();
     if (descend) {
       for (const DirEntry& entry : worker.subfolders) {
@@ -310,7 +358,7 @@ class TreeWalker {
       }
     }
     const std::size_t count = descend ? worker.folders.size() - first : 0;
-    std::vector<int> toClose;
+    HandlesToClose toClose;
     {
       std::lock_guard lock(mutex_);
       if (&folder == &root_) {
@@ -318,11 +366,13 @@ class TreeWalker {
       } else if (fd >= 0) {
         if (count > 0) {
           folder.fd_ = fd;
+          fd = -1;
           folder.holds_ = static_cast<std::uint32_t>(count);
           Link(folder);
-          Evict(toClose);
+          Evict(toClose.fds);
         } else {
-          toClose.push_back(fd);
+          toClose.fds.push_back(fd);
+          fd = -1;
         }
       }
       for (std::size_t i = worker.folders.size(); i-- > first;) pending_.push_back(&worker.folders[i]);
@@ -335,7 +385,6 @@ class TreeWalker {
         wake_.notify_one();
       }
     }
-    for (int h : toClose) ::close(h);
   }
 
   void NoteUnreadable(const WalkFolder& folder) {
@@ -398,12 +447,14 @@ class TreeWalker {
   unsigned busy_ = 0;
   bool finished_ = false;
   bool stopped_ = false;
+  std::exception_ptr failure_;  // the first thing thrown while the workers ran
   WalkFolder root_;
   WalkFolder* oldest_ = nullptr;
   WalkFolder* newest_ = nullptr;
   std::size_t open_ = 0;
   std::string firstUnreadable_;
 
+  std::atomic<bool> failed_{false};  // failure_ is set: the workers end soon
   std::atomic<std::uint64_t> foldersRead_{0};
   std::atomic<std::uint64_t> unreadable_{0};
   std::atomic<const WalkFolder*> current_{nullptr};

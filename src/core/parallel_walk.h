@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/dir_reader.h"
@@ -40,6 +41,8 @@ class WalkFolder {
 };
 
 // What a walk does with what it finds; called on the walk's worker threads.
+// Either call may throw: the walk then ends as a stop ends it and reports
+// the failure (WalkOutcome::failure).
 class WalkVisitor {
  public:
   // An entry of `folder` that is not a directory, seen by worker `worker`
@@ -84,6 +87,10 @@ struct WalkOutcome {
   std::string firstUnreadable;   // below the start folder
   bool stopped = false;
   bool startInTrash = false;  // the start folder is a trash or lies in one; nothing was read
+  // Why the walk failed: the first exception thrown by the visitor, the
+  // tick or the walk itself while the workers ran (FailureText), after
+  // which the walk ended early. What it visited is then incomplete.
+  std::optional<std::string> failure;
 };
 
 // Reads the tree below `start` (a folder path; links in it are followed, the
@@ -96,7 +103,10 @@ struct WalkOutcome {
 // folder is or lies in one, nothing is read. Listing a trash would offer files
 // already in it for removal again, and removing them orphans their trash
 // entries. `tick` runs on the calling thread every `tickEvery` while the
-// workers run. Setting `stop` ends the walk soon after.
+// workers run. Setting `stop` ends the walk soon after. Whatever is thrown
+// while the workers run, on any of them or by `tick`, ends the walk the same
+// way and comes back as `failure`, once every worker has ended; before the
+// workers start, or with no worker left, it is thrown to the caller.
 WalkOutcome WalkTree(const std::string& start, WalkVisitor& visitor, const WalkSettings& settings,
                      const std::atomic<bool>& stop, const std::function<void(const WalkProgress&)>& tick);
 

@@ -158,7 +158,11 @@ SearchOutcome RunSearch(const SearchRequest& request, const LiveSearchOptions& o
   }
   outcome.stopped = walked.stopped || stop.load();
   outcome.startInTrash = walked.startInTrash;
-  if (abandon.load()) return outcome;
+  // A failed walk lists nothing: unlike a stop, which the user asked for, a
+  // failure may have skipped any part of the tree, so its rows could not be
+  // told from a complete list. They are freed with the visitor.
+  outcome.failure = walked.failure;
+  if (abandon.load() || outcome.failure) return outcome;
 
   // Each mask's turn, in order; the ticks and the subfolder option as they are now.
   std::vector<std::size_t> turns;

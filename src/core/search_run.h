@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/parallel_walk.h"
@@ -45,6 +46,8 @@ struct SearchOutcome {
   std::string firstUnreadable;   // full path of one of them
   bool stopped = false;
   bool startInTrash = false;  // the folder is a trash or lies in one, so nothing was searched
+  // Why the search failed (running out of memory, say); it then lists nothing.
+  std::optional<std::string> failure;
 };
 
 // Lists, from one walk of `request.startFolder`, the rows that walking it
@@ -54,7 +57,8 @@ struct SearchOutcome {
 // Whether a folder's subfolders are read is decided as that folder is left.
 // The rows are sorted ascending by the sort column read at the end. Setting
 // `stop` ends the walk early and lists what was found; setting `abandon`
-// as well skips the listing.
+// as well skips the listing. A walk that fails lists nothing and says why
+// in `failure`; what fails after the walk (sorting, say) is thrown.
 SearchOutcome RunSearch(const SearchRequest& request, const LiveSearchOptions& options, const std::atomic<bool>& stop,
                         const std::atomic<bool>& abandon, const std::function<void(const SearchProgress&)>& progress,
                         const WalkSettings& walk = {});

@@ -41,20 +41,18 @@ double SortKeyValue(std::uint64_t bytes) {
 std::string ShortSizeText(std::uint64_t bytes) {
   static constexpr const char* kUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
   if (bytes < 1024) return std::to_string(bytes) + " B";
-  // Tenths of the unit, rounded half up, in integers: no floating-point surprises.
+  // Tenths of the unit, rounded half up, in integers: no floating-point
+  // surprises. A figure that rounds up to 1024 is shown in the next unit
+  // ("1.0 MB", never "1024.0 KB").
   std::size_t unit = 0;
   std::uint64_t scale = 1024;
-  while (unit + 1 < std::size(kUnits) && bytes / scale >= 1024) {
+  const auto tenths = [&] { return bytes / scale * 10 + ((bytes % scale) * 10 + scale / 2) / scale; };
+  while (unit + 1 < std::size(kUnits) && tenths() >= 10240) {
     scale *= 1024;
     ++unit;
   }
-  std::uint64_t whole = bytes / scale;
-  auto fraction = static_cast<unsigned>(((bytes % scale) * 10 + scale / 2) / scale);
-  if (fraction == 10) {
-    ++whole;
-    fraction = 0;
-  }
-  return std::to_string(whole) + "." + std::to_string(fraction) + " " + kUnits[unit];
+  const std::uint64_t figure = tenths();
+  return std::to_string(figure / 10) + "." + std::to_string(figure % 10) + " " + kUnits[unit];
 }
 
 }  // namespace quillfen

@@ -20,8 +20,8 @@ SizeTexts FormatSize(std::uint64_t bytes);
 // the byte count below 10^15 bytes; above it the key keeps 15 digits.
 double SortKeyValue(std::uint64_t bytes);
 
-// A short size for totals, e.g. "512 B", "1.5 KB", "12.3 MB": the largest
-// unit that keeps the figure at 1 or more, with one decimal from KB on.
+// A short size for totals, e.g. "512 B", "1.5 KB", "12.3 MB": one decimal
+// from KB on, in the unit that keeps the rounded figure below 1024.
 std::string ShortSizeText(std::uint64_t bytes);
 
 }  // namespace quillfen

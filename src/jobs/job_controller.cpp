@@ -5,6 +5,8 @@
 #include <exception>
 #include <iterator>
 
+#include "core/failure_text.h"
+
 namespace quillfen {
 namespace {
 
@@ -63,6 +65,7 @@ void JobController::End(Job job) {
   mailTimer_.stop();
   sorting_ = false;
   emit jobFinished(job);
+  if (job == Job::Search && lastSearch_.failure) emit searchFailed(*lastSearch_.failure);
   if (failure_) {
     const RemovalFailure failure = std::move(*failure_);
     const std::size_t undoFailures = undoFailures_;
@@ -96,7 +99,7 @@ void JobController::Abandon() {
   stop_ = true;
 }
 
-void JobController::StartSearch(SearchRequest request) {
+void JobController::StartSearch(SearchRequest request, SearchFunction search) {
   if (Busy()) return;
   list_.Clear();
   list_.SetSortDirection(1);
@@ -106,17 +109,25 @@ void JobController::StartSearch(SearchRequest request) {
   searchedFolder_ = request.startFolder;
   searchedIdentity_.reset();
   Begin(Job::Search);
-  Launch([this, request = std::move(request)] {
+  if (!search) {
+    search = [](const SearchRequest& request, const LiveSearchOptions& options, const std::atomic<bool>& stop,
+                const std::atomic<bool>& abandon, const std::function<void(const SearchProgress&)>& progress) {
+      return RunSearch(request, options, stop, abandon, progress);
+    };
+  }
+  Launch([this, request = std::move(request), search = std::move(search)] {
     auto outcome = std::make_shared<SearchOutcome>();
     try {
-      *outcome = RunSearch(request, options_, stop_, abandon_, [this](const SearchProgress& progress) {
+      *outcome = search(request, options_, stop_, abandon_, [this](const SearchProgress& progress) {
         Post([this, progress] {
               if (running_ == Job::Search) emit searchProgress(progress);
             });
       });
-    } catch (const std::exception&) {
-      // Out of memory or the like: the search ends with what it could hand over, nothing.
+    } catch (...) {
+      // Out of memory or the like, by now unwound and freed: the search
+      // lists nothing and says why. Nothing may leave this thread.
       *outcome = SearchOutcome{};
+      outcome->failure = FailureText(std::current_exception());
     }
     Post([this, outcome] { SearchDone(outcome); });
   });
@@ -124,9 +135,15 @@ void JobController::StartSearch(SearchRequest request) {
 
 void JobController::SearchDone(std::shared_ptr<SearchOutcome> outcome) {
   JoinWorker();
-  lastSearch_ = {outcome->foldersRead, outcome->unreadable, outcome->firstUnreadable, outcome->stopped};
-  lastSearch_.startInTrash = outcome->startInTrash;
+  lastSearch_ = {outcome->foldersRead, outcome->unreadable,   outcome->firstUnreadable,
+                 outcome->stopped,     outcome->startInTrash, outcome->failure};
   if (outcome->startOpened) searchedIdentity_ = outcome->startIdentity;
+  // A failed search may have missed any part of the tree: its rows, if it
+  // kept any, are not listed as though they were all there is.
+  if (outcome->failure) {
+    End(Job::Search);
+    return;
+  }
   list_.Adopt(std::move(outcome->rows));
   // A header click after the search read its column: sort again, ascending.
   if (outcome->sortedBy != list_.SortColumn() && !list_.empty()) {

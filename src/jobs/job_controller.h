@@ -28,7 +28,15 @@ struct SearchSummary {
   std::string firstUnreadable;
   bool stopped = false;
   bool startInTrash = false;
+  // Why the search failed; it then listed nothing.
+  std::optional<std::string> failure;
 };
+
+// What a search job runs: RunSearch with the walk's own settings, unless a
+// test hands in another.
+using SearchFunction = std::function<SearchOutcome(
+    const SearchRequest& request, const LiveSearchOptions& options, const std::atomic<bool>& stop,
+    const std::atomic<bool>& abandon, const std::function<void(const SearchProgress&)>& progress)>;
 
 // What the last removal pass or undo did, for the status line.
 struct PassSummary {
@@ -71,8 +79,9 @@ class JobController : public QObject {
   // removal or undo has started since.
   bool CanUndo() const { return !Busy() && !lastTrashPass_.empty(); }
 
-  // Empties the list and searches. Ignored while a job runs.
-  void StartSearch(SearchRequest request);
+  // Empties the list and searches. Ignored while a job runs. A search that
+  // fails (out of memory, say) lists nothing and tells why: searchFailed.
+  void StartSearch(SearchRequest request, SearchFunction search = {});
   // Removes the selected rows' files from the top down, all of them to the
   // trash or all for good (`recycle`, fixed for the pass). Ignored while a
   // job runs. `remove` defaults to removing only what the last search
@@ -106,6 +115,8 @@ class JobController : public QObject {
   void jobFinished(quillfen::JobController::Job job);
   // A removal pass ended at a file that could not be removed.
   void removalFailed(const quillfen::RemovalFailure& failure);
+  // A search failed and listed nothing; `reason` says why. Sent once, after jobFinished.
+  void searchFailed(const std::string& reason);
   // An undo left `count` files in the trash; `first` names one and says why.
   void undoFailed(std::size_t count, const quillfen::RemovalFailure& first);
 

@@ -207,6 +207,8 @@ void TForm1::CreateControls() {
   connect(jobs_, &JobController::removalFailed, this,
           [this](const RemovalFailure& failure) { ShowMessage(this, MessageKind::Error, PathText(failure.error)); });
   connect(jobs_, &JobController::undoFailed, this, &TForm1::ShowUndoFailure);
+  connect(jobs_, &JobController::searchFailed, this,
+          [this](const std::string& reason) { ShowMessage(this, MessageKind::Error, SearchFailureText(reason)); });
 
   new ListActions(*this);
   new FolderDrop(*this, *edtDir);

@@ -52,8 +52,14 @@ QString PassText(const PassSummary& pass) {
   return text;
 }
 
+QString SearchFailureText(const std::string& reason) {
+  // The reason may come from the file system, in its bytes.
+  return QString::fromUtf8("搜尋失敗：") + PathText(reason);
+}
+
 StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selected, std::uint64_t selectedBytes,
                       const SearchSummary& search, const PassSummary& pass) {
+  if (search.failure) return {SearchFailureText(*search.failure), {}};
   QString text = PassText(pass);
   if (!text.isEmpty()) text += QString::fromUtf8("　");
   text += QString::fromUtf8("共 %1 個檔案，%2　已選取 %3 個檔案，%4")

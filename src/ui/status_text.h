@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/removal_pass.h"
 #include "core/search_run.h"
@@ -23,8 +24,11 @@ StatusText RemovalProgressText(const RemovalProgress& progress, PassSummary::Kin
 StatusText SortingText();
 // What the last removal pass or undo did; empty when there was none.
 QString PassText(const PassSummary& pass);
+// "搜尋失敗：" and why, as the status line and the error box say it.
+QString SearchFailureText(const std::string& reason);
 // What the last pass did, the list's and the selection's totals, and what
-// the last search could not read.
+// the last search could not read; after a failed search, which lists
+// nothing, only that it failed and why.
 StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selected, std::uint64_t selectedBytes,
                       const SearchSummary& search, const PassSummary& pass = {});
 

@@ -49,6 +49,33 @@ TEST(FormatSize, TableOfBorders) {
   }
 }
 
+TEST(ShortSizeText, TableOfBorders) {
+  constexpr std::uint64_t KiB = 1024, MiB = KiB * 1024, GiB = MiB * 1024, TiB = GiB * 1024, PiB = TiB * 1024,
+                          EiB = PiB * 1024;
+  const std::pair<std::uint64_t, const char*> cases[] = {
+      {0, "0 B"},
+      {1023, "1023 B"},
+      {KiB, "1.0 KB"},
+      {KiB + 51, "1.0 KB"},  // 1.0498: half up is not reached
+      {KiB + 52, "1.1 KB"},
+      {10 * KiB - 52, "9.9 KB"},
+      {10 * KiB - 51, "10.0 KB"},  // the tenths carry into the whole
+      // Rounding up to 1024 of a unit steps up to the next one.
+      {MiB - 52, "1023.9 KB"},
+      {MiB - 51, "1.0 MB"},
+      {MiB - 1, "1.0 MB"},
+      {MiB, "1.0 MB"},
+      {GiB - 52 * KiB - 1, "1023.9 MB"},
+      {GiB - 1, "1.0 GB"},
+      {TiB - 1, "1.0 TB"},
+      {PiB - 1, "1.0 PB"},
+      {EiB - 1, "1.0 EB"},
+      {15 * EiB, "15.0 EB"},
+      {~std::uint64_t{0}, "16.0 EB"},  // the largest unit: never a step beyond it
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(ShortSizeText(bytes), text) << bytes;
+}
+
 TEST(GeneralFloatText, FixedAndExponentForms) {
   const std::pair<double, const char*> cases[] = {
       {0, "0"},

@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <condition_variable>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -216,6 +219,84 @@ TEST(BindMountLoop, IsEnteredOnce) {
   const auto rows = Scan(tree.root(), "*.obj", true);
   ::umount2(tree.Path("a/b/loop").c_str(), MNT_DETACH);
   EXPECT_THAT(rows, UnorderedElementsAre(Row{tree.Path("a/x.obj"), 0}));
+}
+
+// Counts the files it is handed and throws what `raise` throws at the
+// chosen moment: on the first file, or as the first folder is left.
+class FailingVisitor final : public WalkVisitor {
+ public:
+  std::function<void()> raise;
+  bool onDescend = false;
+  std::atomic<int> files{0};
+
+  void File(unsigned, const WalkFolder&, int, const DirEntry&) override {
+    if (files.fetch_add(1) == 0 && !onDescend) raise();
+  }
+  bool Descend() override {
+    if (onDescend) raise();
+    return true;
+  }
+};
+
+TEST_F(WalkTest, WhatAWorkerThrowsEndsTheWalkAsItsFailure) {
+  struct Case {
+    std::function<void()> raise;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {[] { throw std::bad_alloc(); }, "記憶體不足"},
+      {[] { throw std::length_error("vector::reserve"); }, "vector::reserve"},
+      {[] { throw 7; }, "未知的錯誤"},
+  };
+  const std::atomic<bool> never{false};
+  for (const Case& c : cases) {
+    for (const bool onDescend : {false, true}) {
+      for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(::testing::Message() << c.failure << " descend " << onDescend << " threads " << threads);
+        FailingVisitor visitor;
+        visitor.raise = c.raise;
+        visitor.onDescend = onDescend;
+        const std::size_t handles = OpenHandles();
+        const WalkOutcome outcome = WalkTree(tree.root(), visitor, {threads}, never, {});
+        ASSERT_TRUE(outcome.failure.has_value());
+        EXPECT_EQ(*outcome.failure, c.failure);
+        EXPECT_FALSE(outcome.stopped);
+        EXPECT_EQ(OpenHandles(), handles);  // every handle of the walk closed
+        // Alone, the worker ends at once: no file after the one that failed,
+        // no folder after the start folder.
+        if (threads == 1) {
+          EXPECT_EQ(visitor.files.load(), onDescend ? 6 : 1);  // all the start folder's files
+          EXPECT_EQ(outcome.foldersRead, 1u);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(WalkTest, WhatTheTickThrowsEndsTheWalkAsItsFailure) {
+  // A worker that reaches a file waits there until the tick has thrown, so
+  // the walk is still running when the tick comes.
+  std::mutex mutex;
+  std::condition_variable ticked;
+  bool thrown = false;
+  Recorder recorder;
+  recorder.onFile = [&] {
+    std::unique_lock lock(mutex);
+    ticked.wait(lock, [&] { return thrown; });
+  };
+  const std::atomic<bool> never{false};
+  const WalkOutcome outcome =
+      WalkTree(tree.root(), recorder, {2, 0, std::chrono::milliseconds(1)}, never, [&](const WalkProgress&) {
+        {
+          std::lock_guard lock(mutex);
+          thrown = true;
+        }
+        ticked.notify_all();
+        throw std::runtime_error("the window is gone");
+      });
+  ASSERT_TRUE(outcome.failure.has_value());
+  EXPECT_EQ(*outcome.failure, "the window is gone");
+  // The walk returned, so the workers were joined, a waiting one included.
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <new>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +46,13 @@ struct Events {
   int progress = 0;
   std::vector<RemovalFailure> failures;
   std::vector<std::pair<std::size_t, RemovalFailure>> undoFailures;
+  std::vector<std::string> searchFailures;
+  std::size_t finishedBeforeSearchFailure = 0;
   explicit Events(JobController& jobs) {
+    QObject::connect(&jobs, &JobController::searchFailed, [this](const std::string& reason) {
+      searchFailures.push_back(reason);
+      finishedBeforeSearchFailure = finished.size();
+    });
     QObject::connect(&jobs, &JobController::undoFailed, [this](std::size_t count, const RemovalFailure& first) {
       undoFailures.emplace_back(count, first);
     });
@@ -77,6 +85,52 @@ TEST(JobController, SearchHandsOverTheSortedRowsOfOneWalkPerMask) {
   EXPECT_EQ(jobs.list().SortDirection(), 1);
   EXPECT_FALSE(jobs.lastSearch().stopped);
   EXPECT_EQ(jobs.lastSearch().unreadable, 0u);
+}
+
+TEST(JobController, AFailedSearchListsNothingAndSaysWhyOnce) {
+  TempTree tree;
+  tree.File("a.bak", 1);
+  tree.File("sub/b.bak", 2);
+  const SearchRequest request{tree.root(), true, "*.bak"};
+  struct Case {
+    SearchFunction search;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {[](auto&&...) -> SearchOutcome { throw std::bad_alloc(); }, "記憶體不足"},
+      {[](auto&&...) -> SearchOutcome { throw std::length_error("vector::reserve"); }, "vector::reserve"},
+      // A walk that failed hands back its failure; whatever rows came with it stay unlisted.
+      {[](const SearchRequest& request, const LiveSearchOptions& options, const std::atomic<bool>& stop,
+          const std::atomic<bool>& abandon, const std::function<void(const SearchProgress&)>& progress) {
+         SearchOutcome outcome = RunSearch(request, options, stop, abandon, progress);
+         outcome.failure = "no more handles";
+         return outcome;
+       },
+       "no more handles"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    JobController jobs;
+    Events events(jobs);
+    jobs.StartSearch(request);  // a list to lose
+    ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+    ASSERT_EQ(jobs.list().size(), 2u);
+
+    jobs.StartSearch(request, c.search);
+    ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+    EXPECT_TRUE(jobs.list().empty());
+    EXPECT_EQ(events.searchFailures, std::vector<std::string>{c.reason});
+    EXPECT_EQ(events.finishedBeforeSearchFailure, 2u);  // the window is idle when it is told
+    ASSERT_TRUE(jobs.lastSearch().failure.has_value());
+    EXPECT_EQ(*jobs.lastSearch().failure, c.reason);
+
+    // The next search starts afresh.
+    jobs.StartSearch(request);
+    ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+    EXPECT_EQ(jobs.list().size(), 2u);
+    EXPECT_FALSE(jobs.lastSearch().failure.has_value());
+    EXPECT_EQ(events.searchFailures.size(), 1u);
+  }
 }
 
 TEST(JobController, AHeaderClickDuringASearchChoosesTheColumnItEndsSortedBy) {

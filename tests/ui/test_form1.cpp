@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <sys/stat.h>
 #include "ui/report_view.h"
 
@@ -740,6 +741,28 @@ class Form1Test : public QObject {
     form->ListView1->selectionModel()->select(form->ListView1->model()->index(1, 0),
                                               QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     QCOMPARE(form->lblStatus->text(), QString::fromUtf8("共 3 個檔案，5.0 KB　已選取 2 個檔案，101 B"));
+  }
+
+  void aFailedSearchSaysWhyOnceAndLeavesTheWindowIdle() {
+    auto form = NewForm();
+    Search(*form, files_->root());
+    QVERIFY(!form->Results().empty());
+    form->Jobs().StartSearch({files_->root(), false, ""},
+                             [](auto&&...) -> quillfen::SearchOutcome { throw std::bad_alloc(); });
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
+    const QString failed = QString::fromUtf8("搜尋失敗：記憶體不足");
+    QCOMPARE(shown_.size(), std::size_t{1});
+    QVERIFY(shown_[0].kind == MessageKind::Error);
+    QCOMPARE(shown_[0].text, failed);
+    QCOMPARE(form->lblStatus->text(), failed);
+    QVERIFY(form->Results().empty());
+    QCOMPARE(form->ListView1->model()->rowCount(), 0);
+    QVERIFY(form->btnSearch->isEnabled());
+    QVERIFY(form->btnSelectDir->isEnabled());
+    for (QPushButton* button : {form->btnSelectAll, form->btnSelectNone, form->btnDelete}) {
+      QVERIFY(!button->isEnabled());  // nothing listed to select or remove
+    }
+    QVERIFY(!form->btnStop->isVisible());
   }
 
   void anExceptionInAHandlerReachesTheErrorBox() {

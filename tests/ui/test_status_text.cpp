@@ -19,6 +19,17 @@ class TestStatusText : public QObject {
     QVERIFY(totals.text.startsWith(QString::fromUtf8("共 0 個檔案")));
     QVERIFY(totals.path.isEmpty());
   }
+
+  void aFailedSearchSaysOnlyThatItFailedAndWhy() {
+    SearchSummary search;
+    search.unreadable = 2;
+    search.firstUnreadable = "/x/locked/";
+    search.stopped = true;
+    search.failure = "記憶體不足";
+    const quillfen::StatusText status = TotalsText(0, 0, 0, 0, search);
+    QCOMPARE(status.text, QString::fromUtf8("搜尋失敗：記憶體不足"));
+    QVERIFY(status.path.isEmpty());
+  }
 };
 
 QTEST_GUILESS_MAIN(TestStatusText)
