@@ -163,6 +163,16 @@ std::pair<std::size_t, std::uint64_t> JobController::RemovalTotal() const {
   return {removalItems_.size(), bytes};
 }
 
+std::function<void(const RemovalProgress&)> JobController::ThrottledProgress(Job job) {
+  // Called on the worker; a few reports a second, and always the last one.
+  return [this, job, throttle = std::make_shared<Throttle>()](const RemovalProgress& done) {
+    if (!throttle->Due() && done.done != done.total) return;
+    Post([this, job, done] {
+      if (running_ == job) emit removalProgress(done);
+    });
+  };
+}
+
 void JobController::StartRemoval(bool recycle, RemoveFunction remove) {
   if (Busy()) return;
   removalItems_ = SelectedItems(list_);
@@ -172,15 +182,8 @@ void JobController::StartRemoval(bool recycle, RemoveFunction remove) {
   Begin(Job::Removal);
   if (!remove && searchedIdentity_) remove = ListedFileRemoval(searchedFolder_, *searchedIdentity_);
   if (!remove) remove = RemoveByPath;  // rows that no search listed: only tests make those
-  Launch([this, recycle, remove = std::move(remove)] {
+  Launch([this, recycle, remove = std::move(remove), progress = ThrottledProgress(Job::Removal)] {
     auto outcome = std::make_shared<RemovalOutcome>();
-    Throttle throttle;
-    const auto progress = [&](const RemovalProgress& done) {
-      if (!throttle.Due() && done.done != done.total) return;
-      Post([this, done] {
-        if (running_ == Job::Removal) emit removalProgress(done);
-      });
-    };
     try {
       RemoveItems(removalItems_, recycle, remove, &stop_, progress, *outcome);
     } catch (const std::exception& error) {
@@ -221,15 +224,8 @@ void JobController::StartUndo(RestoreFunction restore) {
   lastTrashPass_.clear();
   lastPass_ = {};
   Begin(Job::Undo);
-  Launch([this, restore = std::move(restore)] {
+  Launch([this, restore = std::move(restore), progress = ThrottledProgress(Job::Undo)] {
     auto outcome = std::make_shared<UndoOutcome>();
-    Throttle throttle;
-    const auto progress = [&](const RemovalProgress& done) {
-      if (!throttle.Due() && done.done != done.total) return;
-      Post([this, done] {
-        if (running_ == Job::Undo) emit removalProgress(done);
-      });
-    };
     try {
       RestoreRows(undoRows_, restore, &stop_, progress, *outcome);
     } catch (const std::exception& error) {

@@ -132,6 +132,8 @@ class JobController : public QObject {
   void Begin(Job job);
   void End(Job job);
   void Launch(std::function<void()> work);
+  // The progress of a removal pass or an undo, as `job` reports it from its worker.
+  std::function<void(const RemovalProgress&)> ThrottledProgress(Job job);
   void JoinWorker();
   void StartSort(int order);
   void SearchDone(std::shared_ptr<SearchOutcome> outcome);
