@@ -47,32 +47,11 @@ void DropRemoved(ResultList& list, const std::vector<RemovalItem>& items, std::s
   list.RemoveRows(rows);
 }
 
-RemovalResult RemoveByPath(const RemovalItem& item, bool recycle) {
-  return RemoveFile(std::string(item.path), recycle);
-}
-
 RemoveFunction ListedFileRemoval(std::string startFolder, FileIdentity startIdentity) {
   // Shared, as a std::function must be copyable; the remover keeps its handles between files.
   auto remover = std::make_shared<ListedFileRemover>(std::move(startFolder), startIdentity);
   return
       [remover](const RemovalItem& item, bool recycle) { return remover->Remove(item.path, item.identity, recycle); };
-}
-
-RemovalOutcome RunRemovalPass(ResultList& list, bool recycle, const RemoveFunction& remove) {
-  const std::vector<RemovalItem> items = SelectedItems(list);
-  RemovalOutcome outcome;
-  // However the pass ends, the files already gone leave the list and it is sorted ascending.
-  struct Finish {
-    ResultList& list;
-    const std::vector<RemovalItem>& items;
-    const RemovalOutcome& outcome;
-    ~Finish() {
-      DropRemoved(list, items, outcome.removed);
-      list.Sort(0);
-    }
-  } finish{list, items, outcome};
-  RemoveItems(items, recycle, remove, nullptr, nullptr, outcome);
-  return outcome;
 }
 
 }  // namespace quillfen

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/result_list.h"
-#include "platform/file_removal.h"
+#include "platform/removal_result.h"
 
 namespace quillfen {
 
@@ -63,18 +63,9 @@ void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const Remo
 // Drops the rows of the first `removed` items from the list in one step.
 void DropRemoved(ResultList& list, const std::vector<RemovalItem>& items, std::size_t removed);
 
-// Removes each item's file by its path (for callers with no search to check against).
-RemovalResult RemoveByPath(const RemovalItem& item, bool recycle);
-
 // Removes the files one search listed under `startFolder` (which it found
 // with `startIdentity`): each reached without following links and removed
 // only while it is still the file listed. For one pass, on one thread.
 RemoveFunction ListedFileRemoval(std::string startFolder, FileIdentity startIdentity);
-
-// The whole pass on one thread: the selected rows' files from the top of the
-// list down; that row and every selected row below a failure stay, still
-// selected; the rest leave the list, which is then sorted ascending, also
-// when nothing was selected.
-RemovalOutcome RunRemovalPass(ResultList& list, bool recycle, const RemoveFunction& remove = RemoveByPath);
 
 }  // namespace quillfen

@@ -8,20 +8,6 @@
 
 namespace quillfen {
 
-void ResultList::Append(std::string_view path, std::uint64_t bytes, FileIdentity identity) {
-  if (path.size() > std::numeric_limits<std::uint32_t>::max()) {
-    throw std::length_error("path too long for the result list");
-  }
-  const bool report = observer_ != nullptr && !InUpdate();
-  if (report) observer_->RowAboutToBeAppended(rows_.size());
-  const std::string_view stored = paths_.Add(path);
-  rows_.push_back(ResultRow{stored.data(), bytes, identity, static_cast<std::uint32_t>(path.size()), 0});
-  selected_.push_back(0);
-  totalBytes_ += bytes;
-  ranked_ = false;
-  if (report) observer_->RowAppended(rows_.size() - 1);
-}
-
 void ResultList::AppendSelected(const std::vector<AddedRow>& rows) {
   if (rows.empty()) return;
   for (const AddedRow& row : rows) {
@@ -29,7 +15,6 @@ void ResultList::AppendSelected(const std::vector<AddedRow>& rows) {
       throw std::length_error("path too long for the result list");
     }
   }
-  NotifyReset(true);
   rows_.reserve(rows_.size() + rows.size());
   for (const AddedRow& row : rows) {
     const std::string_view stored = paths_.Add(row.path);
@@ -39,21 +24,17 @@ void ResultList::AppendSelected(const std::vector<AddedRow>& rows) {
     totalBytes_ += row.bytes;
   }
   ranked_ = false;
-  NotifyReset(false);
 }
 
 void ResultList::Clear() {
-  NotifyReset(true, true);
   rows_ = {};
   selected_ = {};
   paths_.Clear();
   totalBytes_ = 0;
   ranked_ = false;
-  NotifyReset(false, true);
 }
 
 void ResultList::Adopt(ResultRows&& rows) {
-  NotifyReset(true, true);
   paths_ = std::move(rows.paths);
   rows_ = std::move(rows.rows);
   ranked_ = rows.ranked;
@@ -61,7 +42,6 @@ void ResultList::Adopt(ResultRows&& rows) {
   selected_.assign(rows_.size(), 0);
   totalBytes_ = 0;
   for (const ResultRow& row : rows_) totalBytes_ += row.bytes;
-  NotifyReset(false, true);
 }
 
 std::string ResultList::SizeText(std::size_t i) const { return FormatSize(rows_[i].bytes).size; }
@@ -94,37 +74,13 @@ std::optional<std::size_t> ResultList::FirstSelected(std::size_t from) const {
   return std::nullopt;
 }
 
-void ResultList::RemoveAt(std::size_t i) {
-  const bool report = observer_ != nullptr && !InUpdate();
-  if (report) observer_->RowAboutToBeRemoved(i);
-  totalBytes_ -= rows_[i].bytes;
-  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
-  selected_.erase(selected_.begin() + static_cast<std::ptrdiff_t>(i));
-  if (rows_.empty()) paths_.Clear();
-  if (report) observer_->RowRemoved(i);
-}
-
-void ResultList::RemoveSelectedBefore(std::size_t end) {
-  end = std::min(end, rows_.size());
-  RemoveWhere([&](std::size_t i) { return i < end && selected_[i]; });
-}
-
 void ResultList::RemoveRows(const std::vector<std::size_t>& rows) {
   if (rows.empty()) return;
   std::size_t next = 0;
-  RemoveWhere([&](std::size_t i) {
-    const bool drop = next < rows.size() && rows[next] == i;
-    next += drop ? 1 : 0;
-    return drop;
-  });
-}
-
-template <typename Drop>
-void ResultList::RemoveWhere(Drop drop) {
-  NotifyReset(true);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < rows_.size(); ++i) {
-    if (drop(i)) {
+    if (next < rows.size() && rows[next] == i) {
+      ++next;
       totalBytes_ -= rows_[i].bytes;
       continue;
     }
@@ -135,62 +91,38 @@ void ResultList::RemoveWhere(Drop drop) {
   rows_.resize(kept);
   selected_.resize(kept);
   if (rows_.empty()) paths_.Clear();
-  NotifyReset(false);
 }
 
-std::int32_t ResultList::ClickColumn(int column) {
+bool ResultList::ClickColumn(int column) {
   // Negated through unsigned arithmetic so that no value can overflow.
   sortDirection_ = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(sortDirection_));
   sortColumn_ = column;
   descending_ = sortDirection_ == 1;
-  return sortDirection_;
+  return descending_;
 }
 
-void ResultList::ColumnClick(int column) { Sort(ClickColumn(column)); }
-
-void ResultList::Sort(int order) {
-  descending_ = order == 1;
-  NotifyReset(true);
+void ResultList::Sort(bool descending) {
+  descending_ = descending;
   // Flags travel with their rows through a copy; in place when nothing is selected.
   if (SelectedCount() == 0) {
-    SortRows(rows_, sortColumn_, order == 1, ranked_);
+    SortRows(rows_, sortColumn_, descending, ranked_);
   } else {
-    TakeOrder(SortCopy(rows_, sortColumn_, order == 1, ranked_));
+    TakeOrder(SortCopy(rows_, sortColumn_, descending, ranked_));
   }
-  NotifyReset(false);
 }
 
 void ResultList::TakeOrder(SortedCopy&& sorted) {
-  if (sorted.rows.size() != rows_.size()) return;  // the list changed meanwhile: a stale order
-  NotifyReset(true);
+  if (sorted.rows.size() != rows_.size()) return;
   std::vector<std::uint8_t> selected(selected_.size());
   for (std::size_t i = 0; i < selected.size(); ++i) selected[i] = selected_[sorted.from[i]];
   rows_ = std::move(sorted.rows);
   selected_ = std::move(selected);
   ranked_ = sorted.ranked;
   descending_ = sorted.descending;
-  NotifyReset(false);
-}
-
-void ResultList::EndUpdate() {
-  if (updateDepth_ == 0) return;
-  if (--updateDepth_ > 0) return;
-  Sort(0);
 }
 
 std::size_t ResultList::HeldBytes() const {
   return paths_.HeldBytes() + rows_.capacity() * sizeof(ResultRow) + selected_.capacity();
-}
-
-void ResultList::NotifyReset(bool about, bool evenInUpdate) {
-  // Inside a bulk update only emptying the list is reported; the outermost
-  // EndUpdate reports everything else at once. Nested resets are reported once.
-  if (observer_ == nullptr || (InUpdate() && !evenInUpdate)) return;
-  if (about) {
-    if (resetDepth_++ == 0) observer_->ListAboutToReset();
-  } else {
-    if (--resetDepth_ == 0) observer_->ListReset();
-  }
 }
 
 }  // namespace quillfen

@@ -12,39 +12,21 @@
 
 namespace quillfen {
 
-// Told about changes to the list's rows so that a view can follow them.
-// Inside a bulk update only Clear() is reported; the outermost EndUpdate()
-// reports one reset. Selection flags are never reported.
-class ResultListObserver {
- public:
-  virtual void ListAboutToReset() = 0;
-  virtual void ListReset() = 0;
-  virtual void RowAboutToBeAppended(std::size_t row) = 0;
-  virtual void RowAppended(std::size_t row) = 0;
-  virtual void RowAboutToBeRemoved(std::size_t row) = 0;
-  virtual void RowRemoved(std::size_t row) = 0;
-
- protected:
-  ~ResultListObserver() = default;
-};
-
 // The found files in display order, each with a selected flag, the sort
 // column and the direction toggle of header clicks. Size texts are derived
-// from the byte counts.
+// from the byte counts. The list tells nobody of its changes: its owner
+// changes it in whole steps and tells the view once per step.
 class ResultList {
  public:
   ResultList() = default;
   ResultList(const ResultList&) = delete;
   ResultList& operator=(const ResultList&) = delete;
 
-  void SetObserver(ResultListObserver* observer) { observer_ = observer; }
-
-  void Append(std::string_view path, std::uint64_t bytes, FileIdentity identity = {});
   void Clear();
   // Takes over a search's rows, in their order, with nothing selected.
   void Adopt(ResultRows&& rows);
-  // Appends rows at the end in one step (one reset), each selected; they are
-  // not sorted: the caller puts the list back in its order.
+  // Appends rows at the end in one step, each selected; they are not sorted:
+  // the caller puts the list back in its order.
   struct AddedRow {
     std::string_view path;
     std::uint64_t bytes;
@@ -66,8 +48,9 @@ class ResultList {
   const std::vector<ResultRow>& Rows() const { return rows_; }
   bool Ranked() const { return ranked_; }
 
+  // Selection flags live apart from the rows, so that they may change while
+  // a sort reads the rows on another thread.
   bool Selected(std::size_t i) const { return selected_[i] != 0; }
-  void SetSelected(std::size_t i, bool selected) { selected_[i] = selected ? 1 : 0; }
   void SetSelectedRange(std::size_t first, std::size_t last, bool selected);  // [first, last)
   void SelectAll();
   void SelectNone();
@@ -76,58 +59,42 @@ class ResultList {
   // The first selected row at or after `from`, in display order.
   std::optional<std::size_t> FirstSelected(std::size_t from = 0) const;
 
-  void RemoveAt(std::size_t i);
-  // Removes every selected row above `end` in one pass, keeping the order of
-  // the rest: what removing them one at a time from the top would give.
-  void RemoveSelectedBefore(std::size_t end);
-  // Removes the rows at `rows` (ascending indices) in one pass, keeping the order of the rest.
+  // Removes the rows at `rows` (ascending indices) in one pass, keeping the
+  // order and the flags of the rest.
   void RemoveRows(const std::vector<std::size_t>& rows);
 
   int SortColumn() const { return sortColumn_; }
   void SetSortColumn(int column) { sortColumn_ = column; }
+  // The header clicks' toggle: negated by each click, so that it alternates
+  // between -1 and 1 once a search has set it to 1, and stays 0 before.
   std::int32_t SortDirection() const { return sortDirection_; }
   void SetSortDirection(std::int32_t direction) { sortDirection_ = direction; }
   // Whether the rows are in descending order of SortColumn(), or on their way
   // there: a header click says so at once, before its sort has run. After a
-  // search, a removal pass or a bulk update the order is ascending.
+  // search or a removal pass the order is ascending.
   bool SortedDescending() const { return descending_; }
 
   // A header click without its sort: flips the direction, takes the column,
-  // and gives the order argument the sort must use.
-  std::int32_t ClickColumn(int column);
-  // A header click: ClickColumn, then the sort.
-  void ColumnClick(int column);
-  // Sorts by SortColumn(); an order argument of 1 sorts descending, any other ascending.
-  void Sort(int order);
-  // Puts a copy made by SortCopy from Rows() in place; selection flags follow their rows.
+  // and says whether the sort it asks for is descending (the toggle reads 1).
+  bool ClickColumn(int column);
+  // Sorts by SortColumn().
+  void Sort(bool descending);
+  // Puts a copy made by SortCopy from Rows() in place; selection flags follow
+  // their rows. A copy of another number of rows is stale and ignored.
   void TakeOrder(SortedCopy&& sorted);
-
-  // Bulk update: appends and removals are not reported and nothing sorts
-  // until the outermost EndUpdate(), which sorts ascending once.
-  void BeginUpdate() { ++updateDepth_; }
-  void EndUpdate();
-  bool InUpdate() const { return updateDepth_ > 0; }
 
   // Bytes of memory the rows hold (paths, row records and flags).
   std::size_t HeldBytes() const;
 
  private:
-  void NotifyReset(bool about, bool evenInUpdate = false);
-  // Removes in one pass every row for whose index `drop` says so, in index order.
-  template <typename Drop>
-  void RemoveWhere(Drop drop);
-
   PathStore paths_;
   std::vector<ResultRow> rows_;
   std::vector<std::uint8_t> selected_;  // apart from the rows: a sort may read those meanwhile
   std::uint64_t totalBytes_ = 0;
   bool ranked_ = false;
-  ResultListObserver* observer_ = nullptr;
   int sortColumn_ = kNameColumn;
   std::int32_t sortDirection_ = 0;
   bool descending_ = false;
-  int updateDepth_ = 0;
-  int resetDepth_ = 0;
 };
 
 }  // namespace quillfen

@@ -38,9 +38,9 @@ void SortUnlessSorted(It first, It last, Less less) {
 // The row comparer as a strict order for std::sort.
 struct RowLess {
   int column;
-  int order;
+  bool descending;
   bool operator()(const ResultRow& a, const ResultRow& b) const {
-    return CompareRows(a.Path(), a.bytes, b.Path(), b.bytes, column, order) < 0;
+    return CompareRows(a.Path(), a.bytes, b.Path(), b.bytes, column, descending) < 0;
   }
 };
 
@@ -94,9 +94,9 @@ int CompareSizes(std::uint64_t a, std::uint64_t b) {
 }
 
 int CompareRows(std::string_view pathA, std::uint64_t bytesA, std::string_view pathB, std::uint64_t bytesB, int column,
-                int order) {
+                bool descending) {
   const int result = column == kNameColumn ? ComparePaths(pathA, pathB) : CompareSizes(bytesA, bytesB);
-  return order == 1 ? -result : result;
+  return descending ? -result : result;
 }
 
 void SortRows(std::vector<ResultRow>& rows, int column, bool descending, bool& ranked) {
@@ -104,7 +104,7 @@ void SortRows(std::vector<ResultRow>& rows, int column, bool descending, bool& r
     SortUnlessSorted(rows.begin(), rows.end(), RankLess{descending});
     return;
   }
-  const RowLess less{column, descending ? 1 : 0};
+  const RowLess less{column, descending};
   if (column == kNameColumn) {
     // Comparing paths reads them at random; from store order (the order the
     // walk found them, each folder's files together) the sort's later,
@@ -127,7 +127,7 @@ SortedCopy SortCopy(const std::vector<ResultRow>& rows, int column, bool descend
     ranks[i] = copy.rows[i].nameRank;
     copy.rows[i].nameRank = static_cast<std::uint32_t>(i);
   }
-  const RowLess less{column, descending ? 1 : 0};
+  const RowLess less{column, descending};
   auto byRank = [&](const ResultRow& a, const ResultRow& b) {
     return descending ? ranks[b.nameRank] < ranks[a.nameRank] : ranks[a.nameRank] < ranks[b.nameRank];
   };

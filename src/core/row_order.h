@@ -20,9 +20,9 @@ int ComparePaths(std::string_view a, std::string_view b);
 int CompareSizes(std::uint64_t a, std::uint64_t b);
 
 // The comparer of two rows: by path for the name column, by size otherwise;
-// an order argument of exactly 1 reverses the result.
+// `descending` reverses the result.
 int CompareRows(std::string_view pathA, std::uint64_t bytesA, std::string_view pathB, std::uint64_t bytesB, int column,
-                int order);
+                bool descending);
 
 // Sorts `rows` by `column` through CompareRows. Once rows have been sorted by
 // path they carry their place in that order (`ranked`), and later path sorts

@@ -1,7 +1,9 @@
 #include "jobs/job_controller.h"
 
-#include <chrono>
+#include <QMetaObject>
 #include <algorithm>
+#include <cassert>
+#include <chrono>
 #include <exception>
 #include <iterator>
 
@@ -26,15 +28,23 @@ class Throttle {
 
 }  // namespace
 
-JobController::JobController(QObject* parent) : QObject(parent) {
-  // While a job runs, what its worker posted is run here, on the window's thread.
-  mailTimer_.setInterval(kMailEvery);
-  connect(&mailTimer_, &QTimer::timeout, this, &JobController::TakeMail);
+JobController::JobController(QObject* parent, SortFunction sort) : QObject(parent), sort_(std::move(sort)) {}
+
+JobController::~JobController() {
+  abandon_ = true;
+  stop_ = true;
+  JoinWorker();
 }
 
 void JobController::Post(std::function<void()> call) {
-  std::lock_guard lock(mailLock_);
-  mail_.push_back(std::move(call));
+  bool wake = false;
+  {
+    std::lock_guard lock(mailLock_);
+    wake = mail_.empty();
+    mail_.push_back(std::move(call));
+  }
+  // One wake-up per empty mailbox: TakeMail takes everything posted until it runs.
+  if (wake) QMetaObject::invokeMethod(this, [this] { TakeMail(); }, Qt::QueuedConnection);
 }
 
 void JobController::TakeMail() {
@@ -46,36 +56,41 @@ void JobController::TakeMail() {
   for (auto& call : calls) call();
 }
 
-JobController::~JobController() {
-  abandon_ = true;
-  stop_ = true;
-  JoinWorker();
+template <typename Change>
+void JobController::ChangeList(Change change) {
+  emit listAboutToChange();
+  change(list_);
+  emit listChanged();
 }
 
-void JobController::Begin(Job job) {
-  running_ = job;
-  mailTimer_.start();
-  failure_.reset();
-  undoFailures_ = 0;
+void JobController::CheckState() const {
+  assert((phase_ == Phase::Idle) == (ending_.job == Job::None));
+  assert(!queuedSort_ || phase_ == Phase::Sorting);
+  assert(phase_ != Phase::Searching || ending_.job == Job::Search);
+  assert(phase_ != Phase::Removing || ending_.job == Job::Removal);
+  assert(phase_ != Phase::Undoing || ending_.job == Job::Undo);
+}
+
+void JobController::Begin(Job job, Phase phase) {
+  phase_ = phase;
+  ending_ = Ending{job, std::nullopt, 0};
+  CheckState();
   emit jobStarted(job);
 }
 
-void JobController::End(Job job) {
-  running_ = Job::None;
-  mailTimer_.stop();
-  sorting_ = false;
-  emit jobFinished(job);
-  if (job == Job::Search && lastSearch_.failure) emit searchFailed(*lastSearch_.failure);
-  if (failure_) {
-    const RemovalFailure failure = std::move(*failure_);
-    const std::size_t undoFailures = undoFailures_;
-    failure_.reset();
-    undoFailures_ = 0;
-    if (undoFailures > 0) {
-      emit undoFailed(undoFailures, failure);
-    } else {
-      emit removalFailed(failure);
-    }
+void JobController::End() {
+  Ending ending = std::move(ending_);
+  phase_ = Phase::Idle;
+  ending_ = {};
+  queuedSort_.reset();
+  CheckState();
+  emit jobFinished(ending.job);
+  if (ending.job == Job::Search && lastSearch_.failure) emit searchFailed(*lastSearch_.failure);
+  if (!ending.failure) return;
+  if (ending.undoFailures > 0) {
+    emit undoFailed(ending.undoFailures, *ending.failure);
+  } else {
+    emit removalFailed(*ending.failure);
   }
 }
 
@@ -91,7 +106,7 @@ void JobController::JoinWorker() {
 }
 
 void JobController::Stop() {
-  if (running_ != Job::None) stop_ = true;
+  if (Busy()) stop_ = true;
 }
 
 void JobController::Abandon() {
@@ -99,16 +114,34 @@ void JobController::Abandon() {
   stop_ = true;
 }
 
+void JobController::SetSubdirectories(bool on) { options_.subfolders = on; }
+
+void JobController::SetBuiltInTicked(std::size_t mask, bool ticked) {
+  if (mask < options_.builtInTicked.size()) options_.builtInTicked[mask] = ticked;
+}
+
+bool JobController::SetSelected(std::size_t first, std::size_t last, bool selected) {
+  if (!SelectionOpen()) return false;
+  list_.SetSelectedRange(first, last, selected);
+  return true;
+}
+
+bool JobController::SelectAll() { return SetSelected(0, list_.size(), true); }
+
+bool JobController::SelectNone() { return SetSelected(0, list_.size(), false); }
+
 void JobController::StartSearch(SearchRequest request, SearchFunction search) {
   if (Busy()) return;
-  list_.Clear();
-  list_.SetSortDirection(1);
+  ChangeList([](ResultList& list) {
+    list.Clear();
+    list.SetSortDirection(1);
+  });
   lastSearch_ = {};
   lastPass_ = {};
   lastTrashPass_.clear();  // the undo is offered until the next search
   searchedFolder_ = request.startFolder;
   searchedIdentity_.reset();
-  Begin(Job::Search);
+  Begin(Job::Search, Phase::Searching);
   if (!search) {
     search = [](const SearchRequest& request, const LiveSearchOptions& options, const std::atomic<bool>& stop,
                 const std::atomic<bool>& abandon, const std::function<void(const SearchProgress&)>& progress) {
@@ -120,8 +153,8 @@ void JobController::StartSearch(SearchRequest request, SearchFunction search) {
     try {
       *outcome = search(request, options_, stop_, abandon_, [this](const SearchProgress& progress) {
         Post([this, progress] {
-              if (running_ == Job::Search) emit searchProgress(progress);
-            });
+          if (phase_ == Phase::Searching) emit searchProgress(progress);
+        });
       });
     } catch (...) {
       // Out of memory or the like, by now unwound and freed: the search
@@ -141,21 +174,21 @@ void JobController::SearchDone(std::shared_ptr<SearchOutcome> outcome) {
   // A failed search may have missed any part of the tree: its rows, if it
   // kept any, are not listed as though they were all there is.
   if (outcome->failure) {
-    End(Job::Search);
+    End();
     return;
   }
-  list_.Adopt(std::move(outcome->rows));
+  ChangeList([&](ResultList& list) { list.Adopt(std::move(outcome->rows)); });
   // A header click after the search read its column: sort again, ascending.
   if (outcome->sortedBy != list_.SortColumn() && !list_.empty()) {
-    StartSort(0);
+    SortAndEnd(false);
     return;
   }
-  End(Job::Search);
+  End();
 }
 
 std::pair<std::size_t, std::uint64_t> JobController::RemovalTotal() const {
   std::uint64_t bytes = 0;
-  if (running_ == Job::Undo) {
+  if (ending_.job == Job::Undo) {
     for (const TrashedRow& row : undoRows_) bytes += row.bytes;
     return {undoRows_.size(), bytes};
   }
@@ -165,31 +198,40 @@ std::pair<std::size_t, std::uint64_t> JobController::RemovalTotal() const {
 
 std::function<void(const RemovalProgress&)> JobController::ThrottledProgress(Job job) {
   // Called on the worker; a few reports a second, and always the last one.
-  return [this, job, throttle = std::make_shared<Throttle>()](const RemovalProgress& done) {
+  const Phase phase = job == Job::Undo ? Phase::Undoing : Phase::Removing;
+  return [this, phase, throttle = std::make_shared<Throttle>()](const RemovalProgress& done) {
     if (!throttle->Due() && done.done != done.total) return;
-    Post([this, job, done] {
-      if (running_ == job) emit removalProgress(done);
+    Post([this, phase, done] {
+      if (phase_ == phase) emit removalProgress(done);
     });
   };
 }
 
 void JobController::StartRemoval(bool recycle, RemoveFunction remove) {
   if (Busy()) return;
+  if (!remove && searchedIdentity_) remove = ListedFileRemoval(searchedFolder_, *searchedIdentity_);
+  // Rows come only from a search that opened its folder; without one there is nothing to check them against.
+  if (!remove) return;
   removalItems_ = SelectedItems(list_);
   removalRecycles_ = recycle;
   lastPass_ = {};
   lastTrashPass_.clear();  // the undo is offered until the next removal
-  Begin(Job::Removal);
-  if (!remove && searchedIdentity_) remove = ListedFileRemoval(searchedFolder_, *searchedIdentity_);
-  if (!remove) remove = RemoveByPath;  // rows that no search listed: only tests make those
+  Begin(Job::Removal, Phase::Removing);
   Launch([this, recycle, remove = std::move(remove), progress = ThrottledProgress(Job::Removal)] {
     auto outcome = std::make_shared<RemovalOutcome>();
     try {
       RemoveItems(removalItems_, recycle, remove, &stop_, progress, *outcome);
-    } catch (const std::exception& error) {
+    } catch (...) {
+      // The pass ends at the file it was at, as after a failure: that row
+      // and the rest stay, and the window is told why.
       const std::size_t at = outcome->removed;
-      const std::string path = at < removalItems_.size() ? std::string(removalItems_[at].path) : "";
-      outcome->failure = RemovalFailure{path, error.what()};
+      std::string path;
+      try {
+        if (at < removalItems_.size()) path = removalItems_[at].path;
+      } catch (...) {
+        // No memory even for the path: the reason alone is told.
+      }
+      outcome->failure = RemovalFailure{std::move(path), FailureText(std::current_exception())};
     }
     Post([this, outcome] { RemovalDone(outcome); });
   });
@@ -209,11 +251,19 @@ void JobController::RemovalDone(std::shared_ptr<RemovalOutcome> outcome) {
       lastTrashPass_.push_back({std::string(item.path), item.bytes, item.identity, outcome->trashed[i]});
     }
   }
-  DropRemoved(list_, removalItems_, removed);
+  if (outcome->failure && !outcome->stopped) ending_.failure = std::move(outcome->failure);
+  const bool sortHere = list_.size() - removed < kSortInPlaceBelow;
+  // The list goes back to ascending order; a short one in the same step.
+  ChangeList([&](ResultList& list) {
+    DropRemoved(list, removalItems_, removed);
+    if (sortHere) list.Sort(false);
+  });
   removalItems_.clear();
-  if (outcome->failure && !outcome->stopped) failure_ = std::move(outcome->failure);
-  // The list goes back to ascending order, as after every bulk update.
-  SortAgainAndEnd(Job::Removal, 0);
+  if (sortHere) {
+    End();
+    return;
+  }
+  StartSort(false);
 }
 
 void JobController::StartUndo(RestoreFunction restore) {
@@ -223,16 +273,16 @@ void JobController::StartUndo(RestoreFunction restore) {
   undoRows_ = std::move(lastTrashPass_);
   lastTrashPass_.clear();
   lastPass_ = {};
-  Begin(Job::Undo);
+  Begin(Job::Undo, Phase::Undoing);
   Launch([this, restore = std::move(restore), progress = ThrottledProgress(Job::Undo)] {
     auto outcome = std::make_shared<UndoOutcome>();
     try {
       RestoreRows(undoRows_, restore, &stop_, progress, *outcome);
-    } catch (const std::exception& error) {
+    } catch (...) {
       // The files not tried stay in the trash and stay offered, as after a stop.
       outcome->stopped = true;
       ++outcome->failed;
-      if (!outcome->firstFailure) outcome->firstFailure = RemovalFailure{"", error.what()};
+      if (!outcome->firstFailure) outcome->firstFailure = RemovalFailure{"", FailureText(std::current_exception())};
     }
     Post([this, outcome] { UndoDone(outcome); });
   });
@@ -248,8 +298,24 @@ void JobController::UndoDone(std::shared_ptr<UndoOutcome> outcome) {
     back.push_back({row.path, row.bytes, row.identity});
     bytes += row.bytes;
   }
-  list_.AppendSelected(back);
   lastPass_ = {PassSummary::Kind::Restored, back.size(), bytes, outcome->failed, outcome->stopped};
+  if (outcome->failed > 0 && outcome->firstFailure) {
+    ending_.failure = std::move(outcome->firstFailure);
+    ending_.undoFailures = outcome->failed;
+  }
+  if (back.empty()) {
+    undoRows_.clear();
+    End();
+    return;
+  }
+  // The rows that came back take their places in the list's present order:
+  // a short list in the same step.
+  const bool descending = list_.SortedDescending();
+  const bool sortHere = list_.size() + back.size() < kSortInPlaceBelow;
+  ChangeList([&](ResultList& list) {
+    list.AppendSelected(back);
+    if (sortHere) list.Sort(descending);
+  });
   // Rows are tried last first, so those a stop left untried are the first
   // ones: they stay in the trash and an undo still offers them.
   if (outcome->stopped) {
@@ -258,67 +324,73 @@ void JobController::UndoDone(std::shared_ptr<UndoOutcome> outcome) {
     lastTrashPass_.assign(std::make_move_iterator(undoRows_.begin()), std::make_move_iterator(untried));
   }
   undoRows_.clear();
-  if (outcome->failed > 0 && outcome->firstFailure) {
-    failure_ = std::move(outcome->firstFailure);
-    undoFailures_ = outcome->failed;
-  }
-  if (back.empty()) {
-    End(Job::Undo);
+  if (sortHere) {
+    End();
     return;
   }
-  // The rows that came back take their places in the list's present order.
-  SortAgainAndEnd(Job::Undo, list_.SortedDescending() ? 1 : 0);
+  StartSort(descending);
 }
 
-void JobController::SortAgainAndEnd(Job job, int order) {
+void JobController::SortAndEnd(bool descending) {
   if (list_.size() >= kSortInPlaceBelow) {
-    StartSort(order);
+    StartSort(descending);
     return;
   }
-  list_.Sort(order);
-  End(job);
+  ChangeList([&](ResultList& list) { list.Sort(descending); });
+  End();
 }
 
 void JobController::ColumnClick(int column) {
   // A removal or an undo keeps the rows where they are until its own sort.
-  if ((running_ == Job::Removal || running_ == Job::Undo) && !sorting_) return;
-  const int order = list_.ClickColumn(column);
+  if (phase_ == Phase::Removing || phase_ == Phase::Undoing) return;
+  const bool descending = list_.ClickColumn(column);
   options_.sortColumn = column;
-  if (sorting_) {
-    sortAgain_ = order;
-    return;
+  switch (phase_) {
+    case Phase::Sorting:
+      queuedSort_ = descending;
+      return;
+    case Phase::Searching:
+      return;  // no rows yet: the search sorts by the column at its end
+    default:
+      break;
   }
-  if (running_ == Job::Search) return;
   if (list_.size() < kSortInPlaceBelow) {
-    list_.Sort(order);
+    ChangeList([&](ResultList& list) { list.Sort(descending); });
     return;
   }
-  Begin(Job::Sort);
-  StartSort(order);
+  Begin(Job::Sort, Phase::Sorting);
+  StartSort(descending);
 }
 
-void JobController::StartSort(int order) {
-  sorting_ = true;
+void JobController::StartSort(bool descending) {
+  phase_ = Phase::Sorting;
+  queuedSort_.reset();
+  CheckState();
   const int column = list_.SortColumn();
   const std::vector<ResultRow>* rows = &list_.Rows();
   const bool ranked = list_.Ranked();
-  Launch([this, rows, column, order, ranked] {
-    // The rows stay as they are meanwhile: nothing changes them while a job runs.
-    auto sorted = std::make_shared<SortedCopy>(SortCopy(*rows, column, order == 1, ranked));
+  Launch([this, rows, column, descending, ranked] {
+    // The rows stay as they are meanwhile: nothing changes them while a job
+    // runs, and the selection flags it may change live apart.
+    std::shared_ptr<SortedCopy> sorted;
+    try {
+      sorted = std::make_shared<SortedCopy>(sort_(*rows, column, descending, ranked));
+    } catch (...) {
+      // Out of memory: the rows stay in the order they had, which is still a list.
+      sorted.reset();
+    }
     Post([this, sorted] { SortDone(sorted); });
   });
 }
 
 void JobController::SortDone(std::shared_ptr<SortedCopy> sorted) {
   JoinWorker();
-  list_.TakeOrder(std::move(*sorted));
-  if (sortAgain_) {
-    const int order = *sortAgain_;
-    sortAgain_.reset();
-    StartSort(order);
+  if (sorted) ChangeList([&](ResultList& list) { list.TakeOrder(std::move(*sorted)); });
+  if (queuedSort_) {
+    StartSort(*queuedSort_);
     return;
   }
-  End(running_);
+  End();
 }
 
 }  // namespace quillfen

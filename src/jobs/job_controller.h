@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 #include <atomic>
-#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,27 +47,54 @@ struct PassSummary {
   bool stopped = false;
 };
 
+// How a sort job orders the rows: SortCopy, unless a test hands in another
+// (one that waits at a gate, say, to hold the sort while it acts).
+using SortFunction =
+    std::function<SortedCopy(const std::vector<ResultRow>& rows, int column, bool descending, bool ranked)>;
+
 // Owns the result list and runs one job at a time on a worker thread: a
-// search, a removal pass or a sort of a large list. The window asks; the
-// controller tells it, on the window's thread, how a job goes and when it
+// search, a removal pass, an undo or a sort of a large list. The window asks;
+// the controller tells it, on the window's thread, how a job goes and when it
 // ends. A stop request ends the running job early, keeping what it did.
+//
+// The list changes only on the window's thread, in whole steps, each between
+// listAboutToChange and listChanged: a view resets once per step. The window
+// reads the list and changes only its selection, through SetSelected and its
+// kin, which refuse while a removal pass works on the selected rows.
 class JobController : public QObject {
   Q_OBJECT
 
  public:
+  // The jobs the window is told of: each jobStarted is followed by one
+  // jobFinished of the same job. A job's own sort (after a removal pass, an
+  // undo, or a search whose column a header click changed) belongs to it.
   enum class Job { None, Search, Removal, Undo, Sort };
+  // What the controller is doing at this moment.
+  enum class Phase { Idle, Searching, Removing, Undoing, Sorting };
 
-  explicit JobController(QObject* parent = nullptr);
+  explicit JobController(QObject* parent = nullptr, SortFunction sort = SortCopy);
   // Abandons a running job and waits for its thread, which a stop ends quickly.
   ~JobController() override;
 
-  ResultList& list() { return list_; }
   const ResultList& list() const { return list_; }
-  // The check boxes a running search reads, mirrored here by the window.
-  LiveSearchOptions& searchOptions() { return options_; }
 
-  Job running() const { return running_; }
-  bool Busy() const { return running_ != Job::None; }
+  // The check boxes a running search reads, mirrored here by the window as
+  // they change.
+  void SetSubdirectories(bool on);
+  void SetBuiltInTicked(std::size_t mask, bool ticked);
+
+  // The selection: whether it may change now, and the ways to change it.
+  // Each returns false, changing nothing, while a removal pass (or its own
+  // sort) holds the selected rows.
+  bool SelectionOpen() const { return ending_.job != Job::Removal; }
+  bool SetSelected(std::size_t first, std::size_t last, bool selected);  // rows [first, last)
+  bool SelectAll();
+  bool SelectNone();
+
+  Phase phase() const { return phase_; }
+  // The job the window was told started and is not yet told finished.
+  Job running() const { return ending_.job; }
+  bool Busy() const { return phase_ != Phase::Idle; }
   const SearchSummary& lastSearch() const { return lastSearch_; }
   const PassSummary& lastPass() const { return lastPass_; }
   // Files and bytes the running removal pass or undo was given.
@@ -84,8 +110,9 @@ class JobController : public QObject {
   void StartSearch(SearchRequest request, SearchFunction search = {});
   // Removes the selected rows' files from the top down, all of them to the
   // trash or all for good (`recycle`, fixed for the pass). Ignored while a
-  // job runs. `remove` defaults to removing only what the last search
-  // listed, as it listed it.
+  // job runs, and without `remove` when no search has opened its folder.
+  // `remove` defaults to removing only what the last search listed, as it
+  // listed it.
   void StartRemoval(bool recycle, RemoveFunction remove = {});
   // Puts the files of the last trash pass back, last first; those that come
   // back return to the list as selected rows. Ignored while a job runs or
@@ -94,8 +121,9 @@ class JobController : public QObject {
   void StartUndo(RestoreFunction restore = {});
   // A header click: the direction and column change at once; the rows are
   // sorted on a worker when there are many (while a search runs there are
-  // none yet, and the search sorts by the column at its end). Ignored during
-  // a removal pass, which keeps the rows where they are.
+  // none yet, and the search sorts by the column at its end). A click during
+  // a sort is sorted by once that sort is over. Ignored while a removal pass
+  // or an undo runs, which keeps the rows where they are until its own sort.
   void ColumnClick(int column);
   // Ends the running job soon: a search lists what it found so far, a
   // removal pass stops after the current file.
@@ -111,6 +139,9 @@ class JobController : public QObject {
   void jobStarted(quillfen::JobController::Job job);
   void searchProgress(const quillfen::SearchProgress& progress);
   void removalProgress(const quillfen::RemovalProgress& progress);
+  // The list is about to change in one step, and has changed.
+  void listAboutToChange();
+  void listChanged();
   // The job is over and its outcome is in the list.
   void jobFinished(quillfen::JobController::Job job);
   // A removal pass ended at a file that could not be removed.
@@ -121,37 +152,63 @@ class JobController : public QObject {
   void undoFailed(std::size_t count, const quillfen::RemovalFailure& first);
 
  private:
+  // How the running job ends: the job the window is told finished, and the
+  // failure it is told of then, found on the way (after an undo, with the
+  // number of files that stayed in the trash).
+  struct Ending {
+    Job job = Job::None;
+    std::optional<RemovalFailure> failure;
+    std::size_t undoFailures = 0;
+  };
+
   // The worker's way back: calls queued under a lock that any thread may
-  // take, and run on the window's thread a few dozen times a second. (Qt's
-  // own queued calls would do the same, but hand the data over in a way
-  // ThreadSanitizer cannot follow.)
+  // take. The call that makes the mailbox non-empty also queues one wake-up
+  // on the window's thread, which empties it; the calls themselves pass only
+  // through the lock, where ThreadSanitizer can follow them.
   void Post(std::function<void()> call);
   void TakeMail();
-  static constexpr std::chrono::milliseconds kMailEvery{15};
 
-  void Begin(Job job);
-  void End(Job job);
+  // Changes the list in one step on the window's thread, told to the view once.
+  template <typename Change>
+  void ChangeList(Change change);
+
+  void Begin(Job job, Phase phase);
+  // The one place every job ends: the window is told it finished, then of
+  // the failure it met.
+  void End();
   void Launch(std::function<void()> work);
   // The progress of a removal pass or an undo, as `job` reports it from its worker.
   std::function<void(const RemovalProgress&)> ThrottledProgress(Job job);
   void JoinWorker();
-  void StartSort(int order);
   void SearchDone(std::shared_ptr<SearchOutcome> outcome);
   void RemovalDone(std::shared_ptr<RemovalOutcome> outcome);
   void UndoDone(std::shared_ptr<UndoOutcome> outcome);
-  // Sorts the list in its present order again: at once when small, else on a worker, ending `job`.
-  void SortAgainAndEnd(Job job, int order);
+  // Sorts the list by its column: at once when small, else on a worker in
+  // phase Sorting. Either way the running job ends once the rows are in order.
+  void SortAndEnd(bool descending);
+  void StartSort(bool descending);
   void SortDone(std::shared_ptr<SortedCopy> sorted);
+  // Debug builds check that the state is one the controller declares.
+  void CheckState() const;
 
   ResultList list_;
   LiveSearchOptions options_;
+  SortFunction sort_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> abandon_{false};
   std::thread worker_;
   std::mutex mailLock_;
-  std::vector<std::function<void()>> mail_;
-  QTimer mailTimer_;
-  Job running_ = Job::None;
+  std::vector<std::function<void()>> mail_;  // guarded by mailLock_
+
+  // The declared state, changed only on the window's thread. Idle exactly
+  // when no job is running (ending_.job is None); queuedSort_ is set only in
+  // phase Sorting.
+  Phase phase_ = Phase::Idle;
+  Ending ending_;
+  // A header click during a sort: whether the next sort, once this one is
+  // over, is descending.
+  std::optional<bool> queuedSort_;
+
   SearchSummary lastSearch_;
   // Where the list's rows were found: what a removal pass checks them against.
   std::string searchedFolder_;
@@ -163,11 +220,6 @@ class JobController : public QObject {
   // The files the running undo was given (moved out of lastTrashPass_).
   std::vector<TrashedRow> undoRows_;
   PassSummary lastPass_;
-  bool sorting_ = false;  // the worker is sorting the list for the running job
-  // A header click during a sort: the order its own sort must use afterwards.
-  std::optional<int> sortAgain_;
-  std::optional<RemovalFailure> failure_;  // told once the job is over
-  std::size_t undoFailures_ = 0;           // with failure_, after an undo
 };
 
 }  // namespace quillfen

@@ -118,6 +118,4 @@ bool WildcardMask::Matches(std::string_view name) const {
   return main_.Matches(name) || (hasAlternative_ && alternative_.Matches(name));
 }
 
-bool MatchesMask(std::string_view mask, std::string_view name) { return WildcardMask(mask).Matches(name); }
-
 }  // namespace quillfen

@@ -36,7 +36,4 @@ class WildcardMask {
   Pattern alternative_;  // the mask without its trailing ".*"
 };
 
-// One-off convenience: compiles the mask and matches one name.
-bool MatchesMask(std::string_view mask, std::string_view name);
-
 }  // namespace quillfen

@@ -139,7 +139,7 @@ void TForm1::CreateControls() {
 
   // The result list, owned by the controller: report view, whole rows, several at once, read-only.
   jobs_ = new JobController(this);
-  model_ = new ResultModel(jobs_->list(), this);
+  model_ = new ResultModel(*jobs_, this);
   ListView1->setModel(model_);
   model_->AttachSelection(ListView1->selectionModel());
   ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -220,10 +220,9 @@ void TForm1::CreateControls() {
 std::array<QCheckBox*, 7> TForm1::MaskBoxes() const { return {cbx1, cbx2, cbx3, cbx4, cbx5, cbx6, cbx7}; }
 
 void TForm1::MirrorOptions() {
-  LiveSearchOptions& options = jobs_->searchOptions();
   const auto boxes = MaskBoxes();
-  for (std::size_t i = 0; i < boxes.size(); ++i) options.builtInTicked[i] = boxes[i]->isChecked();
-  options.subfolders = cbxSubdir->isChecked();
+  for (std::size_t i = 0; i < boxes.size(); ++i) jobs_->SetBuiltInTicked(i, boxes[i]->isChecked());
+  jobs_->SetSubdirectories(cbxSubdir->isChecked());
 }
 
 void TForm1::FormCreate(const SettingsLocation& settings, const WindowStart& start) {
@@ -330,7 +329,6 @@ void TForm1::FocusListOrWindow() {
 }
 
 void TForm1::LockSelection(bool locked) {
-  model_->SetSelectionLocked(locked);
   ListView1->setSelectionMode(locked ? QAbstractItemView::NoSelection : QAbstractItemView::ExtendedSelection);
   // While a removal pass works on the selected rows they show greyed: the
   // selection cannot change until it ends.

@@ -19,12 +19,11 @@ QVariant Alignment(int column) {
 
 }  // namespace
 
-ResultModel::ResultModel(ResultList& list, QObject* parent)
-    : QAbstractTableModel(parent), list_(list), shownRows_(ClampedRows(list.size())) {
-  list_.SetObserver(this);
+ResultModel::ResultModel(JobController& jobs, QObject* parent)
+    : QAbstractTableModel(parent), jobs_(jobs), list_(jobs.list()), shownRows_(ClampedRows(list_.size())) {
+  connect(&jobs_, &JobController::listAboutToChange, this, &ResultModel::ListAboutToChange);
+  connect(&jobs_, &JobController::listChanged, this, &ResultModel::ListChanged);
 }
-
-ResultModel::~ResultModel() { list_.SetObserver(nullptr); }
 
 int ResultModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shownRows_; }
 
@@ -35,7 +34,6 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::TextAlignmentRole) return Alignment(index.column());
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   const auto row = static_cast<std::size_t>(index.row());
-  // During a bulk update the list may already be shorter than the view knows.
   if (row >= list_.size()) return {};
   // The tooltip shows the whole path wherever the pointer rests: the view
   // elides it to the column's width.
@@ -60,12 +58,8 @@ void ResultModel::AttachSelection(QItemSelectionModel* selection) {
   ShowFlags();
 }
 
-void ResultModel::SyncSelectionFrom(const QItemSelectionModel& selection) {
-  list_.SelectNone();
-  ApplyRanges(selection.selection(), true);
-}
-
-void ResultModel::SyncSelectionTo(QItemSelectionModel& selection) {
+void ResultModel::ShowFlags() {
+  if (selection_ == nullptr) return;
   // One range per run of selected rows, not one select per row.
   QItemSelection ranges;
   const std::size_t rows = std::min(static_cast<std::size_t>(shownRows_), list_.size());
@@ -82,50 +76,32 @@ void ResultModel::SyncSelectionTo(QItemSelectionModel& selection) {
   }
   const bool wasPushing = pushing_;
   pushing_ = true;
-  selection.select(ranges, QItemSelectionModel::ClearAndSelect);
+  selection_->select(ranges, QItemSelectionModel::ClearAndSelect);
   pushing_ = wasPushing;
 }
 
 void ResultModel::SelectAll() {
-  list_.SelectAll();
+  jobs_.SelectAll();
   ShowFlags();
 }
 
 void ResultModel::SelectNone() {
-  list_.SelectNone();
+  jobs_.SelectNone();
   ShowFlags();
 }
 
-void ResultModel::ListAboutToReset() { beginResetModel(); }
+void ResultModel::ListAboutToChange() { beginResetModel(); }
 
-void ResultModel::ListReset() {
+void ResultModel::ListChanged() {
   shownRows_ = ClampedRows(list_.size());
   endResetModel();
   // The selection model forgets everything on a reset; the flags remember.
   ShowFlags();
 }
 
-void ResultModel::RowAboutToBeAppended(std::size_t row) {
-  beginInsertRows(QModelIndex(), static_cast<int>(row), static_cast<int>(row));
-}
-
-void ResultModel::RowAppended(std::size_t) {
-  shownRows_ = ClampedRows(list_.size());
-  endInsertRows();
-}
-
-void ResultModel::RowAboutToBeRemoved(std::size_t row) {
-  beginRemoveRows(QModelIndex(), static_cast<int>(row), static_cast<int>(row));
-}
-
-void ResultModel::RowRemoved(std::size_t) {
-  shownRows_ = ClampedRows(list_.size());
-  endRemoveRows();
-}
-
 void ResultModel::OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
   if (pushing_) return;
-  if (locked_) {
+  if (!jobs_.SelectionOpen()) {
     pushing_ = true;
     selection_->select(deselected, QItemSelectionModel::Select);
     selection_->select(selected, QItemSelectionModel::Deselect);
@@ -139,13 +115,8 @@ void ResultModel::OnSelectionChanged(const QItemSelection& selected, const QItem
 void ResultModel::ApplyRanges(const QItemSelection& ranges, bool selected) {
   for (const QItemSelectionRange& range : ranges) {
     if (!range.isValid() || range.model() != this) continue;
-    list_.SetSelectedRange(static_cast<std::size_t>(range.top()), static_cast<std::size_t>(range.bottom()) + 1,
-                           selected);
+    jobs_.SetSelected(static_cast<std::size_t>(range.top()), static_cast<std::size_t>(range.bottom()) + 1, selected);
   }
-}
-
-void ResultModel::ShowFlags() {
-  if (selection_ != nullptr) SyncSelectionTo(*selection_);
 }
 
 }  // namespace quillfen

@@ -38,7 +38,7 @@ inline void ReferenceScan(const std::string& folder, std::string_view mask, bool
   };
   list([&](const std::string& name) {
     struct stat st;
-    if (isDir(name) || !MatchesMask(mask, name) || ::lstat((folder + name).c_str(), &st) != 0) return;
+    if (isDir(name) || !WildcardMask(mask).Matches(name) || ::lstat((folder + name).c_str(), &st) != 0) return;
     rows.emplace_back(folder + name, st.st_size);
   });
   if (!recurse) return;

@@ -4,125 +4,108 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "list_fixture.h"
 #include "temp_tree.h"
 
 namespace quillfen {
 namespace {
 
+using quillfen::testing::Fill;
+using quillfen::testing::Flags;
+using quillfen::testing::ListedFile;
+using quillfen::testing::Paths;
+using quillfen::testing::SelectPaths;
 using quillfen::testing::TempTree;
-using quillfen::testing::WriteBytes;
 
-std::vector<std::string> Paths(const ResultList& list) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < list.size(); ++i) out.emplace_back(list.Path(i));
-  return out;
+// The pass as the controller runs it: the selected rows' files from the top
+// down, then the rows of the files gone leave the list in one step, also
+// when `remove` throws.
+RemovalOutcome Pass(ResultList& list, bool recycle, const RemoveFunction& remove,
+                    const std::atomic<bool>* stop = nullptr) {
+  const std::vector<RemovalItem> items = SelectedItems(list);
+  RemovalOutcome outcome;
+  try {
+    RemoveItems(items, recycle, remove, stop, nullptr, outcome);
+  } catch (...) {
+    DropRemoved(list, items, outcome.removed);
+    throw;
+  }
+  DropRemoved(list, items, outcome.removed);
+  return outcome;
 }
 
-std::vector<bool> Flags(const ResultList& list) {
-  std::vector<bool> out;
-  for (std::size_t i = 0; i < list.size(); ++i) out.push_back(list.Selected(i));
-  return out;
-}
-
+// Real files below a start folder, removed by the remover a search's rows get.
 class RemovalPassTest : public ::testing::Test {
  protected:
-  std::string MakeFile(const std::string& name) {
+  void SetUp() override {
+    ::setenv("XDG_DATA_HOME", home_.Path("data").c_str(), 1);
+    start_ = tree_.root();
+  }
+  ListedFile MakeFile(const std::string& name) {
+    tree_.File(name, 1);
     const std::string path = tree_.Path(name);
-    WriteBytes(path, "x");
-    return path;
+    return {path, 1, testing::Identity(path)};
   }
   static bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+  RemoveFunction Remover() const { return ListedFileRemoval(start_, testing::Identity(start_)); }
 
-  // A listed, sorted result as a search leaves it; `selected` by path.
-  void List(const std::vector<std::string>& paths, const std::vector<std::string>& selected) {
-    list_.BeginUpdate();
-    for (const std::string& p : paths) list_.Append(p, 1);
-    list_.EndUpdate();
-    for (std::size_t i = 0; i < list_.size(); ++i) {
-      for (const std::string& s : selected) {
-        if (list_.Path(i) == s) list_.SetSelected(i, true);
-      }
-    }
-  }
-
+  TempTree home_;
   TempTree tree_;
+  std::string start_;
   ResultList list_;
 };
 
-TEST_F(RemovalPassTest, DeletesSelectedFilesAndDropsTheirRows) {
-  const std::string a = MakeFile("a.bak"), b = MakeFile("b.bak"), c = MakeFile("c.obj"), d = MakeFile("d.tds");
-  List({d, c, b, a}, {a, c});
-  const RemovalOutcome outcome = RunRemovalPass(list_, false);
-  EXPECT_EQ(outcome.removed, 2u);
-  EXPECT_FALSE(outcome.failure.has_value());
-  EXPECT_FALSE(Exists(a));
-  EXPECT_FALSE(Exists(c));
-  EXPECT_TRUE(Exists(b));
-  EXPECT_TRUE(Exists(d));
-  EXPECT_EQ(Paths(list_), (std::vector<std::string>{b, d}));
-  EXPECT_EQ(list_.SelectedCount(), 0u);
-  EXPECT_FALSE(list_.InUpdate());
-}
-
-TEST_F(RemovalPassTest, AFileListedTwiceStopsThePassAtItsSecondRow) {
-  const std::string x = MakeFile("x.bak"), y = MakeFile("y.bak"), z = MakeFile("z.bak");
-  List({x, y, x, z}, {x, y});  // x twice, both rows selected; z not selected
-  ASSERT_EQ(Paths(list_), (std::vector<std::string>{x, x, y, z}));
-
-  RemovalOutcome outcome = RunRemovalPass(list_, false);
-  EXPECT_EQ(outcome.removed, 1u);
-  ASSERT_TRUE(outcome.failure.has_value());
-  EXPECT_EQ(outcome.failure->path, x);
-  EXPECT_NE(outcome.failure->error.find(x), std::string::npos);
-  EXPECT_NE(outcome.failure->error.find("找不到檔案"), std::string::npos);
-  EXPECT_EQ(Paths(list_), (std::vector<std::string>{x, y, z}));
-  EXPECT_EQ(Flags(list_), (std::vector<bool>{true, true, false}));
-  EXPECT_TRUE(Exists(y));
-
-  // Pressing the button again stops at the same row.
-  outcome = RunRemovalPass(list_, false);
-  EXPECT_EQ(outcome.removed, 0u);
-  ASSERT_TRUE(outcome.failure.has_value());
-  EXPECT_EQ(Paths(list_), (std::vector<std::string>{x, y, z}));
-  EXPECT_TRUE(Exists(y));
+TEST_F(RemovalPassTest, RemovesSelectedFilesAndDropsTheirRows) {
+  for (const bool recycle : {false, true}) {
+    SCOPED_TRACE(recycle ? "to the trash" : "for good");
+    const ListedFile a = MakeFile("a.bak"), b = MakeFile("b.bak"), c = MakeFile("sub/c.obj"),
+                     odd = MakeFile("\xFF\xFEq\xE4.bak");
+    Fill(list_, {a, b, c, odd});
+    SelectPaths(list_, {a.path, c.path, odd.path});
+    const RemovalOutcome outcome = Pass(list_, recycle, Remover());
+    EXPECT_EQ(outcome.removed, 3u);
+    EXPECT_FALSE(outcome.failure.has_value());
+    EXPECT_FALSE(Exists(a.path));
+    EXPECT_FALSE(Exists(c.path));
+    EXPECT_FALSE(Exists(odd.path));
+    EXPECT_TRUE(Exists(b.path));
+    EXPECT_EQ(Paths(list_), (std::vector<std::string>{b.path}));
+    EXPECT_EQ(list_.SelectedCount(), 0u);
+    ASSERT_EQ(outcome.trashed.size(), 3u);
+    for (const auto& placement : outcome.trashed) EXPECT_EQ(placement != nullptr, recycle);
+  }
 }
 
 TEST_F(RemovalPassTest, AFileGoneBehindTheListsBackStopsThePass) {
-  const std::string a = MakeFile("a"), b = MakeFile("b"), c = MakeFile("c");
-  List({a, b, c}, {a, b, c});
-  ASSERT_EQ(::unlink(b.c_str()), 0);
-  const RemovalOutcome outcome = RunRemovalPass(list_, false);
+  const ListedFile a = MakeFile("a"), b = MakeFile("b"), c = MakeFile("c");
+  Fill(list_, {a, b, c});
+  list_.SelectAll();
+  ASSERT_EQ(::unlink(b.path.c_str()), 0);
+  const RemovalOutcome outcome = Pass(list_, false, Remover());
   EXPECT_EQ(outcome.removed, 1u);
   ASSERT_TRUE(outcome.failure.has_value());
-  EXPECT_EQ(outcome.failure->path, b);
-  EXPECT_EQ(Paths(list_), (std::vector<std::string>{b, c}));
+  EXPECT_EQ(outcome.failure->path, b.path);
+  EXPECT_NE(outcome.failure->error.find("找不到檔案"), std::string::npos) << outcome.failure->error;
+  EXPECT_EQ(Paths(list_), (std::vector<std::string>{b.path, c.path}));
   EXPECT_EQ(Flags(list_), (std::vector<bool>{true, true}));
-  EXPECT_FALSE(Exists(a));
-  EXPECT_TRUE(Exists(c));
+  EXPECT_FALSE(Exists(a.path));
+  EXPECT_TRUE(Exists(c.path));
 }
 
-TEST_F(RemovalPassTest, RemovesANameThatIsNotUtf8) {
-  const std::string odd = MakeFile("\xFF\xFEq\xE4.bak");
-  ASSERT_TRUE(Exists(odd));
-  List({odd}, {odd});
-  const RemovalOutcome outcome = RunRemovalPass(list_, false);
-  EXPECT_EQ(outcome.removed, 1u);
-  EXPECT_FALSE(Exists(odd));
-  EXPECT_TRUE(list_.empty());
-}
-
-TEST_F(RemovalPassTest, EveryFileGoesInTheModeThePassStartedWithAndTrashPlacesAreKept) {
+TEST(RemovalPass, EveryFileGoesInTheModeThePassStartedWithAndTrashPlacesAreKept) {
   for (const bool recycle : {true, false}) {
-    List({"/r/a", "/r/b", "/r/c"}, {"/r/a", "/r/b", "/r/c"});
+    ResultList list;
+    Fill(list, {{"/r/a", 1}, {"/r/b", 1}, {"/r/c", 1}});
+    list.SelectAll();
     std::vector<std::pair<std::string, bool>> calls;
     const auto remove = [&](const RemovalItem& item, bool mode) {
       calls.emplace_back(std::string(item.path), mode);
@@ -130,7 +113,7 @@ TEST_F(RemovalPassTest, EveryFileGoesInTheModeThePassStartedWithAndTrashPlacesAr
       if (mode) result.trashed = std::make_shared<TrashPlacement>(TrashPlacement{nullptr, "t" + calls.back().first, {}, {}});
       return result;
     };
-    const RemovalOutcome outcome = RunRemovalPass(list_, recycle, remove);
+    const RemovalOutcome outcome = Pass(list, recycle, remove);
     EXPECT_EQ(outcome.removed, 3u);
     EXPECT_EQ(calls, (std::vector<std::pair<std::string, bool>>{{"/r/a", recycle}, {"/r/b", recycle}, {"/r/c", recycle}}));
     ASSERT_EQ(outcome.trashed.size(), 3u);
@@ -140,72 +123,89 @@ TEST_F(RemovalPassTest, EveryFileGoesInTheModeThePassStartedWithAndTrashPlacesAr
         EXPECT_EQ(outcome.trashed[i]->trashName, "t" + calls[i].first);
       }
     }
+    EXPECT_TRUE(list.empty());
   }
 }
 
-TEST_F(RemovalPassTest, NothingSelectedRemovesNothingButSortsAscending) {
-  list_.SetSortColumn(kSizeColumn);
-  list_.SetSortDirection(1);
-  list_.Append("/r/big", 300);
-  list_.Append("/r/small", 1);
-  list_.Append("/r/mid", 20);
+TEST(RemovalPass, EndsAtAFailureOrAStopAndKeepsTheRestSelected) {
+  // `failAt`, `stopAt`: the call (from 0) that fails, or during which stop is pressed.
+  struct Case {
+    std::size_t failAt, stopAt;
+    std::size_t removed;
+    bool failed, stopped;
+  };
+  const Case cases[] = {
+      {SIZE_MAX, SIZE_MAX, 1000, false, false}, {0, SIZE_MAX, 0, true, false}, {7, SIZE_MAX, 7, true, false},
+      {400, SIZE_MAX, 400, true, false},        {SIZE_MAX, 0, 1, false, true},  {SIZE_MAX, 399, 400, false, true},
+  };
+  const std::size_t count = 2000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("fail at " + std::to_string(c.failAt) + ", stop at " + std::to_string(c.stopAt));
+    std::vector<ListedFile> files;
+    for (std::size_t i = 0; i < count; ++i) files.push_back({"/r/" + std::to_string(i * 7919 % count), 1});
+    ResultList list;
+    Fill(list, files);
+    // Every other row selected from row 2 on, and the last one: 1000 rows.
+    std::vector<bool> selected(count, false);
+    for (std::size_t i = 2; i < count; i += 2) selected[i] = true;
+    selected[count - 1] = true;
+    for (std::size_t i = 0; i < count; ++i) list.SetSelectedRange(i, i + 1, selected[i]);
+    ASSERT_EQ(list.SelectedCount(), 1000u);
+
+    // What removing the first `removed` selected rows one by one would leave.
+    std::vector<std::string> expectedPaths;
+    std::vector<bool> expectedFlags;
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (selected[i] && seen++ < c.removed) continue;
+      expectedPaths.push_back(files[i].path);
+      expectedFlags.push_back(selected[i]);
+    }
+
+    std::atomic<bool> stop{false};
+    std::size_t calls = 0;
+    const RemovalOutcome outcome = Pass(
+        list, false,
+        [&](const RemovalItem&, bool) {
+          if (calls == c.stopAt) stop = true;
+          return calls++ == c.failAt ? RemovalResult{EIO, "failed"} : RemovalResult{};
+        },
+        &stop);
+    EXPECT_EQ(outcome.removed, c.removed);
+    EXPECT_EQ(outcome.failure.has_value(), c.failed);
+    EXPECT_EQ(outcome.stopped, c.stopped);
+    EXPECT_EQ(Paths(list), expectedPaths);
+    EXPECT_EQ(Flags(list), expectedFlags);
+  }
+}
+
+TEST(RemovalPass, NothingSelectedRemovesNothing) {
+  ResultList list;
+  Fill(list, {{"/r/a", 1}, {"/r/b", 2}});
   bool called = false;
-  const RemovalOutcome outcome = RunRemovalPass(list_, false, [&](const RemovalItem&, bool) {
+  const RemovalOutcome outcome = Pass(list, false, [&](const RemovalItem&, bool) {
     called = true;
     return RemovalResult{};
   });
   EXPECT_FALSE(called);
   EXPECT_EQ(outcome.removed, 0u);
   EXPECT_FALSE(outcome.failure.has_value());
-  EXPECT_EQ(Paths(list_), (std::vector<std::string>{"/r/small", "/r/mid", "/r/big"}));
-  EXPECT_EQ(list_.SortDirection(), 1);
+  EXPECT_EQ(list.size(), 2u);
 }
 
-// Removing each first selected row at once, as the window's list would.
-void ReferencePass(ResultList& list, std::size_t failAtCall) {
-  std::size_t calls = 0;
-  while (const auto row = list.FirstSelected()) {
-    if (calls++ == failAtCall) return;
-    list.RemoveAt(*row);
-  }
-}
-
-TEST_F(RemovalPassTest, BatchedRemovalEndsLikeRemovingRowByRow) {
-  for (const std::size_t failAt : {std::size_t{0}, std::size_t{7}, std::size_t{400}, SIZE_MAX}) {
-    ResultList expected;
-    ResultList actual;
-    for (ResultList* l : {&expected, &actual}) {
-      l->BeginUpdate();
-      for (int i = 0; i < 1000; ++i) l->Append("/r/" + std::to_string(i * 7919 % 1000), 1);
-      l->SetSelected(3, true);  // a scattered selection
-      for (std::size_t i = 10; i < 1000; i += (i % 3) + 1) l->SetSelected(i, true);
-    }
-    ReferencePass(expected, failAt);
-    expected.EndUpdate();
-
-    std::size_t calls = 0;
-    const RemovalOutcome outcome = RunRemovalPass(actual, false, [&](const RemovalItem&, bool) {
-      return calls++ == failAt ? RemovalResult{EIO, "failed"} : RemovalResult{};
-    });
-    actual.EndUpdate();
-    EXPECT_EQ(outcome.failure.has_value(), failAt != SIZE_MAX);
-    EXPECT_EQ(Paths(actual), Paths(expected)) << failAt;
-    EXPECT_EQ(Flags(actual), Flags(expected)) << failAt;
-  }
-}
-
-TEST_F(RemovalPassTest, AnExceptionStillDropsRemovedRowsAndEndsTheBulkUpdate) {
-  List({"/r/a", "/r/b", "/r/c"}, {"/r/a", "/r/b", "/r/c"});
+TEST(RemovalPass, AnOutcomeKeptFileByFileTellsWhatIsGoneWhenRemoveThrows) {
+  ResultList list;
+  Fill(list, {{"/r/a", 1}, {"/r/b", 1}, {"/r/c", 1}});
+  list.SelectAll();
   int calls = 0;
-  EXPECT_THROW(RunRemovalPass(list_, false,
-                              [&](const RemovalItem&, bool) -> RemovalResult {
-                                if (++calls == 2) throw std::runtime_error("boom");
-                                return {};
-                              }),
+  EXPECT_THROW(Pass(list, false,
+                    [&](const RemovalItem&, bool) -> RemovalResult {
+                      if (++calls == 2) throw std::runtime_error("boom");
+                      return {};
+                    }),
                std::runtime_error);
-  EXPECT_FALSE(list_.InUpdate());
-  EXPECT_EQ(Paths(list_), (std::vector<std::string>{"/r/b", "/r/c"}));
-  EXPECT_EQ(Flags(list_), (std::vector<bool>{true, true}));
+  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/r/b", "/r/c"}));
+  EXPECT_EQ(Flags(list), (std::vector<bool>{true, true}));
 }
 
 }  // namespace

@@ -9,9 +9,15 @@
 #include <vector>
 
 #include "core/size_text.h"
+#include "list_fixture.h"
 
 namespace quillfen {
 namespace {
+
+using testing::Flags;
+using testing::ListedFile;
+using testing::Paths;
+using testing::SelectPaths;
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
@@ -25,12 +31,6 @@ int ReferenceComparePaths(const std::string& a, const std::string& b) {
     if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]) ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-std::vector<std::string> Paths(const ResultList& list) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < list.size(); ++i) out.emplace_back(list.Path(i));
-  return out;
 }
 
 TEST(ComparePaths, Table) {
@@ -103,20 +103,20 @@ TEST(CompareSizes, HugeKeysCompareAsTheirFifteenDigitNumbers) {
   EXPECT_EQ(CompareSizes(e15 - 1, e15), -1);     // still exact below 10^15
 }
 
-TEST(CompareRows, OnlyOrderOneReverses) {
-  for (int order : {-1, 0, 2, 1}) {
-    const int sign = order == 1 ? -1 : 1;
-    EXPECT_EQ(Sign(CompareRows("/a", 9, "/b", 1, kNameColumn, order)), -sign) << order;
-    EXPECT_EQ(CompareRows("/a", 9, "/b", 1, kSizeColumn, order), sign) << order;
-    EXPECT_EQ(CompareRows("/a", 9, "/A", 9, kNameColumn, order), 0) << order;
+TEST(CompareRows, DescendingReverses) {
+  for (const bool descending : {false, true}) {
+    const int sign = descending ? -1 : 1;
+    EXPECT_EQ(Sign(CompareRows("/a", 9, "/b", 1, kNameColumn, descending)), -sign) << descending;
+    EXPECT_EQ(CompareRows("/a", 9, "/b", 1, kSizeColumn, descending), sign) << descending;
+    EXPECT_EQ(CompareRows("/a", 9, "/A", 9, kNameColumn, descending), 0) << descending;
   }
 }
 
 class ResultListTest : public ::testing::Test {
  protected:
-  void Fill(std::initializer_list<std::pair<std::string, std::uint64_t>> rows) {
-    for (const auto& [path, bytes] : rows) list.Append(path, bytes);
-  }
+  void Fill(const std::vector<ListedFile>& rows) { testing::Fill(list, rows); }
+  // A header click as the controller makes it with a short list.
+  void ColumnClick(int column) { list.Sort(list.ClickColumn(column)); }
   ResultList list;
 };
 
@@ -129,27 +129,30 @@ TEST_F(ResultListTest, HoldsRawPathsAndDerivesSizeTexts) {
   EXPECT_EQ(list.SizeText(0), "2 KB");
   EXPECT_EQ(list.SizeText(1), "5 GB");
   EXPECT_EQ(list.Bytes(1), std::uint64_t{5} << 30);
+  EXPECT_EQ(list.TotalBytes(), 1025 + (std::uint64_t{5} << 30));
   list.Clear();
   EXPECT_TRUE(list.empty());
-  list.Append("/t/c", 3);
+  EXPECT_EQ(list.TotalBytes(), 0u);
+  list.AppendSelected({{"/t/c", 3, {}}});
   EXPECT_EQ(list.Path(0), "/t/c");
+  EXPECT_TRUE(list.Selected(0));
 }
 
-TEST_F(ResultListTest, SortsByTagAndDirection) {
+TEST_F(ResultListTest, SortsByColumnAndDirection) {
   Fill({{"/t/b", 30}, {"/t/C", 10}, {"/t/a", 20}});
-  list.Sort(0);
+  list.Sort(false);
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/a", "/t/b", "/t/C"}));
-  list.Sort(1);
+  list.Sort(true);
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/C", "/t/b", "/t/a"}));
   list.SetSortColumn(kSizeColumn);
-  list.Sort(-1);
+  list.Sort(false);
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/C", "/t/a", "/t/b"}));
-  list.Sort(1);
+  list.Sort(true);
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/b", "/t/a", "/t/C"}));
 }
 
 TEST_F(ResultListTest, ClicksAfterASearchStartAscendingAndAlternateAcrossColumns) {
-  Fill({{"/t/b", 1}, {"/t/a", 3}, {"/t/c", 2}});
+  Fill({{"/t/a", 3}, {"/t/b", 1}, {"/t/c", 2}});
   list.SetSortDirection(1);  // what starting a search does
   struct Step {
     int column;
@@ -163,9 +166,10 @@ TEST_F(ResultListTest, ClicksAfterASearchStartAscendingAndAlternateAcrossColumns
       {1, 1, {"/t/a", "/t/c", "/t/b"}},  {0, -1, {"/t/a", "/t/b", "/t/c"}},
   };
   for (const Step& step : steps) {
-    list.ColumnClick(step.column);
+    ColumnClick(step.column);
     EXPECT_EQ(list.SortColumn(), step.column);
     EXPECT_EQ(list.SortDirection(), step.direction);
+    EXPECT_EQ(list.SortedDescending(), step.direction == 1);
     EXPECT_EQ(Paths(list), step.order);
   }
 }
@@ -173,53 +177,20 @@ TEST_F(ResultListTest, ClicksAfterASearchStartAscendingAndAlternateAcrossColumns
 TEST_F(ResultListTest, ClicksBeforeAnySearchStayAscendingAndChooseTheColumn) {
   EXPECT_EQ(list.SortColumn(), kNameColumn);
   EXPECT_EQ(list.SortDirection(), 0);
-  list.ColumnClick(1);
-  list.ColumnClick(1);
+  EXPECT_FALSE(list.ClickColumn(1));
+  EXPECT_FALSE(list.ClickColumn(1));
   EXPECT_EQ(list.SortDirection(), 0);
   EXPECT_EQ(list.SortColumn(), kSizeColumn);
-  // The next search ends sorted by size, ascending; its direction reset keeps the tag.
-  list.Clear();
-  list.SetSortDirection(1);
-  list.BeginUpdate();
-  Fill({{"/t/a", 3}, {"/t/b", 1}, {"/t/c", 2}});
-  list.EndUpdate();
-  EXPECT_EQ(list.SortColumn(), kSizeColumn);
-  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/b", "/t/c", "/t/a"}));
-}
-
-TEST_F(ResultListTest, OnlyTheOutermostEndUpdateSortsAscending) {
-  list.SetSortDirection(1);
-  list.BeginUpdate();
-  list.BeginUpdate();
-  Fill({{"/t/c", 1}, {"/t/a", 2}, {"/t/b", 3}});
-  list.EndUpdate();
-  EXPECT_TRUE(list.InUpdate());
-  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/c", "/t/a", "/t/b"}));
-  list.EndUpdate();
-  EXPECT_FALSE(list.InUpdate());
-  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/a", "/t/b", "/t/c"}));
-  EXPECT_EQ(list.SortDirection(), 1);
-  list.EndUpdate();  // unbalanced: ignored
-  EXPECT_FALSE(list.InUpdate());
-}
-
-TEST_F(ResultListTest, AClickDuringABulkUpdateSortsRowsSoFarAndTheEndSortsAll) {
-  list.BeginUpdate();
-  Fill({{"/t/b", 1}, {"/t/a", 2}});
-  list.SetSortDirection(1);
-  list.ColumnClick(0);  // -1: ascending
-  list.ColumnClick(0);  // 1: descending
-  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/b", "/t/a"}));
-  Fill({{"/t/c", 3}});
-  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/b", "/t/a", "/t/c"}));
-  list.EndUpdate();
-  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/a", "/t/b", "/t/c"}));
+  // A direction set to any value but 1 sorts ascending; only 1 is descending.
+  for (const std::int32_t direction : {-2, 0, 2, -1}) {
+    list.SetSortDirection(direction);
+    EXPECT_EQ(list.ClickColumn(0), -direction == 1) << direction;
+  }
 }
 
 TEST_F(ResultListTest, SelectionTravelsWithItsRows) {
   Fill({{"/t/d", 1}, {"/t/b", 4}, {"/t/a", 3}, {"/t/c", 2}});
-  list.SetSelected(1, true);  // /t/b
-  list.SetSelected(3, true);  // /t/c
+  SelectPaths(list, {"/t/b", "/t/c"});
   auto selectedPaths = [&] {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -227,33 +198,42 @@ TEST_F(ResultListTest, SelectionTravelsWithItsRows) {
     }
     return out;
   };
-  list.Sort(0);
+  list.Sort(false);
   EXPECT_EQ(selectedPaths(), (std::vector<std::string>{"/t/b", "/t/c"}));
   list.SetSortColumn(kSizeColumn);
-  list.Sort(1);
+  list.Sort(true);
   EXPECT_EQ(selectedPaths(), (std::vector<std::string>{"/t/b", "/t/c"}));
   EXPECT_EQ(list.FirstSelected(), 0u);
   EXPECT_EQ(list.FirstSelected(1), 2u);
   EXPECT_EQ(list.FirstSelected(3), std::nullopt);
   EXPECT_EQ(list.SelectedCount(), 2u);
+  EXPECT_EQ(list.SelectedBytes(), 6u);
   list.SelectAll();
   EXPECT_EQ(list.SelectedCount(), 4u);
   list.SelectNone();
   EXPECT_EQ(list.FirstSelected(), std::nullopt);
+  list.SetSelectedRange(2, 99, true);  // clamped to the list
+  EXPECT_EQ(Flags(list), (std::vector<bool>{false, false, true, true}));
+}
+
+TEST_F(ResultListTest, AStaleSortedCopyIsIgnored) {
+  Fill({{"/t/b", 1}, {"/t/a", 2}, {"/t/c", 3}});
+  SortedCopy sorted = SortCopy(list.Rows(), kNameColumn, false, list.Ranked());
+  list.RemoveRows({2});
+  list.TakeOrder(std::move(sorted));
+  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/b", "/t/a"}));
 }
 
 TEST_F(ResultListTest, RemovingRowsKeepsTheRestAndTheirFlags) {
   Fill({{"/t/a", 1}, {"/t/b", 2}, {"/t/c", 3}, {"/t/d", 4}, {"/t/e", 5}});
-  list.SetSelected(1, true);
-  list.SetSelected(3, true);
-  list.SetSelected(4, true);
-  list.RemoveAt(0);
-  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/b", "/t/c", "/t/d", "/t/e"}));
-  EXPECT_EQ(list.Bytes(3), 5u);
-  list.RemoveSelectedBefore(3);  // /t/b and /t/d go, /t/e stays selected
-  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/c", "/t/e"}));
-  EXPECT_FALSE(list.Selected(0));
-  EXPECT_TRUE(list.Selected(1));
+  list.SetSelectedRange(3, 5, true);
+  list.RemoveRows({0, 3});
+  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/b", "/t/c", "/t/e"}));
+  EXPECT_EQ(Flags(list), (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(list.TotalBytes(), 10u);
+  list.RemoveRows({0, 1, 2});
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(list.TotalBytes(), 0u);
 }
 
 TEST_F(ResultListTest, RepeatedSortsStayInPathOrderThroughAppendsAndRemovals) {
@@ -266,68 +246,33 @@ TEST_F(ResultListTest, RepeatedSortsStayInPathOrderThroughAppendsAndRemovals) {
     for (int i = static_cast<int>(rng() % 6); i >= 0; --i) p += alphabet[rng() % alphabet.size()];
     return p;
   };
-  for (int i = 0; i < 200; ++i) list.Append(randomPath(), rng() % 5);
+  std::vector<ListedFile> files;
+  for (int i = 0; i < 200; ++i) files.push_back({randomPath(), rng() % 5});
+  Fill(files);
   for (int step = 0; step < 300; ++step) {
     switch (rng() % 5) {
-      case 0:
-        list.Append(randomPath(), rng() % 5);
+      case 0: {
+        const std::string path = randomPath();
+        list.AppendSelected({{path, rng() % 5, {}}});
         break;
+      }
       case 1:
-        if (!list.empty()) list.RemoveAt(rng() % list.size());
+        if (!list.empty()) list.RemoveRows({rng() % list.size()});
         break;
       case 2:
-        list.ColumnClick(kSizeColumn);
+        ColumnClick(kSizeColumn);
         break;
       default: {
         list.SetSortColumn(kNameColumn);
-        const int order = static_cast<int>(rng() % 3) - 1 + (rng() % 2);  // -1..2
-        list.Sort(order);
+        const bool descending = rng() % 2 == 1;
+        list.Sort(descending);
         for (std::size_t i = 1; i < list.size(); ++i) {
           const int compared = ComparePaths(list.Path(i - 1), list.Path(i));
-          ASSERT_TRUE(order == 1 ? compared >= 0 : compared <= 0) << "step " << step << " row " << i;
+          ASSERT_TRUE(descending ? compared >= 0 : compared <= 0) << "step " << step << " row " << i;
         }
       }
     }
   }
-}
-
-class RecordingObserver : public ResultListObserver {
- public:
-  void ListAboutToReset() override { events += "r"; }
-  void ListReset() override { events += "R"; }
-  void RowAboutToBeAppended(std::size_t row) override { events += "a" + std::to_string(row); }
-  void RowAppended(std::size_t row) override { events += "A" + std::to_string(row); }
-  void RowAboutToBeRemoved(std::size_t row) override { events += "d" + std::to_string(row); }
-  void RowRemoved(std::size_t row) override { events += "D" + std::to_string(row); }
-  std::string events;
-};
-
-TEST_F(ResultListTest, ObserverHearsOneResetPerBulkUpdateAndSingleRowsOutside) {
-  RecordingObserver observer;
-  list.SetObserver(&observer);
-  list.Append("/t/x", 1);
-  list.RemoveAt(0);
-  EXPECT_EQ(observer.events, "a0A0d0D0");
-
-  observer.events.clear();
-  list.Clear();
-  list.BeginUpdate();
-  list.BeginUpdate();
-  Fill({{"/t/b", 1}, {"/t/a", 1}, {"/t/c", 1}});
-  list.ColumnClick(0);
-  list.SetSelected(0, true);
-  list.RemoveSelectedBefore(1);
-  list.RemoveAt(0);
-  list.EndUpdate();
-  EXPECT_EQ(observer.events, "rR");  // the clear only
-  list.EndUpdate();
-  EXPECT_EQ(observer.events, "rRrR");
-  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/c"}));
-
-  observer.events.clear();
-  list.ColumnClick(1);
-  EXPECT_EQ(observer.events, "rR");
-  list.SetObserver(nullptr);
 }
 
 }  // namespace

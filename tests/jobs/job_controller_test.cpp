@@ -3,15 +3,20 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
+#include "../core/list_fixture.h"
 #include "../core/reference_search.h"
+#include "gate.h"
+#include "listing_search.h"
 #include "temp_tree.h"
 
 namespace quillfen {
@@ -41,9 +46,22 @@ void ManyFiles(const TempTree& tree, int count) {
   for (int i = 0; i < count; ++i) tree.File("many/" + std::to_string(i % 100) + "/" + std::to_string(i) + ".bak", i);
 }
 
+// Gives the controller a list as a search would, and waits for it.
+void Load(JobController& jobs, std::vector<ListedFile> files, std::optional<FileIdentity> start = std::nullopt) {
+  jobs.StartSearch({"/r/", true, "*"}, Listing(std::move(files), start));
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+}
+
+void Tick(JobController& jobs, const Options& options) {
+  for (std::size_t k = 0; k < options.ticked.size(); ++k) jobs.SetBuiltInTicked(k, options.ticked[k]);
+  jobs.SetSubdirectories(options.subdir);
+}
+
 struct Events {
   std::vector<JobController::Job> started, finished;
   int progress = 0;
+  int listChanges = 0;  // steps, each told once before and once after
+  bool changing = false;
   std::vector<RemovalFailure> failures;
   std::vector<std::pair<std::size_t, RemovalFailure>> undoFailures;
   std::vector<std::string> searchFailures;
@@ -58,6 +76,15 @@ struct Events {
     });
     QObject::connect(&jobs, &JobController::jobStarted, [this](JobController::Job job) { started.push_back(job); });
     QObject::connect(&jobs, &JobController::jobFinished, [this](JobController::Job job) { finished.push_back(job); });
+    QObject::connect(&jobs, &JobController::listAboutToChange, [this] {
+      EXPECT_FALSE(changing);
+      changing = true;
+    });
+    QObject::connect(&jobs, &JobController::listChanged, [this] {
+      EXPECT_TRUE(changing);
+      changing = false;
+      ++listChanges;
+    });
     QObject::connect(&jobs, &JobController::searchProgress, [this] { ++progress; });
     QObject::connect(&jobs, &JobController::removalProgress, [this] { ++progress; });
     QObject::connect(&jobs, &JobController::removalFailed,
@@ -67,14 +94,14 @@ struct Events {
 
 TEST(JobController, SearchHandsOverTheSortedRowsOfOneWalkPerMask) {
   TempTree tree;
-  ManyFiles(tree, 3000);
+  ManyFiles(tree, 300);
   tree.File("a.obj", 7);
   tree.File("sub/b.tds", 9);
   JobController jobs;
   Events events(jobs);
   Options options;
   options.ticked = {true, true, true, true, true, false, true};
-  Mirror(options, jobs.searchOptions());
+  Tick(jobs, options);
   jobs.StartSearch({tree.root(), false, ""});
   EXPECT_TRUE(jobs.Busy());
   EXPECT_TRUE(jobs.list().empty());
@@ -85,6 +112,7 @@ TEST(JobController, SearchHandsOverTheSortedRowsOfOneWalkPerMask) {
   EXPECT_EQ(jobs.list().SortDirection(), 1);
   EXPECT_FALSE(jobs.lastSearch().stopped);
   EXPECT_EQ(jobs.lastSearch().unreadable, 0u);
+  EXPECT_EQ(events.listChanges, 2);  // emptied, then filled
 }
 
 TEST(JobController, AFailedSearchListsNothingAndSaysWhyOnce) {
@@ -135,69 +163,185 @@ TEST(JobController, AFailedSearchListsNothingAndSaysWhyOnce) {
 
 TEST(JobController, AHeaderClickDuringASearchChoosesTheColumnItEndsSortedBy) {
   TempTree tree;
-  ManyFiles(tree, 2000);
-  JobController jobs;
-  jobs.StartSearch({tree.root(), true, "*.bak"});
-  jobs.ColumnClick(kSizeColumn);  // no rows yet: only the column and the direction change
-  EXPECT_EQ(jobs.list().SortDirection(), -1);
-  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
-  const ResultList& list = jobs.list();
-  ASSERT_EQ(list.size(), 2000u);
-  for (std::size_t i = 1; i < list.size(); ++i) ASSERT_LE(list.Bytes(i - 1), list.Bytes(i));
+  ManyFiles(tree, 200);
+  // The click lands before the walk reads the sort column, or after it: the
+  // search ends sorted by the clicked column either way, ascending.
+  for (const bool clickFirst : {true, false}) {
+    SCOPED_TRACE(clickFirst ? "click before the column is read" : "click after the column is read");
+    Gate gate;
+    JobController jobs;
+    Events events(jobs);
+    jobs.StartSearch({tree.root(), true, "*.bak"},
+                     [&](const SearchRequest& request, const LiveSearchOptions& options, const std::atomic<bool>& stop,
+                         const std::atomic<bool>& abandon, const std::function<void(const SearchProgress&)>& progress) {
+                       if (clickFirst) gate.Wait();
+                       SearchOutcome outcome = RunSearch(request, options, stop, abandon, progress);
+                       if (!clickFirst) gate.Wait();
+                       return outcome;
+                     });
+    ASSERT_TRUE(WaitFor([&] { return gate.Waiting() == 1; }));
+    jobs.ColumnClick(kSizeColumn);  // no rows yet: only the column and the direction change
+    EXPECT_EQ(jobs.list().SortDirection(), -1);
+    EXPECT_EQ(jobs.phase(), JobController::Phase::Searching);
+    gate.Open();
+    ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+    EXPECT_EQ(events.finished, std::vector{JobController::Job::Search});
+    const ResultList& list = jobs.list();
+    ASSERT_EQ(list.size(), 200u);
+    EXPECT_EQ(list.SortColumn(), kSizeColumn);
+    EXPECT_FALSE(list.SortedDescending());
+    for (std::size_t i = 1; i < list.size(); ++i) ASSERT_LE(list.Bytes(i - 1), list.Bytes(i));
+    // Emptied, filled, and sorted again only when the walk had read the name column.
+    EXPECT_EQ(events.listChanges, clickFirst ? 2 : 3);
+  }
+}
+
+// A search that finds `found` and then waits for a stop, as a long walk would.
+SearchFunction UntilStopped(Gate& gate, std::vector<ListedFile> found) {
+  return [&gate, found](const SearchRequest&, const LiveSearchOptions&, const std::atomic<bool>& stop,
+                        const std::atomic<bool>& abandon, const std::function<void(const SearchProgress&)>&) {
+    gate.Wait();
+    while (!stop) std::this_thread::yield();
+    SearchOutcome outcome;
+    outcome.stopped = true;
+    if (!abandon) outcome.rows = MakeRows(found);
+    return outcome;
+  };
 }
 
 TEST(JobController, StopListsWhatWasFoundAndDestructionDuringASearchReturns) {
-  TempTree tree;
-  ManyFiles(tree, 5000);
   {
+    Gate gate;
+    gate.Open();
     JobController jobs;
-    jobs.StartSearch({tree.root(), true, "*"});
+    jobs.StartSearch({"/r/", true, "*"}, UntilStopped(gate, {{"/r/a", 1}, {"/r/b", 2}}));
+    ASSERT_TRUE(WaitFor([&] { return gate.Waiting() == 1; }));
+    EXPECT_TRUE(jobs.Busy());
     jobs.Stop();
     ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
     EXPECT_TRUE(jobs.lastSearch().stopped);
-    EXPECT_LT(jobs.list().size(), 5000u);
+    EXPECT_EQ(ListRows(jobs.list()), (Rows{{"/r/a", 1}, {"/r/b", 2}}));
   }
+  Gate gate;
+  gate.Open();
   auto jobs = std::make_unique<JobController>();
-  jobs->StartSearch({tree.root(), true, "*"});
+  jobs->StartSearch({"/r/", true, "*"}, UntilStopped(gate, {{"/r/a", 1}}));
+  ASSERT_TRUE(WaitFor([&] { return gate.Waiting() == 1; }));
   jobs->Abandon();
-  jobs.reset();  // waits for the worker, which an abandoned search ends at once
+  jobs.reset();  // waits for the worker, which the abandon ends
   SUCCEED();
 }
 
+// Rows "/r/<i>", their sizes scattered over [0, count).
+std::vector<ListedFile> ScatteredSizes(std::size_t count) {
+  std::vector<ListedFile> files;
+  files.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) files.push_back({"/r/" + std::to_string(i), (i * 7919) % count});
+  return files;
+}
+
+std::vector<std::string> SelectedPaths(const ResultList& list) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list.Selected(i)) out.emplace_back(list.Path(i));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// SortCopy held at a gate, each call counted.
+struct GatedSort {
+  Gate gate;
+  std::atomic<int> calls{0};
+  SortFunction Function() {
+    return [this](const std::vector<ResultRow>& rows, int column, bool descending, bool ranked) {
+      if (calls++ == 0) gate.Wait();
+      return SortCopy(rows, column, descending, ranked);
+    };
+  }
+};
+
 TEST(JobController, LargeListsSortOnAWorkerAndSelectionFollowsTheRows) {
-  JobController jobs;
+  GatedSort sort;
+  JobController jobs(nullptr, sort.Function());
   Events events(jobs);
-  ResultList& list = jobs.list();
   const std::size_t count = JobController::kSortInPlaceBelow + 1000;
-  list.BeginUpdate();
-  for (std::size_t i = 0; i < count; ++i) list.Append("/r/" + std::to_string(i), (i * 7919) % count);
-  list.EndUpdate();
-  for (std::size_t i = 0; i < count; i += 3) list.SetSelected(i, true);
-  std::vector<std::string> selected;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (list.Selected(i)) selected.emplace_back(list.Path(i));
-  }
-  jobs.ColumnClick(kSizeColumn);  // direction 0 stays 0: ascending
+  Load(jobs, ScatteredSizes(count));
+  for (std::size_t i = 0; i < count; i += 3) ASSERT_TRUE(jobs.SetSelected(i, i + 1, true));
+  const std::vector<std::string> selected = SelectedPaths(jobs.list());
+  const int changesBefore = events.listChanges;
+
+  jobs.ColumnClick(kSizeColumn);  // direction 1 becomes -1: ascending
+  EXPECT_EQ(jobs.phase(), JobController::Phase::Sorting);
   EXPECT_EQ(jobs.running(), JobController::Job::Sort);
-  jobs.ColumnClick(kSizeColumn);  // during the sort: sorted again afterwards, the same way
+  ASSERT_TRUE(WaitFor([&] { return sort.gate.Waiting() == 1; }));
+  // During the sort: the selection may change (its flags live apart from the
+  // rows the worker reads), and a click is sorted by afterwards.
+  EXPECT_TRUE(jobs.SetSelected(1, 2, true));
+  jobs.ColumnClick(kSizeColumn);  // -1 becomes 1: descending
+  EXPECT_TRUE(jobs.list().SortedDescending());
+  sort.gate.Open();
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
-  EXPECT_EQ(events.finished, std::vector{JobController::Job::Sort});
-  for (std::size_t i = 1; i < count; ++i) ASSERT_LE(list.Bytes(i - 1), list.Bytes(i));
-  std::vector<std::string> after;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (list.Selected(i)) after.emplace_back(list.Path(i));
+  EXPECT_EQ(sort.calls, 2);
+  EXPECT_EQ(events.finished, (std::vector{JobController::Job::Search, JobController::Job::Sort}));
+  EXPECT_EQ(events.listChanges, changesBefore + 2);  // one step per sort
+  const ResultList& list = jobs.list();
+  for (std::size_t i = 1; i < count; ++i) ASSERT_GE(list.Bytes(i - 1), list.Bytes(i));
+  std::vector<std::string> expected = selected;
+  expected.push_back("/r/1");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(SelectedPaths(list), expected);
+}
+
+TEST(JobController, AfterALargeRemovalTheWorkerSortsAndAClickDuringItIsSortedByNext) {
+  GatedSort sort;
+  JobController jobs(nullptr, sort.Function());
+  Events events(jobs);
+  const std::size_t count = JobController::kSortInPlaceBelow + 1000;
+  Load(jobs, ScatteredSizes(count));
+  jobs.ColumnClick(kSizeColumn);  // a large list: sorted on the worker
+  ASSERT_TRUE(WaitFor([&] { return sort.gate.Waiting() == 1; }));
+  sort.gate.Open();
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  const int sortsBefore = sort.calls;
+  // Ten rows scattered through the list go; the pass fails at the last one selected.
+  for (std::size_t i = 0; i < count; i += count / 10) ASSERT_TRUE(jobs.SetSelected(i, i + 1, true));
+  ASSERT_TRUE(jobs.SetSelected(count - 1, count, true));  // kept: the pass fails there
+  const std::string failing(jobs.list().Path(count - 1));
+  jobs.StartRemoval(false, [&](const RemovalItem& item, bool) {
+    return item.path == failing ? RemovalResult{EACCES, "refused"} : RemovalResult{};
+  });
+  ASSERT_TRUE(WaitFor([&] { return sort.calls == sortsBefore + 1; }));
+  EXPECT_EQ(jobs.phase(), JobController::Phase::Sorting);
+  EXPECT_EQ(jobs.running(), JobController::Job::Removal);
+  EXPECT_FALSE(jobs.SelectNone());  // the pass's rows stay as they are until it ends
+  EXPECT_EQ(jobs.list().size(), count - 10);
+  EXPECT_TRUE(events.failures.empty());  // told once the job is over
+  jobs.ColumnClick(kNameColumn);
+  EXPECT_EQ(jobs.phase(), JobController::Phase::Sorting);
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  EXPECT_EQ(sort.calls, sortsBefore + 2);
+  EXPECT_EQ(std::count(events.finished.begin(), events.finished.end(), JobController::Job::Removal), 1);
+  ASSERT_EQ(events.failures.size(), 1u);
+  EXPECT_EQ(events.failures[0].path, failing);
+  const ResultList& list = jobs.list();
+  ASSERT_EQ(list.size(), count - 10);
+  const bool descending = list.SortedDescending();
+  EXPECT_EQ(descending, list.SortDirection() == 1);
+  for (std::size_t i = 1; i < list.size(); ++i) {
+    const int compared = ComparePaths(list.Path(i - 1), list.Path(i));
+    ASSERT_TRUE(descending ? compared >= 0 : compared <= 0) << i;
   }
-  std::sort(selected.begin(), selected.end());
-  std::sort(after.begin(), after.end());
-  EXPECT_EQ(after, selected);
+  EXPECT_EQ(SelectedPaths(list), std::vector<std::string>{failing});
+  EXPECT_TRUE(jobs.SelectNone());
 }
 
 TEST(JobController, RemovalStopsAtAFailureOrAStopAndDropsTheRowsRemoved) {
   JobController jobs;
   Events events(jobs);
-  ResultList& list = jobs.list();
-  for (const char* path : {"/r/a", "/r/b", "/r/c", "/r/d"}) list.Append(path, 1);
-  list.SelectAll();
+  Load(jobs, {{"/r/a", 1}, {"/r/b", 1}, {"/r/c", 1}, {"/r/d", 1}});
+  ASSERT_TRUE(jobs.SelectAll());
+  const ResultList& list = jobs.list();
   std::vector<std::pair<std::string, bool>> calls;
   jobs.StartRemoval(false, [&](const RemovalItem& item, bool recycle) {
     calls.emplace_back(std::string(item.path), recycle);
@@ -224,6 +368,91 @@ TEST(JobController, RemovalStopsAtAFailureOrAStopAndDropsTheRowsRemoved) {
   EXPECT_TRUE(list.Selected(0));
 }
 
+TEST(JobController, ARemovalThatThrowsEndsAtItsFileAndTellsWhy) {
+  struct Case {
+    const char* name;
+    std::function<void()> raise;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a runtime error", [] { throw std::runtime_error("disk on fire"); }, "disk on fire"},
+      {"no memory", [] { throw std::bad_alloc(); }, "記憶體不足"},
+      {"not an exception class", [] { throw 42; }, "未知的錯誤"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JobController jobs;
+    Events events(jobs);
+    Load(jobs, {{"/r/a", 1}, {"/r/b", 2}, {"/r/c", 3}});
+    jobs.SelectAll();
+    jobs.StartRemoval(false, [&](const RemovalItem& item, bool) {
+      if (item.path == "/r/b") c.raise();
+      return RemovalResult{};
+    });
+    ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+    EXPECT_EQ(events.finished.back(), JobController::Job::Removal);
+    ASSERT_EQ(events.failures.size(), 1u);
+    EXPECT_EQ(events.failures[0].path, "/r/b");
+    EXPECT_EQ(events.failures[0].error, c.reason);
+    // The file before is gone; the file at hand and those after stay, selected.
+    EXPECT_EQ(ListRows(jobs.list()), (Rows{{"/r/b", 2}, {"/r/c", 3}}));
+    EXPECT_EQ(Flags(jobs.list()), (std::vector<bool>{true, true}));
+    EXPECT_EQ(jobs.lastPass().files, 1u);
+  }
+}
+
+TEST(JobController, TheSelectionHoldsWhileARemovalPassWorksOnIt) {
+  JobController jobs;
+  Events events(jobs);
+  Load(jobs, {{"/r/a", 1}, {"/r/b", 2}, {"/r/c", 3}});
+  ASSERT_TRUE(jobs.SetSelected(0, 2, true));
+  Gate gate;
+  std::vector<std::string> removed;
+  std::mutex removedLock;
+  jobs.StartRemoval(true, [&](const RemovalItem& item, bool) {
+    gate.Wait();
+    std::lock_guard lock(removedLock);
+    removed.emplace_back(item.path);
+    return RemovalResult{};
+  });
+  ASSERT_TRUE(WaitFor([&] { return gate.Waiting() == 1; }));
+  EXPECT_FALSE(jobs.SelectionOpen());
+  EXPECT_FALSE(jobs.SelectAll());
+  EXPECT_FALSE(jobs.SelectNone());
+  EXPECT_FALSE(jobs.SetSelected(2, 3, true));
+  EXPECT_EQ(Flags(jobs.list()), (std::vector<bool>{true, true, false}));
+  jobs.ColumnClick(kSizeColumn);  // the rows stay where they are
+  EXPECT_EQ(jobs.list().SortColumn(), kNameColumn);
+  gate.Open();
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  EXPECT_EQ(removed, (std::vector<std::string>{"/r/a", "/r/b"}));
+  EXPECT_EQ(ListRows(jobs.list()), (Rows{{"/r/c", 3}}));
+  EXPECT_TRUE(jobs.SelectAll());
+  EXPECT_EQ(jobs.list().SelectedCount(), 1u);
+}
+
+TEST(JobController, ProgressReachesTheWindowThreadWhileTheWorkerWaits) {
+  // The worker's reports arrive through the mailbox's wake-up while the job
+  // still runs, in the order posted.
+  Gate gate;
+  JobController jobs;
+  std::vector<std::uint64_t> seen;
+  QObject::connect(&jobs, &JobController::searchProgress,
+                   [&](const SearchProgress& progress) { seen.push_back(progress.foldersRead); });
+  jobs.StartSearch({"/r/", true, "*"},
+                   [&](const SearchRequest&, const LiveSearchOptions&, const std::atomic<bool>&,
+                       const std::atomic<bool>&, const std::function<void(const SearchProgress&)>& progress) {
+                     for (std::uint64_t i = 1; i <= 3; ++i) progress(SearchProgress{i, 0, 0, 0, ""});
+                     gate.Wait();
+                     return SearchOutcome{};
+                   });
+  ASSERT_TRUE(WaitFor([&] { return seen.size() == 3; }));
+  EXPECT_TRUE(jobs.Busy());
+  EXPECT_EQ(seen, (std::vector<std::uint64_t>{1, 2, 3}));
+  gate.Open();
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+}
+
 TEST(JobController, RemovalNeverFollowsAFolderSwappedForALinkAfterTheSearch) {
   TempTree tree;
   TempTree outside;
@@ -239,7 +468,7 @@ TEST(JobController, RemovalNeverFollowsAFolderSwappedForALinkAfterTheSearch) {
   // Before Delete is pressed, folder a becomes a link to another folder with a b.obj.
   std::filesystem::remove_all(tree.Path("a"));
   tree.Link(outside.root(), "a");
-  jobs.list().SelectAll();
+  jobs.SelectAll();
   jobs.StartRemoval(false);
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   EXPECT_TRUE(std::filesystem::exists(outside.Path("b.obj")));
@@ -251,8 +480,10 @@ TEST(JobController, RemovalNeverFollowsAFolderSwappedForALinkAfterTheSearch) {
 
 // A trash pass through a stand-in remover: every file "moved" and given a place.
 void TrashAll(JobController& jobs, const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) jobs.list().Append(path, 10);
-  jobs.list().SelectAll();
+  std::vector<ListedFile> files;
+  for (const std::string& path : paths) files.push_back({path, 10});
+  Load(jobs, files);
+  jobs.SelectAll();
   jobs.StartRemoval(true, [](const RemovalItem& item, bool recycle) {
     RemovalResult result;
     if (recycle) result.trashed = std::make_shared<TrashPlacement>(TrashPlacement{nullptr, std::string(item.path), {}, {}});
@@ -330,8 +561,8 @@ TEST(JobController, TheUndoIsOfferedUntilTheNextSearchOrRemovalAndNeverForPerman
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   EXPECT_FALSE(jobs.CanUndo());
 
-  jobs.list().Append("/r/c", 1);
-  jobs.list().SelectAll();
+  Load(jobs, {{"/r/c", 1}});
+  jobs.SelectAll();
   jobs.StartRemoval(false, [](const RemovalItem&, bool) { return RemovalResult{}; });
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   EXPECT_EQ(jobs.lastPass().kind, PassSummary::Kind::Deleted);
@@ -351,7 +582,7 @@ TEST(JobController, ATrashPassUndoneReturnsTheVeryFilesToTheirFolders) {
   Events events(jobs);
   jobs.StartSearch({tree.root(), true, "*.obj"});
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
-  jobs.list().SelectAll();
+  jobs.SelectAll();
   jobs.StartRemoval(true);
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   ASSERT_TRUE(events.failures.empty()) << events.failures[0].error;

@@ -96,7 +96,7 @@ TEST(WildcardMask, Table) {
       {"..", "..", true},
   };
   for (const MaskCase& c : cases) {
-    EXPECT_EQ(MatchesMask(c.mask, c.name), c.matches) << "mask '" << c.mask << "' name '" << c.name << "'";
+    EXPECT_EQ(WildcardMask(c.mask).Matches(c.name), c.matches) << "mask '" << c.mask << "' name '" << c.name << "'";
   }
 }
 

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include "ui/report_view.h"
 
+#include "../gate.h"
 #include "../temp_tree.h"
 #include "core/search_text.h"
 #include "platform/program_path.h"
@@ -42,31 +43,7 @@ QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), qsiz
 
 // Holds a removal pass at its first file until the test opens it, so that
 // the test acts while the pass is surely running.
-class Gate {
- public:
-  void Wait() {
-    std::unique_lock lock(mutex_);
-    ++waiting_;
-    opened_.wait(lock, [this] { return open_; });
-  }
-  void Open() {
-    {
-      std::lock_guard lock(mutex_);
-      open_ = true;
-    }
-    opened_.notify_all();
-  }
-  int Waiting() {
-    std::lock_guard lock(mutex_);
-    return waiting_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable opened_;
-  bool open_ = false;
-  int waiting_ = 0;
-};
+using quillfen::testing::Gate;
 
 // A removal that waits at the gate before its first file and records the paths it was given.
 quillfen::RemoveFunction GatedRemoval(Gate& gate, std::vector<std::string>& removed) {

@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "../temp_tree.h"
+#include "../jobs/listing_search.h"
 #include "core/result_list.h"
 #include "ui/application.h"
 #include "ui/folder_drop.h"
@@ -73,10 +74,9 @@ class ListActionsTest : public QObject {
   }
   // Three rows, the middle one not UTF-8; the view selects rows `selected`.
   static void Fill(TForm1& form, std::initializer_list<int> selected) {
-    ResultList& list = form.Jobs().list();
-    list.Append("/t/a.bak", 100);
-    list.Append(kOdd, 5000);
-    list.Append("/t/sub/c.obj", 1);
+    form.Jobs().StartSearch({"/t/", true, "*"},
+                            quillfen::testing::Listing({{"/t/a.bak", 100}, {kOdd, 5000}, {"/t/sub/c.obj", 1}}));
+    QTRY_VERIFY(!form.Busy());
     for (int row : selected) {
       form.ListView1->selectionModel()->select(form.ListView1->model()->index(row, 0),
                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -149,10 +149,10 @@ class ListActionsTest : public QObject {
   // The clipboard text, the uri-list and the exported file, byte for byte.
   void textsKeepEveryByte() {
     ResultList list;
-    list.Append("/t/a.bak", 100);
-    list.Append(kOdd, 5000);
-    list.Append("rel/c d.obj", std::uint64_t{1} << 40);  // a relative folder was searched
-    list.Append("/t/%#?.~x", 0);
+    quillfen::testing::Fill(list, {{"/t/a.bak", 100},
+                                   {kOdd, 5000},
+                                   {"rel/c d.obj", std::uint64_t{1} << 40},  // a relative folder was searched
+                                   {"/t/%#?.~x", 0}});
 
     QCOMPARE(quillfen::PathLines(list, RowChoice::Selected), std::string());
     QCOMPARE(quillfen::UriList(list, RowChoice::Selected, "/home/u"), std::string());
@@ -166,8 +166,8 @@ class ListActionsTest : public QObject {
                          "file:///home/u/rel/c%20d.obj\r\n"
                          "file:///t/%25%23%3F.~x\r\n"));
 
-    list.SetSelected(1, true);
-    list.SetSelected(3, true);
+    list.SetSelectedRange(1, 2, true);
+    list.SetSelectedRange(3, 4, true);
     QCOMPARE(quillfen::PathLines(list, RowChoice::Selected), kOdd + "\n/t/%#?.~x");
     QCOMPARE(quillfen::ExportBytes(list, RowChoice::Selected), kOdd + "\t5000\n/t/%#?.~x\t0\n");
     QCOMPARE(quillfen::UriList(list, RowChoice::Selected, "/"),

@@ -2,14 +2,19 @@
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QtTest>
+#include <atomic>
 
+#include "../gate.h"
+#include "../jobs/listing_search.h"
 #include "core/removal_pass.h"
 #include "ui/path_text.h"
 #include "ui/result_model.h"
 
+using quillfen::JobController;
 using quillfen::RemovalResult;
 using quillfen::ResultList;
 using quillfen::ResultModel;
+using quillfen::testing::ListedFile;
 
 class TestResultModel : public QObject {
   Q_OBJECT
@@ -18,18 +23,23 @@ class TestResultModel : public QObject {
   static QString Text(const ResultModel& model, int row, int column) {
     return model.data(model.index(row, column)).toString();
   }
+  // Gives the controller rows as a search would.
+  static void Load(JobController& jobs, std::vector<ListedFile> files) {
+    jobs.StartSearch({"/t/", true, "*"}, quillfen::testing::Listing(std::move(files)));
+    QTRY_VERIFY(!jobs.Busy());
+  }
 
  private slots:
   void showsTwoColumnsWithTheirHeaders() {
-    ResultList list;
-    ResultModel model(list);
+    JobController jobs;
+    ResultModel model(jobs);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QCOMPARE(model.columnCount(), 2);
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("File Name"));
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Size"));
 
-    list.Append("/t/\xE5\x9E\x83\xE5\x9C\xBE.bak", 1025);                  // valid UTF-8
-    list.Append(std::string("/t/\xFF\xFEx.obj"), std::uint64_t{5} << 30);  // not UTF-8
+    Load(jobs, {{"/t/\xE5\x9E\x83\xE5\x9C\xBE.bak", 1025},                  // valid UTF-8
+                {std::string("/t/\xFF\xFEx.obj"), std::uint64_t{5} << 30}});  // not UTF-8
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(Text(model, 0, 0), QStringLiteral("/t/垃圾.bak"));
     QCOMPARE(Text(model, 0, 1), QStringLiteral("2 KB"));
@@ -50,42 +60,46 @@ class TestResultModel : public QObject {
     QCOMPARE(alignment(model.headerData(1, Qt::Horizontal, Qt::TextAlignmentRole)), Qt::AlignRight);
     QCOMPARE(alignment(model.data(model.index(0, 0), Qt::TextAlignmentRole)), Qt::AlignLeft);
     // The list still holds the exact bytes.
-    QCOMPARE(list.Path(1), std::string_view("/t/\xFF\xFEx.obj"));
+    QCOMPARE(jobs.list().Path(1), std::string_view("/t/\xFF\xFEx.obj"));
   }
 
-  void bulkUpdateShowsRowsOnceAtItsEnd() {
-    ResultList list;
-    ResultModel model(list);
+  void eachChangeOfTheListIsOneReset() {
+    JobController jobs;
+    ResultModel model(jobs);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
 
-    list.Clear();
-    list.BeginUpdate();
-    for (int i = 0; i < 1000; ++i) list.Append("/t/" + std::to_string(999 - i), 1);
-    list.ColumnClick(0);  // a header click during a search
-    QCOMPARE(model.rowCount(), 0);
-    list.EndUpdate();
+    std::vector<ListedFile> files;
+    for (int i = 0; i < 1000; ++i) files.push_back({"/t/" + std::to_string(1000 + i), 1});
+    Load(jobs, files);
     QCOMPARE(model.rowCount(), 1000);
-    QCOMPARE(resets.count(), 2);  // the clear, then the end
-    QCOMPARE(inserts.count(), 0);
-    QCOMPARE(Text(model, 0, 0), QStringLiteral("/t/0"));
+    QCOMPARE(resets.count(), 2);  // emptied, then filled
+    QCOMPARE(Text(model, 0, 0), QStringLiteral("/t/1000"));
 
-    list.RemoveAt(0);
+    jobs.ColumnClick(0);  // ascending: the same rows in the same order, still one reset
+    jobs.ColumnClick(0);  // descending
+    QCOMPARE(resets.count(), 4);
+    QCOMPARE(Text(model, 0, 0), QStringLiteral("/t/1999"));
+
+    QVERIFY(jobs.SetSelected(0, 1, true));
+    jobs.StartRemoval(false, [](const quillfen::RemovalItem&, bool) { return RemovalResult{}; });
+    QTRY_VERIFY(!jobs.Busy());
     QCOMPARE(model.rowCount(), 999);
-    QCOMPARE(Text(model, 0, 0), QStringLiteral("/t/1"));
-    list.ColumnClick(0);
-    QCOMPARE(resets.count(), 3);
+    QCOMPARE(resets.count(), 5);  // the rows gone and the order back to ascending in one step
+    QCOMPARE(Text(model, 0, 0), QStringLiteral("/t/1000"));
+    QCOMPARE(inserts.count(), 0);
+    QCOMPARE(removes.count(), 0);
   }
 
   void selectionFollowsTheViewAndSurvivesResets() {
-    ResultList list;
-    ResultModel model(list);
+    JobController jobs;
+    ResultModel model(jobs);
+    const ResultList& list = jobs.list();
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QItemSelectionModel selection(&model);
-    list.BeginUpdate();
-    for (const char* p : {"/t/c", "/t/a", "/t/d", "/t/b"}) list.Append(p, 1);
-    list.EndUpdate();
+    Load(jobs, {{"/t/a", 1}, {"/t/b", 1}, {"/t/c", 1}, {"/t/d", 1}});
     model.AttachSelection(&selection);
 
     // The user selects /t/b and /t/c in the view.
@@ -94,12 +108,8 @@ class TestResultModel : public QObject {
     QVERIFY(list.Selected(1) && list.Selected(2));
 
     // A descending sort moves the rows; the view shows them selected where they went.
-    list.ColumnClick(0);
-    list.ColumnClick(0);
-    QCOMPARE(list.SortDirection(), 0);  // never searched: stays ascending
-    list.SetSortDirection(1);
-    list.ColumnClick(0);
-    list.ColumnClick(0);
+    jobs.ColumnClick(0);
+    jobs.ColumnClick(0);
     QCOMPARE(Text(model, 0, 0), QStringLiteral("/t/d"));
     QVERIFY(!selection.isRowSelected(0) && selection.isRowSelected(1) && selection.isRowSelected(2));
 
@@ -109,38 +119,27 @@ class TestResultModel : public QObject {
     QVERIFY(!selection.hasSelection());
     QCOMPARE(list.SelectedCount(), std::size_t{0});
 
-    // A removal pass that fails on the second file leaves it selected in the view.
+    // A removal pass that fails on the second file leaves it selected in the
+    // view; while the pass runs the view's selection cannot change.
     selection.select(QItemSelection(model.index(0, 0), model.index(2, 1)), QItemSelectionModel::ClearAndSelect);
-    int calls = 0;
-    const auto outcome = quillfen::RunRemovalPass(
-        list, false,
-        [&](const quillfen::RemovalItem&, bool) {
-          return ++calls == 2 ? RemovalResult{5, "no"} : RemovalResult{};
-        });
-    QCOMPARE(outcome.removed, std::size_t{1});
+    quillfen::testing::Gate gate;
+    std::atomic<int> calls{0};
+    jobs.StartRemoval(false, [&](const quillfen::RemovalItem&, bool) {
+      gate.Wait();
+      return ++calls == 2 ? RemovalResult{5, "no"} : RemovalResult{};
+    });
+    QTRY_COMPARE(gate.Waiting(), 1);
+    selection.select(model.index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QVERIFY(!selection.isRowSelected(3));
+    model.SelectNone();
+    QCOMPARE(selection.selectedRows().size(), 3);
+    QCOMPARE(list.SelectedCount(), std::size_t{3});
+    gate.Open();
+    QTRY_VERIFY(!jobs.Busy());
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(Text(model, 0, 0), QStringLiteral("/t/a"));
     QCOMPARE(selection.selectedRows().size(), 2);
     QVERIFY(selection.isRowSelected(1) && selection.isRowSelected(2));  // /t/b, /t/c
-  }
-
-  void syncCopiesSelectionBothWays() {
-    ResultList list;
-    ResultModel model(list);
-    for (int i = 0; i < 10; ++i) list.Append("/t/" + std::to_string(i), 1);
-    QItemSelectionModel selection(&model);
-    QItemSelection ranges(model.index(2, 0), model.index(4, 1));
-    ranges.select(model.index(8, 0), model.index(8, 1));
-    selection.select(ranges, QItemSelectionModel::Select);
-    model.SyncSelectionFrom(selection);
-    QCOMPARE(list.SelectedCount(), std::size_t{4});
-    QVERIFY(list.Selected(2) && list.Selected(4) && list.Selected(8) && !list.Selected(5));
-
-    list.SetSelected(0, true);
-    list.SetSelected(8, false);
-    model.SyncSelectionTo(selection);
-    QCOMPARE(selection.selectedRows().size(), 4);
-    QVERIFY(selection.isRowSelected(0) && !selection.isRowSelected(8));
   }
 };
 
