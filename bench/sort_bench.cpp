@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/removal_pass.h"
@@ -57,11 +59,20 @@ const std::vector<FoundFile>& SearchRows() {
   return rows;
 }
 
+// The rows handed to the list as a search hands them over, not yet sorted.
 void Fill(ResultList& list) {
+  ResultRows rows;
+  rows.rows.reserve(SearchRows().size());
+  for (const FoundFile& f : SearchRows()) {
+    const std::string_view stored = rows.paths.Add(f.path);
+    rows.rows.push_back(ResultRow{stored.data(), f.bytes, {}, static_cast<std::uint32_t>(f.path.size()), 0});
+  }
   list.Clear();
-  list.BeginUpdate();
-  for (const FoundFile& f : SearchRows()) list.Append(f.path, f.bytes);
+  list.Adopt(std::move(rows));
 }
+
+// A header click as the controller makes it.
+void ColumnClick(ResultList& list, int column) { list.Sort(list.ClickColumn(column)); }
 
 void ReportMemory(benchmark::State& state, const ResultList& list) {
   double pathBytes = 0;
@@ -72,7 +83,7 @@ void ReportMemory(benchmark::State& state, const ResultList& list) {
   state.counters["held_bytes_per_row"] = static_cast<double>(list.HeldBytes()) / rows;
 }
 
-// The end of a search: the outermost EndUpdate sorts ascending by `tag`.
+// The end of a search: the rows sorted ascending by the sort column.
 void BM_EndOfSearchSort(benchmark::State& state) {
   ResultList list;
   list.SetSortColumn(static_cast<int>(state.range(0)));
@@ -80,12 +91,12 @@ void BM_EndOfSearchSort(benchmark::State& state) {
     state.PauseTiming();
     Fill(list);
     state.ResumeTiming();
-    list.EndUpdate();
+    list.Sort(false);
   }
   ReportMemory(state, list);
 }
 BENCHMARK(BM_EndOfSearchSort)
-    ->ArgName("tag")
+    ->ArgName("column")
     ->Arg(kNameColumn)
     ->Arg(kSizeColumn)
     ->Unit(benchmark::kMillisecond)
@@ -100,10 +111,10 @@ void BM_HeaderClickAfterSearch(benchmark::State& state) {
     state.PauseTiming();
     list.SetSortColumn(1 - column);
     Fill(list);
-    list.EndUpdate();
+    list.Sort(false);
     list.SetSortDirection(-1);  // this click sorts descending
     state.ResumeTiming();
-    list.ColumnClick(column);
+    ColumnClick(list, column);
   }
 }
 BENCHMARK(BM_HeaderClickAfterSearch)
@@ -117,15 +128,15 @@ BENCHMARK(BM_HeaderClickAfterSearch)
 void BM_HeaderClickLater(benchmark::State& state) {
   ResultList list;
   Fill(list);
-  list.EndUpdate();
+  list.Sort(false);
   const int column = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     list.SetSortColumn(1 - column);
-    list.Sort(1);
+    list.Sort(true);
     list.SetSortDirection(0);
     state.ResumeTiming();
-    list.ColumnClick(column);
+    ColumnClick(list, column);
   }
 }
 BENCHMARK(BM_HeaderClickLater)
@@ -143,10 +154,16 @@ void BM_RemovalPassListWork(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     Fill(list);
-    list.EndUpdate();
-    for (std::size_t i = 0; i < list.size(); i += 10) list.SetSelected(i, true);
+    list.Sort(false);
+    for (std::size_t i = 0; i < list.size(); i += 10) list.SetSelectedRange(i, i + 1, true);
     state.ResumeTiming();
-    removed = RunRemovalPass(list, false, [](const RemovalItem&, bool) { return RemovalResult{}; }).removed;
+    // What the controller does: the items, the pass, the rows gone in one step, the order back.
+    const std::vector<RemovalItem> items = SelectedItems(list);
+    RemovalOutcome outcome;
+    RemoveItems(items, false, [](const RemovalItem&, bool) { return RemovalResult{}; }, nullptr, nullptr, outcome);
+    DropRemoved(list, items, outcome.removed);
+    list.Sort(false);
+    removed = outcome.removed;
   }
   state.counters["removed"] = static_cast<double>(removed);
 }
