@@ -10,6 +10,7 @@
 
 #include "platform/rename_no_replace.h"
 #include "platform/trash_info.h"
+#include "platform/write_all.h"
 
 namespace quillfen {
 namespace {
@@ -18,20 +19,6 @@ namespace {
 // one: counting on would make every later file pay for the same gap again.
 constexpr int kCountedClashes = 32;
 constexpr int kMostClashes = 64;
-
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 constexpr std::string_view kInfoSuffix = ".trashinfo";
 

@@ -21,8 +21,8 @@ namespace quillfen {
 struct IniLine {
   enum class Kind { kBlank, kComment, kSection, kEntry, kNeither };
   Kind kind = Kind::kNeither;
-  std::size_t begin = 0;  // offset of the line's first byte in the text
-  std::size_t end = 0;    // offset just past its last byte, before its line end
+  std::size_t begin = 0;     // offset of the line's first byte in the text
+  std::size_t end = 0;       // offset just past its last byte, before its line end
   std::string_view lineEnd;  // "\n", "\r\n", "\r", a NUL, or empty for a last line without one
   // kSection: the section's name; kEntry: the key. Blanks around it are cut.
   std::string_view name;
