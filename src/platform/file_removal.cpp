@@ -12,7 +12,7 @@ namespace quillfen {
 RemovalResult RemoveFile(const std::string& path, bool recycle) {
   // A NUL inside would silently name a different, shorter path.
   if (path.empty() || path.find('\0') != std::string::npos) {
-    return RemovalFailure(path, recycle, path.empty() ? ENOENT : EINVAL);
+    return FailedRemoval(path, recycle, path.empty() ? ENOENT : EINVAL);
   }
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
@@ -20,12 +20,12 @@ RemovalResult RemoveFile(const std::string& path, bool recycle) {
   struct stat start;
   struct stat file;
   if (::stat(folder.c_str(), &start) != 0 || ::lstat(path.c_str(), &file) != 0) {
-    return RemovalFailure(path, recycle, errno);
+    return FailedRemoval(path, recycle, errno);
   }
-  if (S_ISDIR(file.st_mode)) return RemovalFailure(path, recycle, EISDIR);
+  if (S_ISDIR(file.st_mode)) return FailedRemoval(path, recycle, EISDIR);
   ListedFileRemover remover(folder, {start.st_dev, start.st_ino});
   RemovalResult result = remover.Remove(listed, {file.st_dev, file.st_ino}, recycle);
-  if (result.code != 0 && listed != path) result = RemovalFailure(path, recycle, result.code);
+  if (result.code != 0 && listed != path) result = FailedRemoval(path, recycle, result.code);
   return result;
 }
 
