@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "platform/listed_file_check.h"
 #include "platform/listed_path.h"
 #include "platform/removal_text.h"
 #include "platform/rename_no_replace.h"
@@ -27,11 +28,6 @@ std::string AsideName() {
   char text[40];
   std::snprintf(text, sizeof text, ".quillfen-removing-%016llx", static_cast<unsigned long long>(random()));
   return text;
-}
-
-// A folder is never what a search listed, whatever its inode number.
-bool IsListedFile(const struct stat& st, FileIdentity identity) {
-  return st.st_dev == identity.device && st.st_ino == identity.inode && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace
