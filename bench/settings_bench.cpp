@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     constexpr int kRuns = 3;
     double start = 0, exit = 0, start2 = 0, exit2 = 0;  // worst of the runs
     std::uint64_t before = 0, after = 0;
+    bool refused = false;
     for (int run = 0; run < kRuns; ++run) {
       std::filesystem::remove(path);
       c.make(path);
@@ -133,7 +134,11 @@ int main(int argc, char** argv) {
         IniFile ini(path);
         const UserChoices loaded = LoadChoices(ini);
         const auto t1 = Clock::now();
-        SaveChoices(ini, choices);
+        try {
+          SaveChoices(ini, choices);
+        } catch (const quillfen::IniWriteError&) {
+          refused = true;  // a file past the bound is kept as it is, and the save says so
+        }
         const auto t2 = Clock::now();
         (pass == 0 ? start : start2) = std::max(pass == 0 ? start : start2, Ms(t1 - t0));
         (pass == 0 ? exit : exit2) = std::max(pass == 0 ? exit : exit2, Ms(t2 - t1));
@@ -141,8 +146,8 @@ int main(int argc, char** argv) {
       }
       after = std::filesystem::file_size(path);
     }
-    std::printf("%-24s %10s %10s | %9.2f %9.2f | %9.2f %9.2f\n", c.name, Size(before).c_str(), Size(after).c_str(),
-                start, exit, start2, exit2);
+    std::printf("%-24s %10s %10s | %9.2f %9.2f | %9.2f %9.2f%s\n", c.name, Size(before).c_str(), Size(after).c_str(),
+                start, exit, start2, exit2, refused ? "  (save refused: file kept)" : "");
   }
   std::filesystem::remove(path);
   rusage usage{};

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/built_in_masks.h"
 #include "core/parallel_walk.h"
 #include "core/result_row.h"
 #include "core/row_order.h"
@@ -23,7 +24,7 @@ struct SearchRequest {
 // The options a search reads while it runs, mirrored from the window's
 // check boxes as they change; any thread may set them at any time.
 struct LiveSearchOptions {
-  std::array<std::atomic<bool>, 7> builtInTicked{};  // kBuiltInMasks, in order
+  std::array<std::atomic<bool>, kBuiltInMasks.size()> builtInTicked{};  // kBuiltInMasks, in order
   std::atomic<bool> subfolders{true};
   std::atomic<int> sortColumn{kNameColumn};
 };

@@ -43,10 +43,17 @@ int OpenEachName(int base, const std::string& names) {
   }
 }
 
+long SystemOpenat2(int dirFd, const char* path, open_how* how, std::size_t size) {
+  return ::syscall(SYS_openat2, dirFd, path, how, size);
+}
+
 }  // namespace
 
-FolderChain::FolderChain(FileHandle start, Walk walk)
-    : start_(std::move(start)), openat2_(walk == Walk::kAuto && g_openat2.load(std::memory_order_relaxed)) {}
+FolderChain::Openat2Call FolderChain::openat2Call = SystemOpenat2;
+
+FolderChain::FolderChain(FileHandle start, Resolution resolution)
+    : start_(std::move(start)),
+      openat2_(resolution == Resolution::kOpenat2WhereAvailable && g_openat2.load(std::memory_order_relaxed)) {}
 
 int FolderChain::OpenBelow(int base, const std::string& names) {
   if (openat2_) {
@@ -54,7 +61,7 @@ int FolderChain::OpenBelow(int base, const std::string& names) {
     how.flags = kFolderFlags;
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
     for (;;) {
-      const long fd = ::syscall(SYS_openat2, base, names.c_str(), &how, sizeof how);
+      const long fd = openat2Call(base, names.c_str(), &how, sizeof how);
       if (fd >= 0) return static_cast<int>(fd);
       if (errno == EINTR) continue;
       // No openat2 here (old kernel, or a sandbox that answers EPERM for
@@ -71,17 +78,17 @@ int FolderChain::OpenBelow(int base, const std::string& names) {
 FolderChain::Opened FolderChain::Open(std::string_view relative) {
   if (relative.empty()) return {start_.fd(), 0};
 
-  // Keep the links whose folders lie on the way to `relative`.
+  // Keep the steps whose folders lie on the way to `relative`.
   std::size_t keep = 0;
-  while (keep < links_.size()) {
-    const std::size_t end = links_[keep].end;
+  while (keep < steps_.size()) {
+    const std::size_t end = steps_[keep].end;
     const bool onTheWay = relative.size() >= end && relative.substr(0, end) == std::string_view(held_).substr(0, end) &&
                           (relative.size() == end || relative[end] == '/');
     if (!onTheWay) break;
     ++keep;
   }
-  links_.erase(links_.begin() + static_cast<std::ptrdiff_t>(keep), links_.end());
-  held_.resize(keep == 0 ? 0 : links_.back().end);
+  steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(keep), steps_.end());
+  held_.resize(keep == 0 ? 0 : steps_.back().end);
 
   std::size_t begin = held_.empty() ? 0 : held_.size() + 1;
   while (begin < relative.size()) {
@@ -97,14 +104,14 @@ FolderChain::Opened FolderChain::Open(std::string_view relative) {
       at = next + 1;
     } while (end < relative.size());
 
-    const int base = links_.empty() ? start_.fd() : links_.back().dir.fd();
+    const int base = steps_.empty() ? start_.fd() : steps_.back().dir.fd();
     const int fd = OpenBelow(base, std::string(relative.substr(begin, end - begin)));
     if (fd < 0) return {-1, errno};
-    links_.push_back({end, FileHandle::Adopt(fd)});
+    steps_.push_back({end, FileHandle::Adopt(fd)});
     held_.assign(relative.substr(0, end));
     begin = end + 1;
   }
-  return {links_.back().dir.fd(), 0};
+  return {steps_.back().dir.fd(), 0};
 }
 
 }  // namespace quillfen

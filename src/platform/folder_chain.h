@@ -7,6 +7,8 @@
 
 #include "platform/dir_reader.h"
 
+struct open_how;
+
 namespace quillfen {
 
 // Folders below one start folder, each reached from its parent's handle
@@ -15,12 +17,22 @@ namespace quillfen {
 // files in the same or nearby folders open nothing again.
 class FolderChain {
  public:
-  enum class Walk {
-    kAuto,           // openat2 with RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH where the kernel has it
-    kComponentWise,  // O_NOFOLLOW | O_DIRECTORY, one name at a time
+  // How a path below the start is resolved to a folder.
+  enum class Resolution {
+    kOpenat2WhereAvailable,  // openat2 with RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH where the kernel has it
+    kNameByName,             // O_NOFOLLOW | O_DIRECTORY, one name at a time
   };
 
-  explicit FolderChain(FileHandle start, Walk walk = Walk::kAuto);
+  explicit FolderChain(FileHandle start, Resolution resolution = Resolution::kOpenat2WhereAvailable);
+
+  // The openat2 system call the chain makes (a raw syscall: the C library
+  // has no wrapper). A chain whose call fails with ENOSYS, EPERM (a sandbox
+  // that refuses calls it does not know) or E2BIG falls back to name by name
+  // for good; ENOSYS turns openat2 off for the whole process. Tests put a
+  // refusing call here, before any chain opens a folder, and the system's
+  // back afterwards.
+  using Openat2Call = long (*)(int dirFd, const char* path, open_how* how, std::size_t size);
+  static Openat2Call openat2Call;
 
   struct Opened {
     int fd = -1;    // the folder's handle, owned by the chain, valid until the next Open
@@ -35,8 +47,9 @@ class FolderChain {
   int start() const { return start_.fd(); }
 
  private:
-  struct Link {
-    std::size_t end;  // the link reaches held_[0, end)
+  // One opened piece of the way: a folder and how much of the path it reaches.
+  struct Step {
+    std::size_t end;  // the step reaches held_[0, end)
     FileHandle dir;
   };
 
@@ -44,8 +57,8 @@ class FolderChain {
 
   FileHandle start_;
   bool openat2_;
-  std::string held_;  // the folder the last link reaches, relative to the start
-  std::vector<Link> links_;
+  std::string held_;  // the folder the last step reaches, relative to the start
+  std::vector<Step> steps_;
 };
 
 }  // namespace quillfen

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "platform/listed_file_check.h"
 #include "platform/listed_path.h"
 #include "platform/removal_text.h"
 #include "platform/rename_no_replace.h"
@@ -27,11 +28,6 @@ std::string AsideName() {
   char text[40];
   std::snprintf(text, sizeof text, ".quillfen-removing-%016llx", static_cast<unsigned long long>(random()));
   return text;
-}
-
-// A folder is never what a search listed, whatever its inode number.
-bool IsListedFile(const struct stat& st, FileIdentity identity) {
-  return st.st_dev == identity.device && st.st_ino == identity.inode && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -92,14 +88,14 @@ int ListedFileRemover::Delete(int parent, const std::string& name, FileIdentity 
 
 RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity identity, bool recycle) {
   const std::optional<ListedPlace> place = SplitListedPath(startFolder_, path);
-  if (!place) return RemovalFailure(path, recycle, EINVAL, kNotInStartFolder);
+  if (!place) return FailedRemoval(path, recycle, EINVAL, kNotInStartFolder);
 
   if (const int error = OpenStartFolder(startFolder_, startIdentity_, folders_); error != 0) {
-    return RemovalFailure(path, recycle, error, error == ESTALE ? kStartFolderChanged : nullptr);
+    return FailedRemoval(path, recycle, error, error == ESTALE ? kStartFolderChanged : nullptr);
   }
   const FolderChain::Opened parent = folders_->Open(place->folder);
   if (parent.fd < 0) {
-    return RemovalFailure(path, recycle, ChangedOnTheWay(parent.error),
+    return FailedRemoval(path, recycle, ChangedOnTheWay(parent.error),
                           parent.error == EINVAL ? kNotInStartFolder : nullptr);
   }
 
@@ -109,7 +105,7 @@ RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity iden
   const auto failure = [&](int error) {
     const auto removed = removed_.find(identity);
     const bool elsewhere = removed != removed_.end() && removed->second != pathHash;
-    return error == ENOENT && elsewhere ? RemovalResult{} : RemovalFailure(path, recycle, error);
+    return error == ENOENT && elsewhere ? RemovalResult{} : FailedRemoval(path, recycle, error);
   };
   RemovalResult result;
   int error = 0;
@@ -119,7 +115,7 @@ RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity iden
     if (::fstatat(parent.fd, place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       return failure(ChangedOnTheWay(errno));
     }
-    if (!IsListedFile(st, identity)) return RemovalFailure(path, recycle, ESTALE);
+    if (!IsListedFile(st, identity)) return FailedRemoval(path, recycle, ESTALE);
     if (!trash_) trash_ = std::make_unique<TrashCans>();
     error = trash_->MoveIn(parent.fd, place->name, identity, StartRealPath() + std::string(place->relative),
                            &result.trashed, beforeLastStep_);

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <memory>
 
+#include "platform/folder_contains.h"
+
 namespace quillfen {
 namespace {
 
@@ -49,18 +51,12 @@ std::string OwnMountTable() {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-bool Contains(std::string_view mountPoint, std::string_view path) {
-  if (mountPoint == "/") return !path.empty() && path.front() == '/';
-  return path.substr(0, mountPoint.size()) == mountPoint &&
-         (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
-}
-
 }  // namespace
 
 std::optional<std::string> MountPointIn(std::string_view mountInfo, std::string_view path) {
   std::optional<std::string> best;
   ForEachMountPoint(mountInfo, [&](const std::string& mountPoint) {
-    if (Contains(mountPoint, path) && (!best || mountPoint.size() >= best->size())) best = mountPoint;
+    if (FolderContains(mountPoint, path) && (!best || mountPoint.size() >= best->size())) best = mountPoint;
   });
   return best;
 }
@@ -74,7 +70,7 @@ std::optional<std::string> MountPointOf(std::string_view path) {
 std::vector<std::string> MountPointsOver(std::string_view path) {
   std::vector<std::string> over;
   ForEachMountPoint(OwnMountTable(), [&](const std::string& point) {
-    if (Contains(point, path) && std::find(over.begin(), over.end(), point) == over.end()) over.push_back(point);
+    if (FolderContains(point, path) && std::find(over.begin(), over.end(), point) == over.end()) over.push_back(point);
   });
   return over;
 }

@@ -35,7 +35,7 @@ std::string RemovalReason(int code) {
   }
 }
 
-RemovalResult RemovalFailure(std::string_view path, bool recycle, int code, const char* reason) {
+RemovalResult FailedRemoval(std::string_view path, bool recycle, int code, const char* reason) {
   std::string text = recycle ? "無法將「" : "無法刪除「";
   text += path;
   text += recycle ? "」丟到資源回收筒：" : "」：";

@@ -9,7 +9,7 @@ namespace quillfen {
 
 // A failure for the user: the listed path (raw bytes) and the reason, in
 // Traditional Chinese. `reason` overrides the text chosen from `code`.
-RemovalResult RemovalFailure(std::string_view path, bool recycle, int code, const char* reason = nullptr);
+RemovalResult FailedRemoval(std::string_view path, bool recycle, int code, const char* reason = nullptr);
 
 // The reason shown for an errno value (and for ESTALE, EXDEV and EUSERS as
 // RemovalResult describes them).

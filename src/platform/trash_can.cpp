@@ -8,8 +8,10 @@
 #include <random>
 #include <string_view>
 
+#include "platform/listed_file_check.h"
 #include "platform/rename_no_replace.h"
 #include "platform/trash_info.h"
+#include "platform/write_all.h"
 
 namespace quillfen {
 namespace {
@@ -19,25 +21,7 @@ namespace {
 constexpr int kCountedClashes = 32;
 constexpr int kMostClashes = 64;
 
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 constexpr std::string_view kInfoSuffix = ".trashinfo";
-
-bool IsFile(const struct stat& st, FileIdentity identity) {
-  return st.st_dev == identity.device && st.st_ino == identity.inode && !S_ISDIR(st.st_mode);
-}
 
 }  // namespace
 
@@ -129,7 +113,7 @@ int TrashCan::MoveIn(int parent, const std::string& name, FileIdentity identity,
     // The entry may have been swapped between the caller's check and the
     // move: look at what was moved, and give back anything that is not the file.
     struct stat st;
-    if (::fstatat(files_.fd(), trashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IsFile(st, identity)) {
+    if (::fstatat(files_.fd(), trashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IsListedFile(st, identity)) {
       if (movedAs != nullptr) *movedAs = trashName;
       return 0;
     }
@@ -141,7 +125,7 @@ int TrashCan::MoveIn(int parent, const std::string& name, FileIdentity identity,
 int TrashCan::MoveOut(const std::string& trashName, FileIdentity identity, int folder, const std::string& name) const {
   struct stat st;
   if (::fstatat(files_.fd(), trashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-  if (!IsFile(st, identity)) return ENOENT;  // the name now holds something else trashed since
+  if (!IsListedFile(st, identity)) return ENOENT;  // the name now holds something else trashed since
   if (const int error = RenameNoReplace(files_.fd(), trashName.c_str(), folder, name.c_str()); error != 0) {
     // ENOENT with the item still here: the folder was removed while open.
     if (error == ENOENT && ::fstatat(files_.fd(), trashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return ESTALE;

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/folder_contains.h"
 #include "platform/mount_points.h"
+#include "platform/private_folders.h"
 #include "platform/trash_places.h"
 
 namespace quillfen {
@@ -27,15 +29,6 @@ std::optional<dev_t> DeviceAt(std::string path) {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return std::nullopt;
     path.resize(slash == 0 ? 1 : slash);
-  }
-}
-
-// mkdir -p with 0700 for every folder it makes.
-bool MakeFolders(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string prefix = path.substr(0, slash);
-    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) return true;
   }
 }
 
@@ -90,11 +83,6 @@ FileHandle SharedTrash(int top) {
   return shared;
 }
 
-bool Contains(const std::string& folder, std::string_view path) {
-  return folder == "/" ||
-         (path.substr(0, folder.size()) == folder && path.size() > folder.size() && path[folder.size()] == '/');
-}
-
 }  // namespace
 
 TrashCans::TrashCans() : homePath_(HomeTrashFolder()) {}
@@ -103,7 +91,7 @@ TrashCans::~TrashCans() = default;
 const TrashCans::Can& TrashCans::Home() {
   if (!home_) {
     home_.emplace();
-    if (MakeFolders(homePath_)) {
+    if (MakePrivateFolders(homePath_)) {
       // The home trash may be a link the user made: followed.
       const FileHandle trash = FileHandle::Adopt(::open(homePath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
       if (trash.ok()) home_->can = OpenTrash(trash.fd(), std::string(), false, home_->error);
@@ -116,7 +104,7 @@ const TrashCans::Can& TrashCans::Top(dev_t device, std::string_view originalPath
   std::string topdir;
   const auto [first, last] = topsOn_.equal_range(device);
   for (auto it = first; it != last && topdir.empty(); ++it) {
-    if (Contains(it->second, originalPath)) topdir = it->second;
+    if (FolderContains(it->second, originalPath)) topdir = it->second;
   }
   if (topdir.empty()) {
     std::optional<std::string> found = MountPointOf(originalPath);

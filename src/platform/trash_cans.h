@@ -45,9 +45,6 @@ class TrashCans {
   int MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
              std::shared_ptr<const TrashPlacement>* placed = nullptr, const std::function<void()>& beforeMove = {});
 
-  // Where the home trash is.
-  const std::string& home() const { return homePath_; }
-
  private:
   // A trash, or why there is none (EXDEV or EUSERS).
   struct Can {

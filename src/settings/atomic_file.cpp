@@ -1,6 +1,7 @@
 #include "settings/atomic_file.h"
 
 #include "platform/file_handle.h"
+#include "platform/write_all.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,18 +18,6 @@
 
 namespace quillfen {
 namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // Where a write really goes: through a symbolic link (and a chain of them)
 // to its target, which need not exist yet. Nothing when `path` is a link
@@ -161,17 +150,6 @@ void RemoveLeftoverTemporaries(const std::string& path) {
     }
   }
   ::closedir(dir);
-}
-
-bool MakePrivateFolders(const std::string& folder) {
-  struct stat st {};
-  if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  const std::string parent = FolderOf(folder);
-  if (parent != folder && !MakePrivateFolders(parent)) return false;
-  if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  }
-  return false;
 }
 
 }  // namespace quillfen

@@ -26,8 +26,4 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 // cannot be removed stays.
 void RemoveLeftoverTemporaries(const std::string& path);
 
-// Makes `folder` and any missing folders above it, each readable by its
-// owner only. True when the folder exists afterwards.
-bool MakePrivateFolders(const std::string& folder);
-
 }  // namespace quillfen

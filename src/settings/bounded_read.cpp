@@ -6,25 +6,9 @@
 
 #include <cerrno>
 
+#include "settings/ini_lines.h"
+
 namespace quillfen {
-namespace {
-
-constexpr std::string_view kLineEnds("\r\n\0", 3);
-
-}  // namespace
-
-std::string_view WholeLinesWithin(std::string_view text, std::size_t limit) {
-  if (text.size() <= limit) return text;
-  std::size_t end = limit;
-  while (end > 0) {
-    const auto at = text.find_last_of(kLineEnds, end - 1);
-    if (at == std::string_view::npos) break;
-    // A CR whose LF did not fit ends no whole line.
-    if (!(text[at] == '\r' && at + 1 == limit && text[at + 1] == '\n')) return text.substr(0, at + 1);
-    end = at;
-  }
-  return {};
-}
 
 FileText ReadFileBounded(const std::string& path, std::size_t limit) {
   FileText result;

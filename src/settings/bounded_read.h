@@ -14,13 +14,10 @@ struct FileText {
 };
 
 // Reads a regular file, but never more than `limit` bytes of it: a longer
-// file gives the whole lines within its first `limit` bytes. A file that is
+// file gives the whole lines within its first `limit` bytes (see
+// WholeLinesWithin). A file that is
 // absent (or whose folder is) is kMissing; anything else that cannot be
 // read, a folder or a device in its place included, is kUnreadable.
 FileText ReadFileBounded(const std::string& path, std::size_t limit);
-
-// The longest start of `text` that is at most `limit` bytes and ends just
-// after a line end (LF, CR, CR LF or NUL); all of `text` when it fits.
-std::string_view WholeLinesWithin(std::string_view text, std::size_t limit);
 
 }  // namespace quillfen

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/private_folders.h"
 #include "settings/atomic_file.h"
 #include "settings/bounded_read.h"
 #include "settings/ini_integer.h"

@@ -4,31 +4,15 @@
 #include <optional>
 #include <vector>
 
+#include "settings/ini_lines.h"
 #include "text/ascii_fold.h"
-#include "text/blank_trim.h"
 
 namespace quillfen {
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-constexpr std::string_view kBlanks = " \t";
-// A NUL byte ends a line too, as it does for the reader (see ini_text.cpp).
-constexpr std::string_view kLineEnds("\r\n\0", 3);
-
 // Section and key names compare without regard to ASCII case.
 bool SameName(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// The value as it goes onto its line: one line, in quotes when reading
-// would otherwise trim blanks from it or strip quotes off it.
-std::string StoredForm(std::string_view value) {
-  value = value.substr(0, value.find_first_of(kLineEnds));
-  const bool quote = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) ||
-                                        (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
-  return quote ? '"' + std::string(value) + '"' : std::string(value);
 }
 
 // A key to set, with where it was found.
@@ -61,15 +45,14 @@ class Splice {
       auto t =
           std::ranges::find_if(targets_, [&](const Target& x) { return x.section == index && SameName(x.key, v.key); });
       if (t == targets_.end()) {
-        targets_.push_back({v.key, StoredForm(v.value), index, std::nullopt, std::nullopt});
+        targets_.push_back({v.key, IniStoredForm(v.value), index, std::nullopt, std::nullopt});
       } else {
-        t->stored = StoredForm(v.value);
+        t->stored = IniStoredForm(v.value);
       }
     }
   }
 
   std::string Apply(std::string_view text) {
-    start_ = text.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
     Scan(text);
     std::string out = Edited(text);
     AppendMissingSections(out);
@@ -82,52 +65,27 @@ class Splice {
     constexpr std::size_t kNone = std::string_view::npos;
     std::size_t current = kNone;  // the section the scan is in, if it is one of ours
     std::size_t lf = 0, crlf = 0, cr = 0;
-    for (std::size_t pos = start_; pos < text.size();) {
-      std::size_t end = text.find_first_of(kLineEnds, pos);
-      if (end == std::string_view::npos) end = text.size();
-      std::size_t next = end;
-      if (end < text.size()) {
-        if (text[end] == '\n') {
-          ++lf, ++next;
-        } else if (text[end] == '\r') {
-          const bool pair = end + 1 < text.size() && text[end + 1] == '\n';
-          ++(pair ? crlf : cr);
-          next += pair ? 2 : 1;
-        } else {
-          ++next;  // NUL
-        }
-      }
-      const std::string_view line = text.substr(pos, end - pos);
-      const std::size_t lineStart = pos;
-      pos = next;
-
-      const auto first = line.find_first_not_of(kBlanks);
-      lastLineBlank_ = first == std::string_view::npos;
-      if (lastLineBlank_ || line[first] == ';' || line[first] == '#') continue;
-
-      if (line[first] == '[') {
-        const auto close = line.find(']', first);
-        if (close == std::string_view::npos) continue;  // not a header, and not an entry either
-        const std::string_view name = TrimSpacesAndTabs(line.substr(first + 1, close - first - 1));
+    IniLines lines(text);
+    start_ = lines.start();
+    while (const std::optional<IniLine> line = lines.Next()) {
+      lf += line->lineEnd == "\n";
+      crlf += line->lineEnd == "\r\n";
+      cr += line->lineEnd == "\r";
+      lastLineBlank_ = line->kind == IniLine::Kind::kBlank;
+      if (line->kind == IniLine::Kind::kSection) {
         current = kNone;
         for (std::size_t i = 0; i < sections_.size(); ++i) {
-          if (SameName(sections_[i].name, name)) current = i;
+          if (SameName(sections_[i].name, line->name)) current = i;
         }
-        if (current != kNone) sections_[current].end = end;
-        continue;
+        if (current != kNone) sections_[current].end = line->end;
       }
-      if (current == kNone) continue;
-
-      const auto eq = line.find('=', first);
-      if (eq == std::string_view::npos || eq == first) continue;
-      sections_[current].end = end;
-      const std::string_view key = TrimSpacesAndTabs(line.substr(first, eq - first));
+      if (line->kind != IniLine::Kind::kEntry || current == kNone) continue;
+      sections_[current].end = line->end;
       for (Target& t : targets_) {
-        if (t.section != current || !SameName(t.key, key)) continue;
         // The last occurrence is the one that is read, so it is the one to change.
-        const auto valueFirst = line.find_first_not_of(kBlanks, eq + 1);
-        t.valueBegin = lineStart + (valueFirst == std::string_view::npos ? line.size() : valueFirst);
-        t.valueEnd = end;
+        if (t.section != current || !SameName(t.key, line->name)) continue;
+        t.valueBegin = line->valueBegin;
+        t.valueEnd = line->end;
       }
     }
     lineBreak_ = (crlf > 0 && lf == 0 && cr == 0) ? "\r\n" : (cr > 0 && lf == 0 && crlf == 0) ? "\r" : "\n";
@@ -166,7 +124,7 @@ class Splice {
   void AppendMissingSections(std::string& out) {
     for (std::size_t i = 0; i < sections_.size(); ++i) {
       if (sections_[i].end) continue;
-      if (out.size() > start_ && kLineEnds.find(out.back()) == std::string_view::npos) out.append(lineBreak_);
+      if (out.size() > start_ && kIniLineEnds.find(out.back()) == std::string_view::npos) out.append(lineBreak_);
       if (!lastLineBlank_) out.append(lineBreak_);
       out.append("[").append(sections_[i].name).append("]").append(lineBreak_);
       for (const Target& t : targets_) {

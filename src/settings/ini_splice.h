@@ -20,14 +20,9 @@ struct IniValue {
 // without regard to ASCII case; when a key is given twice, the last value
 // counts.
 //
-// Lines end at LF, CR LF, CR or a NUL byte. A line starting with '[' but
-// without ']' is neither a section header nor an entry; the keys below it
-// stay in the section above. Added lines end the way the text's lines do
-// when they all end alike (LF, CR LF or CR), with LF otherwise.
-//
-// A value ends at its first line break or NUL byte. Blanks around a value
-// are not part of it when it is read, nor are one pair of double quotes
-// around it, so a value that would lose either is written inside quotes.
+// Lines are taken as IniLines takes them. Added lines end the way the
+// text's lines do when they all end alike (LF, CR LF or CR), with LF
+// otherwise. Values are written in their IniStoredForm.
 std::string WithIniValues(std::string_view text, std::span<const IniValue> values);
 
 }  // namespace quillfen

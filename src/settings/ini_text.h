@@ -7,12 +7,10 @@
 
 namespace quillfen {
 
-// INI text parsed once, for looking values up. Section and key names compare
-// without regard to ASCII case; bytes are kept as they are, whatever their
-// encoding. Lines end at LF, CR LF, CR or a NUL byte; a line starting with
-// '[' but without ']' is ignored (the keys below it stay in the section
-// above), which is also how WithIniValues edits the text, so a value it
-// writes is the value read here.
+// INI text parsed once, for looking values up, line by line as IniLines
+// takes it (so a value WithIniValues writes is the value read here). Section
+// and key names compare without regard to ASCII case; bytes are kept as they
+// are, whatever their encoding.
 class IniText {
  public:
   explicit IniText(std::string_view text);

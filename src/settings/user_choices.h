@@ -29,26 +29,28 @@ struct ChoiceKey {
   std::string_view key;
 };
 
-// Where each choice lives in Setting.ini, in the order it is read and
-// written: the seven masks (their keys are the masks themselves), then
-// SearchSubdir, Custom, CustomType and allowUndo.
-inline constexpr std::array<ChoiceKey, 11> kChoiceKeys{{
-    {"SearchType", kBuiltInMasks[0].mask},
-    {"SearchType", kBuiltInMasks[1].mask},
-    {"SearchType", kBuiltInMasks[2].mask},
-    {"SearchType", kBuiltInMasks[3].mask},
-    {"SearchType", kBuiltInMasks[4].mask},
-    {"SearchType", kBuiltInMasks[5].mask},
-    {"SearchType", kBuiltInMasks[6].mask},
-    {"SearchType", "SearchSubdir"},
-    {"SearchType", "Custom"},
-    {"SearchType", "CustomType"},
-    {"Recycle", "allowUndo"},
-}};
-inline constexpr std::size_t kSearchSubdirKey = 7;
-inline constexpr std::size_t kCustomKey = 8;
-inline constexpr std::size_t kCustomTypeKey = 9;
-inline constexpr std::size_t kAllowUndoKey = 10;
+// The rows of kChoiceKeys, in the order the choices are read and written:
+// row i < kBuiltInMasks.size() is the mask kBuiltInMasks[i], then these.
+enum ChoiceRow : std::size_t {
+  kSearchSubdirKey = kBuiltInMasks.size(),
+  kCustomKey,
+  kCustomTypeKey,
+  kAllowUndoKey,
+  kChoiceKeyCount,
+};
+
+// Where each choice lives in Setting.ini, by ChoiceRow: the masks' keys are
+// the masks themselves.
+constexpr std::array<ChoiceKey, kChoiceKeyCount> ChoiceKeys() {
+  std::array<ChoiceKey, kChoiceKeyCount> keys{};
+  for (std::size_t i = 0; i < kBuiltInMasks.size(); ++i) keys[i] = {"SearchType", kBuiltInMasks[i].mask};
+  keys[kSearchSubdirKey] = {"SearchType", "SearchSubdir"};
+  keys[kCustomKey] = {"SearchType", "Custom"};
+  keys[kCustomTypeKey] = {"SearchType", "CustomType"};
+  keys[kAllowUndoKey] = {"Recycle", "allowUndo"};
+  return keys;
+}
+inline constexpr std::array<ChoiceKey, kChoiceKeyCount> kChoiceKeys = ChoiceKeys();
 
 // Where an installed copy keeps the folder of its last search, written after
 // the eleven choices.

@@ -217,7 +217,9 @@ void TForm1::CreateControls() {
   qApp->installEventFilter(this);
 }
 
-std::array<QCheckBox*, 7> TForm1::MaskBoxes() const { return {cbx1, cbx2, cbx3, cbx4, cbx5, cbx6, cbx7}; }
+std::array<QCheckBox*, kBuiltInMasks.size()> TForm1::MaskBoxes() const {
+  return {cbx1, cbx2, cbx3, cbx4, cbx5, cbx6, cbx7};
+}
 
 void TForm1::MirrorOptions() {
   const auto boxes = MaskBoxes();

@@ -100,7 +100,7 @@ class TForm1 : public QWidget {
   void CreateControls();
   void FormCreate(const SettingsLocation& settings, const WindowStart& start);
   bool FormKeyPress(int key);
-  std::array<QCheckBox*, 7> MaskBoxes() const;
+  std::array<QCheckBox*, kBuiltInMasks.size()> MaskBoxes() const;
   void MirrorOptions();
   void SetButtonsBusy();
   void SetButtonsIdle();

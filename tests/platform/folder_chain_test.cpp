@@ -18,9 +18,39 @@ namespace {
 using quillfen::testing::DeepFolders;
 using quillfen::testing::TempTree;
 
-class FolderChainTest : public ::testing::TestWithParam<FolderChain::Walk> {
+// How the chain resolves, and the error its openat2 call gives (0: the
+// system's call is made). A refused call must fall back to name by name and
+// give the same results.
+struct Way {
+  FolderChain::Resolution resolution;
+  int openat2Error;
+  const char* name;
+};
+
+int g_refusal = 0;
+int g_refusals = 0;
+
+long RefusingOpenat2(int, const char*, open_how*, std::size_t) {
+  ++g_refusals;
+  errno = g_refusal;
+  return -1;
+}
+
+class FolderChainTest : public ::testing::TestWithParam<Way> {
  protected:
-  FolderChain Chain() const { return FolderChain(FileHandle::Open(tree_.root().c_str()), GetParam()); }
+  void SetUp() override {
+    if (GetParam().openat2Error == 0) return;
+    g_refusal = GetParam().openat2Error;
+    g_refusals = 0;
+    FolderChain::openat2Call = RefusingOpenat2;
+  }
+  void TearDown() override {
+    if (GetParam().openat2Error == 0) return;
+    FolderChain::openat2Call = systemOpenat2_;
+    EXPECT_GT(g_refusals, 0) << "the refusing call was never made";
+  }
+
+  FolderChain Chain() const { return FolderChain(FileHandle::Open(tree_.root().c_str()), GetParam().resolution); }
 
   // The identity of a folder in the tree, found by path.
   FileIdentity At(const std::string& relative) const {
@@ -30,6 +60,7 @@ class FolderChainTest : public ::testing::TestWithParam<FolderChain::Walk> {
   }
 
   TempTree tree_;
+  const FolderChain::Openat2Call systemOpenat2_ = FolderChain::openat2Call;
 };
 
 TEST_P(FolderChainTest, OpensFoldersAndKeepsTheHandlesOnTheWay) {
@@ -91,12 +122,14 @@ TEST_P(FolderChainTest, ReachesFoldersBeyondPathMax) {
   EXPECT_EQ(IdentityOf(opened.fd), IdentityOf(deep.deepest()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Walks, FolderChainTest,
-                         ::testing::Values(FolderChain::Walk::kAuto, FolderChain::Walk::kComponentWise),
-                         [](const auto& info) {
-                           return info.param == FolderChain::Walk::kAuto ? std::string("Openat2")
-                                                                         : std::string("NameByName");
-                         });
+INSTANTIATE_TEST_SUITE_P(Resolutions, FolderChainTest,
+                         ::testing::Values(Way{FolderChain::Resolution::kOpenat2WhereAvailable, 0, "Openat2"},
+                                           Way{FolderChain::Resolution::kNameByName, 0, "NameByName"},
+                                           Way{FolderChain::Resolution::kOpenat2WhereAvailable, EPERM,
+                                               "NameByNameWhenOpenat2IsRefused"},
+                                           Way{FolderChain::Resolution::kOpenat2WhereAvailable, E2BIG,
+                                               "NameByNameWhenOpenat2TakesNoSuchArgument"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillfen

@@ -36,7 +36,7 @@ constexpr const char* kFirstRunFile =
     "allowUndo=1\n";
 
 void ExpectFirstRunChoices(const UserChoices& c) {
-  EXPECT_EQ(c.masks, (std::array<bool, 7>{true, true, true, true, true, false, true}));
+  EXPECT_EQ(c.masks, (std::array<bool, kBuiltInMasks.size()>{true, true, true, true, true, false, true}));
   EXPECT_TRUE(c.searchSubdir);
   EXPECT_FALSE(c.custom);
   EXPECT_EQ(c.customType, "*.*");
