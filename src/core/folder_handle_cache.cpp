@@ -15,7 +15,7 @@ void FolderHandleCache::Keep(WalkFolder& folder, FileHandle handle, std::uint32_
   folder.cached_.handle = std::move(handle);
   folder.cached_.wanted = wanted;
   if (folder.parent_ == nullptr) folder.cached_.pins = 1;  // never taken back
-  Link(folder);
+  AddAsNewest(folder);
   Evict(toClose);
 }
 
@@ -29,7 +29,7 @@ FolderHandleCache::Pinned FolderHandleCache::PinNearestOpen(WalkFolder& parent, 
     QUILLFEN_ASSERT(base != nullptr);  // the start folder is pinned open while wanted
   }
   ++base->cached_.pins;
-  Touch(*base);
+  MoveToNewest(*base);
   return {*base, base->cached_.handle.fd()};
 }
 
@@ -42,7 +42,7 @@ void FolderHandleCache::Unpin(WalkFolder& pinned, std::span<WalkFolder* const> c
     Entry& entry = closed[i]->cached_;
     if (!entry.handle.ok() && entry.wanted > 0) {  // another worker may have reopened it meanwhile
       entry.handle = std::move(reopened[i]);
-      Link(*closed[i]);
+      AddAsNewest(*closed[i]);
     } else {
       toClose.push_back(std::move(reopened[i]));
     }
@@ -56,13 +56,13 @@ void FolderHandleCache::Unpin(WalkFolder& pinned, std::span<WalkFolder* const> c
   Evict(toClose);
 }
 
-bool FolderHandleCache::Listed(const WalkFolder& folder) const {
+bool FolderHandleCache::OnList(const WalkFolder& folder) const {
   return folder.cached_.older != nullptr || oldest_ == &folder;
 }
 
-void FolderHandleCache::Link(WalkFolder& folder) {
+void FolderHandleCache::AddAsNewest(WalkFolder& folder) {
   Entry& entry = folder.cached_;
-  QUILLFEN_ASSERT(entry.handle.ok() && !Listed(folder));
+  QUILLFEN_ASSERT(entry.handle.ok() && !OnList(folder));
   entry.older = newest_;
   entry.newer = nullptr;
   (newest_ != nullptr ? newest_->cached_.newer : oldest_) = &folder;
@@ -70,34 +70,37 @@ void FolderHandleCache::Link(WalkFolder& folder) {
   ++open_;
 }
 
-FileHandle FolderHandleCache::Unlink(WalkFolder& folder) {
+void FolderHandleCache::RemoveFromList(WalkFolder& folder) {
   Entry& entry = folder.cached_;
-  QUILLFEN_ASSERT(entry.handle.ok() && Listed(folder) && open_ > 0);
+  QUILLFEN_ASSERT(entry.handle.ok() && OnList(folder) && open_ > 0);
   (entry.older != nullptr ? entry.older->cached_.newer : oldest_) = entry.newer;
   (entry.newer != nullptr ? entry.newer->cached_.older : newest_) = entry.older;
   entry.older = entry.newer = nullptr;
   --open_;
   QUILLFEN_ASSERT((open_ == 0) == (oldest_ == nullptr));
-  return std::move(entry.handle);
 }
 
-void FolderHandleCache::Touch(WalkFolder& folder) {
+void FolderHandleCache::MoveToNewest(WalkFolder& folder) {
   if (newest_ == &folder) return;
-  FileHandle handle = Unlink(folder);
-  folder.cached_.handle = std::move(handle);
-  Link(folder);
+  RemoveFromList(folder);
+  AddAsNewest(folder);
+}
+
+void FolderHandleCache::Close(WalkFolder& folder, std::vector<FileHandle>& toClose) {
+  QUILLFEN_ASSERT(folder.cached_.pins == 0);
+  RemoveFromList(folder);
+  toClose.push_back(std::move(folder.cached_.handle));
 }
 
 void FolderHandleCache::CloseIfUnused(WalkFolder& folder, std::vector<FileHandle>& toClose) {
   const Entry& entry = folder.cached_;
-  if (!entry.handle.ok() || entry.wanted > 0 || entry.pins > 0) return;
-  toClose.push_back(Unlink(folder));
+  if (entry.handle.ok() && entry.wanted == 0 && entry.pins == 0) Close(folder, toClose);
 }
 
 void FolderHandleCache::Evict(std::vector<FileHandle>& toClose) {
   for (WalkFolder* f = oldest_; f != nullptr && open_ > budget_;) {
     WalkFolder* next = f->cached_.newer;
-    if (f->cached_.pins == 0) toClose.push_back(Unlink(*f));
+    if (f->cached_.pins == 0) Close(*f, toClose);
     f = next;
   }
 }

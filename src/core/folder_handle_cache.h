@@ -66,12 +66,16 @@ class FolderHandleCache {
              WalkFolder& parent, std::vector<FileHandle>& toClose);
 
  private:
-  // The list, oldest first; all under the lock.
-  void Link(WalkFolder& folder);
-  FileHandle Unlink(WalkFolder& folder);
-  void Touch(WalkFolder& folder);
-  bool Listed(const WalkFolder& folder) const;
+  // All under the lock. The list itself: a folder joins it as its handle is
+  // opened and leaves it as the handle is closed, within one locked call.
+  void AddAsNewest(WalkFolder& folder);
+  void RemoveFromList(WalkFolder& folder);
+  void MoveToNewest(WalkFolder& folder);  // it was just used
+  bool OnList(const WalkFolder& folder) const;
+  // Takes an unpinned handle off the list into `toClose`.
+  void Close(WalkFolder& folder, std::vector<FileHandle>& toClose);
   void CloseIfUnused(WalkFolder& folder, std::vector<FileHandle>& toClose);
+  // Closes the least recently used unpinned handles while over the budget.
   void Evict(std::vector<FileHandle>& toClose);
 
   const std::size_t budget_;
