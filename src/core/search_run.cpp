@@ -134,7 +134,8 @@ SearchFinds::~SearchFinds() = default;
 WalkVisitor& SearchFinds::MakeVisitor() { return *visitors_.emplace_back(std::make_unique<MaskVisitor>(*this)); }
 
 SearchProgress SearchFinds::Progress(const WalkProgress& walked) const {
-  return {walked.foldersRead, walked.unreadable, filesFound(), bytesFound(), request_.startFolder + walked.currentFolder};
+  return {walked.foldersRead, walked.unreadable, filesFound_.load(std::memory_order_relaxed),
+          bytesFound_.load(std::memory_order_relaxed), request_.startFolder + walked.currentFolder};
 }
 
 SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool abandoned) {

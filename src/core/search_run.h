@@ -70,10 +70,7 @@ class SearchFinds final : public WalkVisitorFactory {
 
   WalkVisitor& MakeVisitor() override;
 
-  // Files matching a mask in use at the time, and their bytes, so far; from any thread.
-  std::uint64_t filesFound() const { return filesFound_.load(std::memory_order_relaxed); }
-  std::uint64_t bytesFound() const { return bytesFound_.load(std::memory_order_relaxed); }
-  // The search's progress, from its walk's.
+  // The search's progress, from its walk's; from any thread.
   SearchProgress Progress(const WalkProgress& walked) const;
 
   // The search's outcome from its walk's, once the walk is over. Unless the
@@ -90,6 +87,7 @@ class SearchFinds final : public WalkVisitorFactory {
   std::size_t customCount_ = 0;
   std::vector<WildcardMask> masks_;  // the custom items, then every built-in mask
   std::vector<std::unique_ptr<MaskVisitor>> visitors_;
+  // Files matching a mask in use at the time, and their bytes, so far.
   std::atomic<std::uint64_t> filesFound_{0};
   std::atomic<std::uint64_t> bytesFound_{0};
 };
