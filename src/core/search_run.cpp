@@ -47,72 +47,6 @@ class RowBlocks {
   std::size_t used_ = 0;
 };
 
-// One worker's finds: per mask, the rows of the start folder itself and the rest.
-struct WorkerFinds {
-  PathStore paths;
-  std::vector<RowBlocks> startRows;
-  std::vector<RowBlocks> deeperRows;
-  const WalkFolder* folder = nullptr;  // whose path `folderPath` holds
-  std::string folderPath;
-  std::vector<std::size_t> matched;
-};
-
-// Matches every file against every candidate mask at once.
-class AllMasksVisitor final : public WalkVisitor {
- public:
-  AllMasksVisitor(const std::string& start, const std::vector<WildcardMask>& masks, std::size_t customCount,
-                  const LiveSearchOptions& options, unsigned workers)
-      : start_(start), masks_(masks), customCount_(customCount), options_(options), finds_(workers) {
-    for (WorkerFinds& finds : finds_) {
-      finds.startRows.resize(masks.size());
-      finds.deeperRows.resize(masks.size());
-    }
-  }
-
-  void File(unsigned worker, const WalkFolder& folder, int dir, const DirEntry& entry) override {
-    WorkerFinds& finds = finds_[worker];
-    finds.matched.clear();
-    for (std::size_t m = 0; m < masks_.size(); ++m) {
-      if (masks_[m].Matches(entry.name)) finds.matched.push_back(m);
-    }
-    if (finds.matched.empty()) return;
-    const auto stat = StatEntry(dir, entry.name.data());
-    if (!stat) return;  // gone since it was listed
-    if (finds.folder != &folder) {
-      finds.folder = &folder;
-      finds.folderPath = start_;
-      folder.AppendRelativePath(finds.folderPath);
-    }
-    const std::string_view path = finds.paths.Add(finds.folderPath, entry.name);
-    const ResultRow row{path.data(), stat->bytes, stat->identity, static_cast<std::uint32_t>(path.size()), 0};
-    auto& rows = folder.depth() == 0 ? finds.startRows : finds.deeperRows;
-    bool inUse = false;
-    for (std::size_t m : finds.matched) {
-      rows[m].push_back(row);
-      inUse = inUse || m < customCount_ || options_.builtInTicked[m - customCount_].load(std::memory_order_relaxed);
-    }
-    if (inUse) {
-      filesFound_.fetch_add(1, std::memory_order_relaxed);
-      bytesFound_.fetch_add(stat->bytes, std::memory_order_relaxed);
-    }
-  }
-
-  bool Descend() override { return options_.subfolders.load(std::memory_order_relaxed); }
-
-  std::vector<WorkerFinds>& finds() { return finds_; }
-  std::uint64_t filesFound() const { return filesFound_.load(std::memory_order_relaxed); }
-  std::uint64_t bytesFound() const { return bytesFound_.load(std::memory_order_relaxed); }
-
- private:
-  const std::string& start_;
-  const std::vector<WildcardMask>& masks_;
-  const std::size_t customCount_;
-  const LiveSearchOptions& options_;
-  std::vector<WorkerFinds> finds_;
-  std::atomic<std::uint64_t> filesFound_{0};
-  std::atomic<std::uint64_t> bytesFound_{0};
-};
-
 std::vector<std::string> CustomMasks(const SearchRequest& request) {
   std::vector<std::string> masks;
   if (!request.custom) return masks;
@@ -127,74 +61,136 @@ std::vector<std::string> CustomMasks(const SearchRequest& request) {
 
 }  // namespace
 
-SearchOutcome RunSearch(const SearchRequest& request, const LiveSearchOptions& options, const std::atomic<bool>& stop,
-                        const std::atomic<bool>& abandon, const std::function<void(const SearchProgress&)>& progress,
-                        const WalkSettings& walk) {
-  // Built-in masks are matched whether ticked or not: a box ticked during the
-  // walk must still find what a walk of its own would have found.
+// One worker's finds: per mask, the rows of the start folder itself and the rest.
+class MaskVisitor final : public WalkVisitor {
+ public:
+  explicit MaskVisitor(SearchFinds& finds)
+      : finds_(finds), startRows_(finds.masks_.size()), deeperRows_(finds.masks_.size()) {}
+
+  void File(const WalkFolder& folder, int dir, const DirEntry& entry) override {
+    const std::vector<WildcardMask>& masks = finds_.masks_;
+    matched_.clear();
+    for (std::size_t m = 0; m < masks.size(); ++m) {
+      if (masks[m].Matches(entry.name)) matched_.push_back(m);
+    }
+    if (matched_.empty()) return;
+    const auto stat = StatEntry(dir, entry.name.data());
+    if (!stat) return;  // gone since it was listed
+    if (folder_ != &folder) {
+      folder_ = &folder;
+      folderPath_ = finds_.request_.startFolder;
+      folder.AppendRelativePath(folderPath_);
+    }
+    const std::string_view path = paths_.Add(folderPath_, entry.name);
+    const ResultRow row{path.data(), stat->bytes, stat->identity, static_cast<std::uint32_t>(path.size()), 0};
+    auto& rows = folder.depth() == 0 ? startRows_ : deeperRows_;
+    bool inUse = false;
+    for (std::size_t m : matched_) {
+      rows[m].push_back(row);
+      inUse = inUse || m < finds_.customCount_ ||
+              finds_.options_.builtInTicked[m - finds_.customCount_].load(std::memory_order_relaxed);
+    }
+    if (inUse) {
+      finds_.filesFound_.fetch_add(1, std::memory_order_relaxed);
+      finds_.bytesFound_.fetch_add(stat->bytes, std::memory_order_relaxed);
+    }
+  }
+
+  bool Descend() override { return finds_.options_.subfolders.load(std::memory_order_relaxed); }
+
+  std::size_t Count(std::size_t mask, bool deeper) const {
+    return startRows_[mask].size() + (deeper ? deeperRows_[mask].size() : 0);
+  }
+  void MoveStartRows(std::size_t mask, std::vector<ResultRow>& out) { startRows_[mask].MoveTo(out); }
+  void MoveDeeperRows(std::size_t mask, std::vector<ResultRow>& out) { deeperRows_[mask].MoveTo(out); }
+  // Frees what is left of the rows and hands the paths over.
+  PathStore TakePaths() {
+    startRows_.clear();
+    deeperRows_.clear();
+    return std::move(paths_);
+  }
+
+ private:
+  SearchFinds& finds_;
+  PathStore paths_;
+  std::vector<RowBlocks> startRows_;
+  std::vector<RowBlocks> deeperRows_;
+  const WalkFolder* folder_ = nullptr;  // whose path `folderPath_` holds
+  std::string folderPath_;
+  std::vector<std::size_t> matched_;
+};
+
+SearchFinds::SearchFinds(const SearchRequest& request, const LiveSearchOptions& options)
+    : request_(request), options_(options) {
   const std::vector<std::string> custom = CustomMasks(request);
-  std::vector<WildcardMask> masks;
-  masks.reserve(custom.size() + kBuiltInMasks.size());
-  for (const std::string& mask : custom) masks.emplace_back(mask);
-  for (const BuiltInMask& builtIn : kBuiltInMasks) masks.emplace_back(builtIn.mask);
+  customCount_ = custom.size();
+  masks_.reserve(custom.size() + kBuiltInMasks.size());
+  for (const std::string& mask : custom) masks_.emplace_back(mask);
+  for (const BuiltInMask& builtIn : kBuiltInMasks) masks_.emplace_back(builtIn.mask);
+}
 
-  AllMasksVisitor visitor(request.startFolder, masks, custom.size(), options, WorkerCount(walk));
-  const WalkOutcome walked = WalkTree(request.startFolder, visitor, walk, stop, [&](const WalkProgress& p) {
-    if (!progress) return;
-    SearchProgress report{p.foldersRead, p.unreadable, visitor.filesFound(), visitor.bytesFound(),
-                          request.startFolder + p.currentFolder};
-    progress(report);
-  });
+SearchFinds::~SearchFinds() = default;
 
+WalkVisitor& SearchFinds::MakeVisitor() { return *visitors_.emplace_back(std::make_unique<MaskVisitor>(*this)); }
+
+SearchProgress SearchFinds::Progress(const WalkProgress& walked) const {
+  return {walked.foldersRead, walked.unreadable, filesFound_.load(std::memory_order_relaxed),
+          bytesFound_.load(std::memory_order_relaxed), request_.startFolder + walked.currentFolder};
+}
+
+SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool abandoned) {
   SearchOutcome outcome;
   outcome.startOpened = walked.opened;
   outcome.startIdentity = walked.startIdentity;
   outcome.foldersRead = walked.foldersRead;
   outcome.unreadable = walked.unreadable;
-  if (walked.unreadable > 0) outcome.firstUnreadable = request.startFolder + walked.firstUnreadable;
+  if (walked.unreadable > 0) outcome.firstUnreadable = request_.startFolder + walked.firstUnreadable;
   if (!walked.opened) {  // a start folder that is missing or locked is worth saying so
     outcome.unreadable = 1;
-    outcome.firstUnreadable = request.startFolder;
+    outcome.firstUnreadable = request_.startFolder;
   }
-  outcome.stopped = walked.stopped || stop.load();
+  outcome.stopped = walked.stopped || stopped;
   outcome.startInTrash = walked.startInTrash;
   // A failed walk lists nothing: unlike a stop, which the user asked for, a
   // failure may have skipped any part of the tree, so its rows could not be
-  // told from a complete list. They are freed with the visitor.
+  // told from a complete list. They are freed with the visitors.
   outcome.failure = walked.failure;
-  if (abandon.load() || outcome.failure) return outcome;
+  if (abandoned || outcome.failure) return outcome;
 
   // Each mask's turn, in order; the ticks and the subfolder option as they are now.
   std::vector<std::size_t> turns;
-  for (std::size_t m = 0; m < custom.size(); ++m) turns.push_back(m);
+  for (std::size_t m = 0; m < customCount_; ++m) turns.push_back(m);
   for (std::size_t k = 0; k < kBuiltInMasks.size(); ++k) {
-    if (options.builtInTicked[k].load()) turns.push_back(custom.size() + k);
+    if (options_.builtInTicked[k].load()) turns.push_back(customCount_ + k);
   }
-  std::vector<WorkerFinds>& finds = visitor.finds();
   std::vector<bool> deeper(turns.size());
   std::size_t total = 0;
   for (std::size_t t = 0; t < turns.size(); ++t) {
-    deeper[t] = options.subfolders.load();
-    for (const WorkerFinds& f : finds) {
-      total += f.startRows[turns[t]].size() + (deeper[t] ? f.deeperRows[turns[t]].size() : 0);
-    }
+    deeper[t] = options_.subfolders.load();
+    for (const auto& visitor : visitors_) total += visitor->Count(turns[t], deeper[t]);
   }
   std::vector<ResultRow>& rows = outcome.rows.rows;
   rows.reserve(total);
   for (std::size_t t = 0; t < turns.size(); ++t) {
-    for (WorkerFinds& f : finds) f.startRows[turns[t]].MoveTo(rows);
+    for (const auto& visitor : visitors_) visitor->MoveStartRows(turns[t], rows);
     if (!deeper[t]) continue;
-    for (WorkerFinds& f : finds) f.deeperRows[turns[t]].MoveTo(rows);
+    for (const auto& visitor : visitors_) visitor->MoveDeeperRows(turns[t], rows);
   }
-  for (WorkerFinds& f : finds) {
-    f.startRows.clear();
-    f.deeperRows.clear();
-    outcome.rows.paths.Adopt(std::move(f.paths));
-  }
+  for (const auto& visitor : visitors_) outcome.rows.paths.Adopt(visitor->TakePaths());
 
-  outcome.sortedBy = options.sortColumn.load();
+  outcome.sortedBy = options_.sortColumn.load();
   SortRows(rows, outcome.sortedBy, false, outcome.rows.ranked);
   return outcome;
+}
+
+SearchOutcome RunSearch(const SearchRequest& request, const LiveSearchOptions& options, const std::atomic<bool>& stop,
+                        const std::atomic<bool>& abandon, const std::function<void(const SearchProgress&)>& progress,
+                        const WalkSettings& walk) {
+  SearchFinds finds(request, options);
+  const WalkOutcome walked = WalkTree(request.startFolder, finds, walk, stop, [&](const WalkProgress& p) {
+    if (progress) progress(finds.Progress(p));
+  });
+  return finds.List(walked, stop.load(), abandon.load());
 }
 
 }  // namespace quillfen

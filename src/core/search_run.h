@@ -4,13 +4,16 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/built_in_masks.h"
 #include "core/parallel_walk.h"
 #include "core/result_row.h"
 #include "core/row_order.h"
+#include "platform/wildcard_mask.h"
 
 namespace quillfen {
 
@@ -49,6 +52,45 @@ struct SearchOutcome {
   bool startInTrash = false;  // the folder is a trash or lies in one, so nothing was searched
   // Why the search failed (running out of memory, say); it then lists nothing.
   std::optional<std::string> failure;
+};
+
+class MaskVisitor;
+
+// What one search finds as its walk runs: each worker's visitor matches every
+// file against every candidate mask at once (the custom items, and every
+// built-in mask, ticked or not: a box ticked during the walk must still find
+// what a walk of its own would have found), and keeps its rows apart from the
+// other workers'. After the walk, List puts them in the masks' order.
+class SearchFinds final : public WalkVisitorFactory {
+ public:
+  // Both must outlive the finds.
+  SearchFinds(const SearchRequest& request, const LiveSearchOptions& options);
+  ~SearchFinds();
+  SearchFinds(const SearchFinds&) = delete;
+  SearchFinds& operator=(const SearchFinds&) = delete;
+
+  WalkVisitor& MakeVisitor() override;
+
+  // The search's progress, from its walk's; from any thread.
+  SearchProgress Progress(const WalkProgress& walked) const;
+
+  // The search's outcome from its walk's, once the walk is over. Unless the
+  // search was abandoned or the walk failed, the rows are taken out of the
+  // visitors (each mask's turn, with the ticks and the subfolder option as
+  // they are now) and sorted by the sort column read now.
+  SearchOutcome List(const WalkOutcome& walked, bool stopped, bool abandoned);
+
+ private:
+  friend class MaskVisitor;
+
+  const SearchRequest& request_;
+  const LiveSearchOptions& options_;
+  std::size_t customCount_ = 0;
+  std::vector<WildcardMask> masks_;  // the custom items, then every built-in mask
+  std::vector<std::unique_ptr<MaskVisitor>> visitors_;
+  // Files matching a mask in use at the time, and their bytes, so far.
+  std::atomic<std::uint64_t> filesFound_{0};
+  std::atomic<std::uint64_t> bytesFound_{0};
 };
 
 // Lists, from one walk of `request.startFolder`, the rows that walking it

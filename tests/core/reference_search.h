@@ -50,7 +50,7 @@ inline void ReferenceScan(const std::string& folder, std::string_view mask, bool
 struct Options {
   bool custom = false;
   std::string customText;
-  std::array<bool, 7> ticked{};
+  std::array<bool, kBuiltInMasks.size()> ticked{};
   bool subdir = true;
 };
 
@@ -65,7 +65,7 @@ inline Rows Reference(const std::string& folder, const Options& options) {
       ReferenceScan(folder, TrimControlsAndSpaces(options.customText), options.subdir, rows);
     }
   }
-  for (std::size_t k = 0; k < 7; ++k) {
+  for (std::size_t k = 0; k < kBuiltInMasks.size(); ++k) {
     if (options.ticked[k]) ReferenceScan(folder, kBuiltInMasks[k].mask, options.subdir, rows);
   }
   return rows;
@@ -78,7 +78,7 @@ inline Rows Sorted(Rows rows) {
 }
 
 inline void Mirror(const Options& options, LiveSearchOptions& live) {
-  for (std::size_t k = 0; k < 7; ++k) live.builtInTicked[k] = options.ticked[k];
+  for (std::size_t k = 0; k < kBuiltInMasks.size(); ++k) live.builtInTicked[k] = options.ticked[k];
   live.subfolders = options.subdir;
 }
 

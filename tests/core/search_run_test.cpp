@@ -7,6 +7,7 @@
 
 #include "reference_search.h"
 #include "temp_tree.h"
+#include "walk_visitors.h"
 
 namespace quillfen {
 namespace {
@@ -113,58 +114,89 @@ TEST(RunSearch, AMissingStartFolderFindsNothingAndIsCountedAsUnreadable) {
   EXPECT_EQ(outcome.firstUnreadable, tree.Path("nowhere/"));
 }
 
+// The search as RunSearch puts it together, with each worker's visitor
+// wrapped so that the test acts at a file of its choosing.
+SearchOutcome RunWrapped(const SearchRequest& request, const LiveSearchOptions& live, const std::atomic<bool>& stop,
+                         const WrappedVisitors::BeforeFile& before,
+                         const std::function<void(const SearchProgress&)>& progress, const WalkSettings& walk) {
+  SearchFinds finds(request, live);
+  WrappedVisitors visitors(finds, before);
+  const WalkOutcome walked = WalkTree(request.startFolder, visitors, walk, stop, [&](const WalkProgress& p) {
+    if (progress) progress(finds.Progress(p));
+  });
+  return finds.List(walked, stop.load(), false);
+}
+
 TEST(RunSearch, BuiltInTicksAreReadAfterTheWalk) {
-  // Enough folders that the walk outlasts a few progress ticks.
   TempTree tree;
-  Generate(tree, 9, 3000, 3000);
+  Generate(tree, 9);
   Options final;
   final.ticked = {false, false, false, true, false, true, false};  // "*.obj", and "*.dsk" ticked meanwhile
   SearchRequest request{tree.root(), false, ""};
   LiveSearchOptions live;
   live.builtInTicked[3] = true;
+  // The first file waits for a progress report, so one comes while the walk
+  // runs; then "*.dsk" is ticked, still during the walk.
+  Gate reported;
+  std::atomic<bool> first{true};
+  std::vector<std::string> reports;
   const std::atomic<bool> never{false};
-  int ticks = 0;
-  const SearchOutcome outcome = RunSearch(request, live, never, never,
-                                          [&](const SearchProgress& progress) {
-                                            ++ticks;
-                                            EXPECT_EQ(progress.currentFolder.rfind(tree.root(), 0), 0u)
-                                                << progress.currentFolder;
-                                            live.builtInTicked[5] = true;
-                                          },
-                                          {1, 0, std::chrono::milliseconds(1)});
-  live.builtInTicked[5] = true;  // in case the walk was over before the first tick
+  const SearchOutcome outcome = RunWrapped(
+      request, live, never,
+      [&](const WalkFolder&, const DirEntry&) {
+        if (!first.exchange(false)) return;
+        reported.Wait();
+        live.builtInTicked[5] = true;
+      },
+      [&](const SearchProgress& progress) {
+        reports.push_back(progress.currentFolder);
+        reported.Open();
+      },
+      {3, 0, std::chrono::milliseconds(1)});
   EXPECT_EQ(Sorted(RowsOf(outcome)), Sorted(Reference(tree.root(), final)));
-  EXPECT_GT(ticks, 0) << "the walk ended before the first tick; the test showed nothing";
+  ASSERT_FALSE(reports.empty());
+  for (const std::string& folder : reports) EXPECT_EQ(folder.rfind(tree.root(), 0), 0u) << folder;
 }
 
 TEST(RunSearch, StopListsWhatWasFoundSoFarAndAbandonListsNothing) {
   TempTree tree;
-  Generate(tree, 3, 2000, 2000);
-  Options options;
-  options.custom = true;
-  options.customText = "*";
-  const Rows all = Sorted(Reference(tree.root(), options));
-
+  Generate(tree, 3);
   SearchRequest request{tree.root(), true, "*"};
+  const Rows startFolderOnly = Sorted(Reference(tree.root(), Options{true, "*", {}, false}));
+  ASSERT_LT(startFolderOnly.size(), Reference(tree.root(), Options{true, "*", {}, true}).size());
+
+  for (const int column : {kNameColumn, kSizeColumn}) {
+    for (const unsigned threads : {1u, 3u}) {
+      SCOPED_TRACE(::testing::Message() << "column " << column << " threads " << threads);
+      LiveSearchOptions live;
+      live.sortColumn = column;
+      // Stopped at the start folder's first file: no subfolder is read, and
+      // what was found is listed, sorted.
+      std::atomic<bool> stop{false};
+      const SearchOutcome outcome = RunWrapped(
+          request, live, stop, [&](const WalkFolder&, const DirEntry&) { stop = true; }, {}, {threads});
+      EXPECT_TRUE(outcome.stopped);
+      const Rows some = Sorted(RowsOf(outcome));
+      EXPECT_FALSE(some.empty());
+      EXPECT_TRUE(std::includes(startFolderOnly.begin(), startFolderOnly.end(), some.begin(), some.end()));
+      const auto& rows = outcome.rows.rows;
+      for (std::size_t i = 1; i < rows.size(); ++i) {
+        ASSERT_LE(CompareRows(rows[i - 1].Path(), rows[i - 1].bytes, rows[i].Path(), rows[i].bytes, column, 0), 0);
+      }
+    }
+  }
+
   LiveSearchOptions live;
-  std::atomic<bool> stop{true};  // stopped before the first folder is read
+  const std::atomic<bool> stopped{true};  // before the first folder is read
   const std::atomic<bool> never{false};
-  SearchOutcome outcome = RunSearch(request, live, stop, never, {});
+  SearchOutcome outcome = RunSearch(request, live, stopped, never, {});
   EXPECT_TRUE(outcome.stopped);
   EXPECT_TRUE(outcome.rows.rows.empty());
 
-  // Stopped midway: what is listed is a part of the whole, sorted.
-  stop = false;
-  outcome = RunSearch(request, live, stop, never, [&](const SearchProgress&) { stop = true; },
-                      {2, 0, std::chrono::milliseconds(1)});
-  const Rows some = Sorted(RowsOf(outcome));
-  EXPECT_TRUE(std::includes(all.begin(), all.end(), some.begin(), some.end()));
-  if (outcome.stopped) {
-    EXPECT_LT(some.size(), all.size());
-  }
-
-  std::atomic<bool> abandon{true};
-  outcome = RunSearch(request, live, abandon, abandon, {});
+  // Abandoned: the whole tree is walked, and nothing is listed.
+  outcome = RunSearch(request, live, never, stopped, {});
+  EXPECT_FALSE(outcome.stopped);
+  EXPECT_GT(outcome.foldersRead, 1u);
   EXPECT_TRUE(outcome.rows.rows.empty());
 }
 

@@ -8,16 +8,17 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <condition_variable>
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "reference_search.h"
 #include "temp_tree.h"
+#include "walk_visitors.h"
 
 namespace quillfen {
 namespace {
@@ -75,43 +76,82 @@ TEST_F(WalkTest, MissingFolderAndFolderMasksGiveNothing) {
   EXPECT_TRUE(Scan(tree.root(), "one/*.bak", true).empty());
 }
 
-// Records what a walk hands over, from any thread.
+// What the visitors of one walk recorded, from any worker.
+struct Record {
+  std::mutex mutex;
+  std::vector<std::string> paths;     // below the start folder
+  std::function<void()> onFile;       // called under the lock, after a file is recorded
+  std::vector<std::thread::id> seenBy;  // per visitor, the thread it was called on
+  bool shared = false;                // some visitor was called on two threads
+
+  std::vector<std::string> Sorted() {
+    std::lock_guard lock(mutex);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+  }
+};
+
+// Records what its worker hands over.
 class Recorder final : public WalkVisitor {
  public:
-  std::function<void()> onFile;
-  bool descend = true;
+  explicit Recorder(Record& record) : record_(record) {
+    std::lock_guard lock(record_.mutex);
+    index_ = record_.seenBy.size();
+    record_.seenBy.emplace_back();
+  }
 
-  void File(unsigned, const WalkFolder& folder, int, const DirEntry& entry) override {
+  void File(const WalkFolder& folder, int, const DirEntry& entry) override {
     std::string path;
     folder.AppendRelativePath(path);
     path.append(entry.name);
-    std::lock_guard lock(mutex_);
-    paths_.push_back(path);
-    if (onFile) onFile();
+    std::lock_guard lock(record_.mutex);
+    std::thread::id& seenBy = record_.seenBy[index_];
+    if (seenBy == std::thread::id()) seenBy = std::this_thread::get_id();
+    record_.shared = record_.shared || seenBy != std::this_thread::get_id();
+    record_.paths.push_back(std::move(path));
+    if (record_.onFile) record_.onFile();
   }
-  bool Descend() override { return descend; }
-  std::vector<std::string> paths() {
-    std::lock_guard lock(mutex_);
-    std::sort(paths_.begin(), paths_.end());
-    return paths_;
-  }
+  bool Descend() override { return true; }
 
  private:
-  std::mutex mutex_;
-  std::vector<std::string> paths_;
+  Record& record_;
+  std::size_t index_;
 };
 
+using Recorders = VisitorsOf<Recorder, Record>;
+
+TEST_F(WalkTest, EachWorkerHandsItsFilesToAVisitorOfItsOwn) {
+  for (unsigned threads : {1u, 4u}) {
+    Record record;
+    Recorders recorders(record);
+    const std::atomic<bool> never{false};
+    const WalkOutcome outcome = WalkTree(tree.root(), recorders, {threads}, never, {});
+    EXPECT_EQ(recorders.made().size(), threads);
+    EXPECT_EQ(record.Sorted().size(), 12u);
+    EXPECT_FALSE(record.shared);
+    EXPECT_EQ(outcome.foldersRead, 6u);
+    // No two visitors share a thread either: one visitor per worker.
+    std::vector<std::thread::id> used;
+    for (const std::thread::id id : record.seenBy) {
+      if (id != std::thread::id()) used.push_back(id);
+    }
+    std::sort(used.begin(), used.end());
+    EXPECT_EQ(std::adjacent_find(used.begin(), used.end()), used.end());
+  }
+}
+
 TEST_F(WalkTest, FolderVanishingDuringTheWalkIsSkipped) {
-  Recorder recorder;
+  Record record;
+  Recorders recorders(record);
   bool removed = false;
-  recorder.onFile = [&] {
+  record.onFile = [&] {
     if (!removed) std::filesystem::remove_all(tree.Path("only-subfolders"));
     removed = true;
   };
   const std::atomic<bool> never{false};
   // One thread, so the start folder's files come before any subfolder is opened.
-  const WalkOutcome outcome = WalkTree(tree.root(), recorder, {1}, never, {});
-  const auto paths = recorder.paths();
+  const WalkOutcome outcome = WalkTree(tree.root(), recorders, {1}, never, {});
+  const auto paths = record.Sorted();
   EXPECT_TRUE(removed);
   EXPECT_EQ(std::count(paths.begin(), paths.end(), "only-subfolders/deeper/c.bak"), 0);
   EXPECT_EQ(std::count(paths.begin(), paths.end(), "one/two/b.BAK"), 1);
@@ -150,16 +190,17 @@ TEST(DeepWalk, ATreeDeeperThanTheHandleBudgetListsEveryFile) {
   TempTree tree;
   constexpr int kLevels = 3000;
   MakeDeepTree(tree.root(), kLevels, "d");
-  Recorder recorder;
+  Record record;
+  Recorders recorders(record);
   std::size_t most = 0;
   std::size_t calls = 0;
-  recorder.onFile = [&] {
+  record.onFile = [&] {
     if (++calls % 97 == 0) most = std::max(most, OpenHandles());
   };
   const std::size_t before = OpenHandles();
   const std::atomic<bool> never{false};
-  const WalkOutcome outcome = WalkTree(tree.root(), recorder, {3, 16}, never, {});
-  const auto paths = recorder.paths();
+  const WalkOutcome outcome = WalkTree(tree.root(), recorders, {3, 16}, never, {});
+  const auto paths = record.Sorted();
   ASSERT_EQ(paths.size(), 2u * kLevels);
   EXPECT_EQ(outcome.unreadable, 0u);
   std::string deepest;
@@ -221,21 +262,27 @@ TEST(BindMountLoop, IsEnteredOnce) {
   EXPECT_THAT(rows, UnorderedElementsAre(Row{tree.Path("a/x.obj"), 0}));
 }
 
-// Counts the files it is handed and throws what `raise` throws at the
-// chosen moment: on the first file, or as the first folder is left.
-class FailingVisitor final : public WalkVisitor {
- public:
+// Counts the files handed to any worker and throws what `raise` throws at
+// the chosen moment: on the first file, or as the first folder is left.
+struct Failure {
   std::function<void()> raise;
   bool onDescend = false;
   std::atomic<int> files{0};
+};
 
-  void File(unsigned, const WalkFolder&, int, const DirEntry&) override {
-    if (files.fetch_add(1) == 0 && !onDescend) raise();
+class FailingVisitor final : public WalkVisitor {
+ public:
+  explicit FailingVisitor(Failure& failure) : failure_(failure) {}
+  void File(const WalkFolder&, int, const DirEntry&) override {
+    if (failure_.files.fetch_add(1) == 0 && !failure_.onDescend) failure_.raise();
   }
   bool Descend() override {
-    if (onDescend) raise();
+    if (failure_.onDescend) failure_.raise();
     return true;
   }
+
+ private:
+  Failure& failure_;
 };
 
 TEST_F(WalkTest, WhatAWorkerThrowsEndsTheWalkAsItsFailure) {
@@ -253,11 +300,12 @@ TEST_F(WalkTest, WhatAWorkerThrowsEndsTheWalkAsItsFailure) {
     for (const bool onDescend : {false, true}) {
       for (const unsigned threads : {1u, 4u}) {
         SCOPED_TRACE(::testing::Message() << c.failure << " descend " << onDescend << " threads " << threads);
-        FailingVisitor visitor;
-        visitor.raise = c.raise;
-        visitor.onDescend = onDescend;
+        Failure failure;
+        failure.raise = c.raise;
+        failure.onDescend = onDescend;
+        VisitorsOf<FailingVisitor, Failure> visitors(failure);
         const std::size_t handles = OpenHandles();
-        const WalkOutcome outcome = WalkTree(tree.root(), visitor, {threads}, never, {});
+        const WalkOutcome outcome = WalkTree(tree.root(), visitors, {threads}, never, {});
         ASSERT_TRUE(outcome.failure.has_value());
         EXPECT_EQ(*outcome.failure, c.failure);
         EXPECT_FALSE(outcome.stopped);
@@ -265,7 +313,7 @@ TEST_F(WalkTest, WhatAWorkerThrowsEndsTheWalkAsItsFailure) {
         // Alone, the worker ends at once: no file after the one that failed,
         // no folder after the start folder.
         if (threads == 1) {
-          EXPECT_EQ(visitor.files.load(), onDescend ? 6 : 1);  // all the start folder's files
+          EXPECT_EQ(failure.files.load(), onDescend ? 6 : 1);  // all the start folder's files
           EXPECT_EQ(outcome.foldersRead, 1u);
         }
       }
@@ -276,27 +324,63 @@ TEST_F(WalkTest, WhatAWorkerThrowsEndsTheWalkAsItsFailure) {
 TEST_F(WalkTest, WhatTheTickThrowsEndsTheWalkAsItsFailure) {
   // A worker that reaches a file waits there until the tick has thrown, so
   // the walk is still running when the tick comes.
-  std::mutex mutex;
-  std::condition_variable ticked;
-  bool thrown = false;
-  Recorder recorder;
-  recorder.onFile = [&] {
-    std::unique_lock lock(mutex);
-    ticked.wait(lock, [&] { return thrown; });
-  };
+  Gate thrown;
+  Record record;
+  record.onFile = [&] { thrown.Wait(); };
+  Recorders recorders(record);
   const std::atomic<bool> never{false};
   const WalkOutcome outcome =
-      WalkTree(tree.root(), recorder, {2, 0, std::chrono::milliseconds(1)}, never, [&](const WalkProgress&) {
-        {
-          std::lock_guard lock(mutex);
-          thrown = true;
-        }
-        ticked.notify_all();
+      WalkTree(tree.root(), recorders, {2, 0, std::chrono::milliseconds(1)}, never, [&](const WalkProgress&) {
+        thrown.Open();
         throw std::runtime_error("the window is gone");
       });
   ASSERT_TRUE(outcome.failure.has_value());
   EXPECT_EQ(*outcome.failure, "the window is gone");
   // The walk returned, so the workers were joined, a waiting one included.
+}
+
+// A stop seen while a folder is read: its subfolders are not queued, and no
+// folder is read after it. The visitor sets the stop at the first file of
+// the chosen folder, so the stop lands there whatever the speed.
+TEST_F(WalkTest, AStopEndsTheWalkWhereItIsSet) {
+  struct Case {
+    const char* stopIn;  // the folder whose first file sets the stop; null: before the walk
+    std::vector<std::string> neverListed;
+  };
+  const Case cases[] = {
+      {nullptr, {"top.bak", "one/a.bak"}},
+      {"", {"one/a.bak", "one/two/b.BAK", "dir.bak/inside.bak", "only-subfolders/deeper/c.bak"}},
+      {"one/", {"one/two/b.BAK"}},
+  };
+  for (const Case& c : cases) {
+    for (const unsigned threads : {1u, 4u}) {
+      SCOPED_TRACE(::testing::Message() << (c.stopIn ? c.stopIn : "(before)") << " threads " << threads);
+      std::atomic<bool> stop{c.stopIn == nullptr};
+      Record record;
+      record.onFile = [&] {
+        std::string folder = record.paths.back();
+        folder.erase(folder.rfind('/') + 1);
+        if (c.stopIn != nullptr && folder == c.stopIn) stop = true;
+      };
+      Recorders recorders(record);
+      const std::size_t handles = OpenHandles();
+      const WalkOutcome outcome = WalkTree(tree.root(), recorders, {threads}, stop, {});
+      EXPECT_TRUE(outcome.stopped);
+      EXPECT_FALSE(outcome.failure.has_value());
+      EXPECT_EQ(OpenHandles(), handles);
+      const auto paths = record.Sorted();
+      for (const std::string& path : c.neverListed) {
+        EXPECT_FALSE(std::binary_search(paths.begin(), paths.end(), path)) << path;
+      }
+      if (c.stopIn == nullptr) {
+        EXPECT_TRUE(paths.empty());
+        EXPECT_EQ(outcome.foldersRead, 0u);
+      } else {
+        EXPECT_FALSE(paths.empty());
+        EXPECT_LT(outcome.foldersRead, 6u);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_set>
+
+#include "platform/dir_reader.h"
+
+namespace quillfen {
+
+class WalkFolder;
+
+// The folders a walk does not enter: a mount's root that repeats one of its
+// ancestors (a bind-mount loop, which would never end), and trashes, whose
+// files would be offered for removal again (removing them orphans their
+// trash entries): the home trash, and ".Trash" and ".Trash-<digits>" at the
+// top of a mounted file system. Everything here is fixed by Prepare before
+// the workers start and only read after, so any worker asks without a lock.
+class FoldersNotEntered {
+ public:
+  // Learns the mounts below `start` and where the home trash is; marks
+  // `root` (the start folder, its identity known) when it is a mount's top.
+  // Returns whether the start folder is a trash or lies in one.
+  bool Prepare(const std::string& start, WalkFolder& root);
+
+  // Whether a subfolder of `folder` listed as `entry` is a trash. Only an
+  // identity compare per subfolder, and a name check at a mount's top.
+  bool IsTrash(const WalkFolder& folder, const DirEntry& entry) const;
+
+  // Called by the worker reading `folder` (open as `dir`) before its
+  // subfolders are queued. For folders on the way to a mount, records their
+  // true identity; for a mount's root, whether it is not to be entered: it
+  // repeats an ancestor, or it is the home trash (whose inode in its
+  // parent's listing is that of the folder under the mount, so IsTrash
+  // missed it). Without mounts below the start folder, costs nothing.
+  bool IsLoopOrTrash(WalkFolder& folder, int dir) const;
+
+ private:
+  // Paths below the start folder, without the trailing '/'.
+  std::unordered_set<std::string> mountPoints_;
+  std::unordered_set<std::string> mountAncestors_;
+  std::size_t maxMountDepth_ = 0;  // no folder deeper than this is on the way to a mount
+  // Of the home trash; inode 0, which no listed entry has, when there is none.
+  FileIdentity homeTrash_;
+};
+
+}  // namespace quillfen
