@@ -1,12 +1,11 @@
 #pragma once
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <utility>
 
 #include "core/parallel_walk.h"
+#include "gate.h"
 
 namespace quillfen::testing {
 
@@ -53,25 +52,5 @@ class WrappedVisitors final : public WalkVisitorFactory {
   std::deque<Wrapper> wrappers_;
 };
 
-// A gate a worker waits at until the test opens it.
-class Gate {
- public:
-  void Open() {
-    {
-      std::lock_guard lock(mutex_);
-      open_ = true;
-    }
-    opened_.notify_all();
-  }
-  void Wait() {
-    std::unique_lock lock(mutex_);
-    opened_.wait(lock, [this] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable opened_;
-  bool open_ = false;
-};
 
 }  // namespace quillfen::testing
