@@ -113,6 +113,17 @@ std::optional<std::size_t> RowSelection::FirstSelected(std::size_t from) const {
   return block * kBlock + static_cast<std::size_t>(std::countr_zero(bits));
 }
 
+std::size_t RowSelection::RunEnd(std::size_t from) const {
+  if (from >= size_) return size_;
+  std::size_t block = from / kBlock;
+  std::uint64_t unselected = ~bits_[block] & (~std::uint64_t{0} << (from % kBlock));
+  while (unselected == 0) {
+    if (++block == bits_.size()) return size_;
+    unselected = ~bits_[block];
+  }
+  return std::min(size_, block * kBlock + static_cast<std::size_t>(std::countr_zero(unselected)));
+}
+
 std::size_t RowSelection::HeldBytes() const {
   return (bits_.capacity() + blockBytes_.capacity() + blockSelected_.capacity()) * sizeof(std::uint64_t);
 }

@@ -209,6 +209,12 @@ void TForm1::CreateControls() {
   connect(jobs_, &JobController::undoFailed, this, &TForm1::ShowUndoFailure);
   connect(jobs_, &JobController::searchFailed, this,
           [this](const std::string& reason) { ShowMessage(this, MessageKind::Error, SearchFailureText(reason)); });
+  // A sort that failed kept the old order; the status line says so until the next change of the totals.
+  connect(jobs_, &JobController::sortFailed, this, [this](const std::string& reason) {
+    statusText_ = SortFailureText(reason);
+    statusPath_.clear();
+    LayOutStatusLine();
+  });
 
   new ListActions(*this);
   new FolderDrop(*this, *edtDir);

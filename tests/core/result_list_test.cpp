@@ -240,6 +240,17 @@ TEST_F(ResultListTest, SelectionTotalsEqualAPlainCountAfterEachChange) {
     EXPECT_EQ(list.SelectedCount(), count) << step;
     EXPECT_EQ(list.SelectedBytes(), bytes) << step;
     EXPECT_EQ(list.FirstSelected(), first) << step;
+    // Runs of selected rows, as the view is shown them.
+    std::size_t runs = 0;
+    std::size_t runRows = 0;
+    for (auto start = list.FirstSelected(); start; start = list.FirstSelected(list.Selection().RunEnd(*start))) {
+      const std::size_t end = list.Selection().RunEnd(*start);
+      ASSERT_TRUE(end == list.size() || !list.Selected(end)) << step;
+      ++runs;
+      runRows += end - *start;
+    }
+    EXPECT_EQ(runRows, count) << step;
+    EXPECT_LE(runs, count) << step;
   };
   struct Change {
     const char* name;
