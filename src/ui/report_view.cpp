@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 
 namespace quillfen {
@@ -24,6 +25,16 @@ ReportView::ReportView(QWidget* parent) : QTableView(parent) {
 }
 
 QHeaderView* ReportView::header() const { return horizontalHeader(); }
+
+void ReportView::setSelectionModel(QItemSelectionModel* selection) {
+  QTableView::setSelectionModel(selection);
+  if (selection == nullptr || model() == nullptr) return;
+  if (headerSelection_ == nullptr || headerSelection_->model() != model()) {
+    delete headerSelection_;
+    headerSelection_ = new QItemSelectionModel(model(), this);
+  }
+  horizontalHeader()->setSelectionModel(headerSelection_);
+}
 
 void ReportView::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy)) {

@@ -3,6 +3,7 @@
 #include <QTableView>
 
 class QHeaderView;
+class QItemSelectionModel;
 class QKeyEvent;
 
 namespace quillfen {
@@ -20,6 +21,12 @@ class ReportView : public QTableView {
   // The column header.
   QHeaderView* header() const;
 
+  // The rows' selection; the column header gets one of its own that stays
+  // empty. A header told the rows' selection asks it, each time it paints a
+  // section, whether the columns on either side are selected whole: a walk of
+  // every row. This header shows no selection, so it needs none of that.
+  void setSelectionModel(QItemSelectionModel* selection) override;
+
  signals:
   // Ctrl+C (the platform's copy keys) in the list. The table's own copy,
   // which takes only the current cell's text, is not done.
@@ -30,6 +37,9 @@ class ReportView : public QTableView {
   // Home and End go to the first and last row, as in a list, not to the
   // first and last column of a table.
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
+ private:
+  QItemSelectionModel* headerSelection_ = nullptr;  // empty, for the column header only
 };
 
 }  // namespace quillfen
