@@ -144,9 +144,8 @@ void TForm1::CreateControls() {
   model_->AttachSelection(ListView1->selectionModel());
   ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // Clicks sort through ListView1ColumnClick, never through the view itself;
-  // the header only shows the column and direction the list is sorted by.
-  ListView1->setSortingEnabled(false);
+  // Clicks sort through ListView1ColumnClick (the view has no sorting of its
+  // own); the header only shows the column and direction the list is sorted by.
   ListView1->header()->setSectionsClickable(true);
   ListView1->header()->setSortIndicatorShown(true);
   // A long path loses its middle, not its file name; the tooltip shows it whole.
