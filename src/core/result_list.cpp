@@ -8,14 +8,27 @@
 
 namespace quillfen {
 
-void ResultList::AppendSelected(const std::vector<AddedRow>& rows) {
+void ResultList::AppendSelected(const std::vector<AddedRow>& rows) { AppendSelected(rows, {}); }
+
+std::vector<ResultRow> ResultList::PrepareRoom(std::size_t extra) const {
+  std::vector<ResultRow> room;
+  room.reserve(rows_.size() + extra);
+  room.assign(rows_.begin(), rows_.end());
+  return room;
+}
+
+void ResultList::AppendSelected(const std::vector<AddedRow>& rows, std::vector<ResultRow>&& room) {
   if (rows.empty()) return;
   for (const AddedRow& row : rows) {
     if (row.path.size() > std::numeric_limits<std::uint32_t>::max()) {
       throw std::length_error("path too long for the result list");
     }
   }
-  rows_.reserve(rows_.size() + rows.size());
+  if (room.size() == rows_.size() && room.capacity() >= rows_.size() + rows.size()) {
+    rows_.swap(room);
+  } else {
+    rows_.reserve(rows_.size() + rows.size());
+  }
   for (const AddedRow& row : rows) {
     const std::string_view stored = paths_.Add(row.path);
     rows_.push_back(

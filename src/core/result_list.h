@@ -37,6 +37,12 @@ class ResultList {
     FileIdentity identity;
   };
   void AppendSelected(const std::vector<AddedRow>& rows);
+  // The rows copied into room for `extra` more: made from Rows() while it
+  // does not change (off the window thread), so that AppendSelected with it
+  // adds rows without copying the list. One made for another number of rows
+  // is stale and ignored.
+  std::vector<ResultRow> PrepareRoom(std::size_t extra) const;
+  void AppendSelected(const std::vector<AddedRow>& rows, std::vector<ResultRow>&& room);
 
   std::size_t size() const { return rows_.size(); }
   bool empty() const { return rows_.empty(); }

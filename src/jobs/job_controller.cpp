@@ -327,11 +327,19 @@ void JobController::StartUndo(RestoreFunction restore) {
       ++outcome->failed;
       if (!outcome->firstFailure) outcome->firstFailure = RemovalFailure{"", FailureText(std::current_exception())};
     }
-    Post([this, outcome] { UndoDone(outcome); });
+    // The list with room for the rows that came back, copied here: its rows
+    // do not change during an undo (sorts wait; the selection lives apart).
+    auto room = std::make_shared<std::vector<ResultRow>>();
+    try {
+      if (!outcome->restored.empty()) *room = list_.PrepareRoom(outcome->restored.size());
+    } catch (...) {
+      room->clear();  // out of memory: the window makes room itself
+    }
+    Post([this, outcome, room] { UndoDone(outcome, room); });
   });
 }
 
-void JobController::UndoDone(std::shared_ptr<UndoOutcome> outcome) {
+void JobController::UndoDone(std::shared_ptr<UndoOutcome> outcome, std::shared_ptr<std::vector<ResultRow>> room) {
   JoinWorker();
   std::vector<ResultList::AddedRow> back;
   back.reserve(outcome->restored.size());
@@ -356,7 +364,7 @@ void JobController::UndoDone(std::shared_ptr<UndoOutcome> outcome) {
   const bool descending = list_.SortedDescending();
   const bool sortHere = list_.size() + back.size() < kSortInPlaceBelow;
   ChangeList([&](ResultList& list) {
-    list.AppendSelected(back);
+    list.AppendSelected(back, std::move(*room));
     if (sortHere) list.Sort(descending);
   });
   // Rows are tried last first, so those a stop left untried are the first

@@ -210,7 +210,9 @@ class JobController : public QObject {
   // `kept` is null when the worker could not make it (out of memory): the
   // window thread then drops the rows itself.
   void RemovalDone(std::shared_ptr<RemovalOutcome> outcome, std::shared_ptr<ResultList::KeptRows> kept);
-  void UndoDone(std::shared_ptr<UndoOutcome> outcome);
+  // `room` holds the list's rows with room for those that came back, made
+  // on the worker; empty when it could not be made.
+  void UndoDone(std::shared_ptr<UndoOutcome> outcome, std::shared_ptr<std::vector<ResultRow>> room);
   // Sorts the list by its column: at once when small, else on a worker in
   // phase Sorting. Either way the running job ends once the rows are in order.
   void SortAndEnd(bool descending);

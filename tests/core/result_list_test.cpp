@@ -345,6 +345,23 @@ TEST_F(ResultListTest, APreparedOrderKeepsEachSelectedRowSelected) {
   EXPECT_EQ(list.SelectedCount(), 2u);
 }
 
+TEST_F(ResultListTest, RowsAppendedIntoPreparedRoomJoinTheListSelected) {
+  Fill({{"/t/a", 1}, {"/t/b", 2}});
+  list.SetSelectedRange(1, 2, true);
+  std::vector<ResultRow> room = list.PrepareRoom(2);
+  list.AppendSelected({{"/t/c", 3, {}}, {"/t/d", 4, {}}}, std::move(room));
+  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/a", "/t/b", "/t/c", "/t/d"}));
+  EXPECT_EQ(Flags(list), (std::vector<bool>{false, true, true, true}));
+  EXPECT_EQ(list.SelectedBytes(), 9u);
+  EXPECT_EQ(list.TotalBytes(), 10u);
+  // Room made before the list changed is stale: the rows are added all the same.
+  std::vector<ResultRow> stale = list.PrepareRoom(1);
+  list.RemoveRows({0});
+  list.AppendSelected({{"/t/e", 5, {}}}, std::move(stale));
+  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/b", "/t/c", "/t/d", "/t/e"}));
+  EXPECT_EQ(list.SelectedCount(), 4u);
+}
+
 TEST_F(ResultListTest, AStaleSortedCopyIsIgnored) {
   Fill({{"/t/b", 1}, {"/t/a", 2}, {"/t/c", 3}});
   SortedCopy sorted = SortCopy(list.Rows(), kNameColumn, false, list.Ranked());
