@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/result_row.h"
+#include "core/row_selection.h"
 #include "core/row_order.h"
 
 namespace quillfen {
@@ -25,6 +26,9 @@ class ResultList {
   void Clear();
   // Takes over a search's rows, in their order, with nothing selected.
   void Adopt(ResultRows&& rows);
+  // The same with the empty selection made for them beforehand (off the
+  // window thread, as its block totals walk every row): constant time.
+  void Adopt(ResultRows&& rows, RowSelection&& none);
   // Appends rows at the end in one step, each selected; they are not sorted:
   // the caller puts the list back in its order.
   struct AddedRow {
@@ -33,6 +37,12 @@ class ResultList {
     FileIdentity identity;
   };
   void AppendSelected(const std::vector<AddedRow>& rows);
+  // The rows copied into room for `extra` more: made from Rows() while it
+  // does not change (off the window thread), so that AppendSelected with it
+  // adds rows without copying the list. One made for another number of rows
+  // is stale and ignored.
+  std::vector<ResultRow> PrepareRoom(std::size_t extra) const;
+  void AppendSelected(const std::vector<AddedRow>& rows, std::vector<ResultRow>&& room);
 
   std::size_t size() const { return rows_.size(); }
   bool empty() const { return rows_.empty(); }
@@ -41,27 +51,41 @@ class ResultList {
   std::uint64_t Bytes(std::size_t i) const { return rows_[i].bytes; }
   FileIdentity Identity(std::size_t i) const { return rows_[i].identity; }
   std::string SizeText(std::size_t i) const;
-  std::uint64_t TotalBytes() const { return totalBytes_; }
+  std::uint64_t TotalBytes() const { return selection_.TotalBytes(); }
 
   // The rows and whether they carry path ranks: what a sort off the window
   // thread reads while the list stays as it is.
   const std::vector<ResultRow>& Rows() const { return rows_; }
   bool Ranked() const { return ranked_; }
 
-  // Selection flags live apart from the rows, so that they may change while
-  // a sort reads the rows on another thread.
-  bool Selected(std::size_t i) const { return selected_[i] != 0; }
+  // The selection lives apart from the rows, so that it may change while a
+  // sort reads the rows on another thread. Its count and bytes are kept as
+  // it changes; a range costs the blocks it covers, not the rows.
+  bool Selected(std::size_t i) const { return selection_.Selected(i); }
+  const RowSelection& Selection() const { return selection_; }
   void SetSelectedRange(std::size_t first, std::size_t last, bool selected);  // [first, last)
-  void SelectAll();
-  void SelectNone();
-  std::size_t SelectedCount() const;
-  std::uint64_t SelectedBytes() const;
+  void SelectAll() { selection_.SetAll(true); }
+  void SelectNone() { selection_.SetAll(false); }
+  std::size_t SelectedCount() const { return selection_.Count(); }
+  std::uint64_t SelectedBytes() const { return selection_.Bytes(); }
   // The first selected row at or after `from`, in display order.
-  std::optional<std::size_t> FirstSelected(std::size_t from = 0) const;
+  std::optional<std::size_t> FirstSelected(std::size_t from = 0) const { return selection_.FirstSelected(from); }
 
-  // Removes the rows at `rows` (ascending indices) in one pass, keeping the
-  // order and the flags of the rest.
-  void RemoveRows(const std::vector<std::size_t>& rows);
+  // The rows left once those at `rows` (ascending indices) are gone, in
+  // their order and with their selection: made from Rows() and Selection()
+  // while neither changes (off the window thread), then put in place by
+  // TakeKept in constant time. A set made for another number of rows is
+  // stale and ignored.
+  struct KeptRows {
+    std::vector<ResultRow> rows;
+    RowSelection selection;
+    std::size_t from = 0;     // the number of rows it was made from
+    std::size_t removed = 0;  // none: nothing to take
+  };
+  KeptRows PrepareKept(const std::vector<std::size_t>& rows) const;
+  void TakeKept(KeptRows&& kept);
+  // Both at once.
+  void RemoveRows(const std::vector<std::size_t>& rows) { TakeKept(PrepareKept(rows)); }
 
   int SortColumn() const { return sortColumn_; }
   void SetSortColumn(int column) { sortColumn_ = column; }
@@ -79,18 +103,21 @@ class ResultList {
   bool ClickColumn(int column);
   // Sorts by SortColumn().
   void Sort(bool descending);
-  // Puts a copy made by SortCopy from Rows() in place; selection flags follow
-  // their rows. A copy of another number of rows is stale and ignored.
+  // Puts a copy made by SortCopy from Rows() in place; the selection follows
+  // its rows, carried here through every row. A copy of another number of
+  // rows is stale and ignored.
   void TakeOrder(SortedCopy&& sorted);
+  // The same with the selection already carried into the copy's order (off
+  // the window thread): constant time.
+  void TakeOrder(SortedCopy&& sorted, RowSelection&& carried);
 
-  // Bytes of memory the rows hold (paths, row records and flags).
+  // Bytes of memory the rows hold (paths, row records and the selection).
   std::size_t HeldBytes() const;
 
  private:
   PathStore paths_;
   std::vector<ResultRow> rows_;
-  std::vector<std::uint8_t> selected_;  // apart from the rows: a sort may read those meanwhile
-  std::uint64_t totalBytes_ = 0;
+  RowSelection selection_;  // apart from the rows: a sort may read those meanwhile
   bool ranked_ = false;
   int sortColumn_ = kNameColumn;
   std::int32_t sortDirection_ = 0;

@@ -73,7 +73,7 @@ void JobController::CheckState() const {
 
 void JobController::Begin(Job job, Phase phase) {
   phase_ = phase;
-  ending_ = Ending{job, std::nullopt, 0};
+  ending_ = Ending{job, std::nullopt, 0, std::nullopt};
   CheckState();
   emit jobStarted(job);
 }
@@ -86,6 +86,7 @@ void JobController::End() {
   CheckState();
   emit jobFinished(ending.job);
   if (ending.job == Job::Search && lastSearch_.failure) emit searchFailed(*lastSearch_.failure);
+  if (ending.sortFailure) emit sortFailed(*ending.sortFailure);
   if (!ending.failure) return;
   if (ending.undoFailures > 0) {
     emit undoFailed(ending.undoFailures, *ending.failure);
@@ -123,12 +124,32 @@ void JobController::SetBuiltInTicked(std::size_t mask, bool ticked) {
 bool JobController::SetSelected(std::size_t first, std::size_t last, bool selected) {
   if (!SelectionOpen()) return false;
   list_.SetSelectedRange(first, last, selected);
+  NoteSelectionChange(first, last, selected);
   return true;
 }
 
-bool JobController::SelectAll() { return SetSelected(0, list_.size(), true); }
+bool JobController::SelectAll() {
+  if (!SelectionOpen()) return false;
+  list_.SelectAll();
+  NoteSelectionChange(0, kAllRows, true);
+  return true;
+}
 
-bool JobController::SelectNone() { return SetSelected(0, list_.size(), false); }
+bool JobController::SelectNone() {
+  if (!SelectionOpen()) return false;
+  list_.SelectNone();
+  NoteSelectionChange(0, kAllRows, false);
+  return true;
+}
+
+void JobController::NoteSelectionChange(std::size_t first, std::size_t last, bool selected) {
+  if (phase_ != Phase::Sorting) return;
+  if (last == kAllRows || (first == 0 && last >= list_.size())) {
+    changesDuringSort_.assign(1, SelectionChange{0, kAllRows, selected});
+    return;
+  }
+  if (first < last) changesDuringSort_.push_back({first, last, selected});
+}
 
 void JobController::StartSearch(SearchRequest request, SearchFunction search) {
   if (Busy()) return;
@@ -149,25 +170,30 @@ void JobController::StartSearch(SearchRequest request, SearchFunction search) {
     };
   }
   Launch([this, request = std::move(request), search = std::move(search)] {
-    auto outcome = std::make_shared<SearchOutcome>();
+    auto result = std::make_shared<SearchResult>();
+    SearchOutcome* outcome = &result->outcome;
     try {
       *outcome = search(request, options_, stop_, abandon_, [this](const SearchProgress& progress) {
         Post([this, progress] {
           if (phase_ == Phase::Searching) emit searchProgress(progress);
         });
       });
+      // The selection's block totals walk every row: here, not on the window's thread.
+      result->none = RowSelection(outcome->rows.rows);
     } catch (...) {
       // Out of memory or the like, by now unwound and freed: the search
       // lists nothing and says why. Nothing may leave this thread.
       *outcome = SearchOutcome{};
+      result->none = {};
       outcome->failure = FailureText(std::current_exception());
     }
-    Post([this, outcome] { SearchDone(outcome); });
+    Post([this, result] { SearchDone(result); });
   });
 }
 
-void JobController::SearchDone(std::shared_ptr<SearchOutcome> outcome) {
+void JobController::SearchDone(std::shared_ptr<SearchResult> result) {
   JoinWorker();
+  SearchOutcome* outcome = &result->outcome;
   lastSearch_ = {outcome->foldersRead, outcome->unreadable,   outcome->firstUnreadable,
                  outcome->stopped,     outcome->startInTrash, outcome->failure};
   if (outcome->startOpened) searchedIdentity_ = outcome->startIdentity;
@@ -177,7 +203,7 @@ void JobController::SearchDone(std::shared_ptr<SearchOutcome> outcome) {
     End();
     return;
   }
-  ChangeList([&](ResultList& list) { list.Adopt(std::move(outcome->rows)); });
+  ChangeList([&](ResultList& list) { list.Adopt(std::move(outcome->rows), std::move(result->none)); });
   // A header click after the search read its column: sort again, ascending.
   if (outcome->sortedBy != list_.SortColumn() && !list_.empty()) {
     SortAndEnd(false);
@@ -219,6 +245,7 @@ void JobController::StartRemoval(bool recycle, RemoveFunction remove) {
   Begin(Job::Removal, Phase::Removing);
   Launch([this, recycle, remove = std::move(remove), progress = ThrottledProgress(Job::Removal)] {
     auto outcome = std::make_shared<RemovalOutcome>();
+    std::shared_ptr<ResultList::KeptRows> kept;
     try {
       RemoveItems(removalItems_, recycle, remove, &stop_, progress, *outcome);
     } catch (...) {
@@ -233,11 +260,23 @@ void JobController::StartRemoval(bool recycle, RemoveFunction remove) {
       }
       outcome->failure = RemovalFailure{std::move(path), FailureText(std::current_exception())};
     }
-    Post([this, outcome] { RemovalDone(outcome); });
+    // The rows that stay, made here: the list does not change while the pass
+    // runs (the selection is held and sorts wait), so the window only swaps.
+    try {
+      const std::size_t removed = std::min(outcome->removed, removalItems_.size());
+      std::vector<std::size_t> rows;
+      rows.reserve(removed);
+      for (std::size_t i = 0; i < removed; ++i) rows.push_back(removalItems_[i].row);
+      std::sort(rows.begin(), rows.end());
+      kept = std::make_shared<ResultList::KeptRows>(list_.PrepareKept(rows));
+    } catch (...) {
+      kept.reset();  // out of memory: the window drops the rows itself
+    }
+    Post([this, outcome, kept] { RemovalDone(outcome, kept); });
   });
 }
 
-void JobController::RemovalDone(std::shared_ptr<RemovalOutcome> outcome) {
+void JobController::RemovalDone(std::shared_ptr<RemovalOutcome> outcome, std::shared_ptr<ResultList::KeptRows> kept) {
   JoinWorker();
   const std::size_t removed = std::min(outcome->removed, removalItems_.size());
   lastPass_ = {removalRecycles_ ? PassSummary::Kind::Trashed : PassSummary::Kind::Deleted, removed, 0, 0,
@@ -255,7 +294,11 @@ void JobController::RemovalDone(std::shared_ptr<RemovalOutcome> outcome) {
   const bool sortHere = list_.size() - removed < kSortInPlaceBelow;
   // The list goes back to ascending order; a short one in the same step.
   ChangeList([&](ResultList& list) {
-    DropRemoved(list, removalItems_, removed);
+    if (kept) {
+      list.TakeKept(std::move(*kept));
+    } else {
+      DropRemoved(list, removalItems_, removed);
+    }
     if (sortHere) list.Sort(false);
   });
   removalItems_.clear();
@@ -284,11 +327,19 @@ void JobController::StartUndo(RestoreFunction restore) {
       ++outcome->failed;
       if (!outcome->firstFailure) outcome->firstFailure = RemovalFailure{"", FailureText(std::current_exception())};
     }
-    Post([this, outcome] { UndoDone(outcome); });
+    // The list with room for the rows that came back, copied here: its rows
+    // do not change during an undo (sorts wait; the selection lives apart).
+    auto room = std::make_shared<std::vector<ResultRow>>();
+    try {
+      if (!outcome->restored.empty()) *room = list_.PrepareRoom(outcome->restored.size());
+    } catch (...) {
+      room->clear();  // out of memory: the window makes room itself
+    }
+    Post([this, outcome, room] { UndoDone(outcome, room); });
   });
 }
 
-void JobController::UndoDone(std::shared_ptr<UndoOutcome> outcome) {
+void JobController::UndoDone(std::shared_ptr<UndoOutcome> outcome, std::shared_ptr<std::vector<ResultRow>> room) {
   JoinWorker();
   std::vector<ResultList::AddedRow> back;
   back.reserve(outcome->restored.size());
@@ -313,7 +364,7 @@ void JobController::UndoDone(std::shared_ptr<UndoOutcome> outcome) {
   const bool descending = list_.SortedDescending();
   const bool sortHere = list_.size() + back.size() < kSortInPlaceBelow;
   ChangeList([&](ResultList& list) {
-    list.AppendSelected(back);
+    list.AppendSelected(back, std::move(*room));
     if (sortHere) list.Sort(descending);
   });
   // Rows are tried last first, so those a stop left untried are the first
@@ -365,27 +416,65 @@ void JobController::ColumnClick(int column) {
 void JobController::StartSort(bool descending) {
   phase_ = Phase::Sorting;
   queuedSort_.reset();
+  changesDuringSort_.clear();
   CheckState();
   const int column = list_.SortColumn();
   const std::vector<ResultRow>* rows = &list_.Rows();
   const bool ranked = list_.Ranked();
-  Launch([this, rows, column, descending, ranked] {
-    // The rows stay as they are meanwhile: nothing changes them while a job
-    // runs, and the selection flags it may change live apart.
-    std::shared_ptr<SortedCopy> sorted;
+  // The worker carries the selection as it is now (a copy of one bit per
+  // row and three numbers per 64 rows); changes made meanwhile are noted and
+  // replayed at the end.
+  auto outcome = std::make_shared<SortOutcome>();
+  outcome->selection = list_.Selection();
+  Launch([this, rows, column, descending, ranked, outcome] {
+    // The rows stay as they are meanwhile: nothing changes them while a job runs.
     try {
-      sorted = std::make_shared<SortedCopy>(sort_(*rows, column, descending, ranked));
+      outcome->order = sort_(*rows, column, descending, ranked);
+      outcome->selection = RowSelection(outcome->order.rows, outcome->selection, outcome->order.from);
     } catch (...) {
-      // Out of memory: the rows stay in the order they had, which is still a list.
-      sorted.reset();
+      // Out of memory: the rows stay in the order they had, which is still a
+      // list, and the window is told why.
+      outcome->order = {};
+      outcome->selection = {};
+      try {
+        outcome->failure = FailureText(std::current_exception());
+      } catch (...) {
+        outcome->failure.emplace();
+      }
     }
-    Post([this, sorted] { SortDone(sorted); });
+    Post([this, outcome] { SortDone(outcome); });
   });
 }
 
-void JobController::SortDone(std::shared_ptr<SortedCopy> sorted) {
+void JobController::SortDone(std::shared_ptr<SortOutcome> sorted) {
   JoinWorker();
-  if (sorted) ChangeList([&](ResultList& list) { list.TakeOrder(std::move(*sorted)); });
+  std::vector<SelectionChange> changes;
+  changes.swap(changesDuringSort_);
+  if (sorted->failure) {
+    ending_.sortFailure = std::move(sorted->failure);
+  } else {
+    SortOutcome& outcome = *sorted;
+    if (!changes.empty()) {
+      // Selection changes made during the sort, in the old order. Select all
+      // or none is one step; a range of k rows costs k steps and, once, a
+      // map from old places to new ones.
+      std::vector<std::uint32_t> to;
+      for (const SelectionChange& change : changes) {
+        if (change.last == kAllRows) {
+          outcome.selection.SetAll(change.selected);
+          continue;
+        }
+        if (to.empty()) {
+          to.resize(outcome.order.from.size());
+          for (std::size_t i = 0; i < to.size(); ++i) to[outcome.order.from[i]] = static_cast<std::uint32_t>(i);
+        }
+        for (std::size_t row = change.first; row < std::min(change.last, to.size()); ++row) {
+          outcome.selection.SetRange(outcome.order.rows, to[row], to[row] + 1, change.selected);
+        }
+      }
+    }
+    ChangeList([&](ResultList& list) { list.TakeOrder(std::move(outcome.order), std::move(outcome.selection)); });
+  }
   if (queuedSort_) {
     StartSort(*queuedSort_);
     return;

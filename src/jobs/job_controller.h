@@ -150,6 +150,9 @@ class JobController : public QObject {
   void searchFailed(const std::string& reason);
   // An undo left `count` files in the trash; `first` names one and says why.
   void undoFailed(std::size_t count, const quillfen::RemovalFailure& first);
+  // A sort on a worker failed (out of memory, say): the rows kept the order
+  // they had; `reason` says why. Sent once, after jobFinished.
+  void sortFailed(const std::string& reason);
 
  private:
   // How the running job ends: the job the window is told finished, and the
@@ -159,6 +162,29 @@ class JobController : public QObject {
     Job job = Job::None;
     std::optional<RemovalFailure> failure;
     std::size_t undoFailures = 0;
+    std::optional<std::string> sortFailure;
+  };
+
+  // A selection change made while a sort runs on a worker, in the order the
+  // worker started from: replayed on the carried selection at the sort's
+  // end. Select all and none start the record afresh.
+  struct SelectionChange {
+    std::size_t first;
+    std::size_t last;  // kAllRows: every row
+    bool selected;
+  };
+  static constexpr std::size_t kAllRows = SIZE_MAX;
+  // What a sort on a worker hands back: the new order with the selection
+  // carried into it, or why it failed.
+  struct SortOutcome {
+    SortedCopy order;
+    RowSelection selection;
+    std::optional<std::string> failure;
+  };
+  // What a search hands back, with the empty selection made for its rows.
+  struct SearchResult {
+    SearchOutcome outcome;
+    RowSelection none;
   };
 
   // The worker's way back: calls queued under a lock that any thread may
@@ -180,14 +206,20 @@ class JobController : public QObject {
   // The progress of a removal pass or an undo, as `job` reports it from its worker.
   std::function<void(const RemovalProgress&)> ThrottledProgress(Job job);
   void JoinWorker();
-  void SearchDone(std::shared_ptr<SearchOutcome> outcome);
-  void RemovalDone(std::shared_ptr<RemovalOutcome> outcome);
-  void UndoDone(std::shared_ptr<UndoOutcome> outcome);
+  void SearchDone(std::shared_ptr<SearchResult> result);
+  // `kept` is null when the worker could not make it (out of memory): the
+  // window thread then drops the rows itself.
+  void RemovalDone(std::shared_ptr<RemovalOutcome> outcome, std::shared_ptr<ResultList::KeptRows> kept);
+  // `room` holds the list's rows with room for those that came back, made
+  // on the worker; empty when it could not be made.
+  void UndoDone(std::shared_ptr<UndoOutcome> outcome, std::shared_ptr<std::vector<ResultRow>> room);
   // Sorts the list by its column: at once when small, else on a worker in
   // phase Sorting. Either way the running job ends once the rows are in order.
   void SortAndEnd(bool descending);
   void StartSort(bool descending);
-  void SortDone(std::shared_ptr<SortedCopy> sorted);
+  void SortDone(std::shared_ptr<SortOutcome> sorted);
+  // Keeps a selection change made during a sort, for SortDone to replay.
+  void NoteSelectionChange(std::size_t first, std::size_t last, bool selected);
   // Debug builds check that the state is one the controller declares.
   void CheckState() const;
 
@@ -208,6 +240,8 @@ class JobController : public QObject {
   // A header click during a sort: whether the next sort, once this one is
   // over, is descending.
   std::optional<bool> queuedSort_;
+  // The selection changes made during the running sort.
+  std::vector<SelectionChange> changesDuringSort_;
 
   SearchSummary lastSearch_;
   // Where the list's rows were found: what a removal pass checks them against.

@@ -144,9 +144,8 @@ void TForm1::CreateControls() {
   model_->AttachSelection(ListView1->selectionModel());
   ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // Clicks sort through ListView1ColumnClick, never through the view itself;
-  // the header only shows the column and direction the list is sorted by.
-  ListView1->setSortingEnabled(false);
+  // Clicks sort through ListView1ColumnClick (the view has no sorting of its
+  // own); the header only shows the column and direction the list is sorted by.
   ListView1->header()->setSectionsClickable(true);
   ListView1->header()->setSortIndicatorShown(true);
   // A long path loses its middle, not its file name; the tooltip shows it whole.
@@ -209,6 +208,12 @@ void TForm1::CreateControls() {
   connect(jobs_, &JobController::undoFailed, this, &TForm1::ShowUndoFailure);
   connect(jobs_, &JobController::searchFailed, this,
           [this](const std::string& reason) { ShowMessage(this, MessageKind::Error, SearchFailureText(reason)); });
+  // A sort that failed kept the old order; the status line says so until the next change of the totals.
+  connect(jobs_, &JobController::sortFailed, this, [this](const std::string& reason) {
+    statusText_ = SortFailureText(reason);
+    statusPath_.clear();
+    LayOutStatusLine();
+  });
 
   new ListActions(*this);
   new FolderDrop(*this, *edtDir);

@@ -2,28 +2,116 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <algorithm>
+#include <climits>
 
 namespace quillfen {
 
-ReportView::ReportView(QWidget* parent) : QTableView(parent) {
-  setShowGrid(false);
-  setWordWrap(false);
-  setCornerButtonEnabled(false);
+ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), header_(new QHeaderView(Qt::Horizontal, this)) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   // The list is one tab stop: Tab leaves it and never moves the current row
   // or the selection.
   setTabKeyNavigation(false);
-  QHeaderView* rows = verticalHeader();
-  rows->hide();
-  rows->setSectionResizeMode(QHeaderView::Fixed);
-  rows->setMinimumSectionSize(1);
-  rows->setDefaultSectionSize(QFontMetrics(font()).height() + 4);
-  horizontalHeader()->setHighlightSections(false);
-  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  header_->setHighlightSections(false);
+  header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  header_->setFocusPolicy(Qt::NoFocus);
+  connect(header_, &QHeaderView::sectionResized, this, [this] {
+    updateGeometries();
+    viewport()->update();
+  });
+  connect(header_, &QHeaderView::sectionCountChanged, this, [this] { updateGeometries(); });
 }
 
-QHeaderView* ReportView::header() const { return horizontalHeader(); }
+void ReportView::setColumnWidth(int column, int width) { header_->resizeSection(column, width); }
+
+int ReportView::columnWidth(int column) const { return header_->sectionSize(column); }
+
+int ReportView::rowHeight() const { return fontMetrics().height() + 4; }
+
+int ReportView::RowCount() const { return model() == nullptr ? 0 : model()->rowCount(rootIndex()); }
+
+int ReportView::ColumnCount() const { return model() == nullptr ? 0 : model()->columnCount(rootIndex()); }
+
+qint64 ReportView::RowAtY(int y) const {
+  const qint64 at = qint64{y} + verticalOffset();
+  return at < 0 ? -1 : at / rowHeight();
+}
+
+qint64 ReportView::RowTop(int row) const { return qint64{row} * rowHeight() - verticalOffset(); }
+
+void ReportView::setModel(QAbstractItemModel* model) {
+  header_->setModel(model);
+  QAbstractItemView::setModel(model);
+}
+
+void ReportView::setSelectionModel(QItemSelectionModel* selection) {
+  QAbstractItemView::setSelectionModel(selection);
+  if (selection == nullptr || model() == nullptr) return;
+  if (headerSelection_ == nullptr || headerSelection_->model() != model()) {
+    delete headerSelection_;
+    headerSelection_ = new QItemSelectionModel(model(), this);
+  }
+  header_->setSelectionModel(headerSelection_);
+}
+
+QRect ReportView::visualRect(const QModelIndex& index) const {
+  if (!index.isValid() || index.model() != model() || index.parent() != rootIndex()) return {};
+  const qint64 top = RowTop(index.row());
+  if (top < INT_MIN / 2 || top > INT_MAX / 2) return {};  // far out of sight
+  return {header_->sectionViewportPosition(index.column()), static_cast<int>(top), header_->sectionSize(index.column()),
+          rowHeight()};
+}
+
+void ReportView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  if (!index.isValid() || index.model() != model()) return;
+  const qint64 height = rowHeight();
+  const qint64 top = qint64{index.row()} * height;
+  const qint64 shown = viewport()->height();
+  const qint64 now = verticalOffset();
+  qint64 to = now;
+  switch (hint) {
+    case PositionAtTop:
+      to = top;
+      break;
+    case PositionAtBottom:
+      to = top + height - shown;
+      break;
+    case PositionAtCenter:
+      to = top - (shown - height) / 2;
+      break;
+    case EnsureVisible:
+      if (top < now) {
+        to = top;
+      } else if (top + height > now + shown) {
+        to = top + height - shown;
+      }
+      break;
+  }
+  verticalScrollBar()->setValue(static_cast<int>(std::clamp<qint64>(to, 0, INT_MAX)));
+  // The column too, as far as it fits.
+  const int left = header_->sectionPosition(index.column());
+  const int width = header_->sectionSize(index.column());
+  const int across = horizontalOffset();
+  if (left < across) {
+    horizontalScrollBar()->setValue(left);
+  } else if (left + width > across + viewport()->width()) {
+    horizontalScrollBar()->setValue(std::min(left, left + width - viewport()->width()));
+  }
+}
+
+QModelIndex ReportView::indexAt(const QPoint& point) const {
+  const qint64 row = RowAtY(point.y());
+  const int column = header_->logicalIndexAt(point.x());
+  if (row < 0 || row >= RowCount() || column < 0) return {};
+  return model()->index(static_cast<int>(row), column, rootIndex());
+}
 
 void ReportView::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy)) {
@@ -31,12 +119,135 @@ void ReportView::keyPressEvent(QKeyEvent* event) {
     emit copyRequested();
     return;
   }
-  QTableView::keyPressEvent(event);
+  QAbstractItemView::keyPressEvent(event);
 }
 
-QModelIndex ReportView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
-  if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
-  return QTableView::moveCursor(action, modifiers);
+QModelIndex ReportView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+  const int rows = RowCount();
+  const int columns = ColumnCount();
+  if (rows == 0 || columns == 0) return {};
+  const QModelIndex current = currentIndex();
+  if (!current.isValid()) return model()->index(0, 0, rootIndex());
+  int row = current.row();
+  int column = current.column();
+  const int page = std::max(1, viewport()->height() / rowHeight());
+  switch (action) {
+    case MoveUp:
+      --row;
+      break;
+    case MoveDown:
+      ++row;
+      break;
+    case MovePageUp:
+      row -= page;
+      break;
+    case MovePageDown:
+      row += page;
+      break;
+    case MoveHome:
+      row = 0;
+      break;
+    case MoveEnd:
+      row = rows - 1;
+      break;
+    case MoveLeft:
+    case MovePrevious:
+      --column;
+      break;
+    case MoveRight:
+    case MoveNext:
+      ++column;
+      break;
+  }
+  return model()->index(std::clamp(row, 0, rows - 1), std::clamp(column, 0, columns - 1), rootIndex());
+}
+
+int ReportView::horizontalOffset() const { return horizontalScrollBar()->value(); }
+
+int ReportView::verticalOffset() const { return verticalScrollBar()->value(); }
+
+bool ReportView::isIndexHidden(const QModelIndex&) const { return false; }
+
+void ReportView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+  const int rows = RowCount();
+  const int columns = ColumnCount();
+  if (rows == 0 || columns == 0 || selectionModel() == nullptr) return;
+  // Whole rows from the rectangle's top to its bottom, which may lie far
+  // outside the viewport (a Shift range from a row scrolled away).
+  const QRect area = rect.normalized();
+  const auto first = static_cast<int>(std::clamp<qint64>(RowAtY(area.top()), 0, rows - 1));
+  const auto last = static_cast<int>(std::clamp<qint64>(RowAtY(area.bottom()), 0, rows - 1));
+  const QItemSelection rows_(model()->index(first, 0, rootIndex()), model()->index(last, columns - 1, rootIndex()));
+  selectionModel()->select(rows_, command);
+}
+
+QRegion ReportView::visualRegionForSelection(const QItemSelection& selection) const {
+  QRegion region;
+  const QRect shown = viewport()->rect();
+  for (const QItemSelectionRange& range : selection) {
+    if (!range.isValid() || range.parent() != rootIndex()) continue;
+    const qint64 top = std::max<qint64>(RowTop(range.top()), -1);
+    const qint64 bottom = std::min<qint64>(RowTop(range.bottom()) + rowHeight(), shown.height() + 1);
+    if (bottom <= 0 || top >= shown.height()) continue;
+    region += QRect(0, static_cast<int>(top), shown.width(), static_cast<int>(bottom - top));
+  }
+  return region;
+}
+
+void ReportView::paintEvent(QPaintEvent* event) {
+  QAbstractItemModel* rows = model();
+  if (rows == nullptr) return;
+  const int count = RowCount();
+  const int columns = ColumnCount();
+  if (count == 0 || columns == 0) return;
+  QPainter painter(viewport());
+  const QRect area = event->rect();
+  const qint64 first = std::max<qint64>(RowAtY(area.top()), 0);
+  const qint64 last = std::min<qint64>(RowAtY(area.bottom()), count - 1);
+  QStyleOptionViewItem base;
+  initViewItemOption(&base);
+  const QModelIndex current = currentIndex();
+  const QItemSelectionModel* selection = selectionModel();
+  for (qint64 row = first; row <= last; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const QModelIndex index = rows->index(static_cast<int>(row), column, rootIndex());
+      QStyleOptionViewItem option = base;
+      option.rect = visualRect(index);
+      if (!option.rect.intersects(area)) continue;
+      if (selection != nullptr && selection->isSelected(index)) option.state |= QStyle::State_Selected;
+      if ((base.state & QStyle::State_Enabled) != 0) {
+        QPalette::ColorGroup group = (index.flags() & Qt::ItemIsEnabled) ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !isActiveWindow()) group = QPalette::Inactive;
+        option.palette.setCurrentColorGroup(group);
+      }
+      if (index == current && hasFocus()) option.state |= QStyle::State_HasFocus;
+      itemDelegateForIndex(index)->paint(&painter, option, index);
+    }
+  }
+}
+
+void ReportView::updateGeometries() {
+  if (layingOut_) return;
+  layingOut_ = true;
+  const int headerHeight = header_->isHidden() ? 0 : header_->sizeHint().height();
+  setViewportMargins(0, headerHeight, 0, 0);
+  const QRect shown = viewport()->geometry();
+  header_->setGeometry(shown.left(), shown.top() - headerHeight, shown.width(), headerHeight);
+  const qint64 content = qint64{RowCount()} * rowHeight();
+  verticalScrollBar()->setSingleStep(rowHeight());
+  verticalScrollBar()->setPageStep(shown.height());
+  verticalScrollBar()->setRange(0, static_cast<int>(std::clamp<qint64>(content - shown.height(), 0, INT_MAX)));
+  horizontalScrollBar()->setSingleStep(20);
+  horizontalScrollBar()->setPageStep(shown.width());
+  horizontalScrollBar()->setRange(0, std::max(0, header_->length() - shown.width()));
+  header_->setOffset(horizontalOffset());
+  layingOut_ = false;
+  QAbstractItemView::updateGeometries();
+}
+
+void ReportView::scrollContentsBy(int dx, int dy) {
+  header_->setOffset(horizontalOffset());
+  viewport()->scroll(dx, dy);
 }
 
 }  // namespace quillfen

@@ -60,19 +60,16 @@ void ResultModel::AttachSelection(QItemSelectionModel* selection) {
 
 void ResultModel::ShowFlags() {
   if (selection_ == nullptr) return;
-  // One range per run of selected rows, not one select per row.
+  // One range per run of selected rows, found a word of 64 rows at a time:
+  // everything selected is one range however long the list.
   QItemSelection ranges;
+  const RowSelection& selection = list_.Selection();
   const std::size_t rows = std::min(static_cast<std::size_t>(shownRows_), list_.size());
-  for (std::size_t i = 0; i < rows;) {
-    if (!list_.Selected(i)) {
-      ++i;
-      continue;
-    }
-    std::size_t end = i + 1;
-    while (end < rows && list_.Selected(end)) ++end;
-    ranges.append(
-        QItemSelectionRange(index(static_cast<int>(i), 0), index(static_cast<int>(end - 1), columnCount() - 1)));
-    i = end;
+  for (std::optional<std::size_t> start = selection.FirstSelected(0); start && *start < rows;
+       start = selection.FirstSelected(selection.RunEnd(*start))) {
+    const std::size_t end = std::min(selection.RunEnd(*start), rows);
+    ranges.append(QItemSelectionRange(index(static_cast<int>(*start), 0),
+                                      index(static_cast<int>(end - 1), columnCount() - 1)));
   }
   const bool wasPushing = pushing_;
   pushing_ = true;

@@ -57,6 +57,8 @@ QString SearchFailureText(const std::string& reason) {
   return QString::fromUtf8("搜尋失敗：") + PathText(reason);
 }
 
+QString SortFailureText(const std::string& reason) { return QString::fromUtf8("排序失敗：") + PathText(reason); }
+
 StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selected, std::uint64_t selectedBytes,
                       const SearchSummary& search, const PassSummary& pass) {
   if (search.failure) return {SearchFailureText(*search.failure), {}};

@@ -26,6 +26,8 @@ StatusText SortingText();
 QString PassText(const PassSummary& pass);
 // "搜尋失敗：" and why, as the status line and the error box say it.
 QString SearchFailureText(const std::string& reason);
+// "排序失敗：" and why: a sort that failed left the rows in their order.
+QString SortFailureText(const std::string& reason);
 // What the last pass did, the list's and the selection's totals, and what
 // the last search could not read; after a failed search, which lists
 // nothing, only that it failed and why.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -214,6 +217,149 @@ TEST_F(ResultListTest, SelectionTravelsWithItsRows) {
   EXPECT_EQ(list.FirstSelected(), std::nullopt);
   list.SetSelectedRange(2, 99, true);  // clamped to the list
   EXPECT_EQ(Flags(list), (std::vector<bool>{false, false, true, true}));
+}
+
+// The selection's totals, kept as ranges change, against a plain count over
+// the rows. 200 rows make three whole blocks of 64 and a part of a fourth.
+TEST_F(ResultListTest, SelectionTotalsEqualAPlainCountAfterEachChange) {
+  std::vector<ListedFile> files;
+  for (std::size_t i = 0; i < 200; ++i) files.push_back({"/t/" + std::to_string(1000 + i), (i * 7919) % 1000 + 1});
+  Fill(files);
+  std::vector<bool> expected(files.size(), false);
+  auto check = [&](const std::string& step) {
+    std::size_t count = 0;
+    std::uint64_t bytes = 0;
+    std::optional<std::size_t> first;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      ASSERT_EQ(list.Selected(i), expected[i]) << step << " row " << i;
+      if (!list.Selected(i)) continue;
+      ++count;
+      bytes += list.Bytes(i);
+      if (!first) first = i;
+    }
+    EXPECT_EQ(list.SelectedCount(), count) << step;
+    EXPECT_EQ(list.SelectedBytes(), bytes) << step;
+    EXPECT_EQ(list.FirstSelected(), first) << step;
+    // Runs of selected rows, as the view is shown them.
+    std::size_t runs = 0;
+    std::size_t runRows = 0;
+    for (auto start = list.FirstSelected(); start; start = list.FirstSelected(list.Selection().RunEnd(*start))) {
+      const std::size_t end = list.Selection().RunEnd(*start);
+      ASSERT_TRUE(end == list.size() || !list.Selected(end)) << step;
+      ++runs;
+      runRows += end - *start;
+    }
+    EXPECT_EQ(runRows, count) << step;
+    EXPECT_LE(runs, count) << step;
+  };
+  struct Change {
+    const char* name;
+    std::size_t first;
+    std::size_t last;  // SIZE_MAX with first 1 or 0: select all or none
+    bool selected;
+  };
+  constexpr std::size_t kAll = SIZE_MAX;
+  const std::vector<Change> changes = {
+      {"one row", 5, 6, true},
+      {"the same row again", 5, 6, true},
+      {"a range inside a block", 10, 20, true},
+      {"a range over blocks, partly selected", 15, 150, true},
+      {"a hole in a whole block", 70, 80, false},
+      {"the whole block around the hole", 64, 128, true},
+      {"the block emptied", 64, 128, false},
+      {"past the end, clamped", 190, 400, true},
+      {"an empty range", 30, 30, false},
+      {"a reversed range", 40, 30, false},
+      {"all", 1, kAll, true},
+      {"a range out of all", 1, 199, false},
+      {"the last row out", 199, 200, false},
+      {"none", 0, kAll, false},
+      {"the last part block alone", 192, 200, true},
+      {"all again", 1, kAll, true},
+  };
+  for (const Change& change : changes) {
+    if (change.last == kAll) {
+      change.selected ? list.SelectAll() : list.SelectNone();
+      std::fill(expected.begin(), expected.end(), change.selected);
+    } else {
+      list.SetSelectedRange(change.first, change.last, change.selected);
+      for (std::size_t i = change.first; i < std::min(change.last, expected.size()); ++i) expected[i] = change.selected;
+    }
+    check(change.name);
+  }
+
+  // Random ranges, then the changes that rebuild the selection: a sort, a removal, an append.
+  std::mt19937 rng(11);
+  for (int step = 0; step < 300; ++step) {
+    const std::size_t a = rng() % (list.size() + 1);
+    const std::size_t b = a + rng() % (step % 3 == 0 ? 130 : 8);
+    const bool selected = rng() % 2 == 0;
+    list.SetSelectedRange(a, b, selected);
+    for (std::size_t i = a; i < std::min(b, expected.size()); ++i) expected[i] = selected;
+    check("random range " + std::to_string(step));
+  }
+  std::vector<std::string> selectedBefore;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (expected[i]) selectedBefore.emplace_back(list.Path(i));
+  }
+  list.SetSortColumn(kSizeColumn);
+  list.Sort(true);
+  std::vector<std::string> selectedAfter;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    expected[i] = std::find(selectedBefore.begin(), selectedBefore.end(), list.Path(i)) != selectedBefore.end();
+    if (list.Selected(i)) selectedAfter.emplace_back(list.Path(i));
+  }
+  std::sort(selectedAfter.begin(), selectedAfter.end());
+  EXPECT_EQ(selectedAfter, selectedBefore);  // the rows kept their selection through the sort
+  check("sorted");
+  list.RemoveRows({0, 63, 64, 150});
+  for (const std::size_t gone : {150, 64, 63, 0}) expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(gone));
+  check("removed");
+  list.AppendSelected({{"/t/new", 77, {}}});
+  expected.push_back(true);
+  check("appended");
+  EXPECT_EQ(list.TotalBytes(), [&] {
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) total += list.Bytes(i);
+    return total;
+  }());
+}
+
+// A sort made off the window thread: the selection carried there is taken
+// over with the order, including changes made to it before the carry.
+TEST_F(ResultListTest, APreparedOrderKeepsEachSelectedRowSelected) {
+  Fill({{"/t/d", 1}, {"/t/b", 4}, {"/t/a", 3}, {"/t/c", 2}});
+  SelectPaths(list, {"/t/d", "/t/a"});
+  SortedCopy sorted = SortCopy(list.Rows(), kNameColumn, false, list.Ranked());
+  RowSelection carried(sorted.rows, list.Selection(), sorted.from);
+  list.TakeOrder(std::move(sorted), std::move(carried));
+  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/a", "/t/b", "/t/c", "/t/d"}));
+  EXPECT_EQ(Flags(list), (std::vector<bool>{true, false, false, true}));
+  EXPECT_EQ(list.SelectedBytes(), 4u);
+  // One made for another number of rows is stale and ignored.
+  SortedCopy stale = SortCopy(list.Rows(), kSizeColumn, false, list.Ranked());
+  RowSelection staleSelection(stale.rows, list.Selection(), stale.from);
+  list.RemoveRows({1});
+  list.TakeOrder(std::move(stale), std::move(staleSelection));
+  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/a", "/t/c", "/t/d"}));
+  EXPECT_EQ(list.SelectedCount(), 2u);
+}
+
+TEST_F(ResultListTest, RowsAppendedIntoPreparedRoomJoinTheListSelected) {
+  Fill({{"/t/a", 1}, {"/t/b", 2}});
+  list.SetSelectedRange(1, 2, true);
+  std::vector<ResultRow> room = list.PrepareRoom(2);
+  list.AppendSelected({{"/t/c", 3, {}}, {"/t/d", 4, {}}}, std::move(room));
+  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/a", "/t/b", "/t/c", "/t/d"}));
+  EXPECT_EQ(Flags(list), (std::vector<bool>{false, true, true, true}));
+  EXPECT_EQ(list.SelectedBytes(), 9u);
+  EXPECT_EQ(list.TotalBytes(), 10u);
+  // Room made before the list changed is stale: the rows are added all the same.
+  std::vector<ResultRow> stale = list.PrepareRoom(1);
+  list.RemoveRows({0});
+  list.AppendSelected({{"/t/e", 5, {}}}, std::move(stale));
+  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/b", "/t/c", "/t/d", "/t/e"}));
+  EXPECT_EQ(list.SelectedCount(), 4u);
 }
 
 TEST_F(ResultListTest, AStaleSortedCopyIsIgnored) {

@@ -293,6 +293,49 @@ TEST(JobController, LargeListsSortOnAWorkerAndSelectionFollowsTheRows) {
   EXPECT_EQ(SelectedPaths(list), expected);
 }
 
+TEST(JobController, SelectAllAndARangeDuringASortAreCarriedIntoTheNewOrder) {
+  GatedSort sort;
+  JobController jobs(nullptr, sort.Function());
+  const std::size_t count = JobController::kSortInPlaceBelow + 1000;
+  Load(jobs, ScatteredSizes(count));
+  jobs.ColumnClick(kSizeColumn);
+  ASSERT_TRUE(WaitFor([&] { return sort.gate.Waiting() == 1; }));
+  std::vector<std::string> kept;  // what stays selected: all but the first 100 rows of the old order
+  for (std::size_t i = 100; i < count; ++i) kept.emplace_back(jobs.list().Path(i));
+  std::sort(kept.begin(), kept.end());
+  EXPECT_TRUE(jobs.SelectAll());
+  EXPECT_TRUE(jobs.SetSelected(0, 100, false));
+  sort.gate.Open();
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  const ResultList& list = jobs.list();
+  for (std::size_t i = 1; i < count; ++i) ASSERT_LE(list.Bytes(i - 1), list.Bytes(i));
+  EXPECT_EQ(SelectedPaths(list), kept);
+  EXPECT_EQ(list.SelectedCount(), count - 100);
+}
+
+TEST(JobController, AFailedSortKeepsTheOrderAndSaysWhy) {
+  JobController jobs(nullptr, [](const std::vector<ResultRow>&, int, bool, bool) -> SortedCopy {
+    throw std::bad_alloc();
+  });
+  Events events(jobs);
+  std::vector<std::string> reasons;
+  QObject::connect(&jobs, &JobController::sortFailed, [&](const std::string& reason) {
+    EXPECT_EQ(events.finished.back(), JobController::Job::Sort);  // told after the job is over
+    reasons.push_back(reason);
+  });
+  const std::size_t count = JobController::kSortInPlaceBelow + 10;
+  Load(jobs, ScatteredSizes(count));
+  ASSERT_TRUE(jobs.SetSelected(5, 6, true));
+  const std::string selected(jobs.list().Path(5));
+  jobs.ColumnClick(kSizeColumn);
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  ASSERT_EQ(reasons.size(), 1u);
+  EXPECT_FALSE(reasons[0].empty());
+  EXPECT_EQ(jobs.list().size(), count);
+  EXPECT_EQ(SelectedPaths(jobs.list()), std::vector<std::string>{selected});
+  EXPECT_EQ(jobs.list().Path(5), selected);
+}
+
 TEST(JobController, AfterALargeRemovalTheWorkerSortsAndAClickDuringItIsSortedByNext) {
   GatedSort sort;
   JobController jobs(nullptr, sort.Function());

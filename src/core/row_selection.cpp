@@ -1,0 +1,131 @@
+#include "core/row_selection.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace quillfen {
+
+RowSelection::RowSelection(const std::vector<ResultRow>& rows)
+    : bits_((rows.size() + kBlock - 1) / kBlock, 0),
+      blockBytes_(bits_.size(), 0),
+      blockSelected_(bits_.size(), 0),
+      size_(rows.size()) {
+  for (std::size_t i = 0; i < rows.size(); ++i) blockBytes_[i / kBlock] += rows[i].bytes;
+  for (const std::uint64_t bytes : blockBytes_) total_ += bytes;
+}
+
+RowSelection::RowSelection(const std::vector<ResultRow>& rows, const RowSelection& old,
+                           const std::vector<std::uint32_t>& from)
+    : RowSelection(rows) {
+  if (old.count_ == 0) return;
+  if (old.count_ == old.size_ && size_ == old.size_) {
+    SetAll(true);
+    return;
+  }
+  for (std::size_t i = 0; i < size_; ++i) {
+    if (!old.Selected(from[i])) continue;
+    bits_[i / kBlock] |= std::uint64_t{1} << (i % kBlock);
+    blockSelected_[i / kBlock] += rows[i].bytes;
+    bytes_ += rows[i].bytes;
+    ++count_;
+  }
+}
+
+std::uint64_t RowSelection::BlockMask(std::size_t block) const {
+  const std::size_t rowsIn = std::min(kBlock, size_ - block * kBlock);
+  return rowsIn == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << rowsIn) - 1;
+}
+
+void RowSelection::Apply(std::size_t block, std::uint64_t changed, std::uint64_t bytes, bool selected) {
+  const auto count = static_cast<std::size_t>(std::popcount(changed));
+  bits_[block] ^= changed;
+  if (selected) {
+    blockSelected_[block] += bytes;
+    bytes_ += bytes;
+    count_ += count;
+  } else {
+    blockSelected_[block] -= bytes;
+    bytes_ -= bytes;
+    count_ -= count;
+  }
+}
+
+void RowSelection::SetRange(const std::vector<ResultRow>& rows, std::size_t first, std::size_t last, bool selected) {
+  last = std::min(last, size_);
+  if (first >= last) return;
+  const std::size_t firstBlock = first / kBlock;
+  const std::size_t lastBlock = (last - 1) / kBlock;
+  for (std::size_t block = firstBlock; block <= lastBlock; ++block) {
+    std::uint64_t mask = BlockMask(block);
+    const std::uint64_t whole = mask;
+    if (block == firstBlock) mask &= ~std::uint64_t{0} << (first % kBlock);
+    if (block == lastBlock && last % kBlock != 0) mask &= (std::uint64_t{1} << (last % kBlock)) - 1;
+    const std::uint64_t changed = mask & (selected ? ~bits_[block] : bits_[block]);
+    if (changed == 0) continue;
+    std::uint64_t bytes = 0;
+    if (mask == whole) {
+      // The range covers the block: its totals say the bytes without reading a row.
+      bytes = selected ? blockBytes_[block] - blockSelected_[block] : blockSelected_[block];
+    } else {
+      for (std::uint64_t rest = changed; rest != 0; rest &= rest - 1) {
+        bytes += rows[block * kBlock + static_cast<std::size_t>(std::countr_zero(rest))].bytes;
+      }
+    }
+    Apply(block, changed, bytes, selected);
+  }
+}
+
+void RowSelection::SetAll(bool selected) {
+  for (std::size_t block = 0; block < bits_.size(); ++block) {
+    bits_[block] = selected ? BlockMask(block) : 0;
+    blockSelected_[block] = selected ? blockBytes_[block] : 0;
+  }
+  count_ = selected ? size_ : 0;
+  bytes_ = selected ? total_ : 0;
+}
+
+void RowSelection::AppendSelected(const std::vector<ResultRow>& rows) {
+  for (std::size_t i = size_; i < rows.size(); ++i) {
+    if (i % kBlock == 0) {
+      bits_.push_back(0);
+      blockBytes_.push_back(0);
+      blockSelected_.push_back(0);
+    }
+    const std::size_t block = i / kBlock;
+    bits_[block] |= std::uint64_t{1} << (i % kBlock);
+    blockBytes_[block] += rows[i].bytes;
+    blockSelected_[block] += rows[i].bytes;
+    total_ += rows[i].bytes;
+    bytes_ += rows[i].bytes;
+    ++count_;
+  }
+  size_ = std::max(size_, rows.size());
+}
+
+std::optional<std::size_t> RowSelection::FirstSelected(std::size_t from) const {
+  if (from >= size_) return std::nullopt;
+  std::size_t block = from / kBlock;
+  std::uint64_t bits = bits_[block] & (~std::uint64_t{0} << (from % kBlock));
+  while (bits == 0) {
+    if (++block == bits_.size()) return std::nullopt;
+    bits = bits_[block];
+  }
+  return block * kBlock + static_cast<std::size_t>(std::countr_zero(bits));
+}
+
+std::size_t RowSelection::RunEnd(std::size_t from) const {
+  if (from >= size_) return size_;
+  std::size_t block = from / kBlock;
+  std::uint64_t unselected = ~bits_[block] & (~std::uint64_t{0} << (from % kBlock));
+  while (unselected == 0) {
+    if (++block == bits_.size()) return size_;
+    unselected = ~bits_[block];
+  }
+  return std::min(size_, block * kBlock + static_cast<std::size_t>(std::countr_zero(unselected)));
+}
+
+std::size_t RowSelection::HeldBytes() const {
+  return (bits_.capacity() + blockBytes_.capacity() + blockSelected_.capacity()) * sizeof(std::uint64_t);
+}
+
+}  // namespace quillfen

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/result_row.h"
+
+namespace quillfen {
+
+// Which rows of a list are selected, one bit per row in display order, with
+// the count and the bytes of the selected rows kept up to date as ranges
+// change. The rows go by in blocks of 64, each with its own byte total and
+// selected bytes, so that a range costs one step per block it covers and a
+// walk of the rows only in the two blocks at its ends; selecting or clearing
+// everything is one step per block and reads no row at all.
+class RowSelection {
+ public:
+  RowSelection() = default;
+  // Nothing selected among `rows`, whose byte totals it takes in blocks: a
+  // walk of every row, meant for a worker thread.
+  explicit RowSelection(const std::vector<ResultRow>& rows);
+  // The selection carried into a new order: row i of `rows` is selected
+  // when row from[i] of `old` was. Also a walk of every row.
+  RowSelection(const std::vector<ResultRow>& rows, const RowSelection& old, const std::vector<std::uint32_t>& from);
+
+  std::size_t size() const { return size_; }
+  bool Selected(std::size_t i) const { return (bits_[i / kBlock] >> (i % kBlock)) & 1u; }
+  std::size_t Count() const { return count_; }
+  std::uint64_t Bytes() const { return bytes_; }
+  std::uint64_t TotalBytes() const { return total_; }
+
+  // Rows [first, last) of `rows` (the rows this selection was made for)
+  // become selected or not.
+  void SetRange(const std::vector<ResultRow>& rows, std::size_t first, std::size_t last, bool selected);
+  void SetAll(bool selected);
+  // Appends the last rows of `rows`, beyond size(), each selected.
+  void AppendSelected(const std::vector<ResultRow>& rows);
+  // The first selected row at or after `from`.
+  std::optional<std::size_t> FirstSelected(std::size_t from) const;
+  // The end of the run of selected rows that starts at `from`: the first
+  // row after it that is not selected, or size().
+  std::size_t RunEnd(std::size_t from) const;
+
+  std::size_t HeldBytes() const;
+
+ private:
+  static constexpr std::size_t kBlock = 64;
+  // Sets the bits of `changed` in block `block` to `selected`, their rows
+  // holding `bytes`; `changed` holds only bits that differ from it now.
+  void Apply(std::size_t block, std::uint64_t changed, std::uint64_t bytes, bool selected);
+  // The bits of block `block` that stand for rows.
+  std::uint64_t BlockMask(std::size_t block) const;
+
+  std::vector<std::uint64_t> bits_;
+  std::vector<std::uint64_t> blockBytes_;     // all rows' bytes, per block
+  std::vector<std::uint64_t> blockSelected_;  // selected rows' bytes, per block
+  std::size_t size_ = 0;
+  std::size_t count_ = 0;
+  std::uint64_t bytes_ = 0;
+  std::uint64_t total_ = 0;
+};
+
+}  // namespace quillfen
