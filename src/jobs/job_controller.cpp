@@ -1,6 +1,5 @@
 #include "jobs/job_controller.h"
 
-#include <QMetaObject>
 #include <algorithm>
 #include <cassert>
 #include <chrono>
@@ -28,7 +27,13 @@ class Throttle {
 
 }  // namespace
 
-JobController::JobController(QObject* parent, SortFunction sort) : QObject(parent), sort_(std::move(sort)) {}
+JobController::JobController(QObject* parent, SortFunction sort)
+    : QObject(parent), sort_(std::move(sort)), wakeNotifier_(wake_.fd(), QSocketNotifier::Read) {
+  connect(&wakeNotifier_, &QSocketNotifier::activated, this, [this] {
+    wake_.Clear();  // first: a post after TakeMail's swap raises it again
+    TakeMail();
+  });
+}
 
 JobController::~JobController() {
   abandon_ = true;
@@ -44,7 +49,7 @@ void JobController::Post(std::function<void()> call) {
     mail_.push_back(std::move(call));
   }
   // One wake-up per empty mailbox: TakeMail takes everything posted until it runs.
-  if (wake) QMetaObject::invokeMethod(this, [this] { TakeMail(); }, Qt::QueuedConnection);
+  if (wake) wake_.Raise();
 }
 
 void JobController::TakeMail() {

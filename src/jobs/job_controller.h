@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "core/result_list.h"
 #include "core/search_run.h"
 #include "core/trash_undo.h"
+#include "platform/wake_signal.h"
 
 namespace quillfen {
 
@@ -188,9 +190,10 @@ class JobController : public QObject {
   };
 
   // The worker's way back: calls queued under a lock that any thread may
-  // take. The call that makes the mailbox non-empty also queues one wake-up
-  // on the window's thread, which empties it; the calls themselves pass only
-  // through the lock, where ThreadSanitizer can follow them.
+  // take. The call that makes the mailbox non-empty also raises wake_, whose
+  // notifier empties it on the window's thread. Nothing but the raise crosses
+  // threads outside the lock: a toolkit's queued call would hand its own
+  // event over in a way ThreadSanitizer cannot follow.
   void Post(std::function<void()> call);
   void TakeMail();
 
@@ -231,6 +234,8 @@ class JobController : public QObject {
   std::thread worker_;
   std::mutex mailLock_;
   std::vector<std::function<void()>> mail_;  // guarded by mailLock_
+  WakeSignal wake_;
+  QSocketNotifier wakeNotifier_;
 
   // The declared state, changed only on the window's thread. Idle exactly
   // when no job is running (ending_.job is None); queuedSort_ is set only in
