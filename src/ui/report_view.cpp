@@ -39,12 +39,17 @@ int ReportView::RowCount() const { return model() == nullptr ? 0 : model()->rowC
 
 int ReportView::ColumnCount() const { return model() == nullptr ? 0 : model()->columnCount(rootIndex()); }
 
+// The vertical scroll bar counts rows, not pixels: the list scrolls by whole
+// rows, so the top row is never cut in half by the header, and the last one
+// shows whole at the end.
 qint64 ReportView::RowAtY(int y) const {
-  const qint64 at = qint64{y} + verticalOffset();
+  const qint64 at = qint64{y} + qint64{verticalScrollBar()->value()} * rowHeight();
   return at < 0 ? -1 : at / rowHeight();
 }
 
-qint64 ReportView::RowTop(int row) const { return qint64{row} * rowHeight() - verticalOffset(); }
+qint64 ReportView::RowTop(int row) const { return (qint64{row} - verticalScrollBar()->value()) * rowHeight(); }
+
+qint64 ReportView::WholeRowsShown() const { return std::max<qint64>(1, viewport()->height() / rowHeight()); }
 
 void ReportView::setModel(QAbstractItemModel* model) {
   header_->setModel(model);
@@ -71,26 +76,25 @@ QRect ReportView::visualRect(const QModelIndex& index) const {
 
 void ReportView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   if (!index.isValid() || index.model() != model()) return;
-  const qint64 height = rowHeight();
-  const qint64 top = qint64{index.row()} * height;
-  const qint64 shown = viewport()->height();
-  const qint64 now = verticalOffset();
+  const qint64 row = index.row();
+  const qint64 shown = WholeRowsShown();
+  const qint64 now = verticalScrollBar()->value();
   qint64 to = now;
   switch (hint) {
     case PositionAtTop:
-      to = top;
+      to = row;
       break;
     case PositionAtBottom:
-      to = top + height - shown;
+      to = row - shown + 1;
       break;
     case PositionAtCenter:
-      to = top - (shown - height) / 2;
+      to = row - shown / 2;
       break;
     case EnsureVisible:
-      if (top < now) {
-        to = top;
-      } else if (top + height > now + shown) {
-        to = top + height - shown;
+      if (row < now) {
+        to = row;
+      } else if (row >= now + shown) {
+        to = row - shown + 1;
       }
       break;
   }
@@ -164,7 +168,9 @@ QModelIndex ReportView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
 
 int ReportView::horizontalOffset() const { return horizontalScrollBar()->value(); }
 
-int ReportView::verticalOffset() const { return verticalScrollBar()->value(); }
+int ReportView::verticalOffset() const {
+  return static_cast<int>(std::min<qint64>(qint64{verticalScrollBar()->value()} * rowHeight(), INT_MAX));
+}
 
 bool ReportView::isIndexHidden(const QModelIndex&) const { return false; }
 
@@ -233,10 +239,10 @@ void ReportView::updateGeometries() {
   setViewportMargins(0, headerHeight, 0, 0);
   const QRect shown = viewport()->geometry();
   header_->setGeometry(shown.left(), shown.top() - headerHeight, shown.width(), headerHeight);
-  const qint64 content = qint64{RowCount()} * rowHeight();
-  verticalScrollBar()->setSingleStep(rowHeight());
-  verticalScrollBar()->setPageStep(shown.height());
-  verticalScrollBar()->setRange(0, static_cast<int>(std::clamp<qint64>(content - shown.height(), 0, INT_MAX)));
+  const qint64 wholeRows = WholeRowsShown();
+  verticalScrollBar()->setSingleStep(1);
+  verticalScrollBar()->setPageStep(static_cast<int>(wholeRows));
+  verticalScrollBar()->setRange(0, static_cast<int>(std::max<qint64>(RowCount() - wholeRows, 0)));
   horizontalScrollBar()->setSingleStep(20);
   horizontalScrollBar()->setPageStep(shown.width());
   horizontalScrollBar()->setRange(0, std::max(0, header_->length() - shown.width()));
@@ -247,7 +253,7 @@ void ReportView::updateGeometries() {
 
 void ReportView::scrollContentsBy(int dx, int dy) {
   header_->setOffset(horizontalOffset());
-  viewport()->scroll(dx, dy);
+  viewport()->scroll(dx, static_cast<int>(std::clamp<qint64>(qint64{dy} * rowHeight(), INT_MIN, INT_MAX)));
 }
 
 }  // namespace quillfen

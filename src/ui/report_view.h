@@ -62,6 +62,8 @@ class ReportView : public QAbstractItemView {
   qint64 RowAtY(int y) const;
   // The top of a row in the viewport.
   qint64 RowTop(int row) const;
+  // Rows that fit whole in the viewport; at least one.
+  qint64 WholeRowsShown() const;
 
   QHeaderView* header_;
   QItemSelectionModel* headerSelection_ = nullptr;  // empty, for the column header only
