@@ -5,12 +5,10 @@
 // list shown again. Actions that start a job (a header sort) are done when
 // the window is idle again; the others when their handler returns.
 #include <QApplication>
-#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -23,6 +21,7 @@
 #include "ui/application.h"
 #include "ui/form1.h"
 #include "ui/report_view.h"
+#include "window_search.h"
 
 namespace {
 
@@ -61,13 +60,9 @@ int main(int argc, char** argv) {
   quillfen::TForm1 form((settings.path() + "/Setting.ini").toStdString());
   form.show();
   QCoreApplication::processEvents();
-  form.edtDir->setText(QFile::decodeName(argv[1]));
-  for (QCheckBox* box : {form.cbx1, form.cbx2, form.cbx3, form.cbx4, form.cbx5, form.cbx6, form.cbx7}) {
-    box->setChecked(false);
-  }
-  form.cbxCustom->setChecked(true);
+  quillfen::SetCustomSearch(form, QFile::decodeName(argv[1]),
+                            argc == 3 ? QFile::decodeName(argv[2]) : QStringLiteral("*.*"));
   form.cbxSubdir->setChecked(true);
-  form.edtType->setText(argc == 3 ? QFile::decodeName(argv[2]) : QStringLiteral("*.*"));
 
   quillfen::ReportView* view = form.ListView1;
   QHeaderView* header = view->horizontalHeader();

@@ -4,7 +4,6 @@
 // holds. With CUSTOM given, only the custom box is ticked, with that text.
 #include <sys/resource.h>
 
-#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
@@ -18,6 +17,7 @@
 #include "platform/memory_return.h"
 #include "ui/application.h"
 #include "ui/form1.h"
+#include "window_search.h"
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
@@ -30,13 +30,10 @@ int main(int argc, char** argv) {
   quillfen::TForm1 form((settings.path() + "/Setting.ini").toStdString());
   form.show();
   QCoreApplication::processEvents();
-  form.edtDir->setText(QFile::decodeName(argv[1]));
   if (argc == 3) {
-    for (QCheckBox* box : {form.cbx1, form.cbx2, form.cbx3, form.cbx4, form.cbx5, form.cbx6, form.cbx7}) {
-      box->setChecked(false);
-    }
-    form.cbxCustom->setChecked(true);
-    form.edtType->setText(QFile::decodeName(argv[2]));
+    quillfen::SetCustomSearch(form, QFile::decodeName(argv[1]), QFile::decodeName(argv[2]));
+  } else {
+    form.edtDir->setText(QFile::decodeName(argv[1]));
   }
 
   QElapsedTimer sinceProbe;
