@@ -46,7 +46,6 @@ class ResultList {
 
   std::size_t size() const { return rows_.size(); }
   bool empty() const { return rows_.empty(); }
-  const ResultRow& Row(std::size_t i) const { return rows_[i]; }
   std::string_view Path(std::size_t i) const { return rows_[i].Path(); }
   std::uint64_t Bytes(std::size_t i) const { return rows_[i].bytes; }
   FileIdentity Identity(std::size_t i) const { return rows_[i].identity; }
