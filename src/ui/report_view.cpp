@@ -134,7 +134,7 @@ QModelIndex ReportView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
   if (!current.isValid()) return model()->index(0, 0, rootIndex());
   int row = current.row();
   int column = current.column();
-  const int page = std::max(1, viewport()->height() / rowHeight());
+  const int page = static_cast<int>(WholeRowsShown());
   switch (action) {
     case MoveUp:
       --row;
