@@ -4,6 +4,12 @@
 // of the event loop (a 1 ms probe timer) and the time from the action to the
 // list shown again. Actions that start a job (a header sort) are done when
 // the window is idle again; the others when their handler returns.
+//
+// With --remove N it then makes N files in ROOT/.qf-bench-removal (before the
+// search, so that they are listed), selects their rows as a Shift+click
+// would, moves them to the trash (of a home made beside ROOT, on its file
+// system), undoes that, and deletes them for good: a removal's and an undo's
+// end on a list of ROOT's length. The folder and the home are removed at exit.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,13 +19,21 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/memory_return.h"
 #include "ui/application.h"
 #include "ui/form1.h"
+#include "ui/message_box.h"
 #include "ui/report_view.h"
 #include "window_search.h"
 
@@ -28,7 +42,17 @@ namespace {
 struct Action {
   const char* name;
   std::function<void()> act;
+  std::function<void()> prepare = {};  // before the measuring starts
 };
+
+// The files a removal takes: `count` of them in folders of 1000.
+void MakeRemovalFiles(const std::string& folder, long count) {
+  for (long i = 0; i < count; ++i) {
+    const std::string sub = folder + "/" + std::to_string(i / 1000);
+    if (i % 1000 == 0) std::filesystem::create_directories(sub);
+    std::ofstream(sub + "/" + std::to_string(i) + ".obj");
+  }
+}
 
 void SendKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QKeyEvent press(QEvent::KeyPress, key, modifiers);
@@ -47,12 +71,40 @@ void CtrlClickRow(quillfen::ReportView* view, int row) {
   QCoreApplication::sendEvent(viewport, &release);
 }
 
+// Selects rows [first, last) alone, as a click on the first and a Shift+click on the last row do.
+void SelectRows(quillfen::ReportView* view, std::size_t first, std::size_t last) {
+  const int rows = view->model()->rowCount();
+  if (rows == 0 || first >= last) return;
+  const QItemSelection range(view->model()->index(static_cast<int>(first), 0),
+                             view->model()->index(std::min(static_cast<int>(last), rows) - 1, 1));
+  view->selectionModel()->select(range, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: %s ROOT [MASKS]\n", argv[0]);
+  long removeCount = 0;
+  if (argc >= 4 && std::strcmp(argv[argc - 2], "--remove") == 0) {
+    removeCount = std::atol(argv[argc - 1]);
+    argc -= 2;
+  }
+  if ((argc != 2 && argc != 3) || removeCount < 0) {
+    std::fprintf(stderr, "usage: %s ROOT [MASKS] [--remove N]\n", argv[0]);
     return 2;
+  }
+  const std::string root = std::filesystem::absolute(argv[1]).lexically_normal().native();
+  const std::string removalFolder = root + "/.qf-bench-removal";
+  // The trash of a home beside ROOT: on its file system, as a user's would be.
+  std::filesystem::path home;
+  if (removeCount > 0) {
+    home = std::filesystem::path(root).parent_path() / "qf-bench-home";
+    std::filesystem::remove_all(home);
+    std::filesystem::remove_all(removalFolder);
+    std::filesystem::create_directories(home / "data");
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    MakeRemovalFiles(removalFolder, removeCount);
+    quillfen::SetQuestionPresenter([](QWidget*, const QString&) { return true; });  // yes, delete for good
   }
   quillfen::ReturnLargeBlocksAtOnce();  // as the program does
   quillfen::Application app(argc, argv);
@@ -66,7 +118,24 @@ int main(int argc, char** argv) {
 
   quillfen::ReportView* view = form.ListView1;
   QHeaderView* header = view->horizontalHeader();
-  const std::vector<Action> actions{
+  // The removal folder's rows, found before the Shift+click that selects them.
+  std::size_t firstRemoved = 0;
+  std::size_t lastRemoved = 0;
+  const auto findRemovalRows = [&] {
+    const std::string prefix = removalFolder + "/";
+    const quillfen::ResultList& list = form.Results();
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (!list.Path(i).starts_with(prefix)) continue;
+      if (found++ == 0) firstRemoved = i;
+      lastRemoved = i;
+    }
+    if (found != static_cast<std::size_t>(removeCount) || lastRemoved - firstRemoved + 1 != found) {
+      std::fprintf(stderr, "the removal folder's %zu rows are not the %ld made, in one run\n", found, removeCount);
+      std::exit(1);
+    }
+  };
+  std::vector<Action> actions{
       {"search handover (click to list)", [&] { form.btnSearch->click(); }},
       {"Ctrl+End", [&] { SendKey(view, Qt::Key_End, Qt::ControlModifier); }},
       {"Ctrl+Home", [&] { SendKey(view, Qt::Key_Home, Qt::ControlModifier); }},
@@ -82,8 +151,25 @@ int main(int argc, char** argv) {
       {"header: size again", [&] { header->sectionClicked(1); }},
       {"header: path", [&] { header->sectionClicked(0); }},
       {"header: path again", [&] { header->sectionClicked(0); }},
+      // Rows next to each other by path lie scattered once sorted by size:
+      // the selection then runs in as many pieces as it has rows.
+      {"Shift+click: the first 10^5 rows", [&] { SelectRows(view, 0, 100'000); }},
+      {"header: size, those selected", [&] { header->sectionClicked(1); }},
       {"select none (button), again", [&] { form.btnSelectNone->click(); }},
   };
+  if (removeCount > 0) {
+    const auto selectRemovalRows = [&] { SelectRows(view, firstRemoved, lastRemoved + 1); };
+    actions.push_back({"Shift+click: the removal's rows", selectRemovalRows, findRemovalRows});
+    actions.push_back({"trash them (click to list)", [&] { form.btnDelete->click(); },
+                       [&] { form.cbxRecycle->setChecked(true); }});
+    actions.push_back({"undo (click to list)", [&] { form.btnUndo->click(); }});
+    actions.push_back({"delete them for good (click to list)", [&] { form.btnDelete->click(); },
+                       [&, selectRemovalRows] {
+                         form.cbxRecycle->setChecked(false);
+                         findRemovalRows();
+                         selectRemovalRows();  // the undo left them selected; make sure of it
+                       }});
+  }
 
   // The probe: the longest gap between two of its ticks while an action is measured.
   QElapsedTimer sinceTick;
@@ -110,6 +196,7 @@ int main(int argc, char** argv) {
       return;
     }
     view->setFocus();
+    if (actions[next].prepare) actions[next].prepare();
     longestGap = 0;
     doneAt = -1;
     measuring = true;
@@ -137,5 +224,9 @@ int main(int argc, char** argv) {
   });
   QTimer::singleShot(0, startNext);
   app.exec();
+  if (removeCount > 0) {
+    std::filesystem::remove_all(removalFolder);
+    std::filesystem::remove_all(home);
+  }
   return 0;
 }
