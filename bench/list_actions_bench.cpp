@@ -159,6 +159,8 @@ int main(int argc, char** argv) {
   };
   if (removeCount > 0) {
     const auto selectRemovalRows = [&] { SelectRows(view, firstRemoved, lastRemoved + 1); };
+    // By path, where the folder's rows lie next to each other.
+    actions.push_back({"header: path, nothing selected", [&] { header->sectionClicked(0); }});
     actions.push_back({"Shift+click: the removal's rows", selectRemovalRows, findRemovalRows});
     actions.push_back({"trash them (click to list)", [&] { form.btnDelete->click(); },
                        [&] { form.cbxRecycle->setChecked(true); }});

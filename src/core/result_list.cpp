@@ -3,59 +3,64 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "core/size_text.h"
 
 namespace quillfen {
 
-void ResultList::AppendSelected(const std::vector<AddedRow>& rows) { AppendSelected(rows, {}); }
-
-std::vector<ResultRow> ResultList::PrepareRoom(std::size_t extra) const {
-  std::vector<ResultRow> room;
-  room.reserve(rows_.size() + extra);
-  room.assign(rows_.begin(), rows_.end());
-  return room;
+ResultList::Discarded ResultList::AppendSelected(const std::vector<AddedRow>& rows) {
+  Discarded discarded;
+  if (!rows.empty()) TakeAppended(PrepareAppend(rows, selection_), discarded);
+  return discarded;
 }
 
-void ResultList::AppendSelected(const std::vector<AddedRow>& rows, std::vector<ResultRow>&& room) {
-  if (rows.empty()) return;
+ResultList::Appended ResultList::PrepareAppend(const std::vector<AddedRow>& rows, RowSelection selection) const {
   for (const AddedRow& row : rows) {
     if (row.path.size() > std::numeric_limits<std::uint32_t>::max()) {
       throw std::length_error("path too long for the result list");
     }
   }
-  if (room.size() == rows_.size() && room.capacity() >= rows_.size() + rows.size()) {
-    rows_.swap(room);
-  } else {
-    rows_.reserve(rows_.size() + rows.size());
-  }
+  Appended appended;
+  appended.from = rows_.size();
+  appended.rows.reserve(rows_.size() + rows.size());
+  appended.rows.assign(rows_.begin(), rows_.end());
   for (const AddedRow& row : rows) {
-    const std::string_view stored = paths_.Add(row.path);
-    rows_.push_back(
+    const std::string_view stored = appended.paths.Add(row.path);
+    appended.rows.push_back(
         ResultRow{stored.data(), row.bytes, row.identity, static_cast<std::uint32_t>(row.path.size()), 0});
   }
-  selection_.AppendSelected(rows_);
-  ranked_ = false;
+  appended.selection = std::move(selection);
+  appended.selection.AppendSelected(appended.rows);
+  return appended;
 }
 
-void ResultList::Clear() {
-  rows_ = {};
-  selection_ = {};
-  paths_.Clear();
+bool ResultList::TakeAppended(Appended&& appended, Discarded& discarded) {
+  if (appended.from != rows_.size() || appended.selection.size() != appended.rows.size()) return false;
+  discarded.rows = std::exchange(rows_, std::move(appended.rows));
+  discarded.selection = std::exchange(selection_, std::move(appended.selection));
+  paths_.Adopt(std::move(appended.paths));  // moves block pointers, not bytes
   ranked_ = false;
+  return true;
 }
 
-void ResultList::Adopt(ResultRows&& rows) {
+ResultList::Discarded ResultList::Clear() {
+  Discarded discarded{std::exchange(rows_, {}), std::exchange(selection_, {}), std::exchange(paths_, {})};
+  ranked_ = false;
+  return discarded;
+}
+
+ResultList::Discarded ResultList::Adopt(ResultRows&& rows) {
   RowSelection none(rows.rows);
-  Adopt(std::move(rows), std::move(none));
+  return Adopt(std::move(rows), std::move(none));
 }
 
-void ResultList::Adopt(ResultRows&& rows, RowSelection&& none) {
-  paths_ = std::move(rows.paths);
-  rows_ = std::move(rows.rows);
+ResultList::Discarded ResultList::Adopt(ResultRows&& rows, RowSelection&& none) {
+  Discarded discarded{std::exchange(rows_, std::move(rows.rows)), std::exchange(selection_, std::move(none)),
+                      std::exchange(paths_, std::move(rows.paths))};
   ranked_ = rows.ranked;
   descending_ = false;  // a search hands its rows over in ascending order
-  selection_ = std::move(none);
+  return discarded;
 }
 
 std::string ResultList::SizeText(std::size_t i) const { return FormatSize(rows_[i].bytes).size; }
@@ -85,11 +90,13 @@ ResultList::KeptRows ResultList::PrepareKept(const std::vector<std::size_t>& row
   return kept;
 }
 
-void ResultList::TakeKept(KeptRows&& kept) {
-  if (kept.from != rows_.size() || kept.removed == 0) return;
-  rows_ = std::move(kept.rows);
-  selection_ = std::move(kept.selection);
-  if (rows_.empty()) paths_.Clear();
+ResultList::Discarded ResultList::TakeKept(KeptRows&& kept) {
+  Discarded discarded;
+  if (kept.from != rows_.size() || kept.removed == 0) return discarded;
+  discarded.rows = std::exchange(rows_, std::move(kept.rows));
+  discarded.selection = std::exchange(selection_, std::move(kept.selection));
+  if (rows_.empty()) discarded.paths = std::exchange(paths_, {});
+  return discarded;
 }
 
 bool ResultList::ClickColumn(int column) {
@@ -111,18 +118,20 @@ void ResultList::Sort(bool descending) {
   }
 }
 
-void ResultList::TakeOrder(SortedCopy&& sorted) {
-  if (sorted.rows.size() != rows_.size()) return;
+ResultList::Discarded ResultList::TakeOrder(SortedCopy&& sorted) {
+  if (sorted.rows.size() != rows_.size()) return {};
   RowSelection carried(sorted.rows, selection_, sorted.from);
-  TakeOrder(std::move(sorted), std::move(carried));
+  return TakeOrder(std::move(sorted), std::move(carried));
 }
 
-void ResultList::TakeOrder(SortedCopy&& sorted, RowSelection&& carried) {
-  if (sorted.rows.size() != rows_.size() || carried.size() != rows_.size()) return;
-  rows_ = std::move(sorted.rows);
-  selection_ = std::move(carried);
+ResultList::Discarded ResultList::TakeOrder(SortedCopy&& sorted, RowSelection&& carried) {
+  Discarded discarded;
+  if (sorted.rows.size() != rows_.size() || carried.size() != rows_.size()) return discarded;
+  discarded.rows = std::exchange(rows_, std::move(sorted.rows));
+  discarded.selection = std::exchange(selection_, std::move(carried));
   ranked_ = sorted.ranked;
   descending_ = sorted.descending;
+  return discarded;
 }
 
 std::size_t ResultList::HeldBytes() const {

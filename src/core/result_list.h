@@ -23,12 +23,22 @@ class ResultList {
   ResultList(const ResultList&) = delete;
   ResultList& operator=(const ResultList&) = delete;
 
-  void Clear();
+  // What a change of the list let go of: the storage it replaced, for the
+  // caller to free where the time that takes (a page given back for every
+  // few thousand rows) stalls nobody. Dropped at once, it is freed at once.
+  struct Discarded {
+    std::vector<ResultRow> rows;
+    RowSelection selection;
+    PathStore paths;
+  };
+
+  Discarded Clear();
   // Takes over a search's rows, in their order, with nothing selected.
-  void Adopt(ResultRows&& rows);
+  Discarded Adopt(ResultRows&& rows);
   // The same with the empty selection made for them beforehand (off the
   // window thread, as its block totals walk every row): constant time.
-  void Adopt(ResultRows&& rows, RowSelection&& none);
+  Discarded Adopt(ResultRows&& rows, RowSelection&& none);
+
   // Appends rows at the end in one step, each selected; they are not sorted:
   // the caller puts the list back in its order.
   struct AddedRow {
@@ -36,13 +46,21 @@ class ResultList {
     std::uint64_t bytes;
     FileIdentity identity;
   };
-  void AppendSelected(const std::vector<AddedRow>& rows);
-  // The rows copied into room for `extra` more: made from Rows() while it
-  // does not change (off the window thread), so that AppendSelected with it
-  // adds rows without copying the list. One made for another number of rows
-  // is stale and ignored.
-  std::vector<ResultRow> PrepareRoom(std::size_t extra) const;
-  void AppendSelected(const std::vector<AddedRow>& rows, std::vector<ResultRow>&& room);
+  Discarded AppendSelected(const std::vector<AddedRow>& rows);
+  // The same in two halves. PrepareAppend makes the longer list from Rows(),
+  // `rows` and `selection` (the list's selection as it stands, copied by the
+  // caller) while the list's rows do not change: off the window thread, as it
+  // copies every row and path. TakeAppended puts it in place in constant
+  // time and returns false, changing nothing, for one made from another
+  // number of rows.
+  struct Appended {
+    std::vector<ResultRow> rows;  // the list's rows, then the added ones
+    PathStore paths;              // the added rows' paths
+    RowSelection selection;       // `selection` with the added rows selected
+    std::size_t from = 0;         // the number of rows it was made from
+  };
+  Appended PrepareAppend(const std::vector<AddedRow>& rows, RowSelection selection) const;
+  bool TakeAppended(Appended&& appended, Discarded& discarded);
 
   std::size_t size() const { return rows_.size(); }
   bool empty() const { return rows_.empty(); }
@@ -82,9 +100,9 @@ class ResultList {
     std::size_t removed = 0;  // none: nothing to take
   };
   KeptRows PrepareKept(const std::vector<std::size_t>& rows) const;
-  void TakeKept(KeptRows&& kept);
+  Discarded TakeKept(KeptRows&& kept);
   // Both at once.
-  void RemoveRows(const std::vector<std::size_t>& rows) { TakeKept(PrepareKept(rows)); }
+  Discarded RemoveRows(const std::vector<std::size_t>& rows) { return TakeKept(PrepareKept(rows)); }
 
   int SortColumn() const { return sortColumn_; }
   void SetSortColumn(int column) { sortColumn_ = column; }
@@ -105,10 +123,10 @@ class ResultList {
   // Puts a copy made by SortCopy from Rows() in place; the selection follows
   // its rows, carried here through every row. A copy of another number of
   // rows is stale and ignored.
-  void TakeOrder(SortedCopy&& sorted);
+  Discarded TakeOrder(SortedCopy&& sorted);
   // The same with the selection already carried into the copy's order (off
   // the window thread): constant time.
-  void TakeOrder(SortedCopy&& sorted, RowSelection&& carried);
+  Discarded TakeOrder(SortedCopy&& sorted, RowSelection&& carried);
 
   // Bytes of memory the rows hold (paths, row records and the selection).
   std::size_t HeldBytes() const;

@@ -148,23 +148,50 @@ bool JobController::SelectNone() {
 }
 
 void JobController::NoteSelectionChange(std::size_t first, std::size_t last, bool selected) {
-  if (phase_ != Phase::Sorting) return;
+  if (phase_ != Phase::Sorting && phase_ != Phase::Undoing) return;
   if (last == kAllRows || (first == 0 && last >= list_.size())) {
-    changesDuringSort_.assign(1, SelectionChange{0, kAllRows, selected});
+    changesDuringJob_.assign(1, SelectionChange{0, kAllRows, selected});
     return;
   }
-  if (first < last) changesDuringSort_.push_back({first, last, selected});
+  if (first < last) changesDuringJob_.push_back({first, last, selected});
 }
+
+void JobController::ReplaySelectionChanges(RowSelection& selection, const std::vector<ResultRow>& rows,
+                                           const std::vector<std::uint32_t>* to, std::size_t limit) {
+  std::vector<SelectionChange> changes;
+  changes.swap(changesDuringJob_);
+  for (const SelectionChange& change : changes) {
+    if (change.last == kAllRows) {
+      if (limit >= selection.size()) {
+        selection.SetAll(change.selected);
+      } else {
+        selection.SetRange(rows, 0, limit, change.selected);
+      }
+      continue;
+    }
+    const std::size_t last = std::min(change.last, limit);
+    if (to == nullptr) {
+      if (change.first < last) selection.SetRange(rows, change.first, last, change.selected);
+      continue;
+    }
+    // A range of k rows lands in k places of the new order.
+    for (std::size_t row = change.first; row < std::min(last, to->size()); ++row) {
+      selection.SetRange(rows, (*to)[row], (*to)[row] + 1, change.selected);
+    }
+  }
+}
+
+void JobController::Free(ResultList::Discarded&& discarded) { freeing_.Free(std::move(discarded)); }
 
 void JobController::StartSearch(SearchRequest request, SearchFunction search) {
   if (Busy()) return;
-  ChangeList([](ResultList& list) {
-    list.Clear();
+  ChangeList([this](ResultList& list) {
+    Free(list.Clear());
     list.SetSortDirection(1);
   });
   lastSearch_ = {};
   lastPass_ = {};
-  lastTrashPass_.clear();  // the undo is offered until the next search
+  freeing_.Free(std::exchange(lastTrashPass_, {}));  // the undo is offered until the next search
   searchedFolder_ = request.startFolder;
   searchedIdentity_.reset();
   Begin(Job::Search, Phase::Searching);
@@ -192,7 +219,7 @@ void JobController::StartSearch(SearchRequest request, SearchFunction search) {
       result->none = {};
       outcome->failure = FailureText(std::current_exception());
     }
-    Post([this, result] { SearchDone(result); });
+    Post([this, result]() mutable { SearchDone(std::move(result)); });
   });
 }
 
@@ -208,23 +235,13 @@ void JobController::SearchDone(std::shared_ptr<SearchResult> result) {
     End();
     return;
   }
-  ChangeList([&](ResultList& list) { list.Adopt(std::move(outcome->rows), std::move(result->none)); });
+  ChangeList([&](ResultList& list) { Free(list.Adopt(std::move(outcome->rows), std::move(result->none))); });
   // A header click after the search read its column: sort again, ascending.
   if (outcome->sortedBy != list_.SortColumn() && !list_.empty()) {
     SortAndEnd(false);
     return;
   }
   End();
-}
-
-std::pair<std::size_t, std::uint64_t> JobController::RemovalTotal() const {
-  std::uint64_t bytes = 0;
-  if (ending_.job == Job::Undo) {
-    for (const TrashedRow& row : undoRows_) bytes += row.bytes;
-    return {undoRows_.size(), bytes};
-  }
-  for (const RemovalItem& item : removalItems_) bytes += item.bytes;
-  return {removalItems_.size(), bytes};
 }
 
 std::function<void(const RemovalProgress&)> JobController::ThrottledProgress(Job job) {
@@ -238,75 +255,107 @@ std::function<void(const RemovalProgress&)> JobController::ThrottledProgress(Job
   };
 }
 
+namespace {
+
+// What an undo of a trash pass's first `removed` items puts back: each row
+// whose file went to a place of its own in the trash (a row whose file an
+// earlier row of the pass took, the same file by another path, has none).
+// Takes the places out of `outcome`.
+void RecordTrashPass(const std::vector<RemovalItem>& items, RemovalOutcome& outcome, std::size_t removed,
+                     std::vector<TrashedRow>& trashed, std::uint64_t& bytes) {
+  trashed.clear();
+  bytes = 0;
+  for (std::size_t i = 0; i < removed && i < outcome.trashed.size(); ++i) {
+    if (outcome.trashed[i] == nullptr) continue;
+    const RemovalItem& item = items[i];
+    trashed.push_back({std::string(item.path), item.bytes, item.identity, std::move(outcome.trashed[i])});
+    bytes += item.bytes;
+  }
+}
+
+}  // namespace
+
 void JobController::StartRemoval(bool recycle, RemoveFunction remove) {
   if (Busy()) return;
   if (!remove && searchedIdentity_) remove = ListedFileRemoval(searchedFolder_, *searchedIdentity_);
   // Rows come only from a search that opened its folder; without one there is nothing to check them against.
   if (!remove) return;
-  removalItems_ = SelectedItems(list_);
+  // The pass works on the selection as it stands: it is held until the pass
+  // ends, and the rows stay where they are (sorts wait), so the worker reads
+  // both while the window's thread only reads them too.
+  passTotal_ = {list_.SelectedCount(), list_.SelectedBytes()};
   removalRecycles_ = recycle;
   lastPass_ = {};
-  lastTrashPass_.clear();  // the undo is offered until the next removal
+  freeing_.Free(std::exchange(lastTrashPass_, {}));  // the undo is offered until the next removal
+  lastTrashBytes_ = 0;
   Begin(Job::Removal, Phase::Removing);
   Launch([this, recycle, remove = std::move(remove), progress = ThrottledProgress(Job::Removal)] {
-    auto outcome = std::make_shared<RemovalOutcome>();
-    std::shared_ptr<ResultList::KeptRows> kept;
+    auto end = std::make_shared<RemovalEnd>();
+    RemovalOutcome& outcome = end->outcome;
     try {
-      RemoveItems(removalItems_, recycle, remove, &stop_, progress, *outcome);
+      end->items = SelectedItems(list_);
+      RemoveItems(end->items, recycle, remove, &stop_, progress, outcome);
     } catch (...) {
       // The pass ends at the file it was at, as after a failure: that row
       // and the rest stay, and the window is told why.
-      const std::size_t at = outcome->removed;
+      const std::size_t at = outcome.removed;
       std::string path;
       try {
-        if (at < removalItems_.size()) path = removalItems_[at].path;
+        if (at < end->items.size()) path = end->items[at].path;
       } catch (...) {
         // No memory even for the path: the reason alone is told.
       }
-      outcome->failure = RemovalFailure{std::move(path), FailureText(std::current_exception())};
+      outcome.failure = RemovalFailure{std::move(path), FailureText(std::current_exception())};
     }
-    // The rows that stay, made here: the list does not change while the pass
-    // runs (the selection is held and sorts wait), so the window only swaps.
+    const std::size_t removed = std::min(outcome.removed, end->items.size());
     try {
-      const std::size_t removed = std::min(outcome->removed, removalItems_.size());
+      RecordTrashPass(end->items, outcome, removed, end->trashed, end->trashedBytes);
+      end->recorded = true;
+    } catch (...) {
+      end->trashed = {};  // out of memory: the window's thread tries again
+    }
+    // The rows that stay, made here: the list does not change while the pass runs.
+    try {
       std::vector<std::size_t> rows;
       rows.reserve(removed);
-      for (std::size_t i = 0; i < removed; ++i) rows.push_back(removalItems_[i].row);
+      for (std::size_t i = 0; i < removed; ++i) rows.push_back(end->items[i].row);
       std::sort(rows.begin(), rows.end());
-      kept = std::make_shared<ResultList::KeptRows>(list_.PrepareKept(rows));
+      end->kept = list_.PrepareKept(rows);
     } catch (...) {
-      kept.reset();  // out of memory: the window drops the rows itself
+      end->kept.reset();  // out of memory: the window drops the rows itself
     }
-    Post([this, outcome, kept] { RemovalDone(outcome, kept); });
+    Post([this, end]() mutable { RemovalDone(std::move(end)); });
   });
 }
 
-void JobController::RemovalDone(std::shared_ptr<RemovalOutcome> outcome, std::shared_ptr<ResultList::KeptRows> kept) {
+void JobController::RemovalDone(std::shared_ptr<RemovalEnd> end) {
   JoinWorker();
-  const std::size_t removed = std::min(outcome->removed, removalItems_.size());
-  lastPass_ = {removalRecycles_ ? PassSummary::Kind::Trashed : PassSummary::Kind::Deleted, removed, 0, 0,
-               outcome->stopped};
-  for (std::size_t i = 0; i < removed; ++i) {
-    const RemovalItem& item = removalItems_[i];
-    lastPass_.bytes += item.bytes;
-    // A row whose file an earlier row of the pass took (the same file by
-    // another path) has no place of its own in the trash.
-    if (i < outcome->trashed.size() && outcome->trashed[i] != nullptr) {
-      lastTrashPass_.push_back({std::string(item.path), item.bytes, item.identity, outcome->trashed[i]});
-    }
+  RemovalOutcome& outcome = end->outcome;
+  const std::size_t removed = std::min(outcome.removed, end->items.size());
+  // Every selected row gone: the selection's bytes. A pass that ended early
+  // took fewer, counted here.
+  std::uint64_t removedBytes = passTotal_.second;
+  if (removed != passTotal_.first) {
+    removedBytes = 0;
+    for (std::size_t i = 0; i < removed; ++i) removedBytes += end->items[i].bytes;
   }
-  if (outcome->failure && !outcome->stopped) ending_.failure = std::move(outcome->failure);
+  lastPass_ = {removalRecycles_ ? PassSummary::Kind::Trashed : PassSummary::Kind::Deleted, removed, removedBytes, 0,
+               outcome.stopped};
+  if (!end->recorded) RecordTrashPass(end->items, outcome, removed, end->trashed, end->trashedBytes);
+  lastTrashPass_ = std::move(end->trashed);
+  lastTrashBytes_ = end->trashedBytes;
+  if (outcome.failure && !outcome.stopped) ending_.failure = std::move(outcome.failure);
   const bool sortHere = list_.size() - removed < kSortInPlaceBelow;
   // The list goes back to ascending order; a short one in the same step.
   ChangeList([&](ResultList& list) {
-    if (kept) {
-      list.TakeKept(std::move(*kept));
+    if (end->kept) {
+      Free(list.TakeKept(std::move(*end->kept)));
     } else {
-      DropRemoved(list, removalItems_, removed);
+      DropRemoved(list, end->items, removed);
     }
     if (sortHere) list.Sort(false);
   });
-  removalItems_.clear();
+  freeing_.Free(std::move(end));
   if (sortHere) {
     End();
     return;
@@ -318,68 +367,100 @@ void JobController::StartUndo(RestoreFunction restore) {
   if (Busy() || lastTrashPass_.empty()) return;
   if (!restore && searchedIdentity_) restore = ListedFileRestoration(searchedFolder_, *searchedIdentity_);
   if (!restore) return;
-  undoRows_ = std::move(lastTrashPass_);
-  lastTrashPass_.clear();
+  auto end = std::make_shared<UndoEnd>();
+  end->rows = std::exchange(lastTrashPass_, {});
+  passTotal_ = {end->rows.size(), std::exchange(lastTrashBytes_, 0)};
   lastPass_ = {};
+  changesDuringJob_.clear();
+  // The worker makes the list with the rows that come back from this copy
+  // of the selection; changes made meanwhile are noted and replayed.
+  RowSelection selection = list_.Selection();
   Begin(Job::Undo, Phase::Undoing);
-  Launch([this, restore = std::move(restore), progress = ThrottledProgress(Job::Undo)] {
-    auto outcome = std::make_shared<UndoOutcome>();
+  Launch([this, end, selection = std::move(selection), restore = std::move(restore),
+          progress = ThrottledProgress(Job::Undo)]() mutable {
+    UndoOutcome& outcome = end->outcome;
     try {
-      RestoreRows(undoRows_, restore, &stop_, progress, *outcome);
+      RestoreRows(end->rows, restore, &stop_, progress, outcome);
     } catch (...) {
       // The files not tried stay in the trash and stay offered, as after a stop.
-      outcome->stopped = true;
-      ++outcome->failed;
-      if (!outcome->firstFailure) outcome->firstFailure = RemovalFailure{"", FailureText(std::current_exception())};
+      outcome.stopped = true;
+      ++outcome.failed;
+      if (!outcome.firstFailure) outcome.firstFailure = RemovalFailure{"", FailureText(std::current_exception())};
     }
-    // The list with room for the rows that came back, copied here: its rows
-    // do not change during an undo (sorts wait; the selection lives apart).
-    auto room = std::make_shared<std::vector<ResultRow>>();
+    // Rows are tried last first, so those a stop left untried are the first
+    // ones: they stay in the trash and an undo still offers them.
+    if (outcome.stopped) {
+      const std::size_t tried = std::min(end->rows.size(), outcome.restored.size() + outcome.failed);
+      const std::size_t untried = end->rows.size() - tried;
+      try {
+        end->untried.reserve(untried);
+        for (std::size_t i = 0; i < untried; ++i) end->untried.push_back(std::move(end->rows[i]));
+      } catch (...) {
+        // Out of memory: those files stay in the trash, no longer offered.
+      }
+    }
+    // The list with the rows that came back, made here: its rows do not
+    // change during an undo (sorts wait; the selection lives apart).
     try {
-      if (!outcome->restored.empty()) *room = list_.PrepareRoom(outcome->restored.size());
+      std::vector<ResultList::AddedRow> back;
+      back.reserve(outcome.restored.size());
+      for (const std::size_t i : outcome.restored) {
+        const TrashedRow& row = end->rows[i];
+        back.push_back({row.path, row.bytes, row.identity});
+        end->restoredBytes += row.bytes;
+      }
+      if (!back.empty()) end->appended = list_.PrepareAppend(back, std::move(selection));
     } catch (...) {
-      room->clear();  // out of memory: the window makes room itself
+      end->appended.reset();  // out of memory: the window adds the rows itself
     }
-    Post([this, outcome, room] { UndoDone(outcome, room); });
+    Post([this, end]() mutable { UndoDone(std::move(end)); });
   });
 }
 
-void JobController::UndoDone(std::shared_ptr<UndoOutcome> outcome, std::shared_ptr<std::vector<ResultRow>> room) {
+void JobController::UndoDone(std::shared_ptr<UndoEnd> end) {
   JoinWorker();
-  std::vector<ResultList::AddedRow> back;
-  back.reserve(outcome->restored.size());
-  std::uint64_t bytes = 0;
-  for (const std::size_t i : outcome->restored) {
-    const TrashedRow& row = undoRows_[i];
-    back.push_back({row.path, row.bytes, row.identity});
-    bytes += row.bytes;
+  UndoOutcome& outcome = end->outcome;
+  if (!end->appended) end->restoredBytes = 0;
+  std::vector<ResultList::AddedRow> back;  // only when the worker could not make the list
+  if (!end->appended) {
+    for (const std::size_t i : outcome.restored) {
+      const TrashedRow& row = end->rows[i];
+      back.push_back({row.path, row.bytes, row.identity});
+      end->restoredBytes += row.bytes;
+    }
   }
-  lastPass_ = {PassSummary::Kind::Restored, back.size(), bytes, outcome->failed, outcome->stopped};
-  if (outcome->failed > 0 && outcome->firstFailure) {
-    ending_.failure = std::move(outcome->firstFailure);
-    ending_.undoFailures = outcome->failed;
+  const std::size_t restored = outcome.restored.size();
+  lastPass_ = {PassSummary::Kind::Restored, restored, end->restoredBytes, outcome.failed, outcome.stopped};
+  if (outcome.failed > 0 && outcome.firstFailure) {
+    ending_.failure = std::move(outcome.firstFailure);
+    ending_.undoFailures = outcome.failed;
   }
-  if (back.empty()) {
-    undoRows_.clear();
+  lastTrashPass_ = std::move(end->untried);
+  lastTrashBytes_ = 0;
+  for (const TrashedRow& row : lastTrashPass_) lastTrashBytes_ += row.bytes;
+  if (restored == 0) {
+    changesDuringJob_.clear();
+    freeing_.Free(std::move(end));
     End();
     return;
   }
   // The rows that came back take their places in the list's present order:
   // a short list in the same step.
   const bool descending = list_.SortedDescending();
-  const bool sortHere = list_.size() + back.size() < kSortInPlaceBelow;
+  const bool sortHere = list_.size() + restored < kSortInPlaceBelow;
   ChangeList([&](ResultList& list) {
-    list.AppendSelected(back, std::move(*room));
+    ResultList::Discarded discarded;
+    if (end->appended) {
+      // Selection changes made during the undo, on the rows that were there.
+      ReplaySelectionChanges(end->appended->selection, end->appended->rows, nullptr, end->appended->from);
+      if (!list.TakeAppended(std::move(*end->appended), discarded)) end->appended.reset();
+    }
+    changesDuringJob_.clear();
+    if (!end->appended) discarded = list.AppendSelected(back);
+    Free(std::move(discarded));
     if (sortHere) list.Sort(descending);
   });
-  // Rows are tried last first, so those a stop left untried are the first
-  // ones: they stay in the trash and an undo still offers them.
-  if (outcome->stopped) {
-    const std::size_t tried = std::min(undoRows_.size(), outcome->restored.size() + outcome->failed);
-    const auto untried = undoRows_.begin() + static_cast<std::ptrdiff_t>(undoRows_.size() - tried);
-    lastTrashPass_.assign(std::make_move_iterator(undoRows_.begin()), std::make_move_iterator(untried));
-  }
-  undoRows_.clear();
+  freeing_.Free(std::move(end));
   if (sortHere) {
     End();
     return;
@@ -421,7 +502,7 @@ void JobController::ColumnClick(int column) {
 void JobController::StartSort(bool descending) {
   phase_ = Phase::Sorting;
   queuedSort_.reset();
-  changesDuringSort_.clear();
+  changesDuringJob_.clear();
   CheckState();
   const int column = list_.SortColumn();
   const std::vector<ResultRow>* rows = &list_.Rows();
@@ -447,39 +528,34 @@ void JobController::StartSort(bool descending) {
         outcome->failure.emplace();
       }
     }
-    Post([this, outcome] { SortDone(outcome); });
+    Post([this, outcome]() mutable { SortDone(std::move(outcome)); });
   });
 }
 
 void JobController::SortDone(std::shared_ptr<SortOutcome> sorted) {
   JoinWorker();
-  std::vector<SelectionChange> changes;
-  changes.swap(changesDuringSort_);
   if (sorted->failure) {
+    changesDuringJob_.clear();
     ending_.sortFailure = std::move(sorted->failure);
   } else {
     SortOutcome& outcome = *sorted;
-    if (!changes.empty()) {
-      // Selection changes made during the sort, in the old order. Select all
-      // or none is one step; a range of k rows costs k steps and, once, a
-      // map from old places to new ones.
-      std::vector<std::uint32_t> to;
-      for (const SelectionChange& change : changes) {
-        if (change.last == kAllRows) {
-          outcome.selection.SetAll(change.selected);
-          continue;
-        }
-        if (to.empty()) {
-          to.resize(outcome.order.from.size());
-          for (std::size_t i = 0; i < to.size(); ++i) to[outcome.order.from[i]] = static_cast<std::uint32_t>(i);
-        }
-        for (std::size_t row = change.first; row < std::min(change.last, to.size()); ++row) {
-          outcome.selection.SetRange(outcome.order.rows, to[row], to[row] + 1, change.selected);
-        }
-      }
+    // Selection changes made during the sort, in the old order. Select all
+    // or none is one step; a range of k rows costs k steps and, once, a map
+    // from old places to new ones.
+    std::vector<std::uint32_t> to;
+    const bool ranges = std::any_of(changesDuringJob_.begin(), changesDuringJob_.end(),
+                                    [](const SelectionChange& change) { return change.last != kAllRows; });
+    if (ranges) {
+      to.resize(outcome.order.from.size());
+      for (std::size_t i = 0; i < to.size(); ++i) to[outcome.order.from[i]] = static_cast<std::uint32_t>(i);
     }
-    ChangeList([&](ResultList& list) { list.TakeOrder(std::move(outcome.order), std::move(outcome.selection)); });
+    ReplaySelectionChanges(outcome.selection, outcome.order.rows, ranges ? &to : nullptr,
+                           outcome.order.rows.size());
+    ChangeList([&](ResultList& list) {
+      Free(list.TakeOrder(std::move(outcome.order), std::move(outcome.selection)));
+    });
   }
+  freeing_.Free(std::move(sorted));  // the old places of the rows, among others
   if (queuedSort_) {
     StartSort(*queuedSort_);
     return;

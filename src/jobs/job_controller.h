@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/freeing_thread.h"
 #include "core/removal_pass.h"
 #include "core/result_list.h"
 #include "core/search_run.h"
@@ -100,7 +101,7 @@ class JobController : public QObject {
   const SearchSummary& lastSearch() const { return lastSearch_; }
   const PassSummary& lastPass() const { return lastPass_; }
   // Files and bytes the running removal pass or undo was given.
-  std::pair<std::size_t, std::uint64_t> RemovalTotal() const;
+  std::pair<std::size_t, std::uint64_t> RemovalTotal() const { return passTotal_; }
   // Whether the running removal pass moves files to the trash.
   bool RemovalRecycles() const { return removalRecycles_; }
   // Whether the last trash pass can be undone: it moved files and no search,
@@ -167,9 +168,10 @@ class JobController : public QObject {
     std::optional<std::string> sortFailure;
   };
 
-  // A selection change made while a sort runs on a worker, in the order the
-  // worker started from: replayed on the carried selection at the sort's
-  // end. Select all and none start the record afresh.
+  // A selection change made while a worker prepares the list's next state
+  // from a copy of the selection (a sort, an undo), in the rows as they are
+  // shown meanwhile: replayed on the prepared selection when it is taken
+  // over. Select all and none start the record afresh.
   struct SelectionChange {
     std::size_t first;
     std::size_t last;  // kAllRows: every row
@@ -187,6 +189,30 @@ class JobController : public QObject {
   struct SearchResult {
     SearchOutcome outcome;
     RowSelection none;
+  };
+  // What a removal pass hands back, all of it made on its worker: the
+  // window's thread only swaps it in, its work not growing with the rows.
+  struct RemovalEnd {
+    std::vector<RemovalItem> items;  // the selected rows, from the top down
+    RemovalOutcome outcome;
+    // The rows that stay; none when the worker could not make them (out of
+    // memory), and the window drops the removed rows itself.
+    std::optional<ResultList::KeptRows> kept;
+    // What an undo of the pass puts back, and their bytes; `recorded` is
+    // false when the worker could not make it, and the window makes it.
+    std::vector<TrashedRow> trashed;
+    std::uint64_t trashedBytes = 0;
+    bool recorded = false;
+  };
+  // What an undo hands back, made on its worker.
+  struct UndoEnd {
+    std::vector<TrashedRow> rows;     // those the undo was given; the untried moved out
+    std::vector<TrashedRow> untried;  // those a stop left in the trash, still offered
+    UndoOutcome outcome;
+    std::uint64_t restoredBytes = 0;
+    // The list with the rows that came back; none when the worker could not
+    // make it (out of memory), and the window adds them itself.
+    std::optional<ResultList::Appended> appended;
   };
 
   // The worker's way back: calls queued under a lock that any thread may
@@ -210,22 +236,27 @@ class JobController : public QObject {
   std::function<void(const RemovalProgress&)> ThrottledProgress(Job job);
   void JoinWorker();
   void SearchDone(std::shared_ptr<SearchResult> result);
-  // `kept` is null when the worker could not make it (out of memory): the
-  // window thread then drops the rows itself.
-  void RemovalDone(std::shared_ptr<RemovalOutcome> outcome, std::shared_ptr<ResultList::KeptRows> kept);
-  // `room` holds the list's rows with room for those that came back, made
-  // on the worker; empty when it could not be made.
-  void UndoDone(std::shared_ptr<UndoOutcome> outcome, std::shared_ptr<std::vector<ResultRow>> room);
+  void RemovalDone(std::shared_ptr<RemovalEnd> end);
+  void UndoDone(std::shared_ptr<UndoEnd> end);
   // Sorts the list by its column: at once when small, else on a worker in
   // phase Sorting. Either way the running job ends once the rows are in order.
   void SortAndEnd(bool descending);
   void StartSort(bool descending);
   void SortDone(std::shared_ptr<SortOutcome> sorted);
-  // Keeps a selection change made during a sort, for SortDone to replay.
+  // Keeps a selection change made during a sort or an undo, for its end to replay.
   void NoteSelectionChange(std::size_t first, std::size_t last, bool selected);
+  // Replays the changes noted on `selection`, made for `rows`: each row r of
+  // a change is row to[r] there (r itself without `to`), and rows from
+  // `limit` on are not touched.
+  void ReplaySelectionChanges(RowSelection& selection, const std::vector<ResultRow>& rows,
+                              const std::vector<std::uint32_t>* to, std::size_t limit);
+  // Frees what the list let go of on the freeing thread.
+  void Free(ResultList::Discarded&& discarded);
   // Debug builds check that the state is one the controller declares.
   void CheckState() const;
 
+  // Declared first, so that it outlives everything it may be handed.
+  FreeingThread freeing_;
   ResultList list_;
   LiveSearchOptions options_;
   SortFunction sort_;
@@ -245,19 +276,20 @@ class JobController : public QObject {
   // A header click during a sort: whether the next sort, once this one is
   // over, is descending.
   std::optional<bool> queuedSort_;
-  // The selection changes made during the running sort.
-  std::vector<SelectionChange> changesDuringSort_;
+  // The selection changes made during the running sort or undo.
+  std::vector<SelectionChange> changesDuringJob_;
 
   SearchSummary lastSearch_;
   // Where the list's rows were found: what a removal pass checks them against.
   std::string searchedFolder_;
   std::optional<FileIdentity> searchedIdentity_;
-  std::vector<RemovalItem> removalItems_;
   bool removalRecycles_ = false;
-  // The files the last trash pass moved, in the order moved: what an undo puts back.
+  // The files and bytes the running removal pass or undo was given.
+  std::pair<std::size_t, std::uint64_t> passTotal_;
+  // The files the last trash pass moved, in the order moved: what an undo
+  // puts back (moved to the undo's worker while it runs), and their bytes.
   std::vector<TrashedRow> lastTrashPass_;
-  // The files the running undo was given (moved out of lastTrashPass_).
-  std::vector<TrashedRow> undoRows_;
+  std::uint64_t lastTrashBytes_ = 0;
   PassSummary lastPass_;
 };
 

@@ -345,21 +345,27 @@ TEST_F(ResultListTest, APreparedOrderKeepsEachSelectedRowSelected) {
   EXPECT_EQ(list.SelectedCount(), 2u);
 }
 
-TEST_F(ResultListTest, RowsAppendedIntoPreparedRoomJoinTheListSelected) {
+TEST_F(ResultListTest, APreparedAppendJoinsTheListSelectedAndAStaleOneChangesNothing) {
   Fill({{"/t/a", 1}, {"/t/b", 2}});
   list.SetSelectedRange(1, 2, true);
-  std::vector<ResultRow> room = list.PrepareRoom(2);
-  list.AppendSelected({{"/t/c", 3, {}}, {"/t/d", 4, {}}}, std::move(room));
+  ResultList::Appended appended = list.PrepareAppend({{"/t/c", 3, {}}, {"/t/d", 4, {}}}, list.Selection());
+  ResultList::Discarded discarded;
+  ASSERT_TRUE(list.TakeAppended(std::move(appended), discarded));
+  EXPECT_EQ(discarded.rows.size(), 2u);  // the old rows, for the caller to free
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/a", "/t/b", "/t/c", "/t/d"}));
   EXPECT_EQ(Flags(list), (std::vector<bool>{false, true, true, true}));
   EXPECT_EQ(list.SelectedBytes(), 9u);
   EXPECT_EQ(list.TotalBytes(), 10u);
-  // Room made before the list changed is stale: the rows are added all the same.
-  std::vector<ResultRow> stale = list.PrepareRoom(1);
+  // The added paths outlive the appended set they came in.
+  list.SetSortColumn(kNameColumn);
+  list.Sort(true);
+  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/d", "/t/c", "/t/b", "/t/a"}));
+  // One made before the list changed is stale: nothing is added by it.
+  ResultList::Appended stale = list.PrepareAppend({{"/t/e", 5, {}}}, list.Selection());
   list.RemoveRows({0});
-  list.AppendSelected({{"/t/e", 5, {}}}, std::move(stale));
-  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/b", "/t/c", "/t/d", "/t/e"}));
-  EXPECT_EQ(list.SelectedCount(), 4u);
+  EXPECT_FALSE(list.TakeAppended(std::move(stale), discarded));
+  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/c", "/t/b", "/t/a"}));
+  EXPECT_EQ(list.SelectedCount(), 2u);
 }
 
 TEST_F(ResultListTest, AStaleSortedCopyIsIgnored) {

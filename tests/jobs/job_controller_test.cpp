@@ -390,7 +390,10 @@ TEST(JobController, RemovalStopsAtAFailureOrAStopAndDropsTheRowsRemoved) {
     calls.emplace_back(std::string(item.path), recycle);
     return item.path == "/r/c" ? RemovalResult{5, "refused"} : RemovalResult{};
   });
+  EXPECT_EQ(jobs.RemovalTotal(), (std::pair<std::size_t, std::uint64_t>{4, 4}));
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  EXPECT_EQ(jobs.lastPass().files, 2u);
+  EXPECT_EQ(jobs.lastPass().bytes, 2u);  // the two it took, not the four it was given
   EXPECT_EQ(calls, (std::vector<std::pair<std::string, bool>>{{"/r/a", false}, {"/r/b", false}, {"/r/c", false}}));
   ASSERT_EQ(events.failures.size(), 1u);
   EXPECT_EQ(events.failures[0].path, "/r/c");
@@ -406,6 +409,7 @@ TEST(JobController, RemovalStopsAtAFailureOrAStopAndDropsTheRowsRemoved) {
   });
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(jobs.lastPass().bytes, 1u);
   EXPECT_EQ(events.failures.size(), 1u);
   EXPECT_EQ(ListRows(list), (Rows{{"/r/d", 1}}));
   EXPECT_TRUE(list.Selected(0));
@@ -564,6 +568,65 @@ TEST(JobController, UndoPutsBackWhatItCanLastFirstAndTellsWhatStayed) {
   EXPECT_EQ(jobs.lastPass().files, 3u);
   EXPECT_EQ(jobs.lastPass().notRestored, 1u);
   EXPECT_FALSE(jobs.CanUndo());  // offered once
+}
+
+// The list with the rows that come back is made on the worker from the
+// selection as the undo began; what the user selects meanwhile still counts.
+TEST(JobController, SelectionChangesDuringAnUndoAreKeptAndTheRowsThatComeBackAreSelected) {
+  struct Case {
+    const char* name;
+    std::function<void(JobController&)> during;
+    std::vector<bool> selected;  // a, b, c, d, e once the undo is over
+  };
+  const std::vector<Case> cases{
+      {"none", [](JobController&) {}, {false, true, true, true, false}},
+      {"a range", [](JobController& jobs) { jobs.SetSelected(0, 2, true); }, {true, true, true, true, false}},
+      {"select all", [](JobController& jobs) { jobs.SelectAll(); }, {true, true, true, true, true}},
+      {"select none, then e", [](JobController& jobs) {
+         jobs.SelectNone();
+         jobs.SetSelected(2, 3, true);  // e: the rows left are a, b, e
+       },
+       {false, false, true, true, true}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    JobController jobs;
+    Load(jobs, {{"/r/a", 1}, {"/r/b", 2}, {"/r/c", 4}, {"/r/d", 8}, {"/r/e", 16}});
+    ASSERT_TRUE(jobs.SetSelected(2, 4, true));  // c and d go to the trash
+    jobs.StartRemoval(true, [](const RemovalItem& item, bool) {
+      RemovalResult result;
+      result.trashed = std::make_shared<TrashPlacement>(TrashPlacement{nullptr, std::string(item.path), {}, {}});
+      return result;
+    });
+    ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+    ASSERT_EQ(ListRows(jobs.list()), (Rows{{"/r/a", 1}, {"/r/b", 2}, {"/r/e", 16}}));
+    ASSERT_TRUE(jobs.SetSelected(1, 2, true));  // b
+
+    Gate gate;
+    jobs.StartUndo([&](const TrashedRow&) {
+      gate.Wait();
+      return RemovalResult{};
+    });
+    EXPECT_EQ(jobs.RemovalTotal(), (std::pair<std::size_t, std::uint64_t>{2, 12}));
+    ASSERT_TRUE(WaitFor([&] { return gate.Waiting() == 1; }));
+    test.during(jobs);
+    gate.Open();
+    ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+    const ResultList& list = jobs.list();
+    ASSERT_EQ(ListRows(list), (Rows{{"/r/a", 1}, {"/r/b", 2}, {"/r/c", 4}, {"/r/d", 8}, {"/r/e", 16}}));
+    std::vector<bool> selected;
+    std::size_t count = 0;
+    std::uint64_t bytes = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      selected.push_back(list.Selected(i));
+      count += list.Selected(i) ? 1 : 0;
+      bytes += list.Selected(i) ? list.Bytes(i) : 0;
+    }
+    EXPECT_EQ(selected, test.selected);
+    EXPECT_EQ(list.SelectedCount(), count);
+    EXPECT_EQ(list.SelectedBytes(), bytes);
+    EXPECT_EQ(jobs.lastPass().bytes, 12u);
+  }
 }
 
 TEST(JobController, AStoppedUndoKeepsTheFilesNotTriedOffered) {
