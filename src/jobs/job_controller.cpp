@@ -394,7 +394,10 @@ void JobController::StartUndo(RestoreFunction restore) {
       const std::size_t untried = end->rows.size() - tried;
       try {
         end->untried.reserve(untried);
-        for (std::size_t i = 0; i < untried; ++i) end->untried.push_back(std::move(end->rows[i]));
+        for (std::size_t i = 0; i < untried; ++i) {
+          end->untriedBytes += end->rows[i].bytes;
+          end->untried.push_back(std::move(end->rows[i]));
+        }
       } catch (...) {
         // Out of memory: those files stay in the trash, no longer offered.
       }
@@ -436,8 +439,7 @@ void JobController::UndoDone(std::shared_ptr<UndoEnd> end) {
     ending_.undoFailures = outcome.failed;
   }
   lastTrashPass_ = std::move(end->untried);
-  lastTrashBytes_ = 0;
-  for (const TrashedRow& row : lastTrashPass_) lastTrashBytes_ += row.bytes;
+  lastTrashBytes_ = end->untriedBytes;
   if (restored == 0) {
     changesDuringJob_.clear();
     freeing_.Free(std::move(end));

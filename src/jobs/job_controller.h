@@ -208,6 +208,7 @@ class JobController : public QObject {
   struct UndoEnd {
     std::vector<TrashedRow> rows;     // those the undo was given; the untried moved out
     std::vector<TrashedRow> untried;  // those a stop left in the trash, still offered
+    std::uint64_t untriedBytes = 0;
     UndoOutcome outcome;
     std::uint64_t restoredBytes = 0;
     // The list with the rows that came back; none when the worker could not

@@ -646,6 +646,7 @@ TEST(JobController, AStoppedUndoKeepsTheFilesNotTriedOffered) {
     tried.push_back(row.path);
     return RemovalResult{};
   });
+  EXPECT_EQ(jobs.RemovalTotal(), (std::pair<std::size_t, std::uint64_t>{2, 20}));  // the two left, 10 bytes each
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   EXPECT_EQ(tried, (std::vector<std::string>{"/r/c", "/r/b", "/r/a"}));
   EXPECT_EQ(ListRows(jobs.list()), (Rows{{"/r/a", 10}, {"/r/b", 10}, {"/r/c", 10}}));
