@@ -28,7 +28,8 @@ class JobController;
 // with the ranges it named (those selected or toggled as the first argument,
 // those deselected or toggled as the second), not a difference: the list
 // says which rows are selected. The base class's own queries (isSelected,
-// selectedRows, hasSelection) know nothing and answer empty.
+// selectedRows, hasSelection) know nothing and answer empty, and its
+// clearSelection does nothing: RowSelected, SelectNone and clear() serve.
 class ListSelection : public QItemSelectionModel {
   Q_OBJECT
 
