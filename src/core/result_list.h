@@ -83,6 +83,8 @@ class ResultList {
   void SetSelectedRange(std::size_t first, std::size_t last, bool selected);  // [first, last)
   void SelectAll() { selection_.SetAll(true); }
   void SelectNone() { selection_.SetAll(false); }
+  // Puts back rows saved from Selection() by RowSelection::Save.
+  void RestoreSelection(const RowSelection::Saved& saved) { selection_.Restore(saved); }
   std::size_t SelectedCount() const { return selection_.Count(); }
   std::uint64_t SelectedBytes() const { return selection_.Bytes(); }
   // The first selected row at or after `from`, in display order.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 
 namespace quillfen {
 
@@ -122,6 +123,47 @@ std::size_t RowSelection::RunEnd(std::size_t from) const {
     unselected = ~bits_[block];
   }
   return std::min(size_, block * kBlock + static_cast<std::size_t>(std::countr_zero(unselected)));
+}
+
+void RowSelection::Save(std::size_t first, std::size_t last, Saved& saved) const {
+  if (saved.rows != size_) saved = Saved{size_, 0, {}, {}};
+  last = std::min(last, size_);
+  if (first >= last) return;
+  const std::size_t firstBlock = first / kBlock;
+  const std::size_t endBlock = (last - 1) / kBlock + 1;
+  const auto at = [](std::size_t block) { return static_cast<std::ptrdiff_t>(block); };
+  if (saved.empty()) {
+    saved.firstBlock = firstBlock;
+    saved.bits.assign(bits_.begin() + at(firstBlock), bits_.begin() + at(endBlock));
+    saved.selectedBytes.assign(blockSelected_.begin() + at(firstBlock), blockSelected_.begin() + at(endBlock));
+    return;
+  }
+  // Blocks between the span and the range are saved too: the span stays one
+  // piece, and they are as they were, since nothing has changed them.
+  if (firstBlock < saved.firstBlock) {
+    saved.bits.insert(saved.bits.begin(), bits_.begin() + at(firstBlock), bits_.begin() + at(saved.firstBlock));
+    saved.selectedBytes.insert(saved.selectedBytes.begin(), blockSelected_.begin() + at(firstBlock),
+                               blockSelected_.begin() + at(saved.firstBlock));
+    saved.firstBlock = firstBlock;
+  }
+  const std::size_t savedEnd = saved.firstBlock + saved.bits.size();
+  if (endBlock > savedEnd) {
+    saved.bits.insert(saved.bits.end(), bits_.begin() + at(savedEnd), bits_.begin() + at(endBlock));
+    saved.selectedBytes.insert(saved.selectedBytes.end(), blockSelected_.begin() + at(savedEnd),
+                               blockSelected_.begin() + at(endBlock));
+  }
+}
+
+void RowSelection::Restore(const Saved& saved) {
+  if (saved.rows != size_ || saved.firstBlock + saved.bits.size() > bits_.size()) return;
+  for (std::size_t i = 0; i < saved.bits.size(); ++i) {
+    const std::size_t block = saved.firstBlock + i;
+    count_ = count_ + static_cast<std::size_t>(std::popcount(saved.bits[i])) -
+             static_cast<std::size_t>(std::popcount(bits_[block]));
+    bytes_ = bytes_ + saved.selectedBytes[i] - blockSelected_[block];
+    bits_[block] = saved.bits[i];
+    blockSelected_[block] = saved.selectedBytes[i];
+  }
 }
 
 std::size_t RowSelection::HeldBytes() const {

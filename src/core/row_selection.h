@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,23 @@ namespace quillfen {
 // everything is one step per block and reads no row at all.
 class RowSelection {
  public:
+  // Whole blocks of a selection as they were when saved, for Restore: the
+  // blocks from firstBlock on, one after another, each with its bits and the
+  // bytes of its selected rows.
+  struct Saved {
+    std::size_t rows = 0;  // the size() of the selection they came from
+    std::size_t firstBlock = 0;
+    std::vector<std::uint64_t> bits;
+    std::vector<std::uint64_t> selectedBytes;
+
+    bool empty() const { return bits.empty(); }
+    // The rows the saved blocks hold: [FirstRow(), EndRow()).
+    std::size_t FirstRow() const { return firstBlock * kBlock; }
+    std::size_t EndRow() const { return std::min(rows, (firstBlock + bits.size()) * kBlock); }
+    // Whether a row of [FirstRow(), EndRow()) was selected.
+    bool Selected(std::size_t row) const { return (bits[row / kBlock - firstBlock] >> (row % kBlock)) & 1u; }
+  };
+
   RowSelection() = default;
   // Nothing selected among `rows`, whose byte totals it takes in blocks: a
   // walk of every row, meant for a worker thread.
@@ -42,6 +60,17 @@ class RowSelection {
   // The end of the run of selected rows that starts at `from`: the first
   // row after it that is not selected, or size().
   std::size_t RunEnd(std::size_t from) const;
+
+  // Adds to `saved` the blocks of rows [first, last) it does not hold yet,
+  // as they are now: its span grows to reach them and never shrinks, so that
+  // it keeps what its blocks were when the first of them was saved. A set
+  // saved from a selection of another size starts afresh. Costs the blocks
+  // added, never the list.
+  void Save(std::size_t first, std::size_t last, Saved& saved) const;
+  // Puts the saved blocks back as they were, with the count and the bytes:
+  // one step per saved block. A set saved from a selection of another size
+  // is stale and ignored.
+  void Restore(const Saved& saved);
 
   std::size_t HeldBytes() const;
 

@@ -147,6 +147,30 @@ bool JobController::SelectNone() {
   return true;
 }
 
+bool JobController::RestoreSelection(const RowSelection::Saved& saved) {
+  if (!SelectionOpen()) return false;
+  NoteRestore(saved);
+  list_.RestoreSelection(saved);
+  return true;
+}
+
+void JobController::NoteRestore(const RowSelection::Saved& saved) {
+  if ((phase_ != Phase::Sorting && phase_ != Phase::Undoing) || saved.rows != list_.size()) return;
+  // A row at a time over the saved rows: only while a sort or an undo runs.
+  std::size_t row = saved.FirstRow();
+  const std::size_t end = saved.EndRow();
+  while (row < end) {
+    if (list_.Selected(row) == saved.Selected(row)) {
+      ++row;
+      continue;
+    }
+    const bool selected = saved.Selected(row);
+    const std::size_t first = row;
+    while (row < end && saved.Selected(row) == selected && list_.Selected(row) != selected) ++row;
+    NoteSelectionChange(first, row, selected);
+  }
+}
+
 void JobController::NoteSelectionChange(std::size_t first, std::size_t last, bool selected) {
   if (phase_ != Phase::Sorting && phase_ != Phase::Undoing) return;
   if (last == kAllRows || (first == 0 && last >= list_.size())) {

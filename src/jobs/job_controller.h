@@ -93,6 +93,9 @@ class JobController : public QObject {
   bool SetSelected(std::size_t first, std::size_t last, bool selected);  // rows [first, last)
   bool SelectAll();
   bool SelectNone();
+  // Puts back rows saved from list().Selection() (RowSelection::Save), as a
+  // view does when it takes back a change it made: the saved blocks, not the list.
+  bool RestoreSelection(const RowSelection::Saved& saved);
 
   Phase phase() const { return phase_; }
   // The job the window was told started and is not yet told finished.
@@ -246,6 +249,8 @@ class JobController : public QObject {
   void SortDone(std::shared_ptr<SortOutcome> sorted);
   // Keeps a selection change made during a sort or an undo, for its end to replay.
   void NoteSelectionChange(std::size_t first, std::size_t last, bool selected);
+  // The same for a restore, as the runs of rows it changes: made before it.
+  void NoteRestore(const RowSelection::Saved& saved);
   // Replays the changes noted on `selection`, made for `rows`: each row r of
   // a change is row to[r] there (r itself without `to`), and rows from
   // `limit` on are not touched.

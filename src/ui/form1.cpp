@@ -27,6 +27,7 @@
 #include "ui/app_texts.h"
 #include "ui/folder_drop.h"
 #include "ui/list_actions.h"
+#include "ui/list_selection.h"
 #include "ui/message_box.h"
 #include "ui/path_text.h"
 #include "ui/report_view.h"
@@ -141,7 +142,12 @@ void TForm1::CreateControls() {
   jobs_ = new JobController(this);
   model_ = new ResultModel(*jobs_, this);
   ListView1->setModel(model_);
-  model_->AttachSelection(ListView1->selectionModel());
+  // The view's commands change the list's selection directly; the view paints it from there.
+  QItemSelectionModel* plain = ListView1->selectionModel();
+  selection_ = new ListSelection(*jobs_, model_, ListView1);
+  ListView1->setSelectionModel(selection_);
+  delete plain;
+  ListView1->SetRowSelected([this](int row) { return selection_->RowSelected(row); });
   ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   // Clicks sort through ListView1ColumnClick (the view has no sorting of its
@@ -194,7 +200,7 @@ void TForm1::CreateControls() {
   connect(undo, &QShortcut::activated, this, [this] {
     if (btnUndo->isVisible() && btnUndo->isEnabled()) btnUndoClick();
   });
-  connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TForm1::ShowTotals);
+  connect(selection_, &QItemSelectionModel::selectionChanged, this, &TForm1::ShowTotals);
 
   // A running job reads the boxes as they are at each moment it needs them.
   for (QCheckBox* box : MaskBoxes()) connect(box, &QCheckBox::toggled, this, &TForm1::MirrorOptions);
@@ -483,12 +489,12 @@ void TForm1::ShowSortOrder() {
 
 void TForm1::btnSelectAllClick() {
   ListView1->setFocus();
-  model_->SelectAll();
+  selection_->SelectAll();
 }
 
 void TForm1::btnSelectNoneClick() {
   ListView1->setFocus();
-  model_->SelectNone();
+  selection_->SelectNone();
 }
 
 void TForm1::btnDeleteClick() {

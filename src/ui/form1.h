@@ -19,6 +19,7 @@ class QPushButton;
 
 namespace quillfen {
 
+class ListSelection;
 class ReportView;
 class ResultModel;
 
@@ -118,6 +119,7 @@ class TForm1 : public QWidget {
 
   JobController* jobs_ = nullptr;
   ResultModel* model_ = nullptr;
+  ListSelection* selection_ = nullptr;  // the list's selection as the view's selection model
   QString statusText_;  // the status line's text, before its path
   QString statusPath_;  // elided to what the line has room for
   QPalette listPalette_;  // the list's colours while its selection may change

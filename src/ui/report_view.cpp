@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -51,6 +52,11 @@ qint64 ReportView::RowTop(int row) const { return (qint64{row} - verticalScrollB
 
 qint64 ReportView::WholeRowsShown() const { return std::max<qint64>(1, viewport()->height() / rowHeight()); }
 
+void ReportView::SetRowSelected(std::function<bool(int row)> selected) {
+  rowSelected_ = std::move(selected);
+  viewport()->update();
+}
+
 void ReportView::setModel(QAbstractItemModel* model) {
   header_->setModel(model);
   QAbstractItemView::setModel(model);
@@ -64,6 +70,10 @@ void ReportView::setSelectionModel(QItemSelectionModel* selection) {
     headerSelection_ = new QItemSelectionModel(model(), this);
   }
   header_->setSelectionModel(headerSelection_);
+}
+
+void ReportView::clearSelection() {
+  if (selectionModel() != nullptr) selectionModel()->select(QItemSelection(), QItemSelectionModel::Clear);
 }
 
 QRect ReportView::visualRect(const QModelIndex& index) const {
@@ -124,6 +134,79 @@ void ReportView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QAbstractItemView::keyPressEvent(event);
+}
+
+void ReportView::mousePressEvent(QMouseEvent* event) {
+  pressedIndex_ = indexAt(event->position().toPoint());
+  QAbstractItemView::mousePressEvent(event);
+}
+
+void ReportView::mouseReleaseEvent(QMouseEvent* event) {
+  ctrlDragCommand_ = QItemSelectionModel::NoUpdate;
+  QAbstractItemView::mouseReleaseEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags ReportView::selectionCommand(const QModelIndex& index, const QEvent* event) const {
+  // Qt decides these cases by asking the selection model whether the row is
+  // selected, which ours cannot answer; the rows' own state answers here,
+  // and every other case is Qt's.
+  QItemSelectionModel::SelectionFlags command = QAbstractItemView::selectionCommand(index, event);
+  if (selectionMode() != ExtendedSelection || event == nullptr || !index.isValid()) return command;
+  const auto type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove) {
+    return command;
+  }
+  const auto* mouse = static_cast<const QMouseEvent*>(event);
+  const bool shift = mouse->modifiers().testFlag(Qt::ShiftModifier);
+  const bool control = mouse->modifiers().testFlag(Qt::ControlModifier);
+  const bool right = mouse->button() == Qt::RightButton;
+  const auto toggleAs = [&command](QItemSelectionModel::SelectionFlags as) {
+    command &= ~QItemSelectionModel::SelectionFlags(QItemSelectionModel::Toggle);
+    return command | as;
+  };
+  switch (type) {
+    case QEvent::MouseButtonPress:
+      // A press on a selected row keeps the selection (for the context menu,
+      // or until the release shows it was a click).
+      if (!shift && !control && RowSelected(index.row())) return QItemSelectionModel::NoUpdate;
+      if (command.testFlag(QItemSelectionModel::Toggle)) {
+        ctrlDragCommand_ = RowSelected(index.row()) ? QItemSelectionModel::Deselect : QItemSelectionModel::Select;
+        return toggleAs(ctrlDragCommand_);
+      }
+      return command;
+    case QEvent::MouseButtonRelease:
+      // The click on a selected row: it alone stays selected.
+      if (index == pressedIndex_ && RowSelected(index.row()) && state() != DragSelectingState && !shift && !control &&
+          !right) {
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+      }
+      return command;
+    default:
+      if (ctrlDragCommand_ != QItemSelectionModel::NoUpdate && command.testFlag(QItemSelectionModel::Toggle)) {
+        return toggleAs(ctrlDragCommand_);
+      }
+      return command;
+  }
+}
+
+void ReportView::selectionChanged(const QItemSelection&, const QItemSelection&) { viewport()->update(); }
+
+std::pair<qint64, qint64> ReportView::RowsInSight(const QRect& area) const {
+  return {std::max<qint64>(RowAtY(area.top()), 0), std::min<qint64>(RowAtY(area.bottom()), RowCount() - 1)};
+}
+
+QModelIndexList ReportView::selectedIndexes() const {
+  QModelIndexList indexes;
+  if (model() == nullptr) return indexes;
+  const int columns = ColumnCount();
+  const auto [first, last] = RowsInSight(viewport()->rect());
+  for (qint64 row = first; row <= last; ++row) {
+    if (!RowSelected(static_cast<int>(row))) continue;
+    for (int column = 0; column < columns; ++column) {
+      indexes.append(model()->index(static_cast<int>(row), column, rootIndex()));
+    }
+  }
+  return indexes;
 }
 
 QModelIndex ReportView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
@@ -208,19 +291,18 @@ void ReportView::paintEvent(QPaintEvent* event) {
   if (count == 0 || columns == 0) return;
   QPainter painter(viewport());
   const QRect area = event->rect();
-  const qint64 first = std::max<qint64>(RowAtY(area.top()), 0);
-  const qint64 last = std::min<qint64>(RowAtY(area.bottom()), count - 1);
+  const auto [first, last] = RowsInSight(area);
   QStyleOptionViewItem base;
   initViewItemOption(&base);
   const QModelIndex current = currentIndex();
-  const QItemSelectionModel* selection = selectionModel();
   for (qint64 row = first; row <= last; ++row) {
+    const bool selected = RowSelected(static_cast<int>(row));
     for (int column = 0; column < columns; ++column) {
       const QModelIndex index = rows->index(static_cast<int>(row), column, rootIndex());
       QStyleOptionViewItem option = base;
       option.rect = visualRect(index);
       if (!option.rect.intersects(area)) continue;
-      if (selection != nullptr && selection->isSelected(index)) option.state |= QStyle::State_Selected;
+      if (selected) option.state |= QStyle::State_Selected;
       if ((base.state & QStyle::State_Enabled) != 0) {
         QPalette::ColorGroup group = (index.flags() & Qt::ItemIsEnabled) ? QPalette::Normal : QPalette::Disabled;
         if (group == QPalette::Normal && !isActiveWindow()) group = QPalette::Inactive;

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QPersistentModelIndex>
+#include <functional>
+#include <utility>
 
 class QHeaderView;
 class QItemSelectionModel;
 class QKeyEvent;
+class QMouseEvent;
 
 namespace quillfen {
 
@@ -26,6 +30,11 @@ class ReportView : public QAbstractItemView {
   int columnWidth(int column) const;
   int rowHeight() const;
 
+  // Where the view learns which rows are selected: the selection model may
+  // keep no ranges that the view could ask (see ListSelection). Without it
+  // no row shows selected.
+  void SetRowSelected(std::function<bool(int row)> selected);
+
   void setModel(QAbstractItemModel* model) override;
   // The rows' selection; the column header gets one of its own that stays
   // empty. A header told the rows' selection asks it, each time it paints a
@@ -34,6 +43,13 @@ class ReportView : public QAbstractItemView {
   void setSelectionModel(QItemSelectionModel* selection) override;
 
   QRect visualRect(const QModelIndex& index) const override;
+
+ public slots:
+  // Deselects every row. Hides QAbstractItemView's, which does nothing when
+  // the selection model holds no ranges of its own (as ListSelection does not).
+  void clearSelection();
+
+ public:
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   QModelIndex indexAt(const QPoint& point) const override;
 
@@ -44,6 +60,17 @@ class ReportView : public QAbstractItemView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  // Qt's commands for an extended selection, where they depend on whether
+  // the pressed row is selected answered from the rows' own state.
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event = nullptr) const override;
+  // Any change repaints the rows in sight: they are all that is painted.
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+  // The selected rows in sight, whole: the list may hold a million selected
+  // rows, and nothing here needs more (the view starts no drags).
+  QModelIndexList selectedIndexes() const override;
   // Home and End go to the first and last row, as in a list.
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   int horizontalOffset() const override;
@@ -65,6 +92,16 @@ class ReportView : public QAbstractItemView {
   // Rows that fit whole in the viewport; at least one.
   qint64 WholeRowsShown() const;
 
+  bool RowSelected(int row) const { return rowSelected_ && rowSelected_(row); }
+  // The first and last rows in sight, or an empty range.
+  std::pair<qint64, qint64> RowsInSight(const QRect& area) const;
+
+  std::function<bool(int row)> rowSelected_;
+  // The row a mouse press landed on, and what a Ctrl+press made of its
+  // toggle (select or deselect, by that row's state): a Ctrl+drag from it
+  // does the same to every row it reaches. NoUpdate once the button is up.
+  QPersistentModelIndex pressedIndex_;
+  mutable QItemSelectionModel::SelectionFlags ctrlDragCommand_ = QItemSelectionModel::NoUpdate;
   QHeaderView* header_;
   QItemSelectionModel* headerSelection_ = nullptr;  // empty, for the column header only
   bool layingOut_ = false;  // updateGeometries changes the margins, which lays out again

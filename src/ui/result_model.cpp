@@ -20,9 +20,9 @@ QVariant Alignment(int column) {
 }  // namespace
 
 ResultModel::ResultModel(JobController& jobs, QObject* parent)
-    : QAbstractTableModel(parent), jobs_(jobs), list_(jobs.list()), shownRows_(ClampedRows(list_.size())) {
-  connect(&jobs_, &JobController::listAboutToChange, this, &ResultModel::ListAboutToChange);
-  connect(&jobs_, &JobController::listChanged, this, &ResultModel::ListChanged);
+    : QAbstractTableModel(parent), list_(jobs.list()), shownRows_(ClampedRows(list_.size())) {
+  connect(&jobs, &JobController::listAboutToChange, this, &ResultModel::ListAboutToChange);
+  connect(&jobs, &JobController::listChanged, this, &ResultModel::ListChanged);
 }
 
 int ResultModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shownRows_; }
@@ -50,70 +50,11 @@ QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int r
   return {};
 }
 
-void ResultModel::AttachSelection(QItemSelectionModel* selection) {
-  if (selection_ != nullptr) disconnect(selection_, nullptr, this, nullptr);
-  selection_ = selection;
-  if (selection_ == nullptr) return;
-  connect(selection_, &QItemSelectionModel::selectionChanged, this, &ResultModel::OnSelectionChanged);
-  ShowFlags();
-}
-
-void ResultModel::ShowFlags() {
-  if (selection_ == nullptr) return;
-  // One range per run of selected rows, found a word of 64 rows at a time:
-  // everything selected is one range however long the list.
-  QItemSelection ranges;
-  const RowSelection& selection = list_.Selection();
-  const std::size_t rows = std::min(static_cast<std::size_t>(shownRows_), list_.size());
-  for (std::optional<std::size_t> start = selection.FirstSelected(0); start && *start < rows;
-       start = selection.FirstSelected(selection.RunEnd(*start))) {
-    const std::size_t end = std::min(selection.RunEnd(*start), rows);
-    ranges.append(QItemSelectionRange(index(static_cast<int>(*start), 0),
-                                      index(static_cast<int>(end - 1), columnCount() - 1)));
-  }
-  const bool wasPushing = pushing_;
-  pushing_ = true;
-  selection_->select(ranges, QItemSelectionModel::ClearAndSelect);
-  pushing_ = wasPushing;
-}
-
-void ResultModel::SelectAll() {
-  jobs_.SelectAll();
-  ShowFlags();
-}
-
-void ResultModel::SelectNone() {
-  jobs_.SelectNone();
-  ShowFlags();
-}
-
 void ResultModel::ListAboutToChange() { beginResetModel(); }
 
 void ResultModel::ListChanged() {
   shownRows_ = ClampedRows(list_.size());
   endResetModel();
-  // The selection model forgets everything on a reset; the flags remember.
-  ShowFlags();
-}
-
-void ResultModel::OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
-  if (pushing_) return;
-  if (!jobs_.SelectionOpen()) {
-    pushing_ = true;
-    selection_->select(deselected, QItemSelectionModel::Select);
-    selection_->select(selected, QItemSelectionModel::Deselect);
-    pushing_ = false;
-    return;
-  }
-  ApplyRanges(deselected, false);
-  ApplyRanges(selected, true);
-}
-
-void ResultModel::ApplyRanges(const QItemSelection& ranges, bool selected) {
-  for (const QItemSelectionRange& range : ranges) {
-    if (!range.isValid() || range.model() != this) continue;
-    jobs_.SetSelected(static_cast<std::size_t>(range.top()), static_cast<std::size_t>(range.bottom()) + 1, selected);
-  }
 }
 
 }  // namespace quillfen

@@ -325,6 +325,71 @@ TEST_F(ResultListTest, SelectionTotalsEqualAPlainCountAfterEachChange) {
   }());
 }
 
+// A view saves the blocks a range touches before changing them and later
+// puts them back: the rows, the count and the bytes are those of before,
+// whatever changed inside the saved span meanwhile, and a span grown by later
+// ranges still restores the state of its first save.
+TEST_F(ResultListTest, SavedBlocksPutBackTheRowsAndTheirTotals) {
+  std::vector<ListedFile> files;
+  for (std::size_t i = 0; i < 300; ++i) files.push_back({"/t/" + std::to_string(1000 + i), (i * 7919) % 1000 + 1});
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::size_t, std::size_t>> saved;  // ranges saved in turn, each then inverted
+  };
+  const std::vector<Case> cases = {
+      {"one row", {{5, 6}}},
+      {"inside one block", {{10, 60}}},
+      {"across a block edge", {{60, 70}}},
+      {"whole blocks", {{64, 192}}},
+      {"the last part block", {{250, 300}}},
+      {"past the end, clamped", {{290, 1000}}},
+      {"grown downwards then upwards", {{100, 110}, {130, 200}, {3, 20}}},
+      {"a later range far below", {{0, 1}, {280, 300}}},
+      {"the same range twice", {{70, 140}, {70, 140}}},
+      {"everything", {{0, 300}}},
+      {"an empty range, then one", {{40, 40}, {41, 42}}},
+  };
+  for (const Case& c : cases) {
+    Fill(files);
+    for (std::size_t i = 0; i < list.size(); i += 3) list.SetSelectedRange(i, i + 2, true);
+    std::vector<bool> before;
+    for (std::size_t i = 0; i < list.size(); ++i) before.push_back(list.Selected(i));
+    const std::size_t countBefore = list.SelectedCount();
+    const std::uint64_t bytesBefore = list.SelectedBytes();
+    RowSelection::Saved saved;
+    for (const auto& [first, last] : c.saved) {
+      list.Selection().Save(first, last, saved);
+      for (std::size_t i = first; i < std::min(last, list.size()); ++i) {
+        list.SetSelectedRange(i, i + 1, !list.Selected(i));
+      }
+    }
+    list.RestoreSelection(saved);
+    std::size_t count = 0;
+    std::uint64_t bytes = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      ASSERT_EQ(list.Selected(i), before[i]) << c.name << " row " << i;
+      if (list.Selected(i)) {
+        ++count;
+        bytes += list.Bytes(i);
+      }
+    }
+    EXPECT_EQ(list.SelectedCount(), count) << c.name;
+    EXPECT_EQ(list.SelectedBytes(), bytes) << c.name;
+    EXPECT_EQ(count, countBefore) << c.name;
+    EXPECT_EQ(bytes, bytesBefore) << c.name;
+  }
+
+  // A set saved before the list changed its length is stale: nothing changes.
+  RowSelection::Saved stale;
+  list.Selection().Save(0, 10, stale);
+  list.SelectAll();
+  list.AppendSelected({{"/t/new", 7, {}}});
+  list.SelectNone();
+  list.RestoreSelection(stale);
+  EXPECT_EQ(list.SelectedCount(), 0u);
+  EXPECT_EQ(list.SelectedBytes(), 0u);
+}
+
 // A sort made off the window thread: the selection carried there is taken
 // over with the order, including changes made to it before the carry.
 TEST_F(ResultListTest, APreparedOrderKeepsEachSelectedRowSelected) {

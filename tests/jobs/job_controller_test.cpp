@@ -313,6 +313,38 @@ TEST(JobController, SelectAllAndARangeDuringASortAreCarriedIntoTheNewOrder) {
   EXPECT_EQ(list.SelectedCount(), count - 100);
 }
 
+// A view takes back a range it changed while a sort runs on the worker: the
+// restore reaches the sorted rows, and a removal pass refuses it.
+TEST(JobController, ARestoreDuringASortIsCarriedAndAPassRefusesIt) {
+  GatedSort sort;
+  JobController jobs(nullptr, sort.Function());
+  const std::size_t count = JobController::kSortInPlaceBelow + 1000;
+  Load(jobs, ScatteredSizes(count));
+  for (std::size_t i = 0; i < 200; i += 2) ASSERT_TRUE(jobs.SetSelected(i, i + 1, true));
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < 200; i += 2) expected.emplace_back(jobs.list().Path(i));
+  expected.emplace_back(jobs.list().Path(count - 1));
+  std::sort(expected.begin(), expected.end());
+  jobs.ColumnClick(kSizeColumn);
+  ASSERT_TRUE(WaitFor([&] { return sort.gate.Waiting() == 1; }));
+  RowSelection::Saved saved;
+  jobs.list().Selection().Save(30, 170, saved);
+  ASSERT_TRUE(jobs.SetSelected(30, 170, true));   // the view's change...
+  ASSERT_TRUE(jobs.SetSelected(count - 1, count, true));  // ...and one outside what was saved
+  ASSERT_TRUE(jobs.RestoreSelection(saved));      // ...taken back
+  sort.gate.Open();
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  EXPECT_EQ(SelectedPaths(jobs.list()), expected);
+  EXPECT_EQ(jobs.list().SelectedCount(), expected.size());
+
+  RowSelection::Saved none;
+  jobs.list().Selection().Save(0, count, none);
+  jobs.StartRemoval(false, [](const RemovalItem&, bool) { return RemovalResult{EACCES, "refused"}; });
+  EXPECT_FALSE(jobs.RestoreSelection(none));
+  EXPECT_EQ(jobs.list().SelectedCount(), expected.size());
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+}
+
 TEST(JobController, AFailedSortKeepsTheOrderAndSaysWhy) {
   JobController jobs(nullptr, [](const std::vector<ResultRow>&, int, bool, bool) -> SortedCopy {
     throw std::bad_alloc();
@@ -582,6 +614,13 @@ TEST(JobController, SelectionChangesDuringAnUndoAreKeptAndTheRowsThatComeBackAre
       {"none", [](JobController&) {}, {false, true, true, true, false}},
       {"a range", [](JobController& jobs) { jobs.SetSelected(0, 2, true); }, {true, true, true, true, false}},
       {"select all", [](JobController& jobs) { jobs.SelectAll(); }, {true, true, true, true, true}},
+      {"a range taken back", [](JobController& jobs) {
+         RowSelection::Saved saved;
+         jobs.list().Selection().Save(0, 3, saved);
+         jobs.SetSelected(0, 3, true);
+         jobs.RestoreSelection(saved);  // as a Shift+click moved on takes its rows back
+       },
+       {false, true, true, true, false}},
       {"select none, then e", [](JobController& jobs) {
          jobs.SelectNone();
          jobs.SetSelected(2, 3, true);  // e: the rows left are a, b, e

@@ -378,7 +378,7 @@ class Form1Test : public QObject {
     Search(*form, files_->root());
     QCOMPARE(form->Results().size(), std::size_t{5});
     QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
-    QCOMPARE(form->ListView1->selectionModel()->selectedRows().size(), 5);
+    QCOMPARE(form->Results().SelectedCount(), std::size_t{5});
     QVERIFY(form->ListView1->hasFocus());
     Delete(*form);
     QCOMPARE(questions_, QStringList{QString::fromUtf8("確定要永久刪除 5 個檔案（5.0 KB）嗎？此動作無法復原。")});
@@ -391,7 +391,8 @@ class Form1Test : public QObject {
     QVERIFY(std::filesystem::exists(files_->Path("keep.txt")));
     const auto& list = form->Results();
     QVERIFY(list.size() >= 1);
-    QCOMPARE(form->ListView1->selectionModel()->selectedRows().size(), int(list.SelectedCount()));
+    // The rows left selected are the failed one and those after it.
+    QCOMPARE(list.SelectedCount(), list.size());
     QCOMPARE(Buttons(*form), (QList<bool>{true, true, true, true, true}));
 
     // Deselect the stale row and delete the rest: the list empties.
@@ -426,7 +427,6 @@ class Form1Test : public QObject {
       QTest::keyClick(view, Qt::Key_Down);
       view->selectionModel()->select(view->model()->index(2, 0),
                                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-      QCOMPARE(view->selectionModel()->selectedRows().size(), 3);
       QCOMPARE(form->Results().SelectedCount(), std::size_t{3});
       QCOMPARE(view->selectionMode(), QAbstractItemView::NoSelection);
       QVERIFY(view->palette().color(QPalette::Active, QPalette::Highlight) !=
@@ -554,7 +554,7 @@ class Form1Test : public QObject {
     QVERIFY(std::filesystem::is_empty(data.Path("share/Trash/files")));
     QCOMPARE(form->Results().size(), std::size_t{3});
     QCOMPARE(form->Results().SelectedCount(), std::size_t{3});
-    QCOMPARE(form->ListView1->selectionModel()->selectedRows().size(), 3);
+    for (std::size_t i = 0; i < 3; ++i) QVERIFY(form->Results().Selected(i));
     for (std::size_t i = 1; i < 3; ++i) {
       QVERIFY(quillfen::ComparePaths(form->Results().Path(i - 1), form->Results().Path(i)) <= 0);
     }

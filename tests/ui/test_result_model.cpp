@@ -1,5 +1,4 @@
 #include <QAbstractItemModelTester>
-#include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QtTest>
 #include <atomic>
@@ -8,9 +7,11 @@
 #include "../jobs/listing_search.h"
 #include "core/removal_pass.h"
 #include "ui/path_text.h"
+#include "ui/list_selection.h"
 #include "ui/result_model.h"
 
 using quillfen::JobController;
+using quillfen::ListSelection;
 using quillfen::RemovalResult;
 using quillfen::ResultList;
 using quillfen::ResultModel;
@@ -98,9 +99,8 @@ class TestResultModel : public QObject {
     ResultModel model(jobs);
     const ResultList& list = jobs.list();
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QItemSelectionModel selection(&model);
+    ListSelection selection(jobs, &model);
     Load(jobs, {{"/t/a", 1}, {"/t/b", 1}, {"/t/c", 1}, {"/t/d", 1}});
-    model.AttachSelection(&selection);
 
     // The user selects /t/b and /t/c in the view.
     selection.select(QItemSelection(model.index(1, 0), model.index(2, 1)), QItemSelectionModel::ClearAndSelect);
@@ -111,16 +111,15 @@ class TestResultModel : public QObject {
     jobs.ColumnClick(0);
     jobs.ColumnClick(0);
     QCOMPARE(Text(model, 0, 0), QStringLiteral("/t/d"));
-    QVERIFY(!selection.isRowSelected(0) && selection.isRowSelected(1) && selection.isRowSelected(2));
+    QVERIFY(!selection.RowSelected(0) && selection.RowSelected(1) && selection.RowSelected(2));
 
-    model.SelectAll();
-    QCOMPARE(selection.selectedRows().size(), 4);
-    model.SelectNone();
-    QVERIFY(!selection.hasSelection());
+    selection.SelectAll();
+    QCOMPARE(list.SelectedCount(), std::size_t{4});
+    selection.SelectNone();
     QCOMPARE(list.SelectedCount(), std::size_t{0});
 
-    // A removal pass that fails on the second file leaves it selected in the
-    // view; while the pass runs the view's selection cannot change.
+    // A removal pass that fails on the second file leaves it selected; while
+    // the pass runs the view's selection cannot change.
     selection.select(QItemSelection(model.index(0, 0), model.index(2, 1)), QItemSelectionModel::ClearAndSelect);
     quillfen::testing::Gate gate;
     std::atomic<int> calls{0};
@@ -129,17 +128,19 @@ class TestResultModel : public QObject {
       return ++calls == 2 ? RemovalResult{5, "no"} : RemovalResult{};
     });
     QTRY_COMPARE(gate.Waiting(), 1);
+    QSignalSpy changes(&selection, &QItemSelectionModel::selectionChanged);
     selection.select(model.index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    QVERIFY(!selection.isRowSelected(3));
-    model.SelectNone();
-    QCOMPARE(selection.selectedRows().size(), 3);
+    QVERIFY(!selection.RowSelected(3));
+    selection.SelectNone();
+    selection.clear();
     QCOMPARE(list.SelectedCount(), std::size_t{3});
+    QCOMPARE(changes.count(), 0);  // a refused change is no change
     gate.Open();
     QTRY_VERIFY(!jobs.Busy());
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(Text(model, 0, 0), QStringLiteral("/t/a"));
-    QCOMPARE(selection.selectedRows().size(), 2);
-    QVERIFY(selection.isRowSelected(1) && selection.isRowSelected(2));  // /t/b, /t/c
+    QCOMPARE(list.SelectedCount(), std::size_t{2});
+    QVERIFY(selection.RowSelected(1) && selection.RowSelected(2));  // /t/b, /t/c
   }
 };
 
