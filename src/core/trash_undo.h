@@ -23,6 +23,12 @@ struct TrashedRow {
   std::shared_ptr<const TrashPlacement> placement;
 };
 
+// The files of a trash pass that an undo puts back, in the order moved, and their bytes.
+struct TrashPass {
+  std::vector<TrashedRow> rows;
+  std::uint64_t bytes = 0;
+};
+
 // Puts one file back; 0 on success, otherwise it stays in the trash and the
 // result says why.
 using RestoreFunction = std::function<RemovalResult(const TrashedRow& row)>;

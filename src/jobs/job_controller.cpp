@@ -205,12 +205,10 @@ void JobController::ReplaySelectionChanges(RowSelection& selection, const std::v
   }
 }
 
-void JobController::Free(ResultList::Discarded&& discarded) { freeing_.Free(std::move(discarded)); }
-
 void JobController::StartSearch(SearchRequest request, SearchFunction search) {
   if (Busy()) return;
   ChangeList([this](ResultList& list) {
-    Free(list.Clear());
+    freeing_.Free(list.Clear());
     list.SetSortDirection(1);
   });
   lastSearch_ = {};
@@ -259,7 +257,8 @@ void JobController::SearchDone(std::shared_ptr<SearchResult> result) {
     End();
     return;
   }
-  ChangeList([&](ResultList& list) { Free(list.Adopt(std::move(outcome->rows), std::move(result->none))); });
+  ChangeList(
+      [&](ResultList& list) { freeing_.Free(list.Adopt(std::move(outcome->rows), std::move(result->none))); });
   // A header click after the search read its column: sort again, ascending.
   if (outcome->sortedBy != list_.SortColumn() && !list_.empty()) {
     SortAndEnd(false);
@@ -284,17 +283,29 @@ namespace {
 // What an undo of a trash pass's first `removed` items puts back: each row
 // whose file went to a place of its own in the trash (a row whose file an
 // earlier row of the pass took, the same file by another path, has none).
-// Takes the places out of `outcome`.
-void RecordTrashPass(const std::vector<RemovalItem>& items, RemovalOutcome& outcome, std::size_t removed,
-                     std::vector<TrashedRow>& trashed, std::uint64_t& bytes) {
-  trashed.clear();
-  bytes = 0;
+TrashPass RecordTrashPass(const std::vector<RemovalItem>& items, const RemovalOutcome& outcome, std::size_t removed) {
+  TrashPass pass;
   for (std::size_t i = 0; i < removed && i < outcome.trashed.size(); ++i) {
     if (outcome.trashed[i] == nullptr) continue;
     const RemovalItem& item = items[i];
-    trashed.push_back({std::string(item.path), item.bytes, item.identity, std::move(outcome.trashed[i])});
-    bytes += item.bytes;
+    pass.rows.push_back({std::string(item.path), item.bytes, item.identity, outcome.trashed[i]});
+    pass.bytes += item.bytes;
   }
+  return pass;
+}
+
+// The rows of `rows` at `restored`, as the list takes them back, and their bytes.
+std::vector<ResultList::AddedRow> RowsBack(const std::vector<TrashedRow>& rows, const std::vector<std::size_t>& restored,
+                                           std::uint64_t& bytes) {
+  std::vector<ResultList::AddedRow> back;
+  back.reserve(restored.size());
+  bytes = 0;
+  for (const std::size_t i : restored) {
+    const TrashedRow& row = rows[i];
+    back.push_back({row.path, row.bytes, row.identity});
+    bytes += row.bytes;
+  }
+  return back;
 }
 
 }  // namespace
@@ -311,7 +322,6 @@ void JobController::StartRemoval(bool recycle, RemoveFunction remove) {
   removalRecycles_ = recycle;
   lastPass_ = {};
   freeing_.Free(std::exchange(lastTrashPass_, {}));  // the undo is offered until the next removal
-  lastTrashBytes_ = 0;
   Begin(Job::Removal, Phase::Removing);
   Launch([this, recycle, remove = std::move(remove), progress = ThrottledProgress(Job::Removal)] {
     auto end = std::make_shared<RemovalEnd>();
@@ -333,7 +343,7 @@ void JobController::StartRemoval(bool recycle, RemoveFunction remove) {
     }
     const std::size_t removed = std::min(outcome.removed, end->items.size());
     try {
-      RecordTrashPass(end->items, outcome, removed, end->trashed, end->trashedBytes);
+      end->trashed = RecordTrashPass(end->items, outcome, removed);
       end->recorded = true;
     } catch (...) {
       end->trashed = {};  // out of memory: the window's thread tries again
@@ -365,15 +375,14 @@ void JobController::RemovalDone(std::shared_ptr<RemovalEnd> end) {
   }
   lastPass_ = {removalRecycles_ ? PassSummary::Kind::Trashed : PassSummary::Kind::Deleted, removed, removedBytes, 0,
                outcome.stopped};
-  if (!end->recorded) RecordTrashPass(end->items, outcome, removed, end->trashed, end->trashedBytes);
+  if (!end->recorded) end->trashed = RecordTrashPass(end->items, outcome, removed);
   lastTrashPass_ = std::move(end->trashed);
-  lastTrashBytes_ = end->trashedBytes;
   if (outcome.failure && !outcome.stopped) ending_.failure = std::move(outcome.failure);
   const bool sortHere = list_.size() - removed < kSortInPlaceBelow;
   // The list goes back to ascending order; a short one in the same step.
   ChangeList([&](ResultList& list) {
     if (end->kept) {
-      Free(list.TakeKept(std::move(*end->kept)));
+      freeing_.Free(list.TakeKept(std::move(*end->kept)));
     } else {
       DropRemoved(list, end->items, removed);
     }
@@ -388,12 +397,13 @@ void JobController::RemovalDone(std::shared_ptr<RemovalEnd> end) {
 }
 
 void JobController::StartUndo(RestoreFunction restore) {
-  if (Busy() || lastTrashPass_.empty()) return;
+  if (Busy() || lastTrashPass_.rows.empty()) return;
   if (!restore && searchedIdentity_) restore = ListedFileRestoration(searchedFolder_, *searchedIdentity_);
   if (!restore) return;
   auto end = std::make_shared<UndoEnd>();
-  end->rows = std::exchange(lastTrashPass_, {});
-  passTotal_ = {end->rows.size(), std::exchange(lastTrashBytes_, 0)};
+  TrashPass pass = std::exchange(lastTrashPass_, {});
+  passTotal_ = {pass.rows.size(), pass.bytes};
+  end->rows = std::move(pass.rows);
   lastPass_ = {};
   changesDuringJob_.clear();
   // The worker makes the list with the rows that come back from this copy
@@ -417,10 +427,10 @@ void JobController::StartUndo(RestoreFunction restore) {
       const std::size_t tried = std::min(end->rows.size(), outcome.restored.size() + outcome.failed);
       const std::size_t untried = end->rows.size() - tried;
       try {
-        end->untried.reserve(untried);
+        end->untried.rows.reserve(untried);
         for (std::size_t i = 0; i < untried; ++i) {
-          end->untriedBytes += end->rows[i].bytes;
-          end->untried.push_back(std::move(end->rows[i]));
+          end->untried.bytes += end->rows[i].bytes;
+          end->untried.rows.push_back(std::move(end->rows[i]));
         }
       } catch (...) {
         // Out of memory: those files stay in the trash, no longer offered.
@@ -429,13 +439,7 @@ void JobController::StartUndo(RestoreFunction restore) {
     // The list with the rows that came back, made here: its rows do not
     // change during an undo (sorts wait; the selection lives apart).
     try {
-      std::vector<ResultList::AddedRow> back;
-      back.reserve(outcome.restored.size());
-      for (const std::size_t i : outcome.restored) {
-        const TrashedRow& row = end->rows[i];
-        back.push_back({row.path, row.bytes, row.identity});
-        end->restoredBytes += row.bytes;
-      }
+      const std::vector<ResultList::AddedRow> back = RowsBack(end->rows, outcome.restored, end->restoredBytes);
       if (!back.empty()) end->appended = list_.PrepareAppend(back, std::move(selection));
     } catch (...) {
       end->appended.reset();  // out of memory: the window adds the rows itself
@@ -447,15 +451,8 @@ void JobController::StartUndo(RestoreFunction restore) {
 void JobController::UndoDone(std::shared_ptr<UndoEnd> end) {
   JoinWorker();
   UndoOutcome& outcome = end->outcome;
-  if (!end->appended) end->restoredBytes = 0;
   std::vector<ResultList::AddedRow> back;  // only when the worker could not make the list
-  if (!end->appended) {
-    for (const std::size_t i : outcome.restored) {
-      const TrashedRow& row = end->rows[i];
-      back.push_back({row.path, row.bytes, row.identity});
-      end->restoredBytes += row.bytes;
-    }
-  }
+  if (!end->appended) back = RowsBack(end->rows, outcome.restored, end->restoredBytes);
   const std::size_t restored = outcome.restored.size();
   lastPass_ = {PassSummary::Kind::Restored, restored, end->restoredBytes, outcome.failed, outcome.stopped};
   if (outcome.failed > 0 && outcome.firstFailure) {
@@ -463,7 +460,6 @@ void JobController::UndoDone(std::shared_ptr<UndoEnd> end) {
     ending_.undoFailures = outcome.failed;
   }
   lastTrashPass_ = std::move(end->untried);
-  lastTrashBytes_ = end->untriedBytes;
   if (restored == 0) {
     changesDuringJob_.clear();
     freeing_.Free(std::move(end));
@@ -483,7 +479,7 @@ void JobController::UndoDone(std::shared_ptr<UndoEnd> end) {
     }
     changesDuringJob_.clear();
     if (!end->appended) discarded = list.AppendSelected(back);
-    Free(std::move(discarded));
+    freeing_.Free(std::move(discarded));
     if (sortHere) list.Sort(descending);
   });
   freeing_.Free(std::move(end));
@@ -578,7 +574,7 @@ void JobController::SortDone(std::shared_ptr<SortOutcome> sorted) {
     ReplaySelectionChanges(outcome.selection, outcome.order.rows, ranges ? &to : nullptr,
                            outcome.order.rows.size());
     ChangeList([&](ResultList& list) {
-      Free(list.TakeOrder(std::move(outcome.order), std::move(outcome.selection)));
+      freeing_.Free(list.TakeOrder(std::move(outcome.order), std::move(outcome.selection)));
     });
   }
   freeing_.Free(std::move(sorted));  // the old places of the rows, among others

@@ -109,7 +109,7 @@ class JobController : public QObject {
   bool RemovalRecycles() const { return removalRecycles_; }
   // Whether the last trash pass can be undone: it moved files and no search,
   // removal or undo has started since.
-  bool CanUndo() const { return !Busy() && !lastTrashPass_.empty(); }
+  bool CanUndo() const { return !Busy() && !lastTrashPass_.rows.empty(); }
 
   // Empties the list and searches. Ignored while a job runs. A search that
   // fails (out of memory, say) lists nothing and tells why: searchFailed.
@@ -201,17 +201,15 @@ class JobController : public QObject {
     // The rows that stay; none when the worker could not make them (out of
     // memory), and the window drops the removed rows itself.
     std::optional<ResultList::KeptRows> kept;
-    // What an undo of the pass puts back, and their bytes; `recorded` is
-    // false when the worker could not make it, and the window makes it.
-    std::vector<TrashedRow> trashed;
-    std::uint64_t trashedBytes = 0;
+    // What an undo of the pass puts back; `recorded` is false when the
+    // worker could not make it, and the window makes it.
+    TrashPass trashed;
     bool recorded = false;
   };
   // What an undo hands back, made on its worker.
   struct UndoEnd {
     std::vector<TrashedRow> rows;     // those the undo was given; the untried moved out
-    std::vector<TrashedRow> untried;  // those a stop left in the trash, still offered
-    std::uint64_t untriedBytes = 0;
+    TrashPass untried;                // those a stop left in the trash, still offered
     UndoOutcome outcome;
     std::uint64_t restoredBytes = 0;
     // The list with the rows that came back; none when the worker could not
@@ -256,8 +254,6 @@ class JobController : public QObject {
   // `limit` on are not touched.
   void ReplaySelectionChanges(RowSelection& selection, const std::vector<ResultRow>& rows,
                               const std::vector<std::uint32_t>* to, std::size_t limit);
-  // Frees what the list let go of on the freeing thread.
-  void Free(ResultList::Discarded&& discarded);
   // Debug builds check that the state is one the controller declares.
   void CheckState() const;
 
@@ -292,10 +288,9 @@ class JobController : public QObject {
   bool removalRecycles_ = false;
   // The files and bytes the running removal pass or undo was given.
   std::pair<std::size_t, std::uint64_t> passTotal_;
-  // The files the last trash pass moved, in the order moved: what an undo
-  // puts back (moved to the undo's worker while it runs), and their bytes.
-  std::vector<TrashedRow> lastTrashPass_;
-  std::uint64_t lastTrashBytes_ = 0;
+  // The files the last trash pass moved: what an undo puts back (moved to
+  // the undo's worker while it runs).
+  TrashPass lastTrashPass_;
   PassSummary lastPass_;
 };
 
