@@ -162,6 +162,8 @@ TEST_F(WalkTest, FolderVanishingDuringTheWalkIsSkipped) {
   EXPECT_EQ(std::count(paths.begin(), paths.end(), "only-subfolders/deeper/c.bak"), 0);
   EXPECT_EQ(std::count(paths.begin(), paths.end(), "one/two/b.BAK"), 1);
   EXPECT_EQ(outcome.unreadable, 1u);  // gone before it could be read
+  EXPECT_EQ(outcome.firstUnreadable.path, "only-subfolders/");
+  EXPECT_EQ(outcome.firstUnreadable.error, ENOENT);
 }
 
 // A chain of folders made relative to handles: its paths exceed PATH_MAX.
