@@ -56,6 +56,17 @@ void FolderHandleCache::Unpin(WalkFolder& pinned, std::span<WalkFolder* const> c
   Evict(toClose);
 }
 
+bool FolderHandleCache::CloseOldest(std::vector<FileHandle>& toClose) {
+  std::lock_guard lock(mutex_);
+  for (WalkFolder* f = oldest_; f != nullptr; f = f->cached_.newer) {
+    if (f->cached_.pins == 0) {
+      Close(*f, toClose);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool FolderHandleCache::OnList(const WalkFolder& folder) const {
   return folder.cached_.older != nullptr || oldest_ == &folder;
 }

@@ -65,6 +65,11 @@ class FolderHandleCache {
   void Unpin(WalkFolder& pinned, std::span<WalkFolder* const> closed, std::span<FileHandle> reopened,
              WalkFolder& parent, std::vector<FileHandle>& toClose);
 
+  // The process has run out of handles: closes the least recently used
+  // handle that no worker pins, below the budget if need be, so that an open
+  // can be tried again. Returns whether there was one to close.
+  bool CloseOldest(std::vector<FileHandle>& toClose);
+
  private:
   // All under the lock. The list itself: a folder joins it as its handle is
   // opened and leaves it as the handle is closed, within one locked call.

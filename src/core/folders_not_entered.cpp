@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/debug_check.h"
 #include "core/walk_folder.h"
 #include "platform/mount_points.h"
 #include "platform/trash_places.h"
@@ -18,6 +19,13 @@ namespace quillfen {
 // places where a top trash can be met. The home trash is known by its
 // identity, which the walk has for every folder from its parent's listing.
 bool FoldersNotEntered::Prepare(const std::string& start, WalkFolder& root) {
+  QUILLFEN_ASSERT(phase_ == Phase::Learning);
+  const bool inTrash = Learn(start, root);
+  phase_ = Phase::Frozen;
+  return inTrash;
+}
+
+bool FoldersNotEntered::Learn(const std::string& start, WalkFolder& root) {
   const std::string homeTrash = CanonicalFolder(HomeTrashFolder());
   if (struct stat st{}; !homeTrash.empty() && ::stat(homeTrash.c_str(), &st) == 0) {
     homeTrash_ = FileIdentity{st.st_dev, st.st_ino};
@@ -41,11 +49,13 @@ bool FoldersNotEntered::Prepare(const std::string& start, WalkFolder& root) {
 }
 
 bool FoldersNotEntered::IsTrash(const WalkFolder& folder, const DirEntry& entry) const {
+  QUILLFEN_ASSERT(phase_ == Phase::Frozen);
   return (entry.inode == homeTrash_.inode && folder.identity_.device == homeTrash_.device) ||
          (folder.mountTop_ && IsTopTrashName(entry.name));
 }
 
-bool FoldersNotEntered::IsLoopOrTrash(WalkFolder& folder, int dir) const {
+bool FoldersNotEntered::RecordMountIdentity(WalkFolder& folder, int dir) const {
+  QUILLFEN_ASSERT(phase_ == Phase::Frozen);
   if (mountPoints_.empty() || folder.depth_ == 0 || folder.depth_ > maxMountDepth_) return false;
   std::string relative;
   folder.AppendRelativePath(relative);
@@ -53,11 +63,15 @@ bool FoldersNotEntered::IsLoopOrTrash(WalkFolder& folder, int dir) const {
   const bool point = mountPoints_.count(relative) != 0;
   if (!point && mountAncestors_.count(relative) == 0) return false;
   if (const auto identity = IdentityOf(dir)) folder.identity_ = *identity;
-  if (!point) return false;
-  folder.mountTop_ = true;
-  if (folder.identity_ == homeTrash_) return true;
-  for (const WalkFolder* up = folder.parent_; up != nullptr; up = up->parent_) {
-    if (up->identity_ == folder.identity_) return true;
+  folder.mountTop_ = point;
+  return point;
+}
+
+bool FoldersNotEntered::IsLoopOrTrash(const WalkFolder& mountRoot) const {
+  QUILLFEN_ASSERT(phase_ == Phase::Frozen && mountRoot.mountTop_);
+  if (mountRoot.identity_ == homeTrash_) return true;
+  for (const WalkFolder* up = mountRoot.parent_; up != nullptr; up = up->parent_) {
+    if (up->identity_ == mountRoot.identity_) return true;
   }
   return false;
 }

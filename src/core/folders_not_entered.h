@@ -14,8 +14,12 @@ class WalkFolder;
 // ancestors (a bind-mount loop, which would never end), and trashes, whose
 // files would be offered for removal again (removing them orphans their
 // trash entries): the home trash, and ".Trash" and ".Trash-<digits>" at the
-// top of a mounted file system. Everything here is fixed by Prepare before
-// the workers start and only read after, so any worker asks without a lock.
+// top of a mounted file system.
+//
+// Thread rule: everything here is learnt by Prepare, on the calling thread
+// before the workers start, and frozen from then on: only Prepare writes, and
+// every other member is const, so any worker asks without a lock. Prepare
+// asserts that it runs once, and each question that it has run.
 class FoldersNotEntered {
  public:
   // Learns the mounts below `start` and where the home trash is; marks
@@ -28,14 +32,24 @@ class FoldersNotEntered {
   bool IsTrash(const WalkFolder& folder, const DirEntry& entry) const;
 
   // Called by the worker reading `folder` (open as `dir`) before its
-  // subfolders are queued. For folders on the way to a mount, records their
-  // true identity; for a mount's root, whether it is not to be entered: it
+  // subfolders are queued; changes the folder, never this. For folders on
+  // the way to a mount below the start folder, records their true identity
+  // (their parent's listing gave the inode, the device is inherited); a
+  // mount's root is also marked as such. Returns whether `folder` is a
+  // mount's root. Without mounts below the start folder, costs nothing.
+  bool RecordMountIdentity(WalkFolder& folder, int dir) const;
+
+  // Whether a mount's root, its identity recorded, is not to be entered: it
   // repeats an ancestor, or it is the home trash (whose inode in its
   // parent's listing is that of the folder under the mount, so IsTrash
-  // missed it). Without mounts below the start folder, costs nothing.
-  bool IsLoopOrTrash(WalkFolder& folder, int dir) const;
+  // missed it).
+  bool IsLoopOrTrash(const WalkFolder& mountRoot) const;
 
  private:
+  enum class Phase { Learning, Frozen };
+  bool Learn(const std::string& start, WalkFolder& root);
+
+  Phase phase_ = Phase::Learning;
   // Paths below the start folder, without the trailing '/'.
   std::unordered_set<std::string> mountPoints_;
   std::unordered_set<std::string> mountAncestors_;

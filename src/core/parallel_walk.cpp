@@ -3,11 +3,13 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <exception>
 #include <thread>
 #include <vector>
 
+#include "core/debug_check.h"
 #include "core/failure_text.h"
 #include "core/folder_handle_cache.h"
 #include "core/folders_not_entered.h"
@@ -47,14 +49,25 @@ class TreeWalker {
         tickEvery_(settings.tickEvery),
         handles_(settings.handleBudget != 0 ? settings.handleBudget : DefaultHandleBudget(threads_)),
         queue_(stop) {}
+  TreeWalker(const TreeWalker&) = delete;
+  TreeWalker& operator=(const TreeWalker&) = delete;
+  // The folders go with the workers' state; the tick may name one until the
+  // walk is over, so they must not go before.
+  ~TreeWalker() { QUILLFEN_ASSERT(counters_.phase() != WalkCounters::Phase::Walking); }
 
   WalkOutcome Run(const std::string& start, WalkVisitorFactory& visitors,
                   const std::function<void(const WalkProgress&)>& tick) {
     WalkOutcome outcome;
     startHandle_ = FileHandle::Open(start.c_str());
-    if (!startHandle_.ok()) return outcome;
+    if (!startHandle_.ok()) {
+      outcome.openError = errno;
+      return outcome;
+    }
     const auto identity = IdentityOf(startHandle_.fd());
-    if (!identity) return outcome;
+    if (!identity) {
+      outcome.openError = errno;
+      return outcome;
+    }
     root_.identity_ = *identity;
     outcome.opened = true;
     outcome.startIdentity = *identity;
@@ -70,6 +83,7 @@ class TreeWalker {
     threads.reserve(threads_);
     // From here on nothing may leave this function before the workers are
     // joined: a thread destroyed unjoined ends the program.
+    counters_.Begin();
     try {
       for (Worker& worker : workers_) threads.emplace_back([this, &worker] { Work(worker); });
     } catch (...) {  // no thread to be had: those started end at once
@@ -83,6 +97,7 @@ class TreeWalker {
       }
     }
     for (std::thread& thread : threads) thread.join();
+    counters_.End();
 
     outcome.foldersRead = counters_.foldersRead();
     outcome.unreadable = counters_.unreadable();
@@ -96,14 +111,16 @@ class TreeWalker {
   // What one worker keeps between folders, so that it allocates little.
   struct Worker {
     WalkVisitor* visitor = nullptr;
-    std::deque<WalkFolder> folders;  // made by this worker; never move
-    PathStore names;                 // their names
+    // Made by this worker; they never move, and go only with the walker,
+    // once the walk is over: other workers and the tick read them.
+    std::deque<WalkFolder> folders;
+    PathStore names;  // their names
     DirListing listing;
-    std::vector<DirEntry> subfolders;   // of the folder being read
-    std::vector<WalkFolder*> queued;    // of the folder being left
-    std::vector<WalkFolder*> closed;    // ancestors to reopen on the way to a folder
-    std::vector<FileHandle> reopened;   // their handles, by the same index
-    std::vector<FileHandle> toClose;    // let go of by the cache; closed outside its lock
+    std::vector<DirEntry> subfolders;  // of the folder being read
+    std::vector<WalkFolder*> queued;   // of the folder being left
+    std::vector<WalkFolder*> closed;   // ancestors to reopen on the way to a folder
+    std::vector<FileHandle> reopened;  // their handles, by the same index
+    std::vector<FileHandle> toClose;   // let go of by the cache; closed outside its lock
   };
 
   // Nothing thrown here may leave the thread, which would end the program:
@@ -121,12 +138,14 @@ class TreeWalker {
 
   void Read(Worker& worker, WalkFolder& folder) {
     counters_.Reading(folder);
-    FileHandle handle = &folder == &root_ ? std::move(startHandle_) : Open(worker, folder);
+    int error = 0;
+    FileHandle handle = &folder == &root_ ? std::move(startHandle_) : Open(worker, folder, error);
     worker.subfolders.clear();
     if (!handle.ok()) {
-      counters_.Unreadable(folder);
-    } else if (!notEntered_.IsLoopOrTrash(folder, handle.fd())) {
-      if (worker.listing.Read(handle.fd()) != 0) counters_.Unreadable(folder);
+      counters_.Unreadable(folder, error);
+    } else if (!(notEntered_.RecordMountIdentity(folder, handle.fd()) && notEntered_.IsLoopOrTrash(folder))) {
+      error = worker.listing.Read(handle.fd());
+      if (error != 0) counters_.Unreadable(folder, error);
       counters_.Read();
       std::size_t seen = 0;
       for (const DirEntry& entry : worker.listing) {
@@ -144,26 +163,53 @@ class TreeWalker {
 
   // Opens `folder` through its parent's handle, or, when that was closed,
   // from the nearest ancestor still open, offering the handles reopened on
-  // the way to the cache for their waiting subfolders.
-  FileHandle Open(Worker& worker, WalkFolder& folder) {
+  // the way to the cache for their waiting subfolders. When the folder cannot
+  // be reached, the handle is empty and `error` holds the errno value.
+  FileHandle Open(Worker& worker, WalkFolder& folder, int& error) {
     WalkFolder& parent = *folder.parent_;
     const FolderHandleCache::Pinned pinned = handles_.PinNearestOpen(parent, worker.closed);
     worker.reopened.clear();
     worker.reopened.resize(worker.closed.size());
     int at = pinned.dir;
-    bool reached = true;
-    for (std::size_t i = worker.closed.size(); i-- > 0;) {
-      worker.reopened[i] = FileHandle::OpenChild(at, worker.closed[i]->name_);
-      if (!worker.reopened[i].ok()) {
-        reached = false;
-        break;
-      }
-      at = worker.reopened[i].fd();
+    FileHandle handle;
+    std::size_t i = worker.closed.size();
+    for (; i > 0; --i) {
+      worker.reopened[i - 1] = OpenChild(worker, at, *worker.closed[i - 1], i + 1, error);
+      if (!worker.reopened[i - 1].ok()) break;
+      at = worker.reopened[i - 1].fd();
     }
-    FileHandle handle = reached ? FileHandle::OpenChild(at, folder.name_) : FileHandle();
+    if (i == 0) handle = OpenChild(worker, at, folder, 1, error);
     handles_.Unpin(pinned.folder, worker.closed, worker.reopened, parent, worker.toClose);
     worker.toClose.clear();
     return handle;
+  }
+
+  // Opens `folder` in the folder open as `at`. When the process has run out
+  // of handles, closes one the walk can do without and tries again, as bfs
+  // does: the oldest the cache holds, or else one reopened on the way down
+  // (`reopened[spare]` and those above it, never `at`), which was only to be
+  // offered to the cache. Only when there is none left does the folder count
+  // as unreadable.
+  FileHandle OpenChild(Worker& worker, int at, const WalkFolder& folder, std::size_t spare, int& error) {
+    for (;;) {
+      FileHandle handle = FileHandle::OpenChild(at, folder.name_);
+      if (handle.ok()) return handle;
+      error = errno;
+      if ((error != EMFILE && error != ENFILE) || !CloseOneSpare(worker, spare)) return handle;
+    }
+  }
+
+  bool CloseOneSpare(Worker& worker, std::size_t spare) {
+    const bool closed = handles_.CloseOldest(worker.toClose);
+    worker.toClose.clear();
+    if (closed) return true;
+    for (std::size_t j = worker.reopened.size(); j-- > spare;) {
+      if (worker.reopened[j].ok()) {
+        worker.reopened[j] = FileHandle();
+        return true;
+      }
+    }
+    return false;
   }
 
   // After a folder's entries: decides on its subfolders (asking the visitor
@@ -174,13 +220,10 @@ class TreeWalker {
     if (handle.ok() && !worker.subfolders.empty() && !queue_.Ending() && worker.visitor->Descend()) {
       for (const DirEntry& entry : worker.subfolders) {
         if (notEntered_.IsTrash(folder, entry)) continue;
-        WalkFolder& child = worker.folders.emplace_back();
-        child.parent_ = &folder;
-        child.name_ = worker.names.Add(entry.name, std::string_view("\0", 1)).data();
-        child.nameLength_ = static_cast<std::uint32_t>(entry.name.size());
-        child.depth_ = folder.depth_ + 1;
-        child.identity_ = {folder.identity_.device, entry.inode};
-        worker.queued.push_back(&child);
+        const char* name = worker.names.Add(entry.name, std::string_view("\0", 1)).data();
+        worker.queued.push_back(&worker.folders.emplace_back(folder, name,
+                                                             static_cast<std::uint32_t>(entry.name.size()),
+                                                             FileIdentity{folder.identity_.device, entry.inode}));
       }
     }
     if (!worker.queued.empty()) {
@@ -195,7 +238,7 @@ class TreeWalker {
   FolderHandleCache handles_;
   WalkQueue queue_;
   WalkCounters counters_;
-  FoldersNotEntered notEntered_;  // fixed before the workers start
+  FoldersNotEntered notEntered_;  // frozen by Prepare before the workers start
   WalkFolder root_;
   FileHandle startHandle_;  // the start folder's, until the worker that reads it takes it
   std::vector<Worker> workers_;

@@ -59,10 +59,11 @@ unsigned WorkerCount(const WalkSettings& settings);
 
 struct WalkOutcome {
   bool opened = false;         // the start folder could be read
+  int openError = 0;           // when it could not: the errno value its open gave
   FileIdentity startIdentity;  // of the start folder, when opened
   std::uint64_t foldersRead = 0;
-  std::uint64_t unreadable = 0;  // folders that could not be opened or listed
-  std::string firstUnreadable;   // below the start folder
+  std::uint64_t unreadable = 0;      // folders that could not be opened or listed
+  UnreadableFolder firstUnreadable;  // below the start folder
   bool stopped = false;
   bool startInTrash = false;  // the start folder is a trash or lies in one; nothing was read
   // Why the walk failed: the first exception thrown by a visitor, the
@@ -76,7 +77,10 @@ struct WalkOutcome {
 // recursion and with a bounded number of open handles whatever the depth.
 // Below the start folder links are never followed, "." and ".." never entered,
 // and a mount's root that is one of its own ancestors (a bind-mount loop) is
-// not entered. Trashes are never entered either: the home trash, and ".Trash"
+// not entered. A folder that cannot be opened because the process has run
+// out of handles is tried again once a handle the walk keeps is closed; one
+// that cannot be opened or listed is counted, the first with its errno
+// value. Trashes are never entered either: the home trash, and ".Trash"
 // and ".Trash-<digits>" at the top of a mounted file system; when the start
 // folder is or lies in one, nothing is read. Listing a trash would offer files
 // already in it for removal again, and removing them orphans their trash

@@ -144,10 +144,14 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
   outcome.startIdentity = walked.startIdentity;
   outcome.foldersRead = walked.foldersRead;
   outcome.unreadable = walked.unreadable;
-  if (walked.unreadable > 0) outcome.firstUnreadable = request_.startFolder + walked.firstUnreadable;
+  if (walked.unreadable > 0) {
+    outcome.firstUnreadable = request_.startFolder + walked.firstUnreadable.path;
+    outcome.firstUnreadableError = walked.firstUnreadable.error;
+  }
   if (!walked.opened) {  // a start folder that is missing or locked is worth saying so
     outcome.unreadable = 1;
     outcome.firstUnreadable = request_.startFolder;
+    outcome.firstUnreadableError = walked.openError;
   }
   outcome.stopped = walked.stopped || stopped;
   outcome.startInTrash = walked.startInTrash;
@@ -185,9 +189,10 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
 
 SearchOutcome RunSearch(const SearchRequest& request, const LiveSearchOptions& options, const std::atomic<bool>& stop,
                         const std::atomic<bool>& abandon, const std::function<void(const SearchProgress&)>& progress,
-                        const WalkSettings& walk) {
+                        const WalkSettings& walk, const WalkVisitorWrapper& wrap) {
   SearchFinds finds(request, options);
-  const WalkOutcome walked = WalkTree(request.startFolder, finds, walk, stop, [&](const WalkProgress& p) {
+  WalkVisitorFactory& visitors = wrap ? wrap(finds) : finds;
+  const WalkOutcome walked = WalkTree(request.startFolder, visitors, walk, stop, [&](const WalkProgress& p) {
     if (progress) progress(finds.Progress(p));
   });
   return finds.List(walked, stop.load(), abandon.load());

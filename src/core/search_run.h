@@ -48,6 +48,7 @@ struct SearchOutcome {
   std::uint64_t foldersRead = 0;
   std::uint64_t unreadable = 0;  // folders that could not be read
   std::string firstUnreadable;   // full path of one of them
+  int firstUnreadableError = 0;  // the errno value that made it unreadable
   bool stopped = false;
   bool startInTrash = false;  // the folder is a trash or lies in one, so nothing was searched
   // Why the search failed (running out of memory, say); it then lists nothing.
@@ -93,6 +94,12 @@ class SearchFinds final : public WalkVisitorFactory {
   std::atomic<std::uint64_t> bytesFound_{0};
 };
 
+// Stands between a search's walk and its visitors: given the search's own
+// maker of visitors, returns the one the walk is to use, which must hand
+// every call on to a visitor `finds` made and outlive the search. A test
+// holds the walk at a file of its choosing through one.
+using WalkVisitorWrapper = std::function<WalkVisitorFactory&(WalkVisitorFactory& finds)>;
+
 // Lists, from one walk of `request.startFolder`, the rows that walking it
 // once per mask would give: the custom items, then each built-in mask that
 // is ticked when its turn comes after the walk (an unticked one adds
@@ -101,9 +108,10 @@ class SearchFinds final : public WalkVisitorFactory {
 // The rows are sorted ascending by the sort column read at the end. Setting
 // `stop` ends the walk early and lists what was found; setting `abandon`
 // as well skips the listing. A walk that fails lists nothing and says why
-// in `failure`; what fails after the walk (sorting, say) is thrown.
+// in `failure`; what fails after the walk (sorting, say) is thrown. `wrap`,
+// when given, stands between the walk and the search's visitors.
 SearchOutcome RunSearch(const SearchRequest& request, const LiveSearchOptions& options, const std::atomic<bool>& stop,
                         const std::atomic<bool>& abandon, const std::function<void(const SearchProgress&)>& progress,
-                        const WalkSettings& walk = {});
+                        const WalkSettings& walk = {}, const WalkVisitorWrapper& wrap = {});
 
 }  // namespace quillfen

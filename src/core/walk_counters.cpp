@@ -2,19 +2,32 @@
 
 #include <utility>
 
+#include "core/debug_check.h"
 #include "core/walk_folder.h"
 
 namespace quillfen {
 
-void WalkCounters::Unreadable(const WalkFolder& folder) {
+void WalkCounters::Begin() {
+  QUILLFEN_ASSERT(phase_ == Phase::Before);
+  phase_ = Phase::Walking;
+}
+
+void WalkCounters::End() {
+  QUILLFEN_ASSERT(phase_ == Phase::Walking);
+  phase_ = Phase::Over;
+}
+
+void WalkCounters::Unreadable(const WalkFolder& folder, int error) {
   if (unreadable_.fetch_add(1, std::memory_order_relaxed) != 0) return;
-  std::string relative;
-  folder.AppendRelativePath(relative);
+  UnreadableFolder first{{}, error};
+  folder.AppendRelativePath(first.path);
   std::lock_guard lock(mutex_);
-  firstUnreadable_ = std::move(relative);
+  firstUnreadable_ = std::move(first);
 }
 
 WalkProgress WalkCounters::Progress() const {
+  // The folder named below may be freed once the walk is over.
+  QUILLFEN_ASSERT(phase_ == Phase::Walking);
   WalkProgress progress;
   progress.foldersRead = foldersRead();
   progress.unreadable = unreadable();
@@ -24,7 +37,7 @@ WalkProgress WalkCounters::Progress() const {
   return progress;
 }
 
-std::string WalkCounters::firstUnreadable() const {
+UnreadableFolder WalkCounters::firstUnreadable() const {
   std::lock_guard lock(mutex_);
   return firstUnreadable_;
 }

@@ -19,6 +19,14 @@ namespace quillfen {
 // handle cache's lock.
 class WalkFolder {
  public:
+  // The start folder.
+  WalkFolder() = default;
+  // A subfolder of `parent` named `name` (NUL-terminated, kept alive by the walk).
+  WalkFolder(WalkFolder& parent, const char* name, std::uint32_t nameLength, FileIdentity identity)
+      : parent_(&parent), name_(name), nameLength_(nameLength), depth_(parent.depth_ + 1), identity_(identity) {}
+  WalkFolder(const WalkFolder&) = delete;
+  WalkFolder& operator=(const WalkFolder&) = delete;
+
   // 0 for the start folder.
   std::uint32_t depth() const { return depth_; }
   // Appends the folder's path below the start folder, each name followed by '/'.
@@ -29,10 +37,21 @@ class WalkFolder {
   friend class FolderHandleCache;
   friend class FoldersNotEntered;
 
-  WalkFolder* parent_ = nullptr;
-  const char* name_ = "";  // NUL-terminated
-  std::uint32_t nameLength_ = 0;
-  std::uint32_t depth_ = 0;
+  // The folder's place in the tree. Besides the workers, the progress tick
+  // reads these on the calling thread, without a lock, for whichever folder a
+  // worker last started (WalkCounters::Progress). That is safe for two
+  // reasons: they are set as the folder is made, before any other thread can
+  // see it, and never change (they are const); and folders are freed only
+  // with the walk, after every worker is joined and the last tick has run
+  // (WalkCounters asserts that no tick comes after the walk, and the walker
+  // that the walk is over before it frees its folders).
+  WalkFolder* const parent_ = nullptr;
+  const char* const name_ = "";  // NUL-terminated
+  const std::uint32_t nameLength_ = 0;
+  const std::uint32_t depth_ = 0;
+
+  // Written only by the worker reading the folder, as said above; the tick
+  // never reads them.
   FileIdentity identity_;  // the device is inherited unless the folder is a mount's root
   bool mountTop_ = false;  // the root of a mounted file system, where its top trashes lie
   FolderHandleCache::Entry cached_;

@@ -248,7 +248,7 @@ void JobController::StartSearch(SearchRequest request, SearchFunction search) {
 void JobController::SearchDone(std::shared_ptr<SearchResult> result) {
   JoinWorker();
   SearchOutcome* outcome = &result->outcome;
-  lastSearch_ = {outcome->foldersRead, outcome->unreadable,   outcome->firstUnreadable,
+  lastSearch_ = {outcome->foldersRead, outcome->unreadable,   outcome->firstUnreadable, outcome->firstUnreadableError,
                  outcome->stopped,     outcome->startInTrash, outcome->failure};
   if (outcome->startOpened) searchedIdentity_ = outcome->startIdentity;
   // A failed search may have missed any part of the tree: its rows, if it

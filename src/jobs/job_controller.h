@@ -28,6 +28,7 @@ struct SearchSummary {
   std::uint64_t foldersRead = 0;
   std::uint64_t unreadable = 0;
   std::string firstUnreadable;
+  int firstUnreadableError = 0;  // the errno value that made it unreadable
   bool stopped = false;
   bool startInTrash = false;
   // Why the search failed; it then listed nothing.

@@ -1,6 +1,7 @@
 #include "ui/status_text.h"
 
 #include "core/size_text.h"
+#include "platform/folder_read_reason.h"
 #include "ui/path_text.h"
 
 namespace quillfen {
@@ -72,7 +73,11 @@ StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selecte
   if (search.stopped) text += QString::fromUtf8("　（搜尋已停止）");
   if (search.startInTrash) text += QString::fromUtf8("　搜尋的資料夾位於資源回收筒內，不搜尋資源回收筒");
   if (search.unreadable == 0) return {text, {}};
-  text += QString::fromUtf8("　%1 個資料夾無法讀取，例如：").arg(search.unreadable);
+  text += QString::fromUtf8("　%1 個資料夾無法讀取").arg(search.unreadable);
+  // The reason is that of the folder named after it.
+  const std::string reason = FolderReadReason(search.firstUnreadableError);
+  if (!reason.empty()) text += QString::fromUtf8("（") + PathText(reason) + QString::fromUtf8("）");
+  text += QString::fromUtf8("，例如：");
   return {text, PathText(search.firstUnreadable)};
 }
 

@@ -13,15 +13,97 @@
 #include <vector>
 
 #include "core/built_in_masks.h"
-#include "core/row_order.h"
 #include "core/search_run.h"
-#include "core/search_text.h"
-#include "platform/wildcard_mask.h"
-#include "text/blank_trim.h"
 
 namespace quillfen::testing {
 
 using Rows = std::vector<std::pair<std::string, std::uint64_t>>;
+
+// The reference's own rules, written as plainly as they are stated and
+// sharing no code with the search's matcher and splitter, so that a fault in
+// those shows as a difference rather than in both.
+
+// The length of the character at name[i]: a well-formed UTF-8 sequence
+// (shortest form, no surrogate, at most U+10FFFF), else one byte.
+inline std::size_t ReferenceCharLength(std::string_view name, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(name[i + k]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  // The lead byte's high bits give the length; its low bits start the code.
+  std::size_t length = 0;
+  if ((lead & 0xE0) == 0xC0) length = 2;
+  if ((lead & 0xF0) == 0xE0) length = 3;
+  if ((lead & 0xF8) == 0xF0) length = 4;
+  if (length == 0) return 1;
+  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};  // below these, a shorter form exists
+  char32_t code = lead & (0x7F >> length);
+  if (i + length > name.size()) return 1;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return 1;
+    code = code << 6 | (byte(k) & 0x3F);
+  }
+  if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 1;
+  return length;
+}
+
+inline char ReferenceFold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A plain recursive glob: '*' any run of characters, '?' one character,
+// other bytes themselves, ASCII letters without regard to case.
+inline bool ReferenceGlob(std::string_view mask, std::string_view name) {
+  if (mask.empty()) return name.empty();
+  if (mask[0] == '*') {
+    return ReferenceGlob(mask.substr(1), name) ||
+           (!name.empty() && ReferenceGlob(mask, name.substr(ReferenceCharLength(name, 0))));
+  }
+  if (name.empty()) return false;
+  if (mask[0] == '?') return ReferenceGlob(mask.substr(1), name.substr(ReferenceCharLength(name, 0)));
+  return ReferenceFold(mask[0]) == ReferenceFold(name[0]) && ReferenceGlob(mask.substr(1), name.substr(1));
+}
+
+// The empty mask is "*.*"; a mask ending in ".*" also matches where the
+// name has no dot at that point; a mask naming a folder matches nothing.
+inline bool ReferenceMatches(std::string_view mask, std::string_view name) {
+  if (mask.empty()) mask = "*.*";
+  if (mask.find('/') != std::string_view::npos) return false;
+  const bool dotStar = mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*";
+  return ReferenceGlob(mask, name) || (dotStar && ReferenceGlob(mask.substr(0, mask.size() - 2), name));
+}
+
+// Cuts every leading and trailing byte of code 32 or less.
+inline std::string ReferenceTrim(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+  return std::string(text);
+}
+
+// The custom masks, untrimmed: with a ';', the pieces between the ';', CRs
+// and LFs that no quote (single or double, to the same mark or the end)
+// encloses, each without its leading spaces, the empty ones dropped;
+// without one, the whole text.
+inline std::vector<std::string> ReferenceCustomMasks(std::string_view text) {
+  if (text.find(';') == std::string_view::npos) return {std::string(text)};
+  std::vector<std::string> pieces(1);
+  char quote = 0;
+  for (const char c : text) {
+    if (quote == 0 && (c == ';' || c == '\r' || c == '\n')) {
+      pieces.emplace_back();
+      continue;
+    }
+    if (quote == 0 && (c == '"' || c == '\'')) {
+      quote = c;
+    } else if (c == quote) {
+      quote = 0;
+    }
+    pieces.back() += c;
+  }
+  std::vector<std::string> masks;
+  for (std::string& piece : pieces) {
+    piece.erase(0, piece.find_first_not_of(' '));
+    if (!piece.empty()) masks.push_back(piece);
+  }
+  return masks;
+}
 
 // The search written plainly, one recursive walk per mask, each folder listed
 // twice (its matching files, then its subfolders): an independent reference.
@@ -38,7 +120,7 @@ inline void ReferenceScan(const std::string& folder, std::string_view mask, bool
   };
   list([&](const std::string& name) {
     struct stat st;
-    if (isDir(name) || !WildcardMask(mask).Matches(name) || ::lstat((folder + name).c_str(), &st) != 0) return;
+    if (isDir(name) || !ReferenceMatches(mask, name) || ::lstat((folder + name).c_str(), &st) != 0) return;
     rows.emplace_back(folder + name, st.st_size);
   });
   if (!recurse) return;
@@ -57,12 +139,8 @@ struct Options {
 inline Rows Reference(const std::string& folder, const Options& options) {
   Rows rows;
   if (options.custom) {
-    if (options.customText.find(';') != std::string::npos) {
-      for (const std::string& item : SplitCustomTypes(options.customText)) {
-        ReferenceScan(folder, TrimControlsAndSpaces(item), options.subdir, rows);
-      }
-    } else {
-      ReferenceScan(folder, TrimControlsAndSpaces(options.customText), options.subdir, rows);
+    for (const std::string& mask : ReferenceCustomMasks(options.customText)) {
+      ReferenceScan(folder, ReferenceTrim(mask), options.subdir, rows);
     }
   }
   for (std::size_t k = 0; k < kBuiltInMasks.size(); ++k) {

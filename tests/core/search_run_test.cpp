@@ -1,5 +1,6 @@
 #include "core/search_run.h"
 
+#include <cerrno>
 #include <random>
 #include <thread>
 
@@ -112,19 +113,7 @@ TEST(RunSearch, AMissingStartFolderFindsNothingAndIsCountedAsUnreadable) {
   EXPECT_FALSE(outcome.startOpened);
   EXPECT_EQ(outcome.unreadable, 1u);
   EXPECT_EQ(outcome.firstUnreadable, tree.Path("nowhere/"));
-}
-
-// The search as RunSearch puts it together, with each worker's visitor
-// wrapped so that the test acts at a file of its choosing.
-SearchOutcome RunWrapped(const SearchRequest& request, const LiveSearchOptions& live, const std::atomic<bool>& stop,
-                         const WrappedVisitors::BeforeFile& before,
-                         const std::function<void(const SearchProgress&)>& progress, const WalkSettings& walk) {
-  SearchFinds finds(request, live);
-  WrappedVisitors visitors(finds, before);
-  const WalkOutcome walked = WalkTree(request.startFolder, visitors, walk, stop, [&](const WalkProgress& p) {
-    if (progress) progress(finds.Progress(p));
-  });
-  return finds.List(walked, stop.load(), false);
+  EXPECT_EQ(outcome.firstUnreadableError, ENOENT);
 }
 
 TEST(RunSearch, BuiltInTicksAreReadAfterTheWalk) {
@@ -141,18 +130,18 @@ TEST(RunSearch, BuiltInTicksAreReadAfterTheWalk) {
   std::atomic<bool> first{true};
   std::vector<std::string> reports;
   const std::atomic<bool> never{false};
-  const SearchOutcome outcome = RunWrapped(
-      request, live, never,
-      [&](const WalkFolder&, const DirEntry&) {
-        if (!first.exchange(false)) return;
-        reported.Wait();
-        live.builtInTicked[5] = true;
-      },
+  WrappedVisitors wrapped([&](const WalkFolder&, const DirEntry&) {
+    if (!first.exchange(false)) return;
+    reported.Wait();
+    live.builtInTicked[5] = true;
+  });
+  const SearchOutcome outcome = RunSearch(
+      request, live, never, never,
       [&](const SearchProgress& progress) {
         reports.push_back(progress.currentFolder);
         reported.Open();
       },
-      {3, 0, std::chrono::milliseconds(1)});
+      {3, 0, std::chrono::milliseconds(1)}, wrapped.Wrapper());
   EXPECT_EQ(Sorted(RowsOf(outcome)), Sorted(Reference(tree.root(), final)));
   ASSERT_FALSE(reports.empty());
   for (const std::string& folder : reports) EXPECT_EQ(folder.rfind(tree.root(), 0), 0u) << folder;
@@ -173,8 +162,9 @@ TEST(RunSearch, StopListsWhatWasFoundSoFarAndAbandonListsNothing) {
       // Stopped at the start folder's first file: no subfolder is read, and
       // what was found is listed, sorted.
       std::atomic<bool> stop{false};
-      const SearchOutcome outcome = RunWrapped(
-          request, live, stop, [&](const WalkFolder&, const DirEntry&) { stop = true; }, {}, {threads});
+      const std::atomic<bool> never{false};
+      WrappedVisitors wrapped([&](const WalkFolder&, const DirEntry&) { stop = true; });
+      const SearchOutcome outcome = RunSearch(request, live, stop, never, {}, {threads}, wrapped.Wrapper());
       EXPECT_TRUE(outcome.stopped);
       const Rows some = Sorted(RowsOf(outcome));
       EXPECT_FALSE(some.empty());

@@ -1,15 +1,20 @@
 #include "core/parallel_walk.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -17,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "reference_search.h"
+#include "settings/unprivileged.h"
 #include "temp_tree.h"
 #include "walk_visitors.h"
 
@@ -79,10 +85,10 @@ TEST_F(WalkTest, MissingFolderAndFolderMasksGiveNothing) {
 // What the visitors of one walk recorded, from any worker.
 struct Record {
   std::mutex mutex;
-  std::vector<std::string> paths;     // below the start folder
-  std::function<void()> onFile;       // called under the lock, after a file is recorded
+  std::vector<std::string> paths;       // below the start folder
+  std::function<void()> onFile;         // called under the lock, after a file is recorded
   std::vector<std::thread::id> seenBy;  // per visitor, the thread it was called on
-  bool shared = false;                // some visitor was called on two threads
+  bool shared = false;                  // some visitor was called on two threads
 
   std::vector<std::string> Sorted() {
     std::lock_guard lock(mutex);
@@ -156,6 +162,8 @@ TEST_F(WalkTest, FolderVanishingDuringTheWalkIsSkipped) {
   EXPECT_EQ(std::count(paths.begin(), paths.end(), "only-subfolders/deeper/c.bak"), 0);
   EXPECT_EQ(std::count(paths.begin(), paths.end(), "one/two/b.BAK"), 1);
   EXPECT_EQ(outcome.unreadable, 1u);  // gone before it could be read
+  EXPECT_EQ(outcome.firstUnreadable.path, "only-subfolders/");
+  EXPECT_EQ(outcome.firstUnreadable.error, ENOENT);
 }
 
 // A chain of folders made relative to handles: its paths exceed PATH_MAX.
@@ -212,6 +220,77 @@ TEST(DeepWalk, ATreeDeeperThanTheHandleBudgetListsEveryFile) {
   EXPECT_EQ(std::system(("rm -rf " + tree.Path("d") + " " + tree.Path("side")).c_str()), 0);
 }
 
+// The open-file limit that leaves `free` descriptors to be opened: open
+// fails once every number below the limit is taken.
+rlim_t LimitLeaving(int free) {
+  std::set<int> open;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    open.insert(std::atoi(entry.path().filename().c_str()));
+  }
+  int number = 0;
+  for (; free > 0; ++number) {
+    if (open.count(number) == 0) --free;
+  }
+  return static_cast<rlim_t>(number);
+}
+
+// A chain of folders, each holding a file and two subfolders: the chain goes
+// on through the one the folder lists first, and the other holds a file. A
+// walk with one worker reads the subfolder listed first first, so each
+// level's handle is wanted for its side folder until the walk comes back up.
+void MakeChainListedFirst(const std::string& root, int levels) {
+  std::string folder = root;
+  for (int i = 0; i < levels; ++i) {
+    for (const char* name : {"a", "b"}) ASSERT_EQ(::mkdir((folder + name).c_str(), 0755), 0);
+    std::string first;
+    DIR* dir = ::opendir(folder.c_str());
+    ASSERT_NE(dir, nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+      if (first.empty() && (entry->d_name == std::string_view("a") || entry->d_name == std::string_view("b"))) {
+        first = entry->d_name;
+      }
+    }
+    ::closedir(dir);
+    for (const std::string& file : {folder + "f.obj", folder + (first == "a" ? "b" : "a") + "/s.obj"}) {
+      const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_GE(fd, 0);
+      ::close(fd);
+    }
+    folder += first + "/";
+  }
+}
+
+// A process out of handles: the walk wants a handle kept for every level of
+// the tree, far beyond the process's limit though within the walk's budget.
+// Opening a folder then closes the handles the walk keeps, oldest first, and
+// tries again, so every folder is read. The limit leaves ten handles free,
+// more than the walk ever needs open at once: the start folder's, the one
+// pinned, the one reopened last and the one being opened.
+TEST(DeepWalk, RunningOutOfHandlesClosesKeptOnesInsteadOfSkippingFolders) {
+  TempTree tree;
+  constexpr int kLevels = 200;
+  MakeChainListedFirst(tree.root(), kLevels);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(100);
+    limit.rlim_cur = LimitLeaving(10);
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(100);
+    Record record;
+    Recorders recorders(record);
+    const std::atomic<bool> never{false};
+    const WalkOutcome outcome = WalkTree(tree.root(), recorders, {1, 1000}, never, {});
+    if (outcome.unreadable != 0) ::_exit(1);
+    ::_exit(record.Sorted().size() == 2u * kLevels ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 100) GTEST_SKIP() << "cannot lower the open-file limit here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(DeepWalk, PathsBeyondPathMaxAreNamedInFull) {
   TempTree tree;
   const std::string segment(200, 'd');
@@ -224,30 +303,31 @@ TEST(DeepWalk, PathsBeyondPathMaxAreNamedInFull) {
   EXPECT_EQ(std::system(("rm -rf " + tree.Path(segment) + " " + tree.Path("side")).c_str()), 0);
 }
 
-TEST(UnreadableFolders, ContributeNothingAndAreCounted) {
+// A locked folder contributes nothing and is counted, named and given its
+// reason, below the start folder and as the start folder itself. Root reads
+// every folder, so the searches run as an unprivileged user.
+TEST(UnreadableFolders, ContributeNothingAndAreCountedWithTheReason) {
   TempTree tree;
   tree.File("open/a.bak");
   tree.File("locked/b.bak");
   tree.File("locked/inner/c.bak");
-  ::chmod(tree.Path("locked").c_str(), 0);
-  // Root reads every folder, so search as an unprivileged user in a child.
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(100);
+  ASSERT_EQ(::chmod(tree.Path("locked").c_str(), 0), 0);
+  const int failed = RunUnprivileged([&] {
     Options options;
     options.custom = true;
     options.customText = "*.bak";
-    const SearchOutcome outcome = RunWith(tree.root(), options);
-    const Rows rows = RowsOf(outcome);
-    const bool onlyOpen = rows.size() == 1 && rows[0].first == tree.Path("open/a.bak");
-    const bool counted = outcome.unreadable == 1 && outcome.firstUnreadable == tree.Path("locked/");
-    ::_exit(onlyOpen && counted ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 100) GTEST_SKIP() << "cannot drop privileges here";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const SearchOutcome below = RunWith(tree.root(), options);
+    const Rows rows = RowsOf(below);
+    if (rows.size() != 1 || rows[0].first != tree.Path("open/a.bak")) return 1;
+    if (below.unreadable != 1 || below.firstUnreadable != tree.Path("locked/")) return 2;
+    if (below.firstUnreadableError != EACCES) return 3;
+    const SearchOutcome start = RunWith(tree.Path("locked/"), options);
+    if (start.startOpened || !start.rows.rows.empty() || start.unreadable != 1) return 4;
+    if (start.firstUnreadable != tree.Path("locked/") || start.firstUnreadableError != EACCES) return 5;
+    return 0;
+  });
+  if (failed == 90) GTEST_SKIP() << "cannot drop privileges here";
+  EXPECT_EQ(failed, 0);
 }
 
 TEST(BindMountLoop, IsEnteredOnce) {

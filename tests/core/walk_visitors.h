@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/parallel_walk.h"
+#include "core/search_run.h"
 #include "gate.h"
 
 namespace quillfen::testing {
@@ -22,20 +23,27 @@ class VisitorsOf final : public WalkVisitorFactory {
   std::deque<Visitor> visitors_;
 };
 
-// Wraps each visitor another factory makes: `before` runs on the worker
-// before each file is handed on, so that a test can stop or hold the walk at
-// a file of its choosing.
+// Stands between a search's walk and its visitors, as RunSearch's `wrap`:
+// `before` runs on the worker ahead of each file handed on, so that a test
+// can stop or hold the walk at a file of its choosing.
 class WrappedVisitors final : public WalkVisitorFactory {
  public:
   using BeforeFile = std::function<void(const WalkFolder& folder, const DirEntry& entry)>;
-  WrappedVisitors(WalkVisitorFactory& inner, BeforeFile before) : inner_(inner), before_(std::move(before)) {}
+  explicit WrappedVisitors(BeforeFile before) : before_(std::move(before)) {}
 
-  WalkVisitor& MakeVisitor() override { return wrappers_.emplace_back(inner_.MakeVisitor(), before_); }
+  // For RunSearch: wraps each visitor the search's own maker makes.
+  WalkVisitorWrapper Wrapper() {
+    return [this](WalkVisitorFactory& inner) -> WalkVisitorFactory& {
+      inner_ = &inner;
+      return *this;
+    };
+  }
+  WalkVisitor& MakeVisitor() override { return wrappers_.emplace_back(inner_->MakeVisitor(), before_); }
 
  private:
-  class Wrapper final : public WalkVisitor {
+  class OneWrapped final : public WalkVisitor {
    public:
-    Wrapper(WalkVisitor& inner, const BeforeFile& before) : inner_(inner), before_(before) {}
+    OneWrapped(WalkVisitor& inner, const BeforeFile& before) : inner_(inner), before_(before) {}
     void File(const WalkFolder& folder, int dir, const DirEntry& entry) override {
       before_(folder, entry);
       inner_.File(folder, dir, entry);
@@ -47,10 +55,9 @@ class WrappedVisitors final : public WalkVisitorFactory {
     const BeforeFile& before_;
   };
 
-  WalkVisitorFactory& inner_;
+  WalkVisitorFactory* inner_ = nullptr;
   const BeforeFile before_;
-  std::deque<Wrapper> wrappers_;
+  std::deque<OneWrapped> wrappers_;
 };
-
 
 }  // namespace quillfen::testing

@@ -1,3 +1,5 @@
+#include <cerrno>
+
 #include <QtTest>
 
 #include "ui/status_text.h"
@@ -18,6 +20,27 @@ class TestStatusText : public QObject {
     QVERIFY2(totals.text.endsWith(QString::fromUtf8("　") + reason), qPrintable(totals.text));
     QVERIFY(totals.text.startsWith(QString::fromUtf8("共 0 個檔案")));
     QVERIFY(totals.path.isEmpty());
+  }
+
+  void unreadableFoldersAreCountedWithTheFirstOnesReasonAndPath() {
+    struct Case {
+      int error;
+      const char* text;
+    };
+    const Case cases[] = {
+        {EACCES, "　2 個資料夾無法讀取（權限不足），例如："},
+        {ENOENT, "　2 個資料夾無法讀取（資料夾已不存在），例如："},
+        {0, "　2 個資料夾無法讀取，例如："},  // no reason known
+    };
+    for (const Case& c : cases) {
+      SearchSummary search;
+      search.unreadable = 2;
+      search.firstUnreadable = "/x/locked/";
+      search.firstUnreadableError = c.error;
+      const quillfen::StatusText status = TotalsText(0, 0, 0, 0, search);
+      QVERIFY2(status.text.endsWith(QString::fromUtf8(c.text)), qPrintable(status.text));
+      QCOMPARE(status.path, QString::fromUtf8("/x/locked/"));
+    }
   }
 
   void aFailedSearchSaysOnlyThatItFailedAndWhy() {
