@@ -3,7 +3,7 @@
 #include <charconv>
 #include <iterator>
 
-#include "core/general_float.h"
+#include "core/fifteen_digits.h"
 
 namespace quillfen {
 

@@ -12,9 +12,9 @@
 
 #include "platform/listed_file_check.h"
 #include "platform/listed_path.h"
-#include "platform/removal_text.h"
+#include "platform/removal_reasons.h"
 #include "platform/rename_no_replace.h"
-#include "platform/trash_cans.h"
+#include "platform/user_trash.h"
 
 namespace quillfen {
 namespace {

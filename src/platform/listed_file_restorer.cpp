@@ -3,8 +3,8 @@
 #include <cerrno>
 
 #include "platform/listed_path.h"
-#include "platform/removal_text.h"
-#include "platform/trash_can.h"
+#include "platform/removal_reasons.h"
+#include "platform/trash_directory.h"
 
 namespace quillfen {
 

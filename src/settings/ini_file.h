@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/ini_lookup.h"
 #include "settings/ini_splice.h"
-#include "settings/ini_text.h"
 #include "settings/settings_location.h"
 
 namespace quillfen {

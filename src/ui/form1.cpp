@@ -17,7 +17,7 @@
 #include <system_error>
 
 #include "core/built_in_masks.h"
-#include "core/search_text.h"
+#include "core/custom_mask_list.h"
 #include "core/size_text.h"
 #include "platform/program_path.h"
 #include "settings/user_choices.h"

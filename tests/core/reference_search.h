@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/built_in_masks.h"
+#include "core/custom_mask_list.h"
 #include "core/row_order.h"
 #include "core/search_run.h"
-#include "core/search_text.h"
 #include "platform/wildcard_mask.h"
 #include "text/blank_trim.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/general_float.h"
+#include "core/fifteen_digits.h"
 
 namespace quillfen {
 namespace {

@@ -19,8 +19,8 @@
 
 #include "platform/listed_file_remover.h"
 #include "platform/listed_file_restorer.h"
-#include "platform/trash_can.h"
-#include "platform/trash_cans.h"
+#include "platform/trash_directory.h"
+#include "platform/user_trash.h"
 #include "private_mounts.h"
 #include "settings/unprivileged.h"
 #include "temp_tree.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/ini_text.h"
+#include "settings/ini_lookup.h"
 
 namespace quillfen {
 namespace {

@@ -1,4 +1,4 @@
-#include "settings/ini_text.h"
+#include "settings/ini_lookup.h"
 
 #include "settings/ini_lines.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/dir_reader.h"
-#include "platform/trash_can.h"
+#include "platform/trash_directory.h"
 #include "platform/trash_placement.h"
 
 namespace quillfen {

@@ -1,4 +1,4 @@
-#include "platform/trash_can.h"
+#include "platform/trash_directory.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 
 #include "platform/listed_file_check.h"
 #include "platform/rename_no_replace.h"
-#include "platform/trash_info.h"
+#include "platform/trash_info_format.h"
 #include "platform/write_all.h"
 
 namespace quillfen {

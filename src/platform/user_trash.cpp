@@ -1,4 +1,4 @@
-#include "platform/trash_cans.h"
+#include "platform/user_trash.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include "platform/folder_contains.h"
 #include "platform/mount_points.h"
 #include "platform/private_folders.h"
-#include "platform/trash_places.h"
+#include "platform/trash_directory_paths.h"
 
 namespace quillfen {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/search_text.h"
+#include "core/custom_mask_list.h"
 
 namespace quillfen {
 

@@ -1,4 +1,4 @@
-#include "core/general_float.h"
+#include "core/fifteen_digits.h"
 
 #include <cmath>
 #include <cstdio>
