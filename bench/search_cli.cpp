@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/custom_mask_list.h"
 #include "core/search_run.h"
+#include "core/start_folder.h"
 
 namespace {
 

@@ -2,12 +2,6 @@
 
 namespace quillfen {
 
-std::string WithTrailingSeparator(std::string_view folder) {
-  std::string result(folder);
-  if (result.empty() || result.back() != '/') result += '/';
-  return result;
-}
-
 std::vector<std::string> SplitCustomTypes(std::string_view text) {
   std::vector<std::string> items;
   std::size_t i = 0;
