@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dir_reader.h"
+#include "platform/file_handle.h"
 
 struct open_how;
 

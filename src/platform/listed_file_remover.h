@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/dir_reader.h"
+#include "platform/file_identity.h"
 #include "platform/folder_chain.h"
 #include "platform/removal_result.h"
 

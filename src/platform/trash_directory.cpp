@@ -8,6 +8,7 @@
 #include <random>
 #include <string_view>
 
+#include "platform/dir_reader.h"
 #include "platform/listed_file_check.h"
 #include "platform/rename_no_replace.h"
 #include "platform/trash_info_format.h"

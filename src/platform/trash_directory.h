@@ -7,7 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/dir_reader.h"
+#include "platform/file_handle.h"
+#include "platform/file_identity.h"
 
 namespace quillfen {
 

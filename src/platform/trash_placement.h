@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/dir_reader.h"
+#include "platform/file_identity.h"
 
 namespace quillfen {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dir_reader.h"
+#include "platform/file_identity.h"
 #include "platform/trash_directory.h"
 #include "platform/trash_placement.h"
 

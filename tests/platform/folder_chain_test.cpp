@@ -10,6 +10,7 @@
 #include <string>
 
 #include "deep_path.h"
+#include "platform/file_identity.h"
 #include "temp_tree.h"
 
 namespace quillfen {
