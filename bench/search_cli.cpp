@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/search_run.h"
-#include "core/search_text.h"
+#include "core/start_folder.h"
 
 namespace {
 

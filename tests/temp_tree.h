@@ -15,7 +15,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/dir_reader.h"
+#include "platform/file_identity.h"
 
 namespace quillfen::testing {
 

@@ -9,7 +9,7 @@
 #include "core/debug_check.h"
 #include "core/walk_folder.h"
 #include "platform/mount_points.h"
-#include "platform/trash_places.h"
+#include "platform/trash_directory_paths.h"
 
 namespace quillfen {
 

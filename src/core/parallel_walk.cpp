@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/debug_check.h"
-#include "core/failure_text.h"
+#include "core/failure_reason.h"
 #include "core/folder_handle_cache.h"
 #include "core/folders_not_entered.h"
 #include "core/path_store.h"

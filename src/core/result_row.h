@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/path_store.h"
-#include "platform/dir_reader.h"
+#include "platform/file_identity.h"
 
 namespace quillfen {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/built_in_masks.h"
-#include "core/search_text.h"
+#include "core/custom_mask_list.h"
 #include "platform/wildcard_mask.h"
 #include "text/blank_trim.h"
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <iterator>
 
-#include "core/general_float.h"
+#include "core/fifteen_digits.h"
 
 namespace quillfen {
 
@@ -21,7 +21,7 @@ SizeTexts FormatSize(std::uint32_t high, std::uint32_t low) {
     return {std::move(size), std::to_string(low)};
   }
   const double value = static_cast<double>((std::uint64_t{high} << 32) | low);
-  return {GeneralFloatText(value * 0x1p-30) + " GB", GeneralFloatText(value)};
+  return {FormatFifteenDigits(value * 0x1p-30) + " GB", FormatFifteenDigits(value)};
 }
 
 SizeTexts FormatSize(std::uint64_t bytes) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/folder_handle_cache.h"
-#include "platform/dir_reader.h"
+#include "platform/file_identity.h"
 
 namespace quillfen {
 

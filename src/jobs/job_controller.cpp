@@ -6,7 +6,7 @@
 #include <exception>
 #include <iterator>
 
-#include "core/failure_text.h"
+#include "core/failure_reason.h"
 
 namespace quillfen {
 namespace {

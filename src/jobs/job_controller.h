@@ -18,7 +18,7 @@
 #include "core/removal_pass.h"
 #include "core/result_list.h"
 #include "core/search_run.h"
-#include "core/trash_undo.h"
+#include "core/undo_pass.h"
 #include "platform/wake_signal.h"
 
 namespace quillfen {

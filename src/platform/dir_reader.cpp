@@ -52,10 +52,4 @@ std::optional<EntryStat> StatEntry(int dir, const char* name) {
   return EntryStat{static_cast<std::uint64_t>(st.st_size), {st.st_dev, st.st_ino}};
 }
 
-std::optional<FileIdentity> IdentityOf(int fd) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return std::nullopt;
-  return FileIdentity{st.st_dev, st.st_ino};
-}
-
 }  // namespace quillfen

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_handle.h"
+#include "platform/file_identity.h"
 
 namespace quillfen {
 
@@ -45,13 +46,6 @@ class DirListing {
 
 // Whether the entry is a directory (not a link to one).
 bool IsDirectory(int dir, const DirEntry& entry);
-
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-std::optional<FileIdentity> IdentityOf(int fd);
 
 // Size and identity of the entry itself (a link's own), if it still exists.
 struct EntryStat {

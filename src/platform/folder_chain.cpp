@@ -49,10 +49,9 @@ long SystemOpenat2(int dirFd, const char* path, open_how* how, std::size_t size)
 
 }  // namespace
 
-FolderChain::Openat2Call FolderChain::openat2Call = SystemOpenat2;
-
-FolderChain::FolderChain(FileHandle start, Resolution resolution)
+FolderChain::FolderChain(FileHandle start, Resolution resolution, Openat2Call openat2)
     : start_(std::move(start)),
+      openat2Call_(openat2 != nullptr ? openat2 : SystemOpenat2),
       openat2_(resolution == Resolution::kOpenat2WhereAvailable && g_openat2.load(std::memory_order_relaxed)) {}
 
 int FolderChain::OpenBelow(int base, const std::string& names) {
@@ -61,7 +60,7 @@ int FolderChain::OpenBelow(int base, const std::string& names) {
     how.flags = kFolderFlags;
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
     for (;;) {
-      const long fd = openat2Call(base, names.c_str(), &how, sizeof how);
+      const long fd = openat2Call_(base, names.c_str(), &how, sizeof how);
       if (fd >= 0) return static_cast<int>(fd);
       if (errno == EINTR) continue;
       // No openat2 here (old kernel, or a sandbox that answers EPERM for

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dir_reader.h"
+#include "platform/file_handle.h"
 
 struct open_how;
 
@@ -23,16 +23,16 @@ class FolderChain {
     kNameByName,             // O_NOFOLLOW | O_DIRECTORY, one name at a time
   };
 
-  explicit FolderChain(FileHandle start, Resolution resolution = Resolution::kOpenat2WhereAvailable);
-
   // The openat2 system call the chain makes (a raw syscall: the C library
   // has no wrapper). A chain whose call fails with ENOSYS, EPERM (a sandbox
   // that refuses calls it does not know) or E2BIG falls back to name by name
-  // for good; ENOSYS turns openat2 off for the whole process. Tests put a
-  // refusing call here, before any chain opens a folder, and the system's
-  // back afterwards.
+  // for good; ENOSYS turns openat2 off for the whole process. Tests pass a
+  // refusing call.
   using Openat2Call = long (*)(int dirFd, const char* path, open_how* how, std::size_t size);
-  static Openat2Call openat2Call;
+
+  // `openat2`: the call to make, the system's when null.
+  explicit FolderChain(FileHandle start, Resolution resolution = Resolution::kOpenat2WhereAvailable,
+                       Openat2Call openat2 = nullptr);
 
   struct Opened {
     int fd = -1;    // the folder's handle, owned by the chain, valid until the next Open
@@ -56,6 +56,7 @@ class FolderChain {
   int OpenBelow(int base, const std::string& names);
 
   FileHandle start_;
+  Openat2Call openat2Call_;
   bool openat2_;
   std::string held_;  // the folder the last step reaches, relative to the start
   std::vector<Step> steps_;

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/dir_reader.h"
+#include "platform/file_identity.h"
 
 namespace quillfen {
 

@@ -12,9 +12,9 @@
 
 #include "platform/listed_file_check.h"
 #include "platform/listed_path.h"
-#include "platform/removal_text.h"
+#include "platform/removal_reasons.h"
 #include "platform/rename_no_replace.h"
-#include "platform/trash_cans.h"
+#include "platform/user_trash.h"
 
 namespace quillfen {
 namespace {
@@ -96,7 +96,7 @@ RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity iden
   const FolderChain::Opened parent = folders_->Open(place->folder);
   if (parent.fd < 0) {
     return FailedRemoval(path, recycle, ChangedOnTheWay(parent.error),
-                          parent.error == EINVAL ? kNotInStartFolder : nullptr);
+                         parent.error == EINVAL ? kNotInStartFolder : nullptr);
   }
 
   // A file reached under two paths is gone from the second once removed
@@ -116,7 +116,7 @@ RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity iden
       return failure(ChangedOnTheWay(errno));
     }
     if (!IsListedFile(st, identity)) return FailedRemoval(path, recycle, ESTALE);
-    if (!trash_) trash_ = std::make_unique<TrashCans>();
+    if (!trash_) trash_ = std::make_unique<UserTrash>();
     error = trash_->MoveIn(parent.fd, place->name, identity, StartRealPath() + std::string(place->relative),
                            &result.trashed, beforeLastStep_);
   } else {

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/dir_reader.h"
+#include "platform/file_identity.h"
 #include "platform/folder_chain.h"
 #include "platform/removal_result.h"
 
 namespace quillfen {
 
-class TrashCans;
+class UserTrash;
 
 // Removes files that a search listed under one start folder, reaching each
 // through handles opened without following links, and only if it is still
@@ -60,7 +60,7 @@ class ListedFileRemover {
   FileIdentity startIdentity_;
   std::optional<FolderChain> folders_;
   std::optional<std::string> startRealPath_;
-  std::unique_ptr<TrashCans> trash_;
+  std::unique_ptr<UserTrash> trash_;
   std::function<void()> beforeLastStep_;
   // The files this remover removed, each with a hash of the path it was
   // removed under. (A hash that clashes makes a second path look like the

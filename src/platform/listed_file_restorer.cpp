@@ -3,8 +3,8 @@
 #include <cerrno>
 
 #include "platform/listed_path.h"
-#include "platform/removal_text.h"
-#include "platform/trash_can.h"
+#include "platform/removal_reasons.h"
+#include "platform/trash_directory.h"
 
 namespace quillfen {
 
@@ -13,7 +13,7 @@ ListedFileRestorer::ListedFileRestorer(std::string startFolder, FileIdentity sta
 
 RemovalResult ListedFileRestorer::Restore(std::string_view listedPath, const TrashPlacement& placement) {
   const std::optional<ListedPlace> place = SplitListedPath(startFolder_, listedPath);
-  if (!place || !placement.can) return RestoreFailure(listedPath, EINVAL, kNotInStartFolder);
+  if (!place || !placement.directory) return RestoreFailure(listedPath, EINVAL, kNotInStartFolder);
 
   if (const int error = OpenStartFolder(startFolder_, startIdentity_, folders_); error != 0) {
     return RestoreFailure(listedPath, error == ENOENT ? ESTALE : error);
@@ -28,7 +28,7 @@ RemovalResult ListedFileRestorer::Restore(std::string_view listedPath, const Tra
   }
   if (IdentityOf(folder.fd) != placement.folder) return RestoreFailure(listedPath, ESTALE);
 
-  const int error = placement.can->MoveOut(placement.trashName, placement.file, folder.fd, place->name);
+  const int error = placement.directory->MoveOut(placement.trashName, placement.file, folder.fd, place->name);
   if (error != 0) return RestoreFailure(listedPath, error);
   return {};
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dir_reader.h"
+#include "platform/file_identity.h"
 #include "platform/folder_chain.h"
 #include "platform/removal_result.h"
 #include "platform/trash_placement.h"

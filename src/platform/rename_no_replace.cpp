@@ -8,10 +8,9 @@
 
 namespace quillfen {
 
-Renameat2Call g_renameat2Call = ::renameat2;
-
-int RenameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
-  if (g_renameat2Call(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return 0;
+int RenameNoReplace(int fromDir, const char* from, int toDir, const char* to, Renameat2Call renameat2) {
+  if (renameat2 == nullptr) renameat2 = ::renameat2;
+  if (renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   struct stat st;
   if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;

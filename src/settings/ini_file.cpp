@@ -51,7 +51,7 @@ IniWriteError::IniWriteError(const std::string& fullPath) : std::runtime_error("
 
 std::string IniSnapshot::ReadString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue) const {
-  std::string value = text_.Find(section, key).value_or(std::string(defaultValue));
+  std::string value = values_.Find(section, key).value_or(std::string(defaultValue));
   if (value.size() > IniFile::kMaxTextBytes) value.resize(IniFile::kMaxTextBytes);
   return value;
 }

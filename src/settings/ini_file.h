@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/ini_lookup.h"
 #include "settings/ini_splice.h"
-#include "settings/ini_text.h"
 #include "settings/settings_location.h"
 
 namespace quillfen {
@@ -21,7 +21,7 @@ class IniWriteError : public std::runtime_error {
 // The values of an INI file at one moment, parsed once.
 class IniSnapshot {
  public:
-  explicit IniSnapshot(std::string_view text) : text_(text) {}
+  explicit IniSnapshot(std::string_view text) : values_(text) {}
 
   // The value last written to section/key, or `defaultValue` when the
   // section or the key is missing; cut to IniFile::kMaxTextBytes bytes.
@@ -32,7 +32,7 @@ class IniSnapshot {
   bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
  private:
-  IniText text_;
+  IniLookup values_;
 };
 
 // The settings object: one INI file, read and written whole. Nothing is

@@ -7,7 +7,7 @@
 
 namespace quillfen {
 
-// What a line of Setting.ini is. The reader (IniText), the editor
+// What a line of Setting.ini is. The reader (IniLookup), the editor
 // (WithIniValues) and the size bound (WholeLinesWithin) all take lines from
 // here, so a value the editor writes is the value the reader finds.
 //

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/search_text.h"
+#include "core/start_folder.h"
 #include "ui/path_export.h"
 #include "ui/path_text.h"
 

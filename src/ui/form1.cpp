@@ -17,8 +17,9 @@
 #include <system_error>
 
 #include "core/built_in_masks.h"
-#include "core/search_text.h"
+#include "core/search_refusals.h"
 #include "core/size_text.h"
+#include "core/start_folder.h"
 #include "platform/program_path.h"
 #include "settings/user_choices.h"
 #include "text/blank_trim.h"

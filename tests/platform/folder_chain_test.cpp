@@ -10,6 +10,7 @@
 #include <string>
 
 #include "deep_path.h"
+#include "platform/file_identity.h"
 #include "temp_tree.h"
 
 namespace quillfen {
@@ -18,39 +19,37 @@ namespace {
 using quillfen::testing::DeepFolders;
 using quillfen::testing::TempTree;
 
-// How the chain resolves, and the error its openat2 call gives (0: the
-// system's call is made). A refused call must fall back to name by name and
-// give the same results.
-struct Way {
-  FolderChain::Resolution resolution;
-  int openat2Error;
-  const char* name;
-};
-
-int g_refusal = 0;
+// Calls of the refusing openat2 below, so that a test can tell it was made.
 int g_refusals = 0;
 
+// An openat2 that fails with `kError`, as a sandbox or a kernel that cannot serve the call answers.
+template <int kError>
 long RefusingOpenat2(int, const char*, open_how*, std::size_t) {
   ++g_refusals;
-  errno = g_refusal;
+  errno = kError;
   return -1;
 }
 
+// How the chain resolves, and the openat2 call it makes (null: the system's).
+// A refused call must fall back to name by name and give the same results.
+struct Way {
+  FolderChain::Resolution resolution;
+  FolderChain::Openat2Call openat2;
+  const char* name;
+};
+
 class FolderChainTest : public ::testing::TestWithParam<Way> {
  protected:
-  void SetUp() override {
-    if (GetParam().openat2Error == 0) return;
-    g_refusal = GetParam().openat2Error;
-    g_refusals = 0;
-    FolderChain::openat2Call = RefusingOpenat2;
-  }
+  void SetUp() override { g_refusals = 0; }
   void TearDown() override {
-    if (GetParam().openat2Error == 0) return;
-    FolderChain::openat2Call = systemOpenat2_;
-    EXPECT_GT(g_refusals, 0) << "the refusing call was never made";
+    if (GetParam().openat2 != nullptr) {
+      EXPECT_GT(g_refusals, 0) << "the refusing call was never made";
+    }
   }
 
-  FolderChain Chain() const { return FolderChain(FileHandle::Open(tree_.root().c_str()), GetParam().resolution); }
+  FolderChain Chain() const {
+    return FolderChain(FileHandle::Open(tree_.root().c_str()), GetParam().resolution, GetParam().openat2);
+  }
 
   // The identity of a folder in the tree, found by path.
   FileIdentity At(const std::string& relative) const {
@@ -60,7 +59,6 @@ class FolderChainTest : public ::testing::TestWithParam<Way> {
   }
 
   TempTree tree_;
-  const FolderChain::Openat2Call systemOpenat2_ = FolderChain::openat2Call;
 };
 
 TEST_P(FolderChainTest, OpensFoldersAndKeepsTheHandlesOnTheWay) {
@@ -123,11 +121,11 @@ TEST_P(FolderChainTest, ReachesFoldersBeyondPathMax) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, FolderChainTest,
-                         ::testing::Values(Way{FolderChain::Resolution::kOpenat2WhereAvailable, 0, "Openat2"},
-                                           Way{FolderChain::Resolution::kNameByName, 0, "NameByName"},
-                                           Way{FolderChain::Resolution::kOpenat2WhereAvailable, EPERM,
+                         ::testing::Values(Way{FolderChain::Resolution::kOpenat2WhereAvailable, nullptr, "Openat2"},
+                                           Way{FolderChain::Resolution::kNameByName, nullptr, "NameByName"},
+                                           Way{FolderChain::Resolution::kOpenat2WhereAvailable, RefusingOpenat2<EPERM>,
                                                "NameByNameWhenOpenat2IsRefused"},
-                                           Way{FolderChain::Resolution::kOpenat2WhereAvailable, E2BIG,
+                                           Way{FolderChain::Resolution::kOpenat2WhereAvailable, RefusingOpenat2<E2BIG>,
                                                "NameByNameWhenOpenat2TakesNoSuchArgument"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

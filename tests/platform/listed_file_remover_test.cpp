@@ -87,7 +87,7 @@ TEST_P(ListedFileRemoverTest, RemovesListedFilesAndLinksThemselves) {
     // Where a trashed file went, for an undo; nothing for a permanent removal.
     ASSERT_EQ(result.trashed != nullptr, recycle()) << listed[i];
     if (recycle()) {
-      EXPECT_NE(result.trashed->can, nullptr);
+      EXPECT_NE(result.trashed->directory, nullptr);
       EXPECT_EQ(result.trashed->file, identities[i]);
       EXPECT_TRUE(Exists(home_.Path("data/Trash/files/" + result.trashed->trashName))) << listed[i];
       EXPECT_TRUE(Exists(home_.Path("data/Trash/info/" + result.trashed->trashName + ".trashinfo"))) << listed[i];

@@ -18,33 +18,28 @@ using quillfen::testing::ReadBytes;
 using quillfen::testing::TempTree;
 using quillfen::testing::WriteBytes;
 
-// The error the stand-in renameat2 answers with.
-int g_answer = 0;
-
-int UnsupportedRenameat2(int, const char*, int, const char*, unsigned int) {
-  errno = g_answer;
+// A renameat2 that fails with `kAnswer`, as a kernel or a file system
+// without the call answers.
+template <int kAnswer>
+int RefusingRenameat2(int, const char*, int, const char*, unsigned int) {
+  errno = kAnswer;
   return -1;
 }
 
-// Renames with renameat2 answering `answer` (0: the system's own call).
+// Renames with renameat2 answering the parameter (0: the system's own call).
 class RenameNoReplaceTest : public ::testing::TestWithParam<int> {
  protected:
-  void SetUp() override {
-    if (GetParam() == 0) return;
-    g_answer = GetParam();
-    g_renameat2Call = UnsupportedRenameat2;
-  }
-  void TearDown() override { g_renameat2Call = system_; }
-
   int Rename(const char* from, const char* to) const {
+    const Renameat2Call call = GetParam() == EINVAL   ? RefusingRenameat2<EINVAL>
+                               : GetParam() == ENOSYS ? RefusingRenameat2<ENOSYS>
+                                                      : nullptr;
     const int folder = ::open(tree_.root().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const int result = RenameNoReplace(folder, from, folder, to);
+    const int result = RenameNoReplace(folder, from, folder, to, call);
     ::close(folder);
     return result;
   }
 
   TempTree tree_;
-  const Renameat2Call system_ = g_renameat2Call;
 };
 
 TEST_P(RenameNoReplaceTest, RenamesOntoAFreeName) {
@@ -79,13 +74,9 @@ INSTANTIATE_TEST_SUITE_P(Renameat2, RenameNoReplaceTest, ::testing::Values(0, EI
 TEST(RenameNoReplaceErrorTest, OtherErrorsAreReturnedAsTheyAre) {
   TempTree tree;
   WriteBytes(tree.Path("from"), "stays");
-  const Renameat2Call system = g_renameat2Call;
-  g_answer = EACCES;
-  g_renameat2Call = UnsupportedRenameat2;
   const int folder = ::open(tree.root().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  EXPECT_EQ(RenameNoReplace(folder, "from", folder, "to"), EACCES);
+  EXPECT_EQ(RenameNoReplace(folder, "from", folder, "to", RefusingRenameat2<EACCES>), EACCES);
   ::close(folder);
-  g_renameat2Call = system;
   EXPECT_EQ(ReadBytes(tree.Path("from")), "stays");
   EXPECT_FALSE(std::filesystem::exists(tree.Path("to")));
 }

@@ -19,8 +19,8 @@
 
 #include "platform/listed_file_remover.h"
 #include "platform/listed_file_restorer.h"
-#include "platform/trash_can.h"
-#include "platform/trash_cans.h"
+#include "platform/trash_directory.h"
+#include "platform/user_trash.h"
 #include "private_mounts.h"
 #include "settings/unprivileged.h"
 #include "temp_tree.h"
@@ -226,10 +226,10 @@ TEST_F(TrashTest, WhatWasSwappedInBeforeTheMoveIsPutBack) {
   tree_.Folder("trash/info");
   tree_.Folder("work/x.obj/inside");
   tree_.File("listed");
-  TrashCan can(FileHandle::Open(tree_.Path("trash/files").c_str()), FileHandle::Open(tree_.Path("trash/info").c_str()),
-               std::string());
+  TrashDirectory trash(FileHandle::Open(tree_.Path("trash/files").c_str()),
+                       FileHandle::Open(tree_.Path("trash/info").c_str()), std::string());
   const FileHandle work = FileHandle::Open(tree_.Path("work").c_str());
-  EXPECT_EQ(can.MoveIn(work.fd(), "x.obj", Identity(tree_.Path("listed")), tree_.Path("work/x.obj")), ESTALE);
+  EXPECT_EQ(trash.MoveIn(work.fd(), "x.obj", Identity(tree_.Path("listed")), tree_.Path("work/x.obj")), ESTALE);
   EXPECT_TRUE(fs::is_directory(tree_.Path("work/x.obj/inside")));
   EXPECT_TRUE(NamesIn(tree_.Path("trash/files")).empty());
   EXPECT_TRUE(NamesIn(tree_.Path("trash/info")).empty());
@@ -240,8 +240,8 @@ TEST_F(TrashTest, OrphanedInfoFilesAreClearedAtFirstUse) {
   const std::string info = homeTrash_ + "/info/";
   fs::create_directories(files);
   fs::create_directories(info);
-  const std::time_t old = TrashCan::kOrphanAgeSeconds + 60;
-  const std::time_t young = TrashCan::kOrphanAgeSeconds - 60;
+  const std::time_t old = TrashDirectory::kOrphanAgeSeconds + 60;
+  const std::time_t young = TrashDirectory::kOrphanAgeSeconds - 60;
   WriteBytes(info + "old.obj.trashinfo", "[Trash Info]\n");
   Age(info + "old.obj.trashinfo", old);
   // Maybe another program's, between writing it and moving its item in.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/ini_text.h"
+#include "settings/ini_lookup.h"
 
 namespace quillfen {
 namespace {
@@ -161,7 +161,7 @@ TEST(WithIniValuesTest, HostileTextsReadBackAndConverge) {
       text += ends[random() % std::size(ends)];
     }
     const std::string once = WithIniValues(text, values);
-    const IniText read(once);
+    const IniLookup read(once);
     EXPECT_EQ(read.Find("SearchType", "Custom"), "0") << text;
     EXPECT_EQ(read.Find("SEARCHTYPE", "customtype"), " *.a; \"b\" ") << text;
     EXPECT_EQ(read.Find("Recycle", "allowUndo"), "1") << text;
@@ -188,7 +188,7 @@ TEST(WithIniValuesTest, WhatIsWrittenIsWhatIsRead) {
   };
   const std::string start = "; c\n[Other]\nx = 5\n[S]\nk = old\n";
   for (const auto& value : values) {
-    const IniText after(WithOne(start, "S", "k", value));
+    const IniLookup after(WithOne(start, "S", "k", value));
     EXPECT_EQ(after.Find("s", "K"), value);
     EXPECT_EQ(after.Find("Other", "x"), "5");
   }

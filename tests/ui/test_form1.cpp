@@ -20,7 +20,7 @@
 
 #include "../gate.h"
 #include "../temp_tree.h"
-#include "core/search_text.h"
+#include "core/search_refusals.h"
 #include "platform/program_path.h"
 #include "ui/app_texts.h"
 #include "ui/application.h"

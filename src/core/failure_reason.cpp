@@ -1,4 +1,4 @@
-#include "core/failure_text.h"
+#include "core/failure_reason.h"
 
 #include <new>
 #include <stdexcept>

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dir_reader.h"
-#include "platform/trash_can.h"
+#include "platform/file_identity.h"
+#include "platform/trash_directory.h"
 #include "platform/trash_placement.h"
 
 namespace quillfen {
@@ -27,13 +27,13 @@ namespace quillfen {
 // with mode 0700, as are the "files" and "info" of $topdir/.Trash-$uid.
 // Folders we make ourselves are made that way. Where the trash we would use
 // fails this, it is not used and nothing else is tried in its place.
-class TrashCans {
+class UserTrash {
  public:
   // Reads where the home trash is (XDG_DATA_HOME, HOME) now.
-  TrashCans();
-  ~TrashCans();
-  TrashCans(const TrashCans&) = delete;
-  TrashCans& operator=(const TrashCans&) = delete;
+  UserTrash();
+  ~UserTrash();
+  UserTrash(const UserTrash&) = delete;
+  UserTrash& operator=(const UserTrash&) = delete;
 
   // Moves the entry `name` of the folder `parent` into the trash of its file
   // system if it is still the file `identity`; `originalPath` is where it lies
@@ -41,28 +41,28 @@ class TrashCans {
   // entry is not that file, EXDEV when no trash can take it, EUSERS when the
   // trash is not ours alone (in both cases the file is kept). On success
   // `placed` (if given) receives where the file went. `beforeMove`: see
-  // TrashCan::MoveIn.
+  // TrashDirectory::MoveIn.
   int MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
              std::shared_ptr<const TrashPlacement>* placed = nullptr, const std::function<void()>& beforeMove = {});
 
  private:
-  // A trash, or why there is none (EXDEV or EUSERS).
-  struct Can {
-    std::shared_ptr<TrashCan> can;
+  // A trash directory, or why there is none (EXDEV or EUSERS).
+  struct Directory {
+    std::shared_ptr<TrashDirectory> directory;
     int error = EXDEV;
   };
 
-  const Can& Home();
-  const Can& Top(dev_t device, std::string_view originalPath);
+  const Directory& Home();
+  const Directory& Top(dev_t device, std::string_view originalPath);
 
   std::string homePath_;
   std::optional<dev_t> homeDevice_;
-  std::optional<Can> home_;
+  std::optional<Directory> home_;
   // By top directory. The top directories seen on each device, so that the
   // mount table is read once per file system.
-  std::map<std::string, Can> tops_;
+  std::map<std::string, Directory> tops_;
   std::multimap<dev_t, std::string> topsOn_;
-  Can none_;
+  Directory none_;
 };
 
 }  // namespace quillfen

@@ -1,4 +1,4 @@
-#include "platform/trash_cans.h"
+#include "platform/user_trash.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include "platform/folder_contains.h"
 #include "platform/mount_points.h"
 #include "platform/private_folders.h"
-#include "platform/trash_places.h"
+#include "platform/trash_directory_paths.h"
 
 namespace quillfen {
 namespace {
@@ -63,14 +63,14 @@ FileHandle OurFolder(int parent, const char* name, bool privateMode, int& error)
 
 // The "files" and "info" folders of the trash directory `trash`, made if
 // missing; each must be ours, and private when `privateParts` is set.
-std::shared_ptr<TrashCan> OpenTrash(int trash, std::string topdir, bool privateParts, int& error) {
+std::shared_ptr<TrashDirectory> OpenTrash(int trash, std::string topdir, bool privateParts, int& error) {
   FileHandle folders[2];
   const char* names[2] = {"files", "info"};
   for (int i = 0; i < 2; ++i) {
     folders[i] = OurFolder(trash, names[i], privateParts, error);
     if (!folders[i].ok()) return nullptr;
   }
-  return std::make_shared<TrashCan>(std::move(folders[0]), std::move(folders[1]), std::move(topdir));
+  return std::make_shared<TrashDirectory>(std::move(folders[0]), std::move(folders[1]), std::move(topdir));
 }
 
 // $topdir/.Trash, if it is a folder (not a link) with the sticky bit.
@@ -85,22 +85,22 @@ FileHandle SharedTrash(int top) {
 
 }  // namespace
 
-TrashCans::TrashCans() : homePath_(HomeTrashFolder()) {}
-TrashCans::~TrashCans() = default;
+UserTrash::UserTrash() : homePath_(HomeTrashFolder()) {}
+UserTrash::~UserTrash() = default;
 
-const TrashCans::Can& TrashCans::Home() {
+const UserTrash::Directory& UserTrash::Home() {
   if (!home_) {
     home_.emplace();
     if (MakePrivateFolders(homePath_)) {
       // The home trash may be a link the user made: followed.
       const FileHandle trash = FileHandle::Adopt(::open(homePath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-      if (trash.ok()) home_->can = OpenTrash(trash.fd(), std::string(), false, home_->error);
+      if (trash.ok()) home_->directory = OpenTrash(trash.fd(), std::string(), false, home_->error);
     }
   }
   return *home_;
 }
 
-const TrashCans::Can& TrashCans::Top(dev_t device, std::string_view originalPath) {
+const UserTrash::Directory& UserTrash::Top(dev_t device, std::string_view originalPath) {
   std::string topdir;
   const auto [first, last] = topsOn_.equal_range(device);
   for (auto it = first; it != last && topdir.empty(); ++it) {
@@ -115,36 +115,36 @@ const TrashCans::Can& TrashCans::Top(dev_t device, std::string_view originalPath
   const auto known = tops_.find(topdir);
   if (known != tops_.end()) return known->second;
 
-  Can& can = tops_[topdir];
+  Directory& found = tops_[topdir];
   const FileHandle top = FileHandle::Adopt(::open(topdir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   struct stat st;
-  if (!top.ok() || ::fstat(top.fd(), &st) != 0 || st.st_dev != device) return can;
+  if (!top.ok() || ::fstat(top.fd(), &st) != 0 || st.st_dev != device) return found;
   const std::string uid = std::to_string(::geteuid());
   // $topdir/.Trash/$uid first; where it cannot be made, $topdir/.Trash-$uid.
   // One that is there but not ours is final: the file stays.
   if (const FileHandle shared = SharedTrash(top.fd()); shared.ok()) {
-    if (const FileHandle mine = OurFolder(shared.fd(), uid.c_str(), true, can.error); mine.ok()) {
-      can.can = OpenTrash(mine.fd(), topdir, false, can.error);
+    if (const FileHandle mine = OurFolder(shared.fd(), uid.c_str(), true, found.error); mine.ok()) {
+      found.directory = OpenTrash(mine.fd(), topdir, false, found.error);
     }
-    if (can.can || can.error != EXDEV) return can;
+    if (found.directory || found.error != EXDEV) return found;
   }
   const std::string own = ".Trash-" + uid;
-  if (const FileHandle mine = OurFolder(top.fd(), own.c_str(), true, can.error); mine.ok()) {
-    can.can = OpenTrash(mine.fd(), topdir, true, can.error);
+  if (const FileHandle mine = OurFolder(top.fd(), own.c_str(), true, found.error); mine.ok()) {
+    found.directory = OpenTrash(mine.fd(), topdir, true, found.error);
   }
-  return can;
+  return found;
 }
 
-int TrashCans::MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
+int UserTrash::MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
                       std::shared_ptr<const TrashPlacement>* placed, const std::function<void()>& beforeMove) {
   // The folder as it is while the file leaves it: an undo puts the file back only into this one.
   const FileIdentity folder = placed != nullptr ? IdentityOf(parent).value_or(FileIdentity{}) : FileIdentity{};
   std::string trashName;
-  const auto moveInto = [&](const Can& can) {
-    if (!can.can) return can.error;
-    const int result = can.can->MoveIn(parent, name, identity, originalPath, &trashName, beforeMove);
+  const auto moveInto = [&](const Directory& trash) {
+    if (!trash.directory) return trash.error;
+    const int result = trash.directory->MoveIn(parent, name, identity, originalPath, &trashName, beforeMove);
     if (result == 0 && placed != nullptr) {
-      *placed = std::make_shared<const TrashPlacement>(TrashPlacement{can.can, trashName, identity, folder});
+      *placed = std::make_shared<const TrashPlacement>(TrashPlacement{trash.directory, trashName, identity, folder});
     }
     return result;
   };
@@ -152,7 +152,7 @@ int TrashCans::MoveIn(int parent, const std::string& name, FileIdentity identity
   if (homeDevice_ == identity.device) {
     // EXDEV: the same file system mounted elsewhere too, where its top trash may serve.
     const int result = moveInto(Home());
-    if (result != EXDEV || Home().can == nullptr) return result;
+    if (result != EXDEV || Home().directory == nullptr) return result;
   }
   return moveInto(Top(identity.device, originalPath));
 }

@@ -1,4 +1,4 @@
-#include "platform/trash_places.h"
+#include "platform/trash_directory_paths.h"
 
 #include "platform/home_folder.h"
 

@@ -1,4 +1,4 @@
-#include "platform/removal_text.h"
+#include "platform/removal_reasons.h"
 
 #include <cerrno>
 #include <cstring>

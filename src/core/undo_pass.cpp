@@ -1,9 +1,9 @@
-#include "core/trash_undo.h"
+#include "core/undo_pass.h"
 
 #include <cerrno>
 
 #include "platform/listed_file_restorer.h"
-#include "platform/removal_text.h"
+#include "platform/removal_reasons.h"
 
 namespace quillfen {
 

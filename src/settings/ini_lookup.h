@@ -11,12 +11,12 @@ namespace quillfen {
 // takes it (so a value WithIniValues writes is the value read here). Section
 // and key names compare without regard to ASCII case; bytes are kept as they
 // are, whatever their encoding.
-class IniText {
+class IniLookup {
  public:
-  explicit IniText(std::string_view text);
-  ~IniText();
-  IniText(IniText&&) noexcept;
-  IniText& operator=(IniText&&) noexcept;
+  explicit IniLookup(std::string_view text);
+  ~IniLookup();
+  IniLookup(IniLookup&&) noexcept;
+  IniLookup& operator=(IniLookup&&) noexcept;
 
   // The value of `key` in `section` (its last occurrence), with the blanks
   // around it and one pair of enclosing double quotes removed; nothing when

@@ -1,4 +1,4 @@
-#include "platform/trash_can.h"
+#include "platform/trash_directory.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,10 @@
 #include <random>
 #include <string_view>
 
+#include "platform/dir_reader.h"
 #include "platform/listed_file_check.h"
 #include "platform/rename_no_replace.h"
-#include "platform/trash_info.h"
+#include "platform/trash_info_format.h"
 #include "platform/write_all.h"
 
 namespace quillfen {
@@ -25,10 +26,10 @@ constexpr std::string_view kInfoSuffix = ".trashinfo";
 
 }  // namespace
 
-TrashCan::TrashCan(FileHandle files, FileHandle info, std::string topdir)
+TrashDirectory::TrashDirectory(FileHandle files, FileHandle info, std::string topdir)
     : files_(std::move(files)), info_(std::move(info)), topdir_(std::move(topdir)) {}
 
-const std::string& TrashCan::Today() {
+const std::string& TrashDirectory::Today() {
   const std::time_t now = std::time(nullptr);
   if (now != dateFor_) {
     date_ = DeletionDate(now);
@@ -37,17 +38,17 @@ const std::string& TrashCan::Today() {
   return date_;
 }
 
-std::uint64_t TrashCan::NextAttempt(std::uint64_t attempt, int clashes) {
+std::uint64_t TrashDirectory::NextAttempt(std::uint64_t attempt, int clashes) {
   if (clashes < kCountedClashes) return attempt + 1;
   static thread_local std::mt19937_64 random{std::random_device{}()};
   return (random() >> 2) + (std::uint64_t{1} << 32);
 }
 
-int TrashCan::PutBack(int parent, const std::string& name, const std::string& trashName) {
+int TrashDirectory::PutBack(int parent, const std::string& name, const std::string& trashName) {
   return RenameNoReplace(files_.fd(), trashName.c_str(), parent, name.c_str());
 }
 
-void TrashCan::ClearOrphans() {
+void TrashDirectory::ClearOrphans() {
   const FileHandle info = FileHandle::Adopt(::openat(info_.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!info.ok()) return;
   DirListing listing;
@@ -67,8 +68,8 @@ void TrashCan::ClearOrphans() {
   }
 }
 
-int TrashCan::MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
-                     std::string* movedAs, const std::function<void()>& beforeMove) {
+int TrashDirectory::MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
+                           std::string* movedAs, const std::function<void()>& beforeMove) {
   if (!orphansCleared_) {
     orphansCleared_ = true;
     ClearOrphans();
@@ -122,7 +123,8 @@ int TrashCan::MoveIn(int parent, const std::string& name, FileIdentity identity,
   }
 }
 
-int TrashCan::MoveOut(const std::string& trashName, FileIdentity identity, int folder, const std::string& name) const {
+int TrashDirectory::MoveOut(const std::string& trashName, FileIdentity identity, int folder,
+                            const std::string& name) const {
   struct stat st;
   if (::fstatat(files_.fd(), trashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
   if (!IsListedFile(st, identity)) return ENOENT;  // the name now holds something else trashed since

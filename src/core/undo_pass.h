@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/removal_pass.h"
+#include "platform/file_identity.h"
 #include "platform/trash_placement.h"
 
 namespace quillfen {

@@ -1,4 +1,4 @@
-#include "settings/ini_text.h"
+#include "settings/ini_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(IniTextTest, ReadsValuesAsWritten) {
-  const IniText text("[S]\n  k =  spaced out  \nq=\"\"\nempty=\nj = \" pad \"\n[T]\nk=t\n");
+TEST(IniLookupTest, ReadsValuesAsWritten) {
+  const IniLookup text("[S]\n  k =  spaced out  \nq=\"\"\nempty=\nj = \" pad \"\n[T]\nk=t\n");
   EXPECT_EQ(text.Find("S", "k"), "spaced out");
   EXPECT_EQ(text.Find("S", "q"), "");
   EXPECT_EQ(text.Find("S", "empty"), "");
@@ -22,7 +22,7 @@ TEST(IniTextTest, ReadsValuesAsWritten) {
 
 // Lines that are no section header and no entry do not change the meaning
 // of the lines around them.
-TEST(IniTextTest, MalformedLinesStayOnTheirOwnLine) {
+TEST(IniLookupTest, MalformedLinesStayOnTheirOwnLine) {
   struct Case {
     std::string name;
     std::string text;
@@ -40,7 +40,7 @@ TEST(IniTextTest, MalformedLinesStayOnTheirOwnLine) {
       {"the last repeated key counts", "[S]\nk=1\n[T]\n[S]\nk=3\n", "3", std::nullopt},
   };
   for (const auto& c : cases) {
-    const IniText text(c.text);
+    const IniLookup text(c.text);
     EXPECT_EQ(text.Find("S", "k"), c.sk) << c.name;
     EXPECT_EQ(text.Find("T", "k"), c.tk) << c.name;
   }

@@ -1,28 +1,14 @@
-#include "core/search_text.h"
+#include "core/custom_mask_list.h"
 
 #include <gtest/gtest.h>
 
-#include "text/blank_trim.h"
+#include <string>
+#include <vector>
 
 namespace quillfen {
 namespace {
 
 using Items = std::vector<std::string>;
-
-TEST(TrimControlsAndSpaces, RemovesControlsAndSpacesAtBothEnds) {
-  EXPECT_EQ(TrimControlsAndSpaces("  /tmp/proj  "), "/tmp/proj");
-  EXPECT_EQ(TrimControlsAndSpaces("\t\r\n/a b/\x01"), "/a b/");
-  EXPECT_EQ(TrimControlsAndSpaces(" \t "), "");
-  EXPECT_EQ(TrimControlsAndSpaces(""), "");
-  EXPECT_EQ(TrimControlsAndSpaces("\xa0x\xa0"), "\xa0x\xa0");  // bytes above 32 stay
-}
-
-TEST(WithTrailingSeparator, AddsOneSlashOnlyWhenMissing) {
-  EXPECT_EQ(WithTrailingSeparator("/tmp/proj"), "/tmp/proj/");
-  EXPECT_EQ(WithTrailingSeparator("/tmp/proj/"), "/tmp/proj/");
-  EXPECT_EQ(WithTrailingSeparator("/"), "/");
-  EXPECT_EQ(WithTrailingSeparator("霓杉"), "霓杉/");
-}
 
 TEST(SplitCustomTypes, Table) {
   const std::pair<const char*, Items> cases[] = {

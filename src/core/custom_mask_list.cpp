@@ -1,12 +1,6 @@
-#include "core/search_text.h"
+#include "core/custom_mask_list.h"
 
 namespace quillfen {
-
-std::string WithTrailingSeparator(std::string_view folder) {
-  std::string result(folder);
-  if (result.empty() || result.back() != '/') result += '/';
-  return result;
-}
 
 std::vector<std::string> SplitCustomTypes(std::string_view text) {
   std::vector<std::string> items;

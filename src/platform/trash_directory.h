@@ -7,16 +7,17 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/dir_reader.h"
+#include "platform/file_handle.h"
+#include "platform/file_identity.h"
 
 namespace quillfen {
 
 // One trash directory of the desktop's trash: its "files" and "info" folders.
-class TrashCan {
+class TrashDirectory {
  public:
   // `topdir`: the folder relative Path= values start from (the top of the
   // trash's file system), or empty for absolute ones (the home trash).
-  TrashCan(FileHandle files, FileHandle info, std::string topdir);
+  TrashDirectory(FileHandle files, FileHandle info, std::string topdir);
 
   // Moves the entry `name` of the folder `parent` in, if it is still the file
   // `identity`; `originalPath` is where it lies (absolute, without links).

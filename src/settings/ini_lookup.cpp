@@ -1,4 +1,4 @@
-#include "settings/ini_text.h"
+#include "settings/ini_lookup.h"
 
 #include "settings/ini_lines.h"
 
@@ -10,11 +10,11 @@
 
 namespace quillfen {
 
-struct IniText::Parsed {
+struct IniLookup::Parsed {
   CSimpleIniA ini{/*isUtf8=*/false, /*multiKey=*/false, /*multiLine=*/false};
 };
 
-IniText::IniText(std::string_view text) : parsed_(std::make_unique<Parsed>()) {
+IniLookup::IniLookup(std::string_view text) : parsed_(std::make_unique<Parsed>()) {
   // The lines are taken as the editor takes them; the store keeps each key's
   // last value and looks names up without regard to ASCII case. Keys above
   // the first header belong to the section without a name.
@@ -35,11 +35,11 @@ IniText::IniText(std::string_view text) : parsed_(std::make_unique<Parsed>()) {
   }
 }
 
-IniText::~IniText() = default;
-IniText::IniText(IniText&&) noexcept = default;
-IniText& IniText::operator=(IniText&&) noexcept = default;
+IniLookup::~IniLookup() = default;
+IniLookup::IniLookup(IniLookup&&) noexcept = default;
+IniLookup& IniLookup::operator=(IniLookup&&) noexcept = default;
 
-std::optional<std::string> IniText::Find(std::string_view section, std::string_view key) const {
+std::optional<std::string> IniLookup::Find(std::string_view section, std::string_view key) const {
   const char* value = parsed_->ini.GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
   if (value == nullptr) return std::nullopt;
   return std::string(value);

@@ -1,4 +1,4 @@
-#include "core/general_float.h"
+#include "core/fifteen_digits.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,7 +11,7 @@ constexpr int kPrecision = 15;
 
 }  // namespace
 
-std::string GeneralFloatText(double value) {
+std::string FormatFifteenDigits(double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   if (value == 0) return "0";

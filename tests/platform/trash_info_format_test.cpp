@@ -1,4 +1,4 @@
-#include "platform/trash_info.h"
+#include "platform/trash_info_format.h"
 
 #include <gtest/gtest.h>
 
