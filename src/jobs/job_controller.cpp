@@ -7,10 +7,8 @@ namespace quillfen {
 JobController::JobController(QObject* parent, SortFunction sort, BeforeListStep beforeStep)
     : QObject(parent), sort_(std::move(sort)), beforeStep_(std::move(beforeStep)) {}
 
-JobController::~JobController() {
-  mailbox_.Abandon();
-  mailbox_.Join();
-}
+// The mailbox, declared last, abandons the worker and waits for it first.
+JobController::~JobController() = default;
 
 template <typename Change>
 void JobController::ChangeList(Change change) {
@@ -123,22 +121,21 @@ void JobController::StartSearch(SearchRequest request, SearchFunction search) {
   searchedFolder_ = request.startFolder;
   searchedIdentity_.reset();
   if (!search) search = [](auto&&... args) { return RunSearch(args...); };
-  auto listing = std::make_shared<SearchListing>();
   Begin(Job::Search, Phase::Searching);
-  mailbox_.Launch([this, listing, request = std::move(request), search = std::move(search)] {
-    const auto progress = [this](const SearchProgress& progress) {
-      mailbox_.Post([this, progress] {
-        if (phase_ == Phase::Searching) emit searchProgress(progress);
-      });
-    };
-    *listing = ListSearch(
-        [&] { return search(request, options_, mailbox_.stopFlag(), mailbox_.abandonFlag(), progress); });
-    mailbox_.Post([this, listing] { SearchDone(listing); });
-  });
+  const auto progress = [this](const SearchProgress& progress) {
+    mailbox_.Post([this, progress] {
+      if (phase_ == Phase::Searching) emit searchProgress(progress);
+    });
+  };
+  mailbox_.Run(
+      [this, request = std::move(request), search = std::move(search), progress] {
+        return ListSearch(
+            [&] { return search(request, options_, mailbox_.stopFlag(), mailbox_.abandonFlag(), progress); });
+      },
+      [this](std::shared_ptr<SearchListing> listing) { SearchDone(std::move(listing)); });
 }
 
 void JobController::SearchDone(std::shared_ptr<SearchListing> listing) {
-  mailbox_.Join();
   SearchOutcome& outcome = listing->outcome;
   lastSearch_ = {outcome.foldersRead, outcome.unreadable,   outcome.firstUnreadable,
                  outcome.stopped,     outcome.startInTrash, outcome.failure};
@@ -146,6 +143,7 @@ void JobController::SearchDone(std::shared_ptr<SearchListing> listing) {
   // A failed search may have missed any part of the tree: its rows, if it
   // kept any, are not listed as though they were all there is.
   if (outcome.failure) {
+    freeing_.Free(std::move(listing));
     End();
     return;
   }
@@ -171,16 +169,15 @@ void JobController::StartRemoval(bool recycle, RemoveFunction remove) {
   removalRecycles_ = recycle;
   lastPass_ = {};
   freeing_.Free(std::exchange(lastTrashPass_, {}));  // the undo is offered until the next removal
-  auto removal = std::make_shared<SelectedRemoval>();
   Begin(Job::Removal, Phase::Removing);
-  mailbox_.Launch([this, removal, recycle, remove = std::move(remove), progress = ProgressIn(Phase::Removing)] {
-    *removal = RemoveSelected(list_, recycle, remove, &mailbox_.stopFlag(), progress, beforeStep_);
-    mailbox_.Post([this, removal] { RemovalDone(removal); });
-  });
+  mailbox_.Run(
+      [this, recycle, remove = std::move(remove), progress = ProgressIn(Phase::Removing)] {
+        return RemoveSelected(list_, recycle, remove, &mailbox_.stopFlag(), progress, beforeStep_);
+      },
+      [this](std::shared_ptr<SelectedRemoval> removal) { RemovalDone(std::move(removal)); });
 }
 
 void JobController::RemovalDone(std::shared_ptr<SelectedRemoval> removal) {
-  mailbox_.Join();
   RemovalOutcome& outcome = removal->outcome;
   lastPass_ = {removalRecycles_ ? PassSummary::Kind::Trashed : PassSummary::Kind::Deleted, removal->removed,
                removal->removedBytes, 0, outcome.stopped};
@@ -200,18 +197,17 @@ void JobController::StartUndo(RestoreFunction restore) {
   lastPass_ = {};
   // The worker makes the list with the rows that come back from this copy
   // of the selection; changes made meanwhile are noted and replayed.
-  auto end = std::make_shared<UndoEnd>();
   Begin(Job::Undo, Phase::Undoing);
-  mailbox_.Launch([this, end, rows = std::move(pass.rows), selection = list_.Selection(),
-                   restore = std::move(restore), progress = ProgressIn(Phase::Undoing)]() mutable {
-    *end = UndoTrashPass(std::move(rows), list_, std::move(selection), restore, &mailbox_.stopFlag(), progress,
-                         beforeStep_);
-    mailbox_.Post([this, end] { UndoDone(end); });
-  });
+  mailbox_.Run(
+      [this, rows = std::move(pass.rows), selection = list_.Selection(), restore = std::move(restore),
+       progress = ProgressIn(Phase::Undoing)]() mutable {
+        return UndoTrashPass(std::move(rows), list_, std::move(selection), restore, &mailbox_.stopFlag(), progress,
+                             beforeStep_);
+      },
+      [this](std::shared_ptr<UndoEnd> end) { UndoDone(std::move(end)); });
 }
 
 void JobController::UndoDone(std::shared_ptr<UndoEnd> end) {
-  mailbox_.Join();
   UndoOutcome& outcome = end->outcome;
   const std::size_t restored = outcome.restored.size();
   lastPass_ = {PassSummary::Kind::Restored, restored, end->restoredBytes, outcome.failed, outcome.stopped};
@@ -233,17 +229,13 @@ void JobController::UndoDone(std::shared_ptr<UndoEnd> end) {
 
 void JobController::FinishWithSort(bool descending, const std::function<void(ResultList&)>& change) {
   bool sorted = false;
-  const auto sortIfShort = [&](ResultList& list) {
-    sorted = list.size() < kSortInPlaceBelow;
-    if (sorted) list.Sort(descending);
-  };
-  if (change) {
+  // Unchanged and long, the list is not touched until its sort is over.
+  if (change || list_.size() < kSortInPlaceBelow) {
     ChangeList([&](ResultList& list) {
-      change(list);
-      sortIfShort(list);
+      if (change) change(list);
+      sorted = list.size() < kSortInPlaceBelow;
+      if (sorted) list.Sort(descending);
     });
-  } else if (list_.size() < kSortInPlaceBelow) {
-    ChangeList(sortIfShort);
   }
   if (sorted) {
     End();
@@ -283,16 +275,13 @@ void JobController::StartSort(bool descending) {
   // The worker carries the selection as it is now (a copy of one bit per
   // row and three numbers per 64 rows); changes made meanwhile are noted
   // and replayed at the end.
-  auto sorted = std::make_shared<SortEnd>();
-  mailbox_.Launch([this, sorted, rows = &list_.Rows(), selection = list_.Selection(), column = list_.SortColumn(),
-                   descending, ranked = list_.Ranked()] {
-    *sorted = SortWithSelection(sort_, *rows, column, descending, ranked, selection);
-    mailbox_.Post([this, sorted] { SortDone(sorted); });
-  });
+  mailbox_.Run(
+      [this, rows = &list_.Rows(), selection = list_.Selection(), column = list_.SortColumn(), descending,
+       ranked = list_.Ranked()] { return SortWithSelection(sort_, *rows, column, descending, ranked, selection); },
+      [this](std::shared_ptr<SortEnd> sorted) { SortDone(std::move(sorted)); });
 }
 
 void JobController::SortDone(std::shared_ptr<SortEnd> sorted) {
-  mailbox_.Join();
   if (sorted->failure) {
     ending_.sortFailure = std::move(sorted->failure);  // the rows keep their order
     replay_.Clear();

@@ -27,13 +27,24 @@ class WorkerMailbox {
   WorkerMailbox();
   // Abandons a running worker and waits for it.
   ~WorkerMailbox();
-  WorkerMailbox(const WorkerMailbox&) = delete;
-  WorkerMailbox& operator=(const WorkerMailbox&) = delete;
 
   // The owning thread only, for each of these.
   // Runs `work` on a new worker, the last one waited for first, with both
   // flags cleared.
   void Launch(std::function<void()> work);
+  // Runs `work` as Launch does, then `done` on the owning thread with what
+  // `work` returned, once the worker has ended. `done` is handed the only
+  // pointer to it, so that it may choose where it is freed.
+  template <typename Work, typename Done>
+  void Run(Work work, Done done) {
+    Launch([this, work = std::move(work), done = std::move(done)]() mutable {
+      auto end = std::make_shared<decltype(work())>(work());
+      Post([this, end = std::move(end), done]() mutable {
+        Join();
+        done(std::move(end));
+      });
+    });
+  }
   // Waits for the worker, if there is one.
   void Join();
   // Whether a worker was launched and not yet waited for.
