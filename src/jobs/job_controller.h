@@ -208,17 +208,17 @@ class JobController : public QObject {
 
   // Declared first, so that it outlives everything it may be handed.
   FreeingThread freeing_;
-  // The rows, their selection and their order. Changed only on the window's
-  // thread, and its rows only while no worker runs (ChangeList). A worker
-  // reads it only in the job that launched it: a removal pass reads the rows
-  // and the selection (the selection then refuses changes); an undo and a
-  // sort read the rows alone, from a copy of the selection made before
-  // they launch (the selection may change meanwhile, noted in replay_). In
-  // each of those phases the rows stay as they are (sorts wait, removals
-  // and undos do not start) until the job's end is taken, after the worker
-  // is joined. The window's thread meanwhile only reads the list, changes
-  // the selection where it may, and (ColumnClick) the sort column and
-  // direction, which no worker reads.
+  // The rows, their selection and their order: changed on the window's
+  // thread only, the rows only while no worker runs (ChangeList asserts
+  // both). A worker reads the list only during the job that launched it: a
+  // removal pass the rows and the selection, which then refuses changes
+  // (ChangeSelection asserts the thread, SelectionOpen refuses); an undo or
+  // a sort the rows alone, its selection a copy made before it launched.
+  // Until the job's end is taken, after the worker is joined, the rows stay
+  // as they are: a sort waits, a removal or an undo does not start. The
+  // window's thread meanwhile only reads the list, changes the selection
+  // where it may (noted in replay_ for the job's end), and changes the sort
+  // column and direction (ColumnClick), which no worker reads.
   ResultList list_;
   // Written by the window's thread, read by a search's threads while they
   // walk: atomics, each read afresh.
@@ -229,7 +229,8 @@ class JobController : public QObject {
 
   // The declared state, on the window's thread only. Idle exactly when no
   // job is running (ending_.job is None), and then no worker runs;
-  // queuedSort_ is set only in phase Sorting.
+  // queuedSort_ is set only in phase Sorting; replay_ holds changes only
+  // while Noting(). CheckState asserts each, and the thread.
   Phase phase_ = Phase::Idle;
   Ending ending_;
   // A header click during a sort: whether the next sort, once this one is
@@ -238,6 +239,8 @@ class JobController : public QObject {
   // The selection changes made during the running sort or undo (Noting()).
   SelectionReplay replay_;
 
+  // What the jobs left, on the window's thread only; a worker is handed
+  // copies, or (lastTrashPass_'s rows) the thing itself, moved.
   SearchSummary lastSearch_;
   // Where the list's rows were found: what a removal pass checks them against.
   std::string searchedFolder_;
