@@ -40,11 +40,11 @@ void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const Remo
   }
 }
 
-void DropRemoved(ResultList& list, const std::vector<RemovalItem>& items, std::size_t removed) {
+ResultList::Discarded DropRemoved(ResultList& list, const std::vector<RemovalItem>& items, std::size_t removed) {
   std::vector<std::size_t> rows;
   rows.reserve(removed);
   for (std::size_t i = 0; i < removed; ++i) rows.push_back(items[i].row);
-  list.RemoveRows(rows);
+  return list.RemoveRows(rows);
 }
 
 RemoveFunction ListedFileRemoval(std::string startFolder, FileIdentity startIdentity) {

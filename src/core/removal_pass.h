@@ -60,8 +60,9 @@ void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const Remo
                  const std::atomic<bool>* stop, const std::function<void(const RemovalProgress&)>& progress,
                  RemovalOutcome& outcome);
 
-// Drops the rows of the first `removed` items from the list in one step.
-void DropRemoved(ResultList& list, const std::vector<RemovalItem>& items, std::size_t removed);
+// Drops the rows of the first `removed` items from the list in one step,
+// handing back the storage it let go of.
+ResultList::Discarded DropRemoved(ResultList& list, const std::vector<RemovalItem>& items, std::size_t removed);
 
 // Removes the files one search listed under `startFolder` (which it found
 // with `startIdentity`): each reached without following links and removed

@@ -31,6 +31,13 @@ void RestoreRows(const std::vector<TrashedRow>& rows, const RestoreFunction& res
   }
 }
 
+std::vector<ResultList::AddedRow> RowsBack(const std::vector<TrashedRow>& rows, const std::vector<std::size_t>& restored) {
+  std::vector<ResultList::AddedRow> back;
+  back.reserve(restored.size());
+  for (const std::size_t i : restored) back.push_back({rows[i].path, rows[i].bytes, rows[i].identity});
+  return back;
+}
+
 RestoreFunction ListedFileRestoration(std::string startFolder, FileIdentity startIdentity) {
   // Shared, as a std::function must be copyable; the restorer keeps its handles between files.
   auto restorer = std::make_shared<ListedFileRestorer>(std::move(startFolder), startIdentity);

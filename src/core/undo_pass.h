@@ -49,6 +49,10 @@ struct UndoOutcome {
 void RestoreRows(const std::vector<TrashedRow>& rows, const RestoreFunction& restore, const std::atomic<bool>* stop,
                  const std::function<void(const RemovalProgress&)>& progress, UndoOutcome& outcome);
 
+// The rows of `rows` at `restored` (an undo's outcome), in that order, as a
+// list takes them back. They point into `rows`.
+std::vector<ResultList::AddedRow> RowsBack(const std::vector<TrashedRow>& rows, const std::vector<std::size_t>& restored);
+
 // Puts files back that a trash pass took from below `startFolder` (which the
 // search found with `startIdentity`): each into the very folder it left,
 // reached without following links, never over an existing name. For one

@@ -1,25 +1,28 @@
 #pragma once
 
 #include <QObject>
-#include <QSocketNotifier>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/freeing_thread.h"
+#include "core/list_step.h"
 #include "core/removal_pass.h"
 #include "core/result_list.h"
+#include "core/search_listing.h"
 #include "core/search_run.h"
+#include "core/selected_removal.h"
 #include "core/undo_pass.h"
-#include "platform/wake_signal.h"
+#include "jobs/selection_replay.h"
+#include "jobs/sort_job.h"
+#include "jobs/undo_job.h"
+#include "jobs/worker_mailbox.h"
 
 namespace quillfen {
 
@@ -51,11 +54,6 @@ struct PassSummary {
   bool stopped = false;
 };
 
-// How a sort job orders the rows: SortCopy, unless a test hands in another
-// (one that waits at a gate, say, to hold the sort while it acts).
-using SortFunction =
-    std::function<SortedCopy(const std::vector<ResultRow>& rows, int column, bool descending, bool ranked)>;
-
 // Owns the result list and runs one job at a time on a worker thread: a
 // search, a removal pass, an undo or a sort of a large list. The window asks;
 // the controller tells it, on the window's thread, how a job goes and when it
@@ -65,6 +63,10 @@ using SortFunction =
 // listAboutToChange and listChanged: a view resets once per step. The window
 // reads the list and changes only its selection, through SetSelected and its
 // kin, which refuse while a removal pass works on the selected rows.
+//
+// Every member function runs on the thread that made the controller (the
+// window's), which debug builds check; the workers reach it only through
+// the mailbox.
 class JobController : public QObject {
   Q_OBJECT
 
@@ -76,7 +78,10 @@ class JobController : public QObject {
   // What the controller is doing at this moment.
   enum class Phase { Idle, Searching, Removing, Undoing, Sorting };
 
-  explicit JobController(QObject* parent = nullptr, SortFunction sort = SortCopy);
+  // `sort` orders a large list on a worker; `beforeStep` is called on a
+  // worker before each step that grows with the list (a test throws
+  // std::bad_alloc from it to reach what running out of memory there does).
+  explicit JobController(QObject* parent = nullptr, SortFunction sort = SortCopy, BeforeListStep beforeStep = {});
   // Abandons a running job and waits for its thread, which a stop ends quickly.
   ~JobController() override;
 
@@ -172,116 +177,71 @@ class JobController : public QObject {
     std::optional<std::string> sortFailure;
   };
 
-  // A selection change made while a worker prepares the list's next state
-  // from a copy of the selection (a sort, an undo), in the rows as they are
-  // shown meanwhile: replayed on the prepared selection when it is taken
-  // over. Select all and none start the record afresh.
-  struct SelectionChange {
-    std::size_t first;
-    std::size_t last;  // kAllRows: every row
-    bool selected;
-  };
-  static constexpr std::size_t kAllRows = SIZE_MAX;
-  // What a sort on a worker hands back: the new order with the selection
-  // carried into it, or why it failed.
-  struct SortOutcome {
-    SortedCopy order;
-    RowSelection selection;
-    std::optional<std::string> failure;
-  };
-  // What a search hands back, with the empty selection made for its rows.
-  struct SearchResult {
-    SearchOutcome outcome;
-    RowSelection none;
-  };
-  // What a removal pass hands back, all of it made on its worker: the
-  // window's thread only swaps it in, its work not growing with the rows.
-  struct RemovalEnd {
-    std::vector<RemovalItem> items;  // the selected rows, from the top down
-    RemovalOutcome outcome;
-    // The rows that stay; none when the worker could not make them (out of
-    // memory), and the window drops the removed rows itself.
-    std::optional<ResultList::KeptRows> kept;
-    // What an undo of the pass puts back; `recorded` is false when the
-    // worker could not make it, and the window makes it.
-    TrashPass trashed;
-    bool recorded = false;
-  };
-  // What an undo hands back, made on its worker.
-  struct UndoEnd {
-    std::vector<TrashedRow> rows;     // those the undo was given; the untried moved out
-    TrashPass untried;                // those a stop left in the trash, still offered
-    UndoOutcome outcome;
-    std::uint64_t restoredBytes = 0;
-    // The list with the rows that came back; none when the worker could not
-    // make it (out of memory), and the window adds them itself.
-    std::optional<ResultList::Appended> appended;
-  };
-
-  // The worker's way back: calls queued under a lock that any thread may
-  // take. The call that makes the mailbox non-empty also raises wake_, whose
-  // notifier empties it on the window's thread. Nothing but the raise crosses
-  // threads outside the lock: a toolkit's queued call would hand its own
-  // event over in a way ThreadSanitizer cannot follow.
-  void Post(std::function<void()> call);
-  void TakeMail();
-
-  // Changes the list in one step on the window's thread, told to the view once.
+  // Changes the list in one step, told to the view once.
   template <typename Change>
   void ChangeList(Change change);
+  // Changes the selection as `change` does, unless a removal pass holds it.
+  template <typename Change>
+  bool ChangeSelection(Change change);
+  // Whether selection changes are noted now, for a sort or an undo to replay.
+  bool Noting() const { return phase_ == Phase::Sorting || phase_ == Phase::Undoing; }
 
   void Begin(Job job, Phase phase);
   // The one place every job ends: the window is told it finished, then of
   // the failure it met.
   void End();
-  void Launch(std::function<void()> work);
-  // The progress of a removal pass or an undo, as `job` reports it from its worker.
-  std::function<void(const RemovalProgress&)> ThrottledProgress(Job job);
-  void JoinWorker();
-  void SearchDone(std::shared_ptr<SearchResult> result);
-  void RemovalDone(std::shared_ptr<RemovalEnd> end);
+  // Changes the list by `change` (when given) and puts it in order by its
+  // column: in the same step when it then holds fewer than
+  // kSortInPlaceBelow rows, else on a worker in phase Sorting. Either way the
+  // running job ends once the rows are in order.
+  void FinishWithSort(bool descending, const std::function<void(ResultList&)>& change = {});
+  // The progress of a removal pass or an undo, reported from its worker
+  // while the controller is in `phase`.
+  std::function<void(const RemovalProgress&)> ProgressIn(Phase phase);
+  void SearchDone(std::shared_ptr<SearchListing> listing);
+  void RemovalDone(std::shared_ptr<SelectedRemoval> removal);
   void UndoDone(std::shared_ptr<UndoEnd> end);
-  // Sorts the list by its column: at once when small, else on a worker in
-  // phase Sorting. Either way the running job ends once the rows are in order.
-  void SortAndEnd(bool descending);
   void StartSort(bool descending);
-  void SortDone(std::shared_ptr<SortOutcome> sorted);
-  // Keeps a selection change made during a sort or an undo, for its end to replay.
-  void NoteSelectionChange(std::size_t first, std::size_t last, bool selected);
-  // The same for a restore, as the runs of rows it changes: made before it.
-  void NoteRestore(const RowSelection::Saved& saved);
-  // Replays the changes noted on `selection`, made for `rows`: each row r of
-  // a change is row to[r] there (r itself without `to`), and rows from
-  // `limit` on are not touched.
-  void ReplaySelectionChanges(RowSelection& selection, const std::vector<ResultRow>& rows,
-                              const std::vector<std::uint32_t>* to, std::size_t limit);
-  // Debug builds check that the state is one the controller declares.
+  void SortDone(std::shared_ptr<SortEnd> sorted);
+  // Debug builds check that the state is one the controller declares, and
+  // that it is the window's thread that looks.
   void CheckState() const;
 
   // Declared first, so that it outlives everything it may be handed.
   FreeingThread freeing_;
+  // The rows, their selection and their order: changed on the window's
+  // thread only, the rows only while no worker runs (ChangeList asserts
+  // both). A worker reads the list only during the job that launched it: a
+  // removal pass the rows and the selection, which then refuses changes
+  // (ChangeSelection asserts the thread, SelectionOpen refuses); an undo or
+  // a sort the rows alone, its selection a copy made before it launched.
+  // Until the job's end is taken, after the worker is joined, the rows stay
+  // as they are: a sort waits, a removal or an undo does not start. The
+  // window's thread meanwhile only reads the list, changes the selection
+  // where it may (noted in replay_ for the job's end), and changes the sort
+  // column and direction (ColumnClick), which no worker reads.
   ResultList list_;
+  // Written by the window's thread, read by a search's threads while they
+  // walk: atomics, each read afresh.
   LiveSearchOptions options_;
-  SortFunction sort_;
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> abandon_{false};
-  std::thread worker_;
-  std::mutex mailLock_;
-  std::vector<std::function<void()>> mail_;  // guarded by mailLock_
-  WakeSignal wake_;
-  QSocketNotifier wakeNotifier_;
+  // Handed in at construction, then only read; called on workers.
+  const SortFunction sort_;
+  const BeforeListStep beforeStep_;
 
-  // The declared state, changed only on the window's thread. Idle exactly
-  // when no job is running (ending_.job is None); queuedSort_ is set only in
-  // phase Sorting.
+  // The declared state, on the window's thread only. Idle exactly when no
+  // job is running (ending_.job is None), and then no worker runs;
+  // queuedSort_ is set only in phase Sorting; replay_ holds changes only
+  // while Noting(). CheckState asserts each, and the thread.
   Phase phase_ = Phase::Idle;
   Ending ending_;
   // A header click during a sort: whether the next sort, once this one is
   // over, is descending.
   std::optional<bool> queuedSort_;
-  // The selection changes made during the running sort or undo.
-  std::vector<SelectionChange> changesDuringJob_;
+  // The selection changes made during the running sort or undo (Noting()).
+  SelectionReplay replay_;
 
+  // What the jobs left, on the window's thread only; a worker is handed
+  // copies, or (lastTrashPass_'s rows) the thing itself, moved.
   SearchSummary lastSearch_;
   // Where the list's rows were found: what a removal pass checks them against.
   std::string searchedFolder_;
@@ -293,6 +253,10 @@ class JobController : public QObject {
   // the undo's worker while it runs).
   TrashPass lastTrashPass_;
   PassSummary lastPass_;
+
+  // Declared last, so that its worker, which reads the members above, is
+  // waited for before any of them goes.
+  WorkerMailbox mailbox_;
 };
 
 }  // namespace quillfen

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -196,15 +198,17 @@ TEST(JobController, AHeaderClickDuringASearchChoosesTheColumnItEndsSortedBy) {
   }
 }
 
-// A search that finds `found` and then waits for a stop, as a long walk would.
-SearchFunction UntilStopped(Gate& gate, std::vector<ListedFile> found) {
-  return [&gate, found](const SearchRequest&, const LiveSearchOptions&, const std::atomic<bool>& stop,
-                        const std::atomic<bool>& abandon, const std::function<void(const SearchProgress&)>&) {
+// A search that finds `found` and then waits for a stop, as a long walk
+// would; `ended` is set as it returns, to whether it was abandoned.
+SearchFunction UntilStopped(Gate& gate, std::vector<ListedFile> found, std::atomic<int>* ended = nullptr) {
+  return [&gate, found, ended](const SearchRequest&, const LiveSearchOptions&, const std::atomic<bool>& stop,
+                               const std::atomic<bool>& abandon, const std::function<void(const SearchProgress&)>&) {
     gate.Wait();
     while (!stop) std::this_thread::yield();
     SearchOutcome outcome;
     outcome.stopped = true;
     if (!abandon) outcome.rows = MakeRows(found);
+    if (ended != nullptr) *ended = abandon ? 2 : 1;
     return outcome;
   };
 }
@@ -222,14 +226,21 @@ TEST(JobController, StopListsWhatWasFoundAndDestructionDuringASearchReturns) {
     EXPECT_TRUE(jobs.lastSearch().stopped);
     EXPECT_EQ(ListRows(jobs.list()), (Rows{{"/r/a", 1}, {"/r/b", 2}}));
   }
+  // Closing: the worker is told nothing it finds is wanted, the controller
+  // waits for it to end, and nothing is told to a window that is gone.
   Gate gate;
-  gate.Open();
+  std::atomic<int> ended{0};
   auto jobs = std::make_unique<JobController>();
-  jobs->StartSearch({"/r/", true, "*"}, UntilStopped(gate, {{"/r/a", 1}}));
+  int finished = 0;
+  QObject::connect(jobs.get(), &JobController::jobFinished, [&] { ++finished; });
+  jobs->StartSearch({"/r/", true, "*"}, UntilStopped(gate, {{"/r/a", 1}}, &ended));
   ASSERT_TRUE(WaitFor([&] { return gate.Waiting() == 1; }));
   jobs->Abandon();
-  jobs.reset();  // waits for the worker, which the abandon ends
-  SUCCEED();
+  gate.Open();
+  jobs.reset();
+  EXPECT_EQ(ended, 2);  // returned, abandoned, before the controller was gone
+  QCoreApplication::processEvents();  // whatever the worker posted went with the controller
+  EXPECT_EQ(finished, 0);
 }
 
 // Rows "/r/<i>", their sizes scattered over [0, count).
@@ -261,12 +272,19 @@ struct GatedSort {
   }
 };
 
-TEST(JobController, LargeListsSortOnAWorkerAndSelectionFollowsTheRows) {
+// A list too long to sort on the window's thread, its rows' sizes
+// scattered, and a controller whose first sort waits at a gate.
+class LargeList : public ::testing::Test {
+ protected:
+  void SetUp() override { Load(jobs, ScatteredSizes(count)); }
+
   GatedSort sort;
-  JobController jobs(nullptr, sort.Function());
-  Events events(jobs);
+  JobController jobs{nullptr, sort.Function()};
+  Events events{jobs};
   const std::size_t count = JobController::kSortInPlaceBelow + 1000;
-  Load(jobs, ScatteredSizes(count));
+};
+
+TEST_F(LargeList, SortsOnAWorkerAndSelectionFollowsTheRows) {
   for (std::size_t i = 0; i < count; i += 3) ASSERT_TRUE(jobs.SetSelected(i, i + 1, true));
   const std::vector<std::string> selected = SelectedPaths(jobs.list());
   const int changesBefore = events.listChanges;
@@ -293,11 +311,7 @@ TEST(JobController, LargeListsSortOnAWorkerAndSelectionFollowsTheRows) {
   EXPECT_EQ(SelectedPaths(list), expected);
 }
 
-TEST(JobController, SelectAllAndARangeDuringASortAreCarriedIntoTheNewOrder) {
-  GatedSort sort;
-  JobController jobs(nullptr, sort.Function());
-  const std::size_t count = JobController::kSortInPlaceBelow + 1000;
-  Load(jobs, ScatteredSizes(count));
+TEST_F(LargeList, SelectAllAndARangeDuringASortAreCarriedIntoTheNewOrder) {
   jobs.ColumnClick(kSizeColumn);
   ASSERT_TRUE(WaitFor([&] { return sort.gate.Waiting() == 1; }));
   std::vector<std::string> kept;  // what stays selected: all but the first 100 rows of the old order
@@ -315,11 +329,7 @@ TEST(JobController, SelectAllAndARangeDuringASortAreCarriedIntoTheNewOrder) {
 
 // A view takes back a range it changed while a sort runs on the worker: the
 // restore reaches the sorted rows, and a removal pass refuses it.
-TEST(JobController, ARestoreDuringASortIsCarriedAndAPassRefusesIt) {
-  GatedSort sort;
-  JobController jobs(nullptr, sort.Function());
-  const std::size_t count = JobController::kSortInPlaceBelow + 1000;
-  Load(jobs, ScatteredSizes(count));
+TEST_F(LargeList, ARestoreDuringASortIsCarriedAndAPassRefusesIt) {
   for (std::size_t i = 0; i < 200; i += 2) ASSERT_TRUE(jobs.SetSelected(i, i + 1, true));
   std::vector<std::string> expected;
   for (std::size_t i = 0; i < 200; i += 2) expected.emplace_back(jobs.list().Path(i));
@@ -368,12 +378,7 @@ TEST(JobController, AFailedSortKeepsTheOrderAndSaysWhy) {
   EXPECT_EQ(jobs.list().Path(5), selected);
 }
 
-TEST(JobController, AfterALargeRemovalTheWorkerSortsAndAClickDuringItIsSortedByNext) {
-  GatedSort sort;
-  JobController jobs(nullptr, sort.Function());
-  Events events(jobs);
-  const std::size_t count = JobController::kSortInPlaceBelow + 1000;
-  Load(jobs, ScatteredSizes(count));
+TEST_F(LargeList, AfterALargeRemovalTheWorkerSortsAndAClickDuringItIsSortedByNext) {
   jobs.ColumnClick(kSizeColumn);  // a large list: sorted on the worker
   ASSERT_TRUE(WaitFor([&] { return sort.gate.Waiting() == 1; }));
   sort.gate.Open();
@@ -434,11 +439,15 @@ TEST(JobController, RemovalStopsAtAFailureOrAStopAndDropsTheRowsRemoved) {
 
   // A stop ends the pass after the file at hand, with no failure to tell.
   calls.clear();
+  Gate gate;
   jobs.StartRemoval(true, [&](const RemovalItem& item, bool) {
     calls.emplace_back(std::string(item.path), true);
-    jobs.Stop();  // as if pressed during this file
+    gate.Wait();
     return RemovalResult{};
   });
+  ASSERT_TRUE(WaitFor([&] { return gate.Waiting() == 1; }));
+  jobs.Stop();  // pressed during this file
+  gate.Open();
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   EXPECT_EQ(calls.size(), 1u);
   EXPECT_EQ(jobs.lastPass().bytes, 1u);
@@ -672,11 +681,15 @@ TEST(JobController, AStoppedUndoKeepsTheFilesNotTriedOffered) {
   JobController jobs;
   TrashAll(jobs, {"/r/a", "/r/b", "/r/c"});
   std::vector<std::string> tried;
+  Gate gate;
   jobs.StartUndo([&](const TrashedRow& row) {
     tried.push_back(row.path);
-    jobs.Stop();  // as if pressed during this file
+    gate.Wait();
     return RemovalResult{};
   });
+  ASSERT_TRUE(WaitFor([&] { return gate.Waiting() == 1; }));
+  jobs.Stop();  // pressed during this file
+  gate.Open();
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   EXPECT_EQ(tried, (std::vector<std::string>{"/r/c"}));
   EXPECT_TRUE(jobs.lastPass().stopped);
@@ -690,6 +703,79 @@ TEST(JobController, AStoppedUndoKeepsTheFilesNotTriedOffered) {
   EXPECT_EQ(tried, (std::vector<std::string>{"/r/c", "/r/b", "/r/a"}));
   EXPECT_EQ(ListRows(jobs.list()), (Rows{{"/r/a", 10}, {"/r/b", 10}, {"/r/c", 10}}));
   EXPECT_FALSE(jobs.CanUndo());
+}
+
+// A worker that runs out of memory making a list-sized part of a job's end:
+// the rows a removal pass keeps and the list an undo brings back are then
+// made on the window's thread, with the same outcome; the record of a trash
+// pass is made before any file moves, so a pass that cannot make it moves
+// nothing.
+TEST(JobController, AJobWhoseWorkerRunsOutOfMemoryEndsAsItWouldHave) {
+  struct Case {
+    ListStep failing;
+    Rows rows;                   // once the trash pass (b and d selected) and an undo are over
+    std::vector<bool> selected;
+    bool moved;                  // whether the pass moved b and d
+  };
+  const Case cases[] = {
+      {ListStep::KeptRows, {{"/r/a", 1}, {"/r/b", 2}, {"/r/c", 4}, {"/r/d", 8}}, {true, true, false, true}, true},
+      {ListStep::AppendedRows, {{"/r/a", 1}, {"/r/b", 2}, {"/r/c", 4}, {"/r/d", 8}}, {true, true, false, true}, true},
+      {ListStep::TrashRecord, {{"/r/a", 1}, {"/r/b", 2}, {"/r/c", 4}, {"/r/d", 8}}, {false, true, false, true}, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(static_cast<int>(test.failing));
+    std::mutex stepsLock;
+    std::vector<ListStep> steps;
+    JobController jobs(nullptr, SortCopy, [&](ListStep step) {
+      std::lock_guard lock(stepsLock);
+      steps.push_back(step);
+      if (step == test.failing) throw std::bad_alloc();
+    });
+    Events events(jobs);
+    Load(jobs, {{"/r/a", 1}, {"/r/b", 2}, {"/r/c", 4}, {"/r/d", 8}});
+    ASSERT_TRUE(jobs.SetSelected(1, 2, true));
+    ASSERT_TRUE(jobs.SetSelected(3, 4, true));
+    std::vector<std::string> moved;
+    jobs.StartRemoval(true, [&](const RemovalItem& item, bool) {
+      moved.emplace_back(item.path);
+      RemovalResult result;
+      result.trashed = std::make_shared<TrashPlacement>(TrashPlacement{nullptr, std::string(item.path), {}, {}});
+      return result;
+    });
+    ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+    if (!test.moved) {
+      EXPECT_TRUE(moved.empty());
+      ASSERT_EQ(events.failures.size(), 1u);
+      EXPECT_EQ(events.failures[0].error, "記憶體不足");
+      EXPECT_FALSE(jobs.CanUndo());
+      EXPECT_EQ(ListRows(jobs.list()), test.rows);
+      EXPECT_EQ(Flags(jobs.list()), test.selected);
+      continue;
+    }
+    EXPECT_EQ(moved, (std::vector<std::string>{"/r/b", "/r/d"}));
+    EXPECT_TRUE(events.failures.empty());
+    EXPECT_EQ(ListRows(jobs.list()), (Rows{{"/r/a", 1}, {"/r/c", 4}}));
+    EXPECT_EQ(Flags(jobs.list()), (std::vector<bool>{false, false}));
+    ASSERT_TRUE(jobs.CanUndo());
+
+    // During the undo a is selected, on the list the window shows.
+    Gate gate;
+    jobs.StartUndo([&](const TrashedRow&) {
+      gate.Wait();
+      return RemovalResult{};
+    });
+    ASSERT_TRUE(WaitFor([&] { return gate.Waiting() == 1; }));
+    ASSERT_TRUE(jobs.SetSelected(0, 1, true));
+    gate.Open();
+    ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+    EXPECT_EQ(ListRows(jobs.list()), test.rows);
+    EXPECT_EQ(Flags(jobs.list()), test.selected);
+    EXPECT_EQ(jobs.list().SelectedCount(), 3u);
+    EXPECT_EQ(jobs.list().SelectedBytes(), 11u);
+    EXPECT_EQ(jobs.lastPass().files, 2u);
+    EXPECT_EQ(jobs.lastPass().bytes, 10u);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), test.failing), 1);  // the worker did reach the step
+  }
 }
 
 TEST(JobController, TheUndoIsOfferedUntilTheNextSearchOrRemovalAndNeverForPermanentOnes) {
