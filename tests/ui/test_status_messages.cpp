@@ -1,11 +1,11 @@
 #include <QtTest>
 
-#include "ui/status_text.h"
+#include "ui/status_messages.h"
 
 using quillfen::SearchSummary;
 using quillfen::TotalsText;
 
-class TestStatusText : public QObject {
+class TestStatusMessages : public QObject {
   Q_OBJECT
 
  private slots:
@@ -32,5 +32,5 @@ class TestStatusText : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestStatusText)
-#include "test_status_text.moc"
+QTEST_GUILESS_MAIN(TestStatusMessages)
+#include "test_status_messages.moc"
