@@ -24,7 +24,10 @@ inline SearchFunction GatedSearch(Gate& gate, std::atomic<bool>* passed = nullpt
                          const std::atomic<bool>& abandon,
                          const std::function<void(const SearchProgress&)>& progress) {
     const std::atomic<bool> notStopped{false};
-    SearchOutcome outcome = RunSearch(request, options, notStopped, abandon, progress);
+    // Two walkers are plenty for a test's tree, and leave the window's thread the cores.
+    WalkSettings walk;
+    walk.threads = 2;
+    SearchOutcome outcome = RunSearch(request, options, notStopped, abandon, progress, walk);
     SearchProgress found;
     found.foldersRead = outcome.foldersRead;
     found.unreadable = outcome.unreadable;

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -688,11 +689,18 @@ class Form1Test : public QObject {
     auto form = NewForm();
     QStringList progress;
     connect(&form->Jobs(), &quillfen::JobController::searchProgress, [&] { progress << form->lblStatus->text(); });
-    // The longest time between two turns of the event loop, from the search's start to its end.
+    // A search run on the window's thread would hold it until the deadline.
+    GateDeadline deadline(gate, std::chrono::seconds(5));
+    // The loop runs on its own (QTRY_* would sleep between its turns) and the
+    // probe, at each turn, notes the longest time since the last one. It
+    // lets the worker go once the loop has shown the search's report and
+    // turned a few more times with the worker held, and ends the loop once
+    // the search is over.
+    QEventLoop loop;
     QElapsedTimer clock;
     qint64 lastTurn = 0;
     qint64 longest = 0;
-    int turns = 0;
+    int heldTurns = 0;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(1);
@@ -700,29 +708,28 @@ class Form1Test : public QObject {
       const qint64 now = clock.elapsed();
       longest = std::max(longest, now - lastTurn);
       lastTurn = now;
-      ++turns;
+      if (heldTurns < 20) {
+        if (gate.Waiting() == 1 && !progress.isEmpty() && ++heldTurns == 20) {
+          QVERIFY(form->Busy());
+          deadline.Open();
+        }
+      } else if (!form->Busy()) {
+        loop.quit();
+      }
     });
-    {
-      // A search run on the window's thread would hold it until the deadline.
-      GateDeadline deadline(gate, std::chrono::seconds(5));
-      clock.start();
-      probe.start();
-      form->Jobs().StartSearch({files_->root(), false, ""}, GatedSearch(gate));
-      // The loop goes on turning, and shows the search's report, while the worker is held.
-      QTRY_VERIFY(gate.Waiting() == 1 && !progress.isEmpty());
-      const int heldFrom = turns;
-      QTRY_VERIFY(turns >= heldFrom + 20);
-      QVERIFY(form->Busy());
-      deadline.Open();
-      QTRY_VERIFY(!form->Busy());
-      probe.stop();
-      QVERIFY(!deadline.Fired());
-    }
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    clock.start();
+    probe.start();
+    form->Jobs().StartSearch({files_->root(), false, ""}, GatedSearch(gate));
+    loop.exec();
+    probe.stop();
+    QVERIFY(!deadline.Fired());
+    QVERIFY(!form->Busy());
     QVERIFY2(longest < 50, qPrintable(QString("the event loop stalled for %1 ms").arg(longest)));
     QCOMPARE(form->Results().size(), std::size_t{3});
     for (const QString& text : progress) QVERIFY2(text.startsWith(QString::fromUtf8("搜尋中")), qPrintable(text));
     QCOMPARE(progress.last(), QString::fromUtf8("搜尋中：已讀取 3 個資料夾，找到 3 個檔案，5.0 KB　") +
-                              QString::fromStdString(files_->root()));
+                                  QString::fromStdString(files_->root()));
   }
 
   void focusNeverFallsToACheckBox() {
