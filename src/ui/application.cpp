@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <exception>
 
-#include "ui/app_texts.h"
+#include "ui/app_title.h"
 #include "ui/message_box.h"
 #include "ui/path_text.h"
-#include "ui/qt_texts.h"
+#include "ui/qt_translations.h"
 
 namespace quillfen {
 

@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -25,7 +24,7 @@
 #include "text/blank_trim.h"
 #include "text/utf8_sequence.h"
 #include "ui/app_icon.h"
-#include "ui/app_texts.h"
+#include "ui/app_title.h"
 #include "ui/folder_drop.h"
 #include "ui/list_actions.h"
 #include "ui/list_selection.h"
@@ -33,7 +32,8 @@
 #include "ui/path_text.h"
 #include "ui/report_view.h"
 #include "ui/result_model.h"
-#include "ui/status_text.h"
+#include "ui/status_line.h"
+#include "ui/status_messages.h"
 #include "ui/window_font.h"
 #include "ui/window_placement.h"
 
@@ -41,11 +41,10 @@ namespace quillfen {
 namespace {
 
 constexpr int kClientWidth = 734;
-constexpr int kStatusHeight = 22;  // the status line below the list adds its height to the window
-constexpr int kClientHeight = 532 + kStatusHeight;
+// The status line below the list adds its height to the window.
+constexpr int kClientHeight = 532 + StatusLine::kHeight;
 constexpr QRect kListGeometry(0, 128, 733, 402);
 constexpr int kNameColumnWidth = 580;  // at the default size; it takes what the window gains
-constexpr int kStopWidth = 80;
 // Room for three rows of the list: below this the window would hide controls.
 constexpr QSize kMinimumSize(kClientWidth, kClientHeight - kListGeometry.height() + 60);
 // The window manager's decorations before it has drawn any: a title bar and thin edges.
@@ -125,14 +124,11 @@ void TForm1::CreateControls() {
   edtType->raise();  // lies over the right part of cbxCustom's box
   cbx7 = CheckBox(GroupBox1, "cbx7", {400, 52, 60, 17}, kBuiltInMasks[6].mask, kBuiltInMasks[6].tickedByDefault);
   cbxSubdir = CheckBox(this, "cbxSubdir", {580, 44, 130, 17}, "搜尋子資料夾(&u)", true);
-  lblStatus = Make<QLabel>(this, "lblStatus", {4, kClientHeight - kStatusHeight, kClientWidth - 8, kStatusHeight});
-  lblStatus->setTextFormat(Qt::PlainText);
-  btnStop = Button(this, "btnStop",
-                   {kClientWidth - kStopWidth - 2, kClientHeight - kStatusHeight + 1, kStopWidth, kStatusHeight - 2},
-                   "停止(&T)");
-  btnStop->setVisible(false);
-  btnUndo = Button(this, "btnUndo", btnStop->geometry(), "復原(&Z)");
-  btnUndo->setVisible(false);
+  statusLine_ = Make<StatusLine>(this, "StatusLine",
+                                {0, kClientHeight - StatusLine::kHeight, kClientWidth, StatusLine::kHeight});
+  lblStatus = statusLine_->label();
+  btnStop = statusLine_->stopButton();
+  btnUndo = statusLine_->undoButton();
   setMinimumSize(kMinimumSize);
 
   btnSelectAll->setEnabled(false);
@@ -216,13 +212,10 @@ void TForm1::CreateControls() {
   connect(jobs_, &JobController::searchFailed, this,
           [this](const std::string& reason) { ShowMessage(this, MessageKind::Error, SearchFailureText(reason)); });
   // A sort that failed kept the old order; the status line says so until the next change of the totals.
-  connect(jobs_, &JobController::sortFailed, this, [this](const std::string& reason) {
-    statusText_ = SortFailureText(reason);
-    statusPath_.clear();
-    LayOutStatusLine();
-  });
+  connect(jobs_, &JobController::sortFailed, this,
+          [this](const std::string& reason) { statusLine_->SetStatus({SortFailureText(reason), {}}); });
 
-  new ListActions(*this);
+  new ListActions(*ListView1, *jobs_);
   new FolderDrop(*this, *edtDir);
 
   // Every key reaches the window before the focused control.
@@ -297,25 +290,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::resizeEvent(QResizeEvent* event) {
   // Only the list follows the window's size, its File Name column taking
-  // the width; the status line stays below it.
+  // the width; the status line stays below it, as wide as the window.
   ListView1->setGeometry(0, kListGeometry.top(), width() - (kClientWidth - kListGeometry.width()),
                          height() - (kClientHeight - kListGeometry.height()));
   ListView1->setColumnWidth(0, kNameColumnWidth + std::max(0, width() - kClientWidth));
-  LayOutStatusLine();
+  statusLine_->setGeometry(0, height() - StatusLine::kHeight, width(), StatusLine::kHeight);
   QWidget::resizeEvent(event);
-}
-
-void TForm1::LayOutStatusLine() {
-  const int top = height() - kStatusHeight;
-  btnStop->setGeometry(width() - kStopWidth - 2, top + 1, kStopWidth, kStatusHeight - 2);
-  btnUndo->setGeometry(btnStop->geometry());
-  const int right = btnStop->isVisible() || btnUndo->isVisible() ? btnStop->x() - 4 : width() - 4;
-  lblStatus->setGeometry(4, top, std::max(0, right - 4), kStatusHeight);
-  // The path part is elided in the middle so that its file name stays in view.
-  const QFontMetrics metrics(lblStatus->font());
-  const int room = lblStatus->width() - metrics.horizontalAdvance(statusText_) - 4;
-  lblStatus->setText(statusText_ + metrics.elidedText(statusPath_, Qt::ElideMiddle, std::max(0, room)));
-  lblStatus->setToolTip(statusPath_);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -368,7 +348,7 @@ void TForm1::SetButtonsBusy() {
   // Space meant for the button would silently change an option.
   buttonFocused = buttonFocused || btnUndo->hasFocus();
   if (buttonFocused) FocusListOrWindow();
-  btnUndo->setVisible(false);
+  statusLine_->SetUndoShown(false);
 }
 
 void TForm1::SetButtonsIdle() {
@@ -380,7 +360,7 @@ void TForm1::SetButtonsIdle() {
 
 void TForm1::JobStarted(JobController::Job job) {
   SetButtonsBusy();
-  btnStop->setVisible(job != JobController::Job::Sort);
+  statusLine_->SetStopShown(job != JobController::Job::Sort);
   if (job == JobController::Job::Removal) LockSelection(true);
   // Something to read at once, before the job's first report.
   StatusText status = SortingText();
@@ -389,9 +369,7 @@ void TForm1::JobStarted(JobController::Job job) {
     const auto [files, bytes] = jobs_->RemovalTotal();
     status = RemovalProgressText({0, files, 0, bytes}, RunningPassKind());
   }
-  statusText_ = status.text;
-  statusPath_ = status.path;
-  LayOutStatusLine();
+  statusLine_->SetStatus(status);
 }
 
 PassSummary::Kind TForm1::RunningPassKind() const {
@@ -406,34 +384,24 @@ void TForm1::JobFinished(JobController::Job job) {
   const bool stopFocused = btnStop->hasFocus();
   SetButtonsIdle();
   if (stopFocused || (job == JobController::Job::Search && !jobs_->list().empty())) FocusListOrWindow();
-  btnStop->setVisible(false);
-  btnUndo->setVisible(jobs_->CanUndo());
+  statusLine_->SetStopShown(false);
+  statusLine_->SetUndoShown(jobs_->CanUndo());
   ShowTotals();
 }
 
 void TForm1::ShowSearchProgress(const SearchProgress& progress) {
-  const StatusText status = SearchProgressText(progress);
-  statusText_ = status.text;
-  statusPath_ = status.path;
-  LayOutStatusLine();
+  statusLine_->SetStatus(SearchProgressText(progress));
 }
 
 void TForm1::ShowRemovalProgress(const RemovalProgress& progress) {
-  const StatusText status = RemovalProgressText(progress, RunningPassKind());
-  statusText_ = status.text;
-  statusPath_ = status.path;
-  LayOutStatusLine();
+  statusLine_->SetStatus(RemovalProgressText(progress, RunningPassKind()));
 }
 
 void TForm1::ShowTotals() {
   if (jobs_->Busy()) return;
   const ResultList& list = jobs_->list();
-  const StatusText status =
-      TotalsText(list.size(), list.TotalBytes(), list.SelectedCount(), list.SelectedBytes(), jobs_->lastSearch(),
-                 jobs_->lastPass());
-  statusText_ = status.text;
-  statusPath_ = status.path;
-  LayOutStatusLine();
+  statusLine_->SetStatus(TotalsText(list.size(), list.TotalBytes(), list.SelectedCount(), list.SelectedBytes(),
+                                    jobs_->lastSearch(), jobs_->lastPass()));
 }
 
 void TForm1::btnSelectDirClick() {

@@ -22,6 +22,7 @@ namespace quillfen {
 class ListSelection;
 class ReportView;
 class ResultModel;
+class StatusLine;
 
 // How the window starts: the folder edtDir shows (the program's own when
 // empty), and whether the folder of each search is kept in the settings as
@@ -74,8 +75,9 @@ class TForm1 : public QWidget {
   QLineEdit* edtType;
   QCheckBox* cbx7;
   QCheckBox* cbxSubdir;
-  // The status line below the list; at its right end the stop button while a
-  // job runs, and the undo of the last trash pass while it can be undone.
+  // The status line's own controls (see StatusLine): its text, and at its
+  // right end the stop button while a job runs, and the undo of the last
+  // trash pass while it can be undone.
   QLabel* lblStatus;
   QPushButton* btnStop;
   QPushButton* btnUndo;
@@ -111,7 +113,6 @@ class TForm1 : public QWidget {
   void ShowRemovalProgress(const RemovalProgress& progress);
   void ShowTotals();
   void ShowSortOrder();
-  void LayOutStatusLine();
   void LockSelection(bool locked);
   void FocusListOrWindow();
   void ShowUndoFailure(std::size_t count, const RemovalFailure& first);
@@ -120,8 +121,7 @@ class TForm1 : public QWidget {
   JobController* jobs_ = nullptr;
   ResultModel* model_ = nullptr;
   ListSelection* selection_ = nullptr;  // the list's selection as the view's selection model
-  QString statusText_;  // the status line's text, before its path
-  QString statusPath_;  // elided to what the line has room for
+  StatusLine* statusLine_ = nullptr;
   QPalette listPalette_;  // the list's colours while its selection may change
   bool placed_ = false;
   bool keepLastFolder_ = false;

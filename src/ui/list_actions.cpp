@@ -11,8 +11,8 @@
 #include <string>
 #include <system_error>
 
+#include "jobs/job_controller.h"
 #include "ui/folder_opener.h"
-#include "ui/form1.h"
 #include "ui/message_box.h"
 #include "ui/path_export.h"
 #include "ui/path_text.h"
@@ -46,7 +46,7 @@ const char* SaveFailure(QFileDevice::FileError error) {
 
 }  // namespace
 
-ListActions::ListActions(TForm1& form) : QObject(&form), form_(form) {
+ListActions::ListActions(ReportView& view, const JobController& jobs) : QObject(&view), view_(view), jobs_(jobs) {
   open_ = new QAction(Utf8("開啟所在資料夾(&O)"), this);
   copy_ = new QAction(Utf8("複製路徑(&C)"), this);
   copy_->setShortcut(QKeySequence::Copy);  // shown in the menu; the list itself takes the keys
@@ -58,17 +58,16 @@ ListActions::ListActions(TForm1& form) : QObject(&form), form_(form) {
   connect(copy_, &QAction::triggered, this, &ListActions::CopyPaths);
   connect(export_, &QAction::triggered, this, &ListActions::ExportList);
 
-  ReportView* view = form_.ListView1;
-  view->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(view, &QWidget::customContextMenuRequested, this, &ListActions::ShowMenu);
-  connect(view, &ReportView::copyRequested, this, &ListActions::CopyPaths);
-  connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+  view_.setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(&view_, &QWidget::customContextMenuRequested, this, &ListActions::ShowMenu);
+  connect(&view_, &ReportView::copyRequested, this, &ListActions::CopyPaths);
+  connect(&view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid()) OpenFolder(static_cast<std::size_t>(index.row()));
   });
 }
 
 void ListActions::EnableFor(std::optional<std::size_t> row) {
-  const ResultList& list = form_.Results();
+  const ResultList& list = jobs_.list();
   menuRow_ = row;
   open_->setEnabled(row.has_value());
   copy_->setEnabled(list.FirstSelected().has_value());
@@ -76,31 +75,30 @@ void ListActions::EnableFor(std::optional<std::size_t> row) {
 }
 
 void ListActions::ShowMenu(const QPoint& pos) {
-  if (form_.Busy()) return;
-  ReportView* view = form_.ListView1;
-  const QModelIndex index = view->indexAt(pos);
+  if (jobs_.Busy()) return;
+  const QModelIndex index = view_.indexAt(pos);
   std::optional<std::size_t> row;
-  if (index.isValid() && static_cast<std::size_t>(index.row()) < form_.Results().size()) {
+  if (index.isValid() && static_cast<std::size_t>(index.row()) < jobs_.list().size()) {
     row = static_cast<std::size_t>(index.row());
   }
   EnableFor(row);
-  QMenu menu(view);
+  QMenu menu(&view_);
   menu.addAction(open_);
   menu.addSeparator();
   menu.addAction(copy_);
   menu.addAction(export_);
-  menu.exec(view->viewport()->mapToGlobal(pos));
+  menu.exec(view_.viewport()->mapToGlobal(pos));
   menuRow_.reset();
 }
 
 void ListActions::OpenFolder(std::size_t row) {
-  if (form_.Busy() || row >= form_.Results().size()) return;
-  OpenContainingFolder(&form_, AbsolutePath(form_.Results().Path(row), WorkingFolder()));
+  if (jobs_.Busy() || row >= jobs_.list().size()) return;
+  OpenContainingFolder(view_.window(), AbsolutePath(jobs_.list().Path(row), WorkingFolder()));
 }
 
 void ListActions::CopyPaths() {
-  const ResultList& list = form_.Results();
-  if (form_.Busy() || !list.FirstSelected()) return;
+  const ResultList& list = jobs_.list();
+  if (jobs_.Busy() || !list.FirstSelected()) return;
   auto* data = new QMimeData;
   data->setText(PathText(PathLines(list, RowChoice::Selected)));
   data->setData(QStringLiteral("text/uri-list"), Bytes(UriList(list, RowChoice::Selected, WorkingFolder())));
@@ -108,14 +106,14 @@ void ListActions::CopyPaths() {
 }
 
 void ListActions::ExportList() {
-  if (form_.Busy() || form_.Results().empty()) return;
-  const QString file = QFileDialog::getSaveFileName(&form_, Utf8("匯出清單"), QString(),
+  if (jobs_.Busy() || jobs_.list().empty()) return;
+  const QString file = QFileDialog::getSaveFileName(view_.window(), Utf8("匯出清單"), QString(),
                                                     Utf8("文字檔 (*.txt);;所有檔案 (*)"));
   if (!file.isEmpty()) ExportTo(file);
 }
 
 bool ListActions::ExportTo(const QString& file) {
-  const ResultList& list = form_.Results();
+  const ResultList& list = jobs_.list();
   const RowChoice rows = list.FirstSelected() ? RowChoice::Selected : RowChoice::All;
   const std::string bytes = ExportBytes(list, rows);
   QSaveFile out(file);
@@ -124,7 +122,7 @@ bool ListActions::ExportTo(const QString& file) {
   if (!written) {
     const QString reason = Utf8(SaveFailure(out.error()));
     out.cancelWriting();
-    ShowMessage(&form_, MessageKind::Error, Utf8("無法匯出清單到「") + file + Utf8("」：") + reason);
+    ShowMessage(view_.window(), MessageKind::Error, Utf8("無法匯出清單到「") + file + Utf8("」：") + reason);
   }
   return written;
 }

@@ -10,18 +10,22 @@ class QPoint;
 
 namespace quillfen {
 
-class TForm1;
+class JobController;
+class ReportView;
 
 // What the result list offers besides selecting and deleting: a context menu
 // (open the containing folder, copy the paths, export the list), Ctrl+C to
 // copy, and a double-click to open a row's folder. Paths stay raw bytes all
 // the way to the clipboard and the exported file. Nothing is offered while a
 // job runs: the list is about to change under it.
+//
+// It lives as long as `view`, which it is a child of; `jobs` owns the list
+// the view shows and must outlive the view.
 class ListActions : public QObject {
   Q_OBJECT
 
  public:
-  explicit ListActions(TForm1& form);
+  ListActions(ReportView& view, const JobController& jobs);
 
   QAction* openAction() const { return open_; }
   QAction* copyAction() const { return copy_; }
@@ -49,7 +53,8 @@ class ListActions : public QObject {
  private:
   void EnableFor(std::optional<std::size_t> row);
 
-  TForm1& form_;
+  ReportView& view_;
+  const JobController& jobs_;
   QAction* open_;
   QAction* copy_;
   QAction* export_;

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
-#include "ui/app_texts.h"
+#include "ui/app_title.h"
 
 namespace quillfen {
 namespace {

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -10,23 +12,27 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <new>
 #include <sys/stat.h>
-#include "ui/report_view.h"
 
 #include "../gate.h"
 #include "../temp_tree.h"
 #include "core/search_refusals.h"
+#include "gated_search.h"
 #include "platform/program_path.h"
-#include "ui/app_texts.h"
+#include "ui/app_title.h"
 #include "ui/application.h"
 #include "ui/form1.h"
 #include "ui/message_box.h"
 #include "ui/path_text.h"
+#include "ui/report_view.h"
 
 using quillfen::MessageKind;
 using quillfen::TForm1;
@@ -44,6 +50,8 @@ QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), qsiz
 // Holds a removal pass at its first file until the test opens it, so that
 // the test acts while the pass is surely running.
 using quillfen::testing::Gate;
+using quillfen::testing::GateDeadline;
+using quillfen::testing::GatedSearch;
 
 // A removal that waits at the gate before its first file and records the paths it was given.
 quillfen::RemoveFunction GatedRemoval(Gate& gate, std::vector<std::string>& removed) {
@@ -94,9 +102,9 @@ class Form1Test : public QObject {
     QTest::mouseClick(form.btnDelete, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!form.Busy(), 20000);
   }
-  // Enough files that a search outlasts a few turns of the event loop.
-  void ManyFiles(int count) {
-    for (int i = 0; i < count; ++i) files_->File("many/" + std::to_string(i % 200) + "/" + std::to_string(i) + ".bak");
+  // Where `widget` lies in `frame`, one of its ancestors.
+  static QRect PlaceIn(const QWidget* frame, const QWidget* widget) {
+    return QRect(widget->mapTo(frame, QPoint(0, 0)), widget->size());
   }
   static QList<bool> Buttons(const TForm1& form) {
     return {form.btnSelectDir->isEnabled(), form.btnSearch->isEnabled(), form.btnSelectAll->isEnabled(),
@@ -169,12 +177,17 @@ class Form1Test : public QObject {
         {"cbx5", {269, 50, 52, 20}, "*.bak", true, true},
         {"cbx6", {334, 50, 52, 20}, "*.dsk", true, true},
         {"cbx7", {400, 52, 60, 17}, "*.~*", true, true},
+        // The status line below the list, at the window's full width; its
+        // buttons share the place at its right end.
         {"lblStatus", {4, 532, 726, 22}, nullptr, true, false},
+        {"btnStop", {652, 533, 80, 20}, "停止(&T)", true, false},
+        {"btnUndo", {652, 533, 80, 20}, "復原(&Z)", true, false},
     };
     for (const Expect& e : table) {
       QWidget* widget = form->findChild<QWidget*>(e.name);
       QVERIFY2(widget, e.name);
-      QCOMPARE(widget->geometry(), e.geometry);
+      const QWidget* frame = e.inGroup ? static_cast<QWidget*>(form->GroupBox1) : form.get();
+      QCOMPARE(PlaceIn(frame, widget), e.geometry);
       QCOMPARE(widget->isEnabled(), e.enabled);
       QCOMPARE(widget->parentWidget() == form->GroupBox1, e.inGroup);
       QString text;
@@ -197,7 +210,7 @@ class Form1Test : public QObject {
     QCOMPARE(form->ListView1->columnWidth(0), 580);
     QCOMPARE(form->ListView1->columnWidth(1), 85);
     QVERIFY(!form->btnStop->isVisible());
-    QCOMPARE(form->btnStop->text(), QString::fromUtf8("停止(&T)"));
+    QVERIFY(!form->btnUndo->isVisible());
 
     // Tab order.
     const QList<QWidget*> chain{
@@ -579,17 +592,17 @@ class Form1Test : public QObject {
     }
     form->resize(900, 700);
     QCOMPARE(form->ListView1->geometry(), QRect(0, 128, 899, 548));
-    QCOMPARE(form->lblStatus->geometry(), QRect(4, 678, 892, 22));  // the status line stays below the list
+    QCOMPARE(PlaceIn(form.get(), form->lblStatus), QRect(4, 678, 892, 22));  // the status line stays below the list
+    QCOMPARE(PlaceIn(form.get(), form->btnStop), QRect(818, 679, 80, 20));
     form->resize(750, 400);
     QCOMPARE(form->ListView1->geometry(), QRect(0, 128, 749, 248));
-    QCOMPARE(form->lblStatus->geometry(), QRect(4, 378, 742, 22));
+    QCOMPARE(PlaceIn(form.get(), form->lblStatus), QRect(4, 378, 742, 22));
     // Never so small that a control is hidden: the list keeps a few rows.
     form->resize(300, 100);
     QCOMPARE(form->size(), QSize(734, 212));
     QVERIFY(form->ListView1->height() >= 60);
     for (QWidget* child : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-      if (child != form->ListView1 && child != form->lblStatus && child != form->btnStop && child != form->btnUndo &&
-          before.contains(child->objectName())) {
+      if (child != form->ListView1 && !child->isAncestorOf(form->lblStatus) && before.contains(child->objectName())) {
         QCOMPARE(child->geometry(), before[child->objectName()]);
       }
     }
@@ -627,51 +640,96 @@ class Form1Test : public QObject {
   }
 
   void closingDuringASearchClosesAtOnceAndSavesTheSettings() {
-    ManyFiles(20000);
+    Gate gate;  // outlives the form, whose end waits for the worker
+    std::atomic<bool> passed{false};
     auto form = NewForm();
-    form->edtDir->setText(QString::fromStdString(files_->root()));
-    QTest::mouseClick(form->btnSearch, Qt::LeftButton);
-    QVERIFY(form->Busy());
+    form->Jobs().StartSearch({files_->root(), false, ""}, GatedSearch(gate, &passed));
+    QTRY_COMPARE(gate.Waiting(), 1);
     form->cbx6->setChecked(true);  // changed during the search: still saved
-    QTest::keyClick(form->edtDir, Qt::Key_Escape);
-    QVERIFY(!form->isVisible());
+    {
+      // Were closing to wait for the worker, only the deadline would let it
+      // go on, and it would be past the gate before the window closed.
+      GateDeadline deadline(gate, std::chrono::seconds(5));
+      QTest::keyClick(form->edtDir, Qt::Key_Escape);
+      QVERIFY(!form->isVisible());
+      QVERIFY(!passed);
+      QVERIFY(!deadline.Fired());
+    }
     form->FormDestroy();
     form.reset();  // waits for the abandoned search's thread
+    QVERIFY(passed);
     auto again = NewForm();
     QVERIFY(again->cbx6->isChecked());
   }
 
   void stopEndsASearchAndListsWhatWasFound() {
-    ManyFiles(20000);
+    Gate gate;
     auto form = NewForm();
-    form->edtDir->setText(QString::fromStdString(files_->root()));
-    QTest::mouseClick(form->btnSearch, Qt::LeftButton);
+    form->Jobs().StartSearch({files_->root(), false, ""}, GatedSearch(gate));
+    QTRY_COMPARE(gate.Waiting(), 1);
     QVERIFY(form->btnStop->isVisible());
+    QVERIFY(!form->btnSearch->isEnabled());
     QTest::mouseClick(form->btnStop, Qt::LeftButton);
+    gate.Open();
     QTRY_VERIFY(!form->Busy());
     QVERIFY(!form->btnStop->isVisible());
     QVERIFY(form->Jobs().lastSearch().stopped);
+    // What the search had found when it stopped, sorted.
     const auto& list = form->Results();
-    QVERIFY(list.size() < 20003);
-    for (std::size_t i = 1; i < list.size(); ++i) QVERIFY(quillfen::ComparePaths(list.Path(i - 1), list.Path(i)) <= 0);
+    QCOMPARE(list.size(), std::size_t{3});
+    QCOMPARE(list.Path(0), files_->Path("a.bak"));
+    QCOMPARE(list.Path(2), files_->Path("sub/deeper/c.~pas"));
+    QCOMPARE(form->ListView1->model()->rowCount(), 3);
     QVERIFY(form->lblStatus->text().contains(QString::fromUtf8("搜尋已停止")));
-    QCOMPARE(Buttons(*form)[1], true);
+    QCOMPARE(Buttons(*form), (QList<bool>{true, true, true, true, true}));
   }
 
   void theWindowStaysLiveDuringASearch() {
-    ManyFiles(20000);
+    Gate gate;
     auto form = NewForm();
-    int probesWhileBusy = 0;
-    QTimer probe;
-    probe.setInterval(5);
-    connect(&probe, &QTimer::timeout, [&] { probesWhileBusy += form->Busy() ? 1 : 0; });
-    probe.start();
     QStringList progress;
     connect(&form->Jobs(), &quillfen::JobController::searchProgress, [&] { progress << form->lblStatus->text(); });
-    Search(*form, files_->root());
-    QVERIFY2(probesWhileBusy > 0, "the event loop did not run during the search");
-    QCOMPARE(form->Results().size(), std::size_t{20003});
+    // A search run on the window's thread would hold it until the deadline.
+    GateDeadline deadline(gate, std::chrono::seconds(5));
+    // The loop runs on its own (QTRY_* would sleep between its turns) and the
+    // probe, at each turn, notes the longest time since the last one. It
+    // lets the worker go once the loop has shown the search's report and
+    // turned a few more times with the worker held, and ends the loop once
+    // the search is over.
+    QEventLoop loop;
+    QElapsedTimer clock;
+    qint64 lastTurn = 0;
+    qint64 longest = 0;
+    int heldTurns = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    connect(&probe, &QTimer::timeout, [&] {
+      const qint64 now = clock.elapsed();
+      longest = std::max(longest, now - lastTurn);
+      lastTurn = now;
+      if (heldTurns < 20) {
+        if (gate.Waiting() == 1 && !progress.isEmpty() && ++heldTurns == 20) {
+          QVERIFY(form->Busy());
+          deadline.Open();
+        }
+      } else if (!form->Busy()) {
+        loop.quit();
+      }
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    clock.start();
+    probe.start();
+    form->Jobs().StartSearch({files_->root(), false, ""}, GatedSearch(gate));
+    loop.exec();
+    probe.stop();
+    QVERIFY(!deadline.Fired());
+    QVERIFY(!form->Busy());
+    QVERIFY2(longest < 50, qPrintable(QString("the event loop stalled for %1 ms").arg(longest)));
+    QCOMPARE(form->Results().size(), std::size_t{3});
     for (const QString& text : progress) QVERIFY2(text.startsWith(QString::fromUtf8("搜尋中")), qPrintable(text));
+    QCOMPARE(progress.last(), QString::fromUtf8("搜尋中：已讀取 3 個資料夾，找到 3 個檔案，5.0 KB　") +
+                                  QString::fromStdString(files_->root()));
   }
 
   void focusNeverFallsToACheckBox() {

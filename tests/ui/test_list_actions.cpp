@@ -83,7 +83,7 @@ class ListActionsTest : public QObject {
     }
   }
   static ::quillfen::ListActions& Actions(TForm1& form) {
-    return *form.findChild<::quillfen::ListActions*>(QString(), Qt::FindDirectChildrenOnly);
+    return *form.ListView1->findChild<::quillfen::ListActions*>(QString(), Qt::FindDirectChildrenOnly);
   }
   static QPoint RowPoint(TForm1& form, int row) {
     return form.ListView1->visualRect(form.ListView1->model()->index(row, 0)).center();

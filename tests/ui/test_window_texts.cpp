@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "ui/message_box.h"
-#include "ui/status_text.h"
+#include "ui/status_messages.h"
 #include "ui/window_placement.h"
 
 using quillfen::PassSummary;

@@ -1,4 +1,4 @@
-#include "ui/status_text.h"
+#include "ui/status_messages.h"
 
 #include "core/size_text.h"
 #include "platform/folder_read_reason.h"

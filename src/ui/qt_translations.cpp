@@ -1,4 +1,4 @@
-#include "ui/qt_texts.h"
+#include "ui/qt_translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -2,12 +2,12 @@
 
 #include <QtTest>
 
-#include "ui/status_text.h"
+#include "ui/status_messages.h"
 
 using quillfen::SearchSummary;
 using quillfen::TotalsText;
 
-class TestStatusText : public QObject {
+class TestStatusMessages : public QObject {
   Q_OBJECT
 
  private slots:
@@ -55,5 +55,5 @@ class TestStatusText : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestStatusText)
-#include "test_status_text.moc"
+QTEST_GUILESS_MAIN(TestStatusMessages)
+#include "test_status_messages.moc"

@@ -11,7 +11,7 @@
 
 namespace quillfen {
 
-// The status line's texts. Each comes in two parts: the text itself and a
+// The status line's sentences. Each comes in two parts: the text itself and a
 // path that follows it, which the line elides in the middle to fit.
 struct StatusText {
   QString text;

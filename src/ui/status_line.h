@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/status_messages.h"
+
+class QLabel;
+class QPushButton;
+
+namespace quillfen {
+
+// The line below the list, across the window's width: a sentence (what the
+// running job has done, or the totals) and, at its right end, the stop button
+// while a job runs or the undo button while the last trash pass can be undone.
+// The sentence takes the room the buttons leave; its path part loses its
+// middle to fit, and the whole path is the tooltip.
+class StatusLine : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kHeight = 22;
+
+  explicit StatusLine(QWidget* parent = nullptr);
+
+  QLabel* label() const { return label_; }
+  QPushButton* stopButton() const { return stop_; }
+  QPushButton* undoButton() const { return undo_; }
+
+  // What the line says from now on.
+  void SetStatus(const StatusText& status);
+  void SetStopShown(bool shown);
+  void SetUndoShown(bool shown);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void LayOut();
+
+  QLabel* label_;
+  QPushButton* stop_;
+  QPushButton* undo_;
+  StatusText status_;
+};
+
+}  // namespace quillfen
