@@ -5,7 +5,7 @@
 
 namespace quillfen {
 
-std::string FailureText(const std::exception_ptr& error) noexcept {
+std::string FailureReason(const std::exception_ptr& error) noexcept {
   if (!error) return {};
   try {
     std::rethrow_exception(error);

@@ -8,6 +8,6 @@ namespace quillfen {
 // Why a job failed, for the user: "記憶體不足" when memory ran out, else the
 // exception's own text. Never throws: it runs where memory may be short,
 // and at worst it gives an empty text.
-std::string FailureText(const std::exception_ptr& error) noexcept;
+std::string FailureReason(const std::exception_ptr& error) noexcept;
 
 }  // namespace quillfen

@@ -17,9 +17,8 @@ namespace quillfen {
 // first thing given and ends with the object, freeing whatever is left.
 class FreeingThread {
  public:
+  // Neither copied nor moved: it owns a thread and the lock it waits on.
   FreeingThread() = default;
-  FreeingThread(const FreeingThread&) = delete;
-  FreeingThread& operator=(const FreeingThread&) = delete;
   ~FreeingThread();
 
   // Takes `thing` over (a move, constant time for a container) and frees it

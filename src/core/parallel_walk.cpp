@@ -103,7 +103,7 @@ class TreeWalker {
     outcome.unreadable = counters_.unreadable();
     outcome.firstUnreadable = counters_.firstUnreadable();
     outcome.stopped = queue_.stopped();
-    if (const std::exception_ptr failure = queue_.failure()) outcome.failure = FailureText(failure);
+    if (const std::exception_ptr failure = queue_.failure()) outcome.failure = FailureReason(failure);
     return outcome;
   }
 

@@ -67,7 +67,7 @@ struct WalkOutcome {
   bool stopped = false;
   bool startInTrash = false;  // the start folder is a trash or lies in one; nothing was read
   // Why the walk failed: the first exception thrown by a visitor, the
-  // tick or the walk itself while the workers ran (FailureText), after
+  // tick or the walk itself while the workers ran (FailureReason), after
   // which the walk ended early. What it visited is then incomplete.
   std::optional<std::string> failure;
 };

@@ -55,7 +55,7 @@ SelectedRemoval RemoveSelected(const ResultList& list, bool recycle, const Remov
     } catch (...) {
       // No memory even for the path: the reason alone is told.
     }
-    outcome.failure = RemovalFailure{std::move(path), FailureText(std::current_exception())};
+    outcome.failure = RemovalFailure{std::move(path), FailureReason(std::current_exception())};
   }
   pass.removed = std::min(outcome.removed, pass.items.size());
   for (std::size_t i = 0; i < pass.removed; ++i) pass.removedBytes += pass.items[i].bytes;

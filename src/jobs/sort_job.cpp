@@ -18,7 +18,7 @@ SortEnd SortWithSelection(const SortFunction& sort, const std::vector<ResultRow>
     // The rows stay in the order they had, which is still a list.
     end.order = {};
     end.selection = {};
-    end.failure = FailureText(std::current_exception());
+    end.failure = FailureReason(std::current_exception());
   }
   return end;
 }
