@@ -2,6 +2,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <system_error>
 
 namespace quillfen {
 
@@ -12,6 +13,14 @@ std::string FailureReason(const std::exception_ptr& error) noexcept {
   } catch (const std::bad_alloc&) {
     try {
       return "記憶體不足";
+    } catch (...) {
+      return {};
+    }
+  } catch (const std::system_error& e) {
+    try {
+      // What starting a thread meets when the system has no more to give.
+      if (e.code() == std::errc::resource_unavailable_try_again) return "系統資源暫時不足";
+      return e.what();
     } catch (...) {
       return {};
     }

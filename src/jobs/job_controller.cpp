@@ -4,8 +4,16 @@
 
 namespace quillfen {
 
-JobController::JobController(QObject* parent, SortFunction sort, BeforeListStep beforeStep)
-    : QObject(parent), sort_(std::move(sort)), beforeStep_(std::move(beforeStep)) {}
+JobController::JobController(QObject* parent, SortFunction sort, BeforeListStep beforeStep,
+                             WorkerMailbox::ThreadStart startThread)
+    : QObject(parent), sort_(std::move(sort)), beforeStep_(std::move(beforeStep)), mailbox_(startThread) {}
+
+bool JobController::ReserveWorker(Job job) {
+  std::optional<std::string> failure = mailbox_.Reserve();
+  if (!failure) return true;
+  emit jobNotStarted(job, *failure);
+  return false;
+}
 
 // The mailbox, declared last, abandons the worker and waits for it first.
 JobController::~JobController() = default;
@@ -110,7 +118,7 @@ std::function<void(const RemovalProgress&)> JobController::ProgressIn(Phase phas
 }
 
 void JobController::StartSearch(SearchRequest request, SearchFunction search) {
-  if (Busy()) return;
+  if (Busy() || !ReserveWorker(Job::Search)) return;
   ChangeList([this](ResultList& list) {
     freeing_.Free(list.Clear());
     list.SetSortDirection(1);
@@ -162,7 +170,7 @@ void JobController::StartRemoval(bool recycle, RemoveFunction remove) {
   if (Busy()) return;
   if (!remove && searchedIdentity_) remove = ListedFileRemoval(searchedFolder_, *searchedIdentity_);
   // Rows come only from a search that opened its folder; without one there is nothing to check them against.
-  if (!remove) return;
+  if (!remove || !ReserveWorker(Job::Removal)) return;
   // The pass works on the selection as it stands: it is held until the pass
   // ends, and the rows stay where they are (sorts wait).
   passTotal_ = {list_.SelectedCount(), list_.SelectedBytes()};
@@ -191,7 +199,7 @@ void JobController::RemovalDone(std::shared_ptr<SelectedRemoval> removal) {
 void JobController::StartUndo(RestoreFunction restore) {
   if (Busy() || lastTrashPass_.rows.empty()) return;
   if (!restore && searchedIdentity_) restore = ListedFileRestoration(searchedFolder_, *searchedIdentity_);
-  if (!restore) return;
+  if (!restore || !ReserveWorker(Job::Undo)) return;
   TrashPass pass = std::exchange(lastTrashPass_, {});
   passTotal_ = {pass.rows.size(), pass.bytes};
   lastPass_ = {};
@@ -272,6 +280,11 @@ void JobController::StartSort(bool descending) {
   queuedSort_.reset();
   replay_.Clear();
   CheckState();
+  if (std::optional<std::string> failure = mailbox_.Reserve()) {
+    ending_.sortFailure = std::move(failure);  // the rows keep their order
+    End();
+    return;
+  }
   // The worker carries the selection as it is now (a copy of one bit per
   // row and three numbers per 64 rows); changes made meanwhile are noted
   // and replayed at the end.

@@ -80,8 +80,10 @@ class JobController : public QObject {
 
   // `sort` orders a large list on a worker; `beforeStep` is called on a
   // worker before each step that grows with the list (a test throws
-  // std::bad_alloc from it to reach what running out of memory there does).
-  explicit JobController(QObject* parent = nullptr, SortFunction sort = SortCopy, BeforeListStep beforeStep = {});
+  // std::bad_alloc from it to reach what running out of memory there does);
+  // `startThread` starts the workers (a test hands in one that fails).
+  explicit JobController(QObject* parent = nullptr, SortFunction sort = SortCopy, BeforeListStep beforeStep = {},
+                         WorkerMailbox::ThreadStart startThread = nullptr);
   // Abandons a running job and waits for its thread, which a stop ends quickly.
   ~JobController() override;
 
@@ -165,6 +167,10 @@ class JobController : public QObject {
   // A sort on a worker failed (out of memory, say): the rows kept the order
   // they had; `reason` says why. Sent once, after jobFinished.
   void sortFailed(const std::string& reason);
+  // A search, a removal pass or an undo could not start (no thread could
+  // be started): nothing changed, no jobStarted was sent, and the undo on
+  // offer is still offered; `reason` says why.
+  void jobNotStarted(quillfen::JobController::Job job, const std::string& reason);
 
  private:
   // How the running job ends: the job the window is told finished, and the
@@ -201,6 +207,12 @@ class JobController : public QObject {
   void SearchDone(std::shared_ptr<SearchListing> listing);
   void RemovalDone(std::shared_ptr<SelectedRemoval> removal);
   void UndoDone(std::shared_ptr<UndoEnd> end);
+  // Reserves the worker `job` needs; when none can start, tells the window
+  // why and returns false.
+  bool ReserveWorker(Job job);
+  // Sorts on a worker in phase Sorting; when no worker can start, the rows
+  // keep their order and the running job ends saying why, as after a sort
+  // that failed.
   void StartSort(bool descending);
   void SortDone(std::shared_ptr<SortEnd> sorted);
   // Debug builds check that the state is one the controller declares, and

@@ -3,11 +3,12 @@
 #include <utility>
 
 #include "core/debug_check.h"
+#include "core/failure_reason.h"
 
 namespace quillfen {
 
-WorkerMailbox::WorkerMailbox()
-    : owner_(std::this_thread::get_id()), notifier_(wake_.fd(), QSocketNotifier::Read) {
+WorkerMailbox::WorkerMailbox(ThreadStart start)
+    : owner_(std::this_thread::get_id()), start_(start), notifier_(wake_.fd(), QSocketNotifier::Read) {
   QObject::connect(&notifier_, &QSocketNotifier::activated, &notifier_, [this] {
     wake_.Clear();  // first: a post after Take's swap raises it again
     Take();
@@ -19,22 +20,48 @@ WorkerMailbox::~WorkerMailbox() {
   Join();
 }
 
-void WorkerMailbox::Launch(std::function<void()> work) {
+std::optional<std::string> WorkerMailbox::Reserve() {
   QUILLFEN_ASSERT(OnOwningThread());
   Join();
+  try {
+    auto handoff = std::make_shared<std::promise<std::function<void()>>>();
+    auto work = std::make_shared<std::future<std::function<void()>>>(handoff->get_future());
+    std::function<void()> body = [work] {
+      const std::function<void()> job = work->get();
+      if (job) job();
+    };
+    worker_ = start_ != nullptr ? start_(std::move(body)) : std::thread(std::move(body));
+    handoff_ = std::move(handoff);
+  } catch (...) {
+    return FailureReason(std::current_exception());
+  }
+  state_ = Worker::Reserved;
+  return std::nullopt;
+}
+
+void WorkerMailbox::Launch(std::function<void()> work) {
+  QUILLFEN_ASSERT(OnOwningThread() && state_ == Worker::Reserved);
   stop_ = false;
   abandon_ = false;
-  worker_ = std::thread(std::move(work));
+  // The worker reads the flags only once it has its work: the handoff orders them first.
+  handoff_->set_value(std::move(work));
+  handoff_.reset();
+  state_ = Worker::Working;
 }
 
 void WorkerMailbox::Join() {
   QUILLFEN_ASSERT(OnOwningThread());
+  if (state_ == Worker::Reserved) {
+    handoff_->set_value({});
+    handoff_.reset();
+  }
   if (worker_.joinable()) worker_.join();
+  state_ = Worker::None;
 }
 
 bool WorkerMailbox::Running() const {
   QUILLFEN_ASSERT(OnOwningThread());
-  return worker_.joinable();
+  return state_ == Worker::Working;
 }
 
 void WorkerMailbox::Stop() {

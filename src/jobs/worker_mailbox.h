@@ -4,8 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,14 +26,22 @@ namespace quillfen {
 // own event over in a way ThreadSanitizer cannot follow.
 class WorkerMailbox {
  public:
+  // How a worker thread is started: std::thread's own way unless a test
+  // hands in one that fails as a system out of threads does.
+  using ThreadStart = std::thread (*)(std::function<void()> body);
+
   // On the thread that is to run the calls posted.
-  WorkerMailbox();
+  explicit WorkerMailbox(ThreadStart start = nullptr);
   // Abandons a running worker and waits for it.
   ~WorkerMailbox();
 
   // The owning thread only, for each of these.
-  // Runs `work` on a new worker, the last one waited for first, with both
-  // flags cleared.
+  // Starts the thread the next Launch hands its work to, the last worker
+  // waited for first, so that a job learns that it cannot run before it
+  // changes anything. Nothing when the thread runs; otherwise why not (the
+  // system is out of threads, say), and no thread is reserved.
+  std::optional<std::string> Reserve();
+  // Runs `work` on the reserved worker, with both flags cleared.
   void Launch(std::function<void()> work);
   // Runs `work` as Launch does, then `done` on the owning thread with what
   // `work` returned, once the worker has ended. `done` is handed the only
@@ -45,9 +56,10 @@ class WorkerMailbox {
       });
     });
   }
-  // Waits for the worker, if there is one.
+  // Waits for the worker, if there is one; a reserved one is let go unused.
   void Join();
-  // Whether a worker was launched and not yet waited for.
+  // Whether a worker was launched and not yet waited for (a reserved one
+  // reads nothing, so it does not count).
   bool Running() const;
   // Asks the worker to end soon, keeping what it did; Abandon also tells it
   // that nothing it did is wanted.
@@ -80,8 +92,15 @@ class WorkerMailbox {
   // threads it starts at any time: atomic.
   std::atomic<bool> stop_{false};
   std::atomic<bool> abandon_{false};
-  // Launched and joined by the owning thread only; at most one at a time.
+  // What worker_ is: none, started and waiting for its work, or working.
+  enum class Worker { None, Reserved, Working };
+  const ThreadStart start_;
+  // Reserved, launched and joined by the owning thread only; at most one at
+  // a time. handoff_ is set exactly while the worker is Reserved: the
+  // worker waits on it for its work (an empty one when let go unused).
+  Worker state_ = Worker::None;
   std::thread worker_;
+  std::shared_ptr<std::promise<std::function<void()>>> handoff_;
   std::mutex lock_;
   std::vector<std::function<void()>> mail_;  // guarded by lock_; any thread posts, the owning thread takes
   WakeSignal wake_;

@@ -211,6 +211,10 @@ void TForm1::CreateControls() {
   connect(jobs_, &JobController::undoFailed, this, &TForm1::ShowUndoFailure);
   connect(jobs_, &JobController::searchFailed, this,
           [this](const std::string& reason) { ShowMessage(this, MessageKind::Error, SearchFailureText(reason)); });
+  // A job that could not start changed nothing: the window stays as it was.
+  connect(jobs_, &JobController::jobNotStarted, this, [this](JobController::Job, const std::string& reason) {
+    ShowMessage(this, MessageKind::Error, JobStartFailureText(reason));
+  });
   // A sort that failed kept the old order; the status line says so until the next change of the totals.
   connect(jobs_, &JobController::sortFailed, this,
           [this](const std::string& reason) { statusLine_->SetStatus({SortFailureText(reason), {}}); });

@@ -60,6 +60,10 @@ QString SearchFailureText(const std::string& reason) {
 
 QString SortFailureText(const std::string& reason) { return QString::fromUtf8("排序失敗：") + PathText(reason); }
 
+QString JobStartFailureText(const std::string& reason) {
+  return QString::fromUtf8("無法啟動背景工作：") + PathText(reason);
+}
+
 StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selected, std::uint64_t selectedBytes,
                       const SearchSummary& search, const PassSummary& pass) {
   if (search.failure) return {SearchFailureText(*search.failure), {}};

@@ -28,6 +28,8 @@ QString PassText(const PassSummary& pass);
 QString SearchFailureText(const std::string& reason);
 // "排序失敗：" and why: a sort that failed left the rows in their order.
 QString SortFailureText(const std::string& reason);
+// "無法啟動背景工作：" and why: a job that could not start changed nothing.
+QString JobStartFailureText(const std::string& reason);
 // What the last pass did, the list's and the selection's totals, and what
 // the last search could not read; after a failed search, which lists
 // nothing, only that it failed and why.

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -799,6 +801,101 @@ TEST(JobController, TheUndoIsOfferedUntilTheNextSearchOrRemovalAndNeverForPerman
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   EXPECT_EQ(jobs.lastPass().kind, PassSummary::Kind::Deleted);
   EXPECT_FALSE(jobs.CanUndo());
+}
+
+// Whether the next worker thread fails to start, as on a system out of
+// threads. Only the test's thread sets it, before asking for a job.
+bool g_failThreadStart = false;
+
+std::thread StartOrFail(std::function<void()> body) {
+  if (g_failThreadStart) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  return std::thread(std::move(body));
+}
+
+// A job whose thread cannot start changes nothing: the list, its selection
+// and the undo on offer stay; no job starts; the window is told why. A sort
+// that cannot start ends its job with the rows in their order.
+TEST(JobController, AJobWhoseThreadCannotStartChangesNothingAndSaysWhy) {
+  struct Case {
+    const char* name;
+    JobController::Job job;
+    std::function<void(JobController&)> ask;
+  };
+  const auto remove = [](const RemovalItem&, bool) { return RemovalResult{}; };
+  const std::vector<Case> cases = {
+      {"search", JobController::Job::Search, [](JobController& jobs) { jobs.StartSearch({"/r/", true, "*"}); }},
+      {"trash pass", JobController::Job::Removal, [&](JobController& jobs) { jobs.StartRemoval(true, remove); }},
+      {"permanent pass", JobController::Job::Removal,
+       [&](JobController& jobs) { jobs.StartRemoval(false, remove); }},
+      {"undo", JobController::Job::Undo,
+       [](JobController& jobs) { jobs.StartUndo([](const TrashedRow&) { return RemovalResult{}; }); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_failThreadStart = false;
+    JobController jobs(nullptr, SortCopy, {}, StartOrFail);
+    // Rows listed, one selected, and the undo of a trash pass on offer.
+    Load(jobs, {{"/r/a", 1}, {"/r/b", 2}, {"/r/c", 3}});
+    ASSERT_TRUE(jobs.SetSelected(0, 1, true));
+    jobs.StartRemoval(true, [](const RemovalItem& item, bool) {
+      RemovalResult result;
+      result.trashed = std::make_shared<TrashPlacement>(TrashPlacement{nullptr, std::string(item.path), {}, {}});
+      return result;
+    });
+    ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+    ASSERT_TRUE(jobs.CanUndo());
+    ASSERT_TRUE(jobs.SetSelected(0, 1, true));
+    const Rows before = ListRows(jobs.list());
+    const std::size_t selectedBefore = jobs.list().SelectedCount();
+    const bool undoBefore = jobs.CanUndo();
+
+    Events events(jobs);
+    std::vector<std::pair<JobController::Job, std::string>> notStarted;
+    QObject::connect(&jobs, &JobController::jobNotStarted,
+                     [&](JobController::Job job, const std::string& reason) { notStarted.emplace_back(job, reason); });
+    g_failThreadStart = true;
+    c.ask(jobs);
+    ASSERT_EQ(notStarted.size(), 1u);
+    EXPECT_EQ(notStarted[0].first, c.job);
+    EXPECT_EQ(notStarted[0].second, "系統資源暫時不足");
+    EXPECT_FALSE(jobs.Busy());
+    EXPECT_TRUE(events.started.empty());
+    EXPECT_EQ(events.listChanges, 0);
+    EXPECT_EQ(ListRows(jobs.list()), before);
+    EXPECT_EQ(jobs.list().SelectedCount(), selectedBefore);
+    EXPECT_EQ(jobs.CanUndo(), undoBefore);
+
+    // Once threads start again, the same request runs.
+    g_failThreadStart = false;
+    c.ask(jobs);
+    EXPECT_TRUE(jobs.Busy());
+    ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+    EXPECT_EQ(events.started, std::vector<JobController::Job>{c.job});
+  }
+  g_failThreadStart = false;
+}
+
+TEST(JobController, ASortWhoseThreadCannotStartKeepsTheOrderAndSaysWhy) {
+  g_failThreadStart = false;
+  JobController jobs(nullptr, SortCopy, {}, StartOrFail);
+  Load(jobs, ScatteredSizes(JobController::kSortInPlaceBelow + 10));
+  const std::string first(jobs.list().Path(0));
+  Events events(jobs);
+  std::vector<std::string> sortFailures;
+  QObject::connect(&jobs, &JobController::sortFailed,
+                   [&](const std::string& reason) { sortFailures.push_back(reason); });
+  g_failThreadStart = true;
+  jobs.ColumnClick(kSizeColumn);
+  g_failThreadStart = false;
+  EXPECT_FALSE(jobs.Busy());
+  EXPECT_EQ(events.started, std::vector<JobController::Job>{JobController::Job::Sort});
+  EXPECT_EQ(events.finished, std::vector<JobController::Job>{JobController::Job::Sort});
+  EXPECT_EQ(sortFailures, std::vector<std::string>{"系統資源暫時不足"});
+  EXPECT_EQ(std::string(jobs.list().Path(0)), first);
+  // The next click sorts.
+  jobs.ColumnClick(kSizeColumn);
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  EXPECT_EQ(sortFailures.size(), 1u);
 }
 
 TEST(JobController, ATrashPassUndoneReturnsTheVeryFilesToTheirFolders) {

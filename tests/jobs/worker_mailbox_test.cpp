@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -33,6 +36,7 @@ TEST(WorkerMailbox, PostedCallsRunOnItsThreadInOrderAndTheEndComesOnceTheWorkerI
   bool onOwningThread = false;
   bool workerRunning = true;
   std::size_t seenBeforeEnd = 0;
+  ASSERT_EQ(mailbox.Reserve(), std::nullopt);
   mailbox.Run(
       [&] {
         for (int i = 0; i < 1000; ++i) mailbox.Post([&seen, i] { seen.push_back(i); });
@@ -60,6 +64,7 @@ TEST(WorkerMailbox, StopAndAbandonReachTheWorkerAndTheNextLaunchClearsThem) {
   std::atomic<int> seen{0};  // 1: stopped; 2: stopped and abandoned
   for (const bool abandon : {false, true}) {
     Gate gate;
+    ASSERT_EQ(mailbox.Reserve(), std::nullopt);
     mailbox.Launch([&] {
       EXPECT_FALSE(mailbox.stopFlag() || mailbox.abandonFlag());  // cleared for each worker
       gate.Wait();
@@ -85,6 +90,7 @@ TEST(WorkerMailbox, AThrottledReportAlwaysReachesTheFirstAndTheLast) {
   WorkerMailbox mailbox;
   std::vector<std::size_t> shown;
   auto report = mailbox.Throttled([&](const RemovalProgress& done) { shown.push_back(done.done); });
+  ASSERT_EQ(mailbox.Reserve(), std::nullopt);
   mailbox.Launch([&] {
     for (std::size_t i = 1; i <= 5000; ++i) report(RemovalProgress{i, 5000, i, 5000});
   });
@@ -93,6 +99,23 @@ TEST(WorkerMailbox, AThrottledReportAlwaysReachesTheFirstAndTheLast) {
   EXPECT_EQ(shown.front(), 1u);
   EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
   EXPECT_LT(shown.size(), 5000u);
+}
+
+// A worker reserved and never handed work is let go when the mailbox is
+// joined or destroyed, and a thread that cannot start reserves nothing.
+TEST(WorkerMailbox, AReservedWorkerIsLetGoUnusedAndAFailedStartReservesNothing) {
+  {
+    WorkerMailbox mailbox;
+    ASSERT_EQ(mailbox.Reserve(), std::nullopt);
+    EXPECT_FALSE(mailbox.Running());  // it reads nothing yet
+    mailbox.Join();
+    ASSERT_EQ(mailbox.Reserve(), std::nullopt);
+  }  // destroyed while reserved: returns
+  WorkerMailbox failing([](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
+  EXPECT_EQ(failing.Reserve(), std::optional<std::string>("系統資源暫時不足"));
+  EXPECT_FALSE(failing.Running());
 }
 
 }  // namespace
