@@ -1,6 +1,7 @@
 #include "ui/command_line.h"
 
 #include <optional>
+#include <string_view>
 
 #include "text/ascii_fold.h"
 #include "version.h"
@@ -115,6 +116,13 @@ StartAction ChooseStartAction(std::span<const std::string> arguments, const Star
   if (!place.lastFolder.empty()) return {StartAction::Kind::kOpen, WithSlash(place.lastFolder), {}};
   if (!place.home.empty()) return {StartAction::Kind::kOpen, WithSlash(place.home), {}};
   return {StartAction::Kind::kOpen, WithSlash(place.programFolder), {}};
+}
+
+int QtArgumentCount(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--") return i;
+  }
+  return argc;
 }
 
 std::string HelpText() {

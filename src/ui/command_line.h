@@ -39,6 +39,12 @@ struct StartAction {
 // one at its last search's folder, else at the home folder (else its own).
 StartAction ChooseStartAction(std::span<const std::string> arguments, const StartPlace& place);
 
+// How many of argv's first entries (the program's name included) Qt may
+// take its own options from: those before the first "--". Qt looks for
+// them everywhere, "--" or not, so a folder named like one (-reverse) would
+// be taken away, or abort the program (-platform with a bad name).
+int QtArgumentCount(int argc, const char* const* argv);
+
 // The texts --help and --version print.
 std::string HelpText();
 std::string VersionText();

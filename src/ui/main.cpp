@@ -17,6 +17,14 @@ namespace {
 
 std::vector<std::string> Arguments(int argc, char** argv) { return {argv + (argc > 0 ? 1 : 0), argv + argc}; }
 
+// What Qt left of the arguments before "--" (it removes its own options
+// from those), then "--" and everything after it, untouched.
+std::vector<std::string> Arguments(int qtArgc, char** argv, int dash, int argc) {
+  std::vector<std::string> arguments = Arguments(qtArgc, argv);
+  arguments.insert(arguments.end(), argv + dash, argv + argc);
+  return arguments;
+}
+
 // Where this program was started, for the folder it opens at. A working
 // folder that is gone leaves relative folders taken from the root.
 quillfen::StartPlace ThisStartPlace(const quillfen::SettingsLocation& settings) {
@@ -47,12 +55,15 @@ int main(int argc, char** argv) {
   quillfen::RaiseOpenFileLimit();
   quillfen::ReturnLargeBlocksAtOnce();
   try {
-    quillfen::Application app(argc, argv);  // takes Qt's own options out of argv
+    // Qt sees only what comes before "--"; it takes its own options out of that part.
+    const int dash = quillfen::QtArgumentCount(argc, argv);
+    int qtArgc = dash;
+    quillfen::Application app(qtArgc, argv);
     app.setWindowIcon(quillfen::AppIcon());
 
     const quillfen::SettingsLocation settings = quillfen::SettingsFileLocation();
     const quillfen::StartPlace place = ThisStartPlace(settings);
-    const StartAction action = quillfen::ChooseStartAction(Arguments(argc, argv), place);
+    const StartAction action = quillfen::ChooseStartAction(Arguments(qtArgc, argv, dash, argc), place);
     if (action.kind != StartAction::Kind::kOpen) {
       std::fprintf(stderr, "quillfen: %s\n\n%s", action.error.c_str(), quillfen::HelpText().c_str());
       return 2;

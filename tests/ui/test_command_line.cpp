@@ -122,6 +122,13 @@ class CommandLineTest : public QObject {
     QTest::newRow("two folders") << QStringList{"-style", "fusion", "/a", "/b"} << true << 2 << QByteArray()
                                  << QByteArray("quillfen: only one folder can be given\n\n") +
                                         quillfen::HelpText().c_str();
+    // "--" ends Qt's options as well as ours: what follows names folders,
+    // however much it looks like one of Qt's options.
+    for (const QStringList& after : {QStringList{"-platform", "-reverse"}, QStringList{"-reverse", "/b"}}) {
+      QTest::newRow(qPrintable("-- " + after.join(' ')))
+          << (QStringList{"--"} + after) << true << 2 << QByteArray()
+          << QByteArray("quillfen: only one folder can be given\n\n") + quillfen::HelpText().c_str();
+    }
   }
 
   void program() {
