@@ -20,16 +20,28 @@ namespace quillfen {
 namespace {
 
 // Where a write really goes: through a symbolic link (and a chain of them)
-// to its target, which need not exist yet. Nothing when `path` is a link
-// that cannot be resolved (a loop, a folder on the way that cannot be
-// searched): writing to `path` itself would replace the link with a file.
+// to its target, which need not exist yet. Each link is read in turn, so a
+// dangling one still names where its target is to be made. Nothing when
+// `path` is a link that cannot be resolved (a loop, a link that cannot be
+// read): writing to `path` itself would replace the link with a file.
 std::optional<std::string> TargetOf(const std::string& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::symlink_status(path, ec);
-  if (!std::filesystem::is_symlink(status)) return path;
-  const auto resolved = std::filesystem::weakly_canonical(path, ec);
-  if (ec || resolved.empty()) return std::nullopt;
-  return resolved.string();
+  // As many links as the kernel follows in one path.
+  constexpr int kMostLinks = 40;
+  std::filesystem::path current = path;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, ec))) {
+      if (links == 0) return path;
+      // Folders on the way may be links too: the target's folder as it really is.
+      const auto resolved = std::filesystem::weakly_canonical(current, ec);
+      if (ec || resolved.empty()) return std::nullopt;
+      return resolved.string();
+    }
+    const std::filesystem::path next = std::filesystem::read_symlink(current, ec);
+    if (ec || next.empty()) return std::nullopt;
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  return std::nullopt;
 }
 
 std::string FolderOf(const std::string& path) {

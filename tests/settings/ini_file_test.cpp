@@ -220,6 +220,26 @@ TEST_F(IniFileTest, WriteGoesThroughASymbolicLink) {
   EXPECT_EQ(std::filesystem::status(real).permissions(), std::filesystem::perms(0600));
   EXPECT_EQ(NamesIn(folder_.Path("real")), std::set<std::string>{"real.ini"});
 
+  // A dangling link, directly or through another, names where its target is
+  // to be made: the target is created there and the links stay.
+  for (const std::string& dangling : {std::string("made/new.ini"), folder_.Path("made/abs.ini")}) {
+    SCOPED_TRACE(dangling);
+    folder_.Folder("made");
+    const std::string link = folder_.Path("dangling.ini");
+    const std::string target = dangling.front() == '/' ? dangling : folder_.Path(dangling);
+    std::filesystem::remove(link);
+    std::filesystem::remove(folder_.Path("via.ini"));
+    std::filesystem::create_symlink(dangling, folder_.Path("via.ini"));
+    std::filesystem::create_symlink("via.ini", link);
+    ASSERT_FALSE(std::filesystem::exists(target));
+    IniFile made(link);
+    made.WriteBool("S", "k", true);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder_.Path("via.ini")));
+    EXPECT_EQ(ReadBytes(target), "[S]\nk=1\n");
+    std::filesystem::remove(target);
+  }
+
   const std::string loop = folder_.Path("loop.ini");
   folder_.Link("loop.ini", "loop.ini");
   IniFile looped(loop);
