@@ -10,7 +10,8 @@ namespace quillfen {
 // flushed to disk and renamed over the target, which keeps its permission
 // bits (and, where allowed, its owner). A symbolic link is followed: its
 // target is replaced (the temporary file is made in the target's folder) and
-// the link stays; a link that cannot be resolved fails. An existing file
+// the link stays, a dangling link's target being made where it points; a
+// link that cannot be resolved (a loop) fails. An existing file
 // that is not writable is left alone. Returns false on any
 // failure, leaving no temporary file behind. The temporary file is locked
 // while it exists, so that RemoveLeftoverTemporaries can tell it from one
