@@ -12,6 +12,7 @@
 #include "ui/application.h"
 #include "ui/command_line.h"
 #include "ui/form1.h"
+#include "ui/termination_request.h"
 
 namespace {
 
@@ -76,6 +77,11 @@ int main(int argc, char** argv) {
       quillfen::ShowCurrentException();
       return 0;
     }
+    // A signal to end closes every window, boxes included (a question so
+    // closed is answered no), as the user closing them would.
+    quillfen::TerminationRequest termination;
+    QObject::connect(&termination, &quillfen::TerminationRequest::requested, &app,
+                     [] { QApplication::closeAllWindows(); });
     form->show();
     app.exec();
     form->hide();

@@ -1,8 +1,14 @@
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <string>
 #include <vector>
+
+#include <signal.h>
 
 #include "ui/command_line.h"
 
@@ -150,6 +156,53 @@ class CommandLineTest : public QObject {
     // Qt may add warnings of its own before ours.
     const QByteArray errors = program.readAllStandardError();
     QVERIFY2(err.isEmpty() ? !errors.contains("quillfen") : errors.endsWith(err), errors.constData());
+  }
+
+  // A signal to end (logout, shutdown, Ctrl+C, a hang-up) closes the window
+  // as the user would: the program exits normally and saves its settings. A
+  // portable copy of the program keeps Setting.ini beside itself.
+  void endsCleanlyOnASignal_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+  }
+
+  void endsCleanlyOnASignal() {
+    QFETCH(int, signal);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString copy = folder.filePath("quillfen");
+    QVERIFY(QFile::copy(QStringLiteral(QUILLFEN_PROGRAM), copy));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("HOME", folder.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(copy, {folder.path()});
+    QVERIFY(program.waitForStarted());
+    // The seam: the program has taken the signal over once its mask of
+    // caught signals says so; a signal sent earlier would kill it.
+    QVERIFY(QTest::qWaitFor([&] { return Catches(program.processId(), signal); }, 30000));
+    QCOMPARE(::kill(static_cast<pid_t>(program.processId()), signal), 0);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(QFile::exists(folder.filePath("Setting.ini")));
+  }
+
+ private:
+  // Whether process `pid` has a handler for `signal` (its SigCgt mask).
+  static bool Catches(qint64 pid, int signal) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+      if (!line.startsWith("SigCgt:")) continue;
+      bool ok = false;
+      const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+      return ok && (mask >> (signal - 1) & 1) != 0;
+    }
+    return false;
   }
 };
 
