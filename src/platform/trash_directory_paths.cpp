@@ -3,16 +3,11 @@
 #include "platform/home_folder.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace quillfen {
 std::string HomeTrashFolder() {
-  // A relative XDG_DATA_HOME is invalid and ignored.
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
-    return std::string(data) + "/Trash";
-  }
-  const std::string home = HomeFolder();
-  return (home.empty() ? std::string("/") : home) + ".local/share/Trash";
+  const std::string data = UserBaseFolder("XDG_DATA_HOME", ".local/share");
+  return (data.empty() ? std::string("/.local/share") : data) + "/Trash";
 }
 
 bool IsTopTrashName(std::string_view name) {

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 
 #include "platform/program_path.h"
 
@@ -29,12 +28,7 @@ SettingsLocation ChooseSettingsLocation(const std::string& programFolder, bool p
   return perUser;
 }
 
-std::string UserConfigHome() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/') return config;
-  const std::string home = HomeFolder();
-  return home.empty() ? home : home + ".config";
-}
+std::string UserConfigHome() { return UserBaseFolder("XDG_CONFIG_HOME", ".config"); }
 
 bool FolderWritable(const std::string& folder) {
   return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;

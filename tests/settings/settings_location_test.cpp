@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/home_folder.h"
+#include "platform/trash_directory_paths.h"
 #include "settings/unprivileged.h"
 #include "settings/user_choices.h"
 #include "temp_tree.h"
@@ -125,6 +127,48 @@ TEST(UserConfigHomeTest, FollowsTheBaseDirectoryRules) {
     EXPECT_EQ(UserConfigHome(), c.expected)
         << (c.config ? c.config : "(unset)") << ", " << (c.home ? c.home : "(unset)");
   }
+}
+
+// Root with another user's HOME (sudo -E, su without "-") keeps its
+// settings, its state and its trash in its own home: nothing it makes may
+// land in that user's home, where it would lock the user out. The XDG
+// variables, which then name the user's folders, are not read either. A
+// HOME that root owns, or that does not exist, is used as it is.
+TEST(UserConfigHomeTest, RootWithAnotherUsersHomeStaysInItsOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  TempTree tree;
+  const std::string theirs = tree.Path("their-home");
+  std::filesystem::create_directories(theirs);
+  ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+  const std::string rootHome = std::filesystem::path(::getpwuid(0)->pw_dir).string();
+  const std::string own = rootHome.ends_with('/') ? rootHome : rootHome + "/";
+  ScopedEnv home("HOME", theirs.c_str());
+  ScopedEnv config("XDG_CONFIG_HOME", (theirs + "/.config").c_str());
+  ScopedEnv data("XDG_DATA_HOME", (theirs + "/.local/share").c_str());
+  ScopedEnv state("XDG_STATE_HOME", (theirs + "/.local/state").c_str());
+  EXPECT_TRUE(HomeIsAnotherUsers());
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"home", HomeFolder(), own},
+      {"settings", ChooseSettingsLocation("/usr/bin/", false, UserConfigHome()).path, own + ".config/quillfen/Setting.ini"},
+      {"trash", HomeTrashFolder(), own + ".local/share/Trash"},
+      {"state", UserBaseFolder("XDG_STATE_HOME", ".local/state"), own + ".local/state"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.path, c.expected) << c.what;
+    EXPECT_FALSE(c.path.starts_with(theirs)) << c.what;
+  }
+
+  // Root's own HOME, wherever it is, is used with its variables.
+  ASSERT_EQ(::chown(theirs.c_str(), 0, 0), 0);
+  EXPECT_FALSE(HomeIsAnotherUsers());
+  EXPECT_EQ(HomeFolder(), theirs + "/");
+  EXPECT_EQ(UserConfigHome(), theirs + "/.config");
+  EXPECT_EQ(HomeTrashFolder(), theirs + "/.local/share/Trash");
 }
 
 TEST(SettingsFileLocationTest, BesideThisWritableProgram) {
