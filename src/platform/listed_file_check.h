@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 #include "platform/file_identity.h"
 
 namespace quillfen {
@@ -12,6 +14,15 @@ namespace quillfen {
 // they let it go.
 inline bool IsListedFile(const struct stat& st, FileIdentity identity) {
   return st.st_dev == identity.device && st.st_ino == identity.inode && !S_ISDIR(st.st_mode);
+}
+
+// Whether `item`, read in the trash, is still the file that was moved there
+// as `identity` and stamped `stamp`. Device and inode alone are not enough
+// there: once our file left the trash its inode number may be given to a
+// new file, which may then be trashed under the same name. Without a stamp
+// nothing is known to match.
+inline bool IsTrashedFile(const StampedFile& item, FileIdentity identity, const std::optional<FileStamp>& stamp) {
+  return stamp.has_value() && item.identity == identity && !item.folder && item.stamp == *stamp;
 }
 
 }  // namespace quillfen

@@ -14,6 +14,8 @@
 #include "platform/listed_path.h"
 #include "platform/removal_reasons.h"
 #include "platform/rename_no_replace.h"
+#include "platform/trash_directory.h"
+#include "platform/trash_placement.h"
 #include "platform/user_trash.h"
 
 namespace quillfen {
@@ -30,10 +32,26 @@ std::string AsideName() {
   return text;
 }
 
+// `placement` with the stamp an undo checks its item against. It is read now,
+// after the move: the move set the change time, and a reused inode number
+// cannot give a later file this birth time, or this change time and size.
+// An item that is not the moved file (only we write to our trash) or cannot
+// be read keeps no stamp, and an undo leaves it in the trash.
+std::shared_ptr<const TrashPlacement> Stamped(const TrashPlacement& placement, StatxCall statx) {
+  auto stamped = std::make_shared<TrashPlacement>(placement);
+  StampedFile item;
+  if (placement.directory != nullptr &&
+      ReadStampedFile(placement.directory->files(), placement.trashName.c_str(), item, statx) == 0 &&
+      item.identity == placement.file && !item.folder) {
+    stamped->stamp = item.stamp;
+  }
+  return stamped;
+}
+
 }  // namespace
 
-ListedFileRemover::ListedFileRemover(std::string startFolder, FileIdentity startIdentity)
-    : startFolder_(std::move(startFolder)), startIdentity_(startIdentity) {}
+ListedFileRemover::ListedFileRemover(std::string startFolder, FileIdentity startIdentity, StatxCall statx)
+    : startFolder_(std::move(startFolder)), startIdentity_(startIdentity), statx_(statx) {}
 
 ListedFileRemover::~ListedFileRemover() = default;
 ListedFileRemover::ListedFileRemover(ListedFileRemover&&) noexcept = default;
@@ -119,6 +137,7 @@ RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity iden
     if (!trash_) trash_ = std::make_unique<UserTrash>();
     error = trash_->MoveIn(parent.fd, place->name, identity, StartRealPath() + std::string(place->relative),
                            &result.trashed, beforeLastStep_);
+    if (error == 0 && result.trashed != nullptr) result.trashed = Stamped(*result.trashed, statx_);
   } else {
     // No look first: the move aside is the look, and a removal costs one
     // call more than a plain unlink, not two.

@@ -22,8 +22,10 @@ class UserTrash;
 class ListedFileRemover {
  public:
   // startFolder: the folder text the search used, ending with '/';
-  // startIdentity: device and inode of that folder as the search saw it.
-  ListedFileRemover(std::string startFolder, FileIdentity startIdentity);
+  // startIdentity: device and inode of that folder as the search saw it;
+  // statx: the call that stamps a file just moved to the trash (see
+  // ReadStampedFile), the system's when null.
+  ListedFileRemover(std::string startFolder, FileIdentity startIdentity, StatxCall statx = nullptr);
   ~ListedFileRemover();
   ListedFileRemover(ListedFileRemover&&) noexcept;
   ListedFileRemover& operator=(ListedFileRemover&&) noexcept;
@@ -31,7 +33,8 @@ class ListedFileRemover {
   // path: the listed full path (begins with startFolder); identity: the file's
   // device and inode from the search. Deletes it outright, or moves it into
   // the trash of its own file system when `recycle` is set (a file no trash
-  // can take is kept); a file moved to the trash comes with its placement. A
+  // can take is kept); a file moved to the trash comes with its placement,
+  // stamped as the item stands just after the move. A
   // symbolic link is removed itself. Anything but the listed file at that
   // place (a link or a non-folder on the way, another file, a folder) is left
   // alone and reported (code ESTALE), even when it is swapped in at the last
@@ -58,6 +61,7 @@ class ListedFileRemover {
 
   std::string startFolder_;
   FileIdentity startIdentity_;
+  StatxCall statx_;
   std::optional<FolderChain> folders_;
   std::optional<std::string> startRealPath_;
   std::unique_ptr<UserTrash> trash_;

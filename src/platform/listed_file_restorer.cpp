@@ -2,14 +2,15 @@
 
 #include <cerrno>
 
+#include "platform/listed_file_check.h"
 #include "platform/listed_path.h"
 #include "platform/removal_reasons.h"
 #include "platform/trash_directory.h"
 
 namespace quillfen {
 
-ListedFileRestorer::ListedFileRestorer(std::string startFolder, FileIdentity startIdentity)
-    : startFolder_(std::move(startFolder)), startIdentity_(startIdentity) {}
+ListedFileRestorer::ListedFileRestorer(std::string startFolder, FileIdentity startIdentity, StatxCall statx)
+    : startFolder_(std::move(startFolder)), startIdentity_(startIdentity), statx_(statx) {}
 
 RemovalResult ListedFileRestorer::Restore(std::string_view listedPath, const TrashPlacement& placement) {
   const std::optional<ListedPlace> place = SplitListedPath(startFolder_, listedPath);
@@ -27,6 +28,16 @@ RemovalResult ListedFileRestorer::Restore(std::string_view listedPath, const Tra
                           folder.error == EINVAL ? kNotInStartFolder : nullptr);
   }
   if (IdentityOf(folder.fd) != placement.folder) return RestoreFailure(listedPath, ESTALE);
+
+  // The trash checks device and inode again as it moves the item out; the
+  // stamp, which a later file given the same inode number cannot match, is
+  // checked here, just before.
+  StampedFile item;
+  if (const int error = ReadStampedFile(placement.directory->files(), placement.trashName.c_str(), item, statx_);
+      error != 0) {
+    return RestoreFailure(listedPath, error);
+  }
+  if (!IsTrashedFile(item, placement.file, placement.stamp)) return RestoreFailure(listedPath, ENOENT);
 
   const int error = placement.directory->MoveOut(placement.trashName, placement.file, folder.fd, place->name);
   if (error != 0) return RestoreFailure(listedPath, error);

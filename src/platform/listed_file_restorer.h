@@ -18,20 +18,24 @@ namespace quillfen {
 class ListedFileRestorer {
  public:
   // As for the remover: the start folder text (ending with '/') and its
-  // device and inode as the search saw it.
-  ListedFileRestorer(std::string startFolder, FileIdentity startIdentity);
+  // device and inode as the search saw it, and the statx call that reads
+  // an item in the trash (the system's when null).
+  ListedFileRestorer(std::string startFolder, FileIdentity startIdentity, StatxCall statx = nullptr);
 
   // Moves the file of `placement` from the trash back to `listedPath`, the
   // path it was listed under, and then removes its info file; never over an
   // existing name, only into the very folder it left, and only if the item in
-  // the trash is still that file. On failure the file stays in the trash and
-  // the result says why ("無法復原「…」：…"): EEXIST, ESTALE or ENOENT as
-  // RemovalResult describes them, or another errno value.
+  // the trash is still that file: its device and inode, and its stamp (a
+  // placement without one never comes back). On failure the file stays in
+  // the trash and the result says why ("無法復原「…」：…"): EEXIST, ESTALE or
+  // ENOENT as RemovalResult describes them (ENOENT also for an item that is
+  // not that file), or another errno value.
   RemovalResult Restore(std::string_view listedPath, const TrashPlacement& placement);
 
  private:
   std::string startFolder_;
   FileIdentity startIdentity_;
+  StatxCall statx_;
   std::optional<FolderChain> folders_;
 };
 

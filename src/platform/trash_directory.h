@@ -38,6 +38,9 @@ class TrashDirectory {
   // the item stays in the trash with its info file.
   int MoveOut(const std::string& trashName, FileIdentity identity, int folder, const std::string& name) const;
 
+  // The open files/ folder, to read an item in it (an undo stamps and checks it).
+  int files() const { return files_.fd(); }
+
   // How old an info file without its item must be before it counts as
   // orphaned: a younger one may belong to another program between writing
   // the info file and moving the item in.

@@ -1,6 +1,8 @@
 #include "platform/listed_file_restorer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -23,6 +25,27 @@ using quillfen::testing::ReadBytes;
 using quillfen::testing::TempTree;
 using quillfen::testing::WriteBytes;
 
+// statx calls that stand for what cannot be made on purpose: a file system
+// without birth times, and a later file that got the trashed file's inode
+// number (and so its device and inode) but was born or changed at another time.
+int WithoutBirthTime(int folder, const char* name, int flags, unsigned int mask, struct statx* buffer) {
+  const int result = ::statx(folder, name, flags, mask & ~STATX_BTIME, buffer);
+  buffer->stx_mask &= ~STATX_BTIME;  // the kernel may give more than was asked
+  return result;
+}
+
+int BornLater(int folder, const char* name, int flags, unsigned int mask, struct statx* buffer) {
+  const int result = ::statx(folder, name, flags, mask, buffer);
+  buffer->stx_btime.tv_sec += 1;
+  return result;
+}
+
+int ChangedLaterWithoutBirthTime(int folder, const char* name, int flags, unsigned int mask, struct statx* buffer) {
+  const int result = WithoutBirthTime(folder, name, flags, mask, buffer);
+  buffer->stx_ctime.tv_sec += 1;
+  return result;
+}
+
 // Files trashed from a start folder into a home trash of the test's own.
 class ListedFileRestorerTest : public ::testing::Test {
  protected:
@@ -36,10 +59,12 @@ class ListedFileRestorerTest : public ::testing::Test {
 
   // Writes `relative` below the start folder and trashes it with a remover
   // that is gone by the time the placement is used.
-  std::shared_ptr<const TrashPlacement> Trashed(const std::string& relative, const std::string& content) {
+  // `statx`: the call that stamps the trashed item.
+  std::shared_ptr<const TrashPlacement> Trashed(const std::string& relative, const std::string& content,
+                                                StatxCall statx = nullptr) {
     tree_.File("start/" + relative);
     WriteBytes(start_ + relative, content);
-    ListedFileRemover remover(start_, Identity(start_));
+    ListedFileRemover remover(start_, Identity(start_), statx);
     const RemovalResult result = remover.Remove(start_ + relative, Identity(start_ + relative), true);
     EXPECT_EQ(result.code, 0) << result.error;
     EXPECT_NE(result.trashed, nullptr);
@@ -80,7 +105,7 @@ TEST_F(ListedFileRestorerTest, LeavesTheFileInTheTrashAndSaysWhy) {
     int code;
     const char* reason;
     std::function<void(const TrashPlacement&)> change;
-    bool stillInTrash = true;
+    const char* leftInTrash = "listed";  // the item's bytes afterwards; null when it is gone
   };
   const auto rename = [this](const std::string& from, const std::string& to) {
     fs::rename(start_ + from, start_ + to);
@@ -110,13 +135,17 @@ TEST_F(ListedFileRestorerTest, LeavesTheFileInTheTrashAndSaysWhy) {
          fs::remove(trash_ + "files/" + placement.trashName);
          fs::remove(trash_ + "info/" + placement.trashName + ".trashinfo");
        },
-       false},
+       nullptr},
       {"another file now has its name in the trash", ENOENT, "資源回收筒中已沒有這個檔案",
        [this](const TrashPlacement& placement) {
          fs::rename(trash_ + "files/" + placement.trashName, tree_.Path("restored-elsewhere"));
          fs::remove(trash_ + "info/" + placement.trashName + ".trashinfo");
          ASSERT_EQ(Trashed("a/x.obj", "another")->trashName, placement.trashName);
-       }},
+       },
+       "another"},
+      // Its device and inode are still those moved in; only the size tells.
+      {"the item was cut short in the trash", ENOENT, "資源回收筒中已沒有這個檔案",
+       [this](const TrashPlacement& placement) { fs::resize_file(trash_ + "files/" + placement.trashName, 3); }, "lis"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -134,13 +163,90 @@ TEST_F(ListedFileRestorerTest, LeavesTheFileInTheTrashAndSaysWhy) {
     EXPECT_EQ(result.code, c.code);
     EXPECT_EQ(result.error, "無法復原「" + start_ + "a/x.obj」：" + c.reason);
     const std::string item = trash_ + "files/" + placement->trashName;
-    EXPECT_EQ(Exists(item), c.stillInTrash);
+    EXPECT_EQ(Exists(item), c.leftInTrash != nullptr);
     EXPECT_EQ(Exists(trash_ + "info/" + placement->trashName + ".trashinfo"), Exists(item));
-    if (c.stillInTrash) {
-      EXPECT_EQ(ReadBytes(item), std::string(c.code == ENOENT ? "another" : "listed"));
+    if (c.leftInTrash != nullptr) {
+      EXPECT_EQ(ReadBytes(item), c.leftInTrash);
     }
     if (c.code == EEXIST) {
       EXPECT_EQ(ReadBytes(start_ + "a/x.obj"), "newcomer");
+    }
+  }
+}
+
+// The real attack: our item leaves the trash behind the program's back, and
+// a new file put there under its name gets its inode number, as ext4 gives a
+// freed number out again at once.
+TEST_F(ListedFileRestorerTest, AReusedInodeInTheTrashIsNotPutBack) {
+  const auto placement = Trashed("a/x.obj", "listed");
+  ASSERT_TRUE(placement && placement->stamp);
+  const std::string item = trash_ + "files/" + placement->trashName;
+  fs::remove(item);
+  WriteBytes(item, "a later file");
+  if (Identity(item) != placement->file) GTEST_SKIP() << "this file system gave the later file another inode number";
+
+  const RemovalResult result = ListedFileRestorer(start_, Identity(start_)).Restore(start_ + "a/x.obj", *placement);
+  EXPECT_EQ(result.code, ENOENT);
+  EXPECT_EQ(result.error, "無法復原「" + start_ + "a/x.obj」：資源回收筒中已沒有這個檔案");
+  EXPECT_FALSE(Exists(start_ + "a/x.obj"));
+  EXPECT_EQ(ReadBytes(item), "a later file");
+  EXPECT_TRUE(Exists(trash_ + "info/" + placement->trashName + ".trashinfo"));
+}
+
+// An item whose device, inode and size match the one moved in comes back only
+// if its birth time, or where the file system keeps none its change time as
+// read just after the move, matches too; a placement without a stamp never does.
+TEST_F(ListedFileRestorerTest, TheItemMustKeepItsStamp) {
+  struct Case {
+    const char* what;
+    StatxCall whenTrashed;  // stamps the item just after the move
+    StatxCall whenRestored;
+    bool back;
+    bool needsBirthTime = false;
+    bool dropStamp = false;
+  };
+  const Case cases[] = {
+      {"the same birth time", nullptr, nullptr, true, true},
+      {"the same change time, read after the move", WithoutBirthTime, WithoutBirthTime, true},
+      {"another birth time", nullptr, BornLater, false, true},
+      {"another change time", WithoutBirthTime, ChangedLaterWithoutBirthTime, false},
+      {"a birth time where a change time was recorded", WithoutBirthTime, nullptr, false, true},
+      {"no stamp recorded", nullptr, nullptr, false, false, true},
+  };
+  StampedFile probe;
+  tree_.File("probe");
+  ASSERT_EQ(ReadStampedFile(AT_FDCWD, tree_.Path("probe").c_str(), probe), 0);
+  const bool births = probe.stamp.time == FileStamp::Time::kBirth;
+  for (const Case& c : cases) {
+    if (c.needsBirthTime && !births) continue;
+    SCOPED_TRACE(c.what);
+    fs::remove_all(tree_.Path("start"));
+    fs::remove_all(trash_);
+    tree_.Folder("start");
+    auto placement = Trashed("a/x.obj", "listed", c.whenTrashed);
+    ASSERT_TRUE(placement && placement->stamp);
+    EXPECT_EQ(placement->stamp->time,
+              c.whenTrashed == nullptr && births ? FileStamp::Time::kBirth : FileStamp::Time::kChange);
+    EXPECT_EQ(placement->stamp->size, 6u);
+    if (c.dropStamp) {
+      auto unstamped = std::make_shared<TrashPlacement>(*placement);
+      unstamped->stamp.reset();
+      placement = unstamped;
+    }
+
+    const RemovalResult result =
+        ListedFileRestorer(start_, Identity(start_), c.whenRestored).Restore(start_ + "a/x.obj", *placement);
+    const std::string item = trash_ + "files/" + placement->trashName;
+    if (c.back) {
+      EXPECT_EQ(result.code, 0) << result.error;
+      EXPECT_EQ(ReadBytes(start_ + "a/x.obj"), "listed");
+      EXPECT_FALSE(Exists(item));
+    } else {
+      EXPECT_EQ(result.code, ENOENT);
+      EXPECT_EQ(result.error, "無法復原「" + start_ + "a/x.obj」：資源回收筒中已沒有這個檔案");
+      EXPECT_FALSE(Exists(start_ + "a/x.obj"));
+      EXPECT_EQ(ReadBytes(item), "listed");
+      EXPECT_TRUE(Exists(trash_ + "info/" + placement->trashName + ".trashinfo"));
     }
   }
 }
