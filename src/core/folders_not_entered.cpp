@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <string_view>
 #include <vector>
 
 #include "core/debug_check.h"
@@ -16,8 +15,10 @@ namespace quillfen {
 // Mounts below the start folder are the only places where a folder can be
 // one of its own ancestors; without any, no folder needs a stat of its own.
 // They and the start folder, when it is a mount's root, are also the only
-// places where a top trash can be met. The home trash is known by its
-// identity, which the walk has for every folder from its parent's listing.
+// places where a top trash can be met by its name, or a trash under another
+// name (a bind mount of one). Trashes are known by their identity, which the
+// walk has for every folder from its parent's listing, and for a mount's root
+// from its own handle.
 bool FoldersNotEntered::Prepare(const std::string& start, WalkFolder& root) {
   QUILLFEN_ASSERT(phase_ == Phase::Learning);
   const bool inTrash = Learn(start, root);
@@ -27,31 +28,43 @@ bool FoldersNotEntered::Prepare(const std::string& start, WalkFolder& root) {
 
 bool FoldersNotEntered::Learn(const std::string& start, WalkFolder& root) {
   const std::string homeTrash = CanonicalFolder(HomeTrashFolder());
-  if (struct stat st{}; !homeTrash.empty() && ::stat(homeTrash.c_str(), &st) == 0) {
-    homeTrash_ = FileIdentity{st.st_dev, st.st_ino};
-    if (root.identity_ == homeTrash_) return true;  // under any path, a bind mount's too
-  }
+  trashes_ = TrashFolderIdentities(homeTrash, {});
+  // Under any path, a bind mount's too.
+  if (IsKnownTrash(root.identity_.device, root.identity_.inode)) return true;
   const std::string canonical = CanonicalFolder(start);
   if (canonical.empty()) return false;
   const std::vector<std::string> over = MountPointsOver(canonical);
-  const std::string_view self =
-      canonical.size() > 1 ? std::string_view(canonical).substr(0, canonical.size() - 1) : "/";
+  const std::string self = canonical.size() > 1 ? canonical.substr(0, canonical.size() - 1) : "/";
   root.mountTop_ = std::find(over.begin(), over.end(), self) != over.end();
   if (LiesInTrash(canonical, homeTrash, over)) return true;
+  std::vector<std::string> mounted;
+  if (root.mountTop_) mounted.push_back(self);
   for (const std::string& point : MountPointsBelow(canonical)) {
+    mounted.push_back(canonical + point);
     mountPoints_.insert(point);
     maxMountDepth_ = std::max<std::size_t>(maxMountDepth_, std::count(point.begin(), point.end(), '/') + 1);
     for (std::size_t slash = point.find('/'); slash != std::string::npos; slash = point.find('/', slash + 1)) {
       mountAncestors_.insert(point.substr(0, slash));
     }
   }
+  // Only a mount of part of a file system can be one of its trashes: those
+  // file systems' top trashes are looked up where else they are mounted.
+  for (const FileIdentity trash : TrashFolderIdentities({}, MountPointsOfPartlyMounted(mounted))) {
+    if (!IsKnownTrash(trash.device, trash.inode)) trashes_.push_back(trash);
+  }
+  return root.mountTop_ && IsKnownTrash(root.identity_.device, root.identity_.inode);
+}
+
+bool FoldersNotEntered::IsKnownTrash(dev_t device, ino_t inode) const {
+  for (const FileIdentity& trash : trashes_) {
+    if (trash.inode == inode && trash.device == device) return true;
+  }
   return false;
 }
 
 bool FoldersNotEntered::IsTrash(const WalkFolder& folder, const DirEntry& entry) const {
   QUILLFEN_ASSERT(phase_ == Phase::Frozen);
-  return (entry.inode == homeTrash_.inode && folder.identity_.device == homeTrash_.device) ||
-         (folder.mountTop_ && IsTopTrashName(entry.name));
+  return IsKnownTrash(folder.identity_.device, entry.inode) || (folder.mountTop_ && IsTopTrashName(entry.name));
 }
 
 bool FoldersNotEntered::RecordMountIdentity(WalkFolder& folder, int dir) const {
@@ -69,7 +82,7 @@ bool FoldersNotEntered::RecordMountIdentity(WalkFolder& folder, int dir) const {
 
 bool FoldersNotEntered::IsLoopOrTrash(const WalkFolder& mountRoot) const {
   QUILLFEN_ASSERT(phase_ == Phase::Frozen && mountRoot.mountTop_);
-  if (mountRoot.identity_ == homeTrash_) return true;
+  if (IsKnownTrash(mountRoot.identity_.device, mountRoot.identity_.inode)) return true;
   for (const WalkFolder* up = mountRoot.parent_; up != nullptr; up = up->parent_) {
     if (up->identity_ == mountRoot.identity_) return true;
   }

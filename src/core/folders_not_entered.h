@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/dir_reader.h"
 
@@ -14,7 +15,9 @@ class WalkFolder;
 // ancestors (a bind-mount loop, which would never end), and trashes, whose
 // files would be offered for removal again (removing them orphans their
 // trash entries): the home trash, and ".Trash" and ".Trash-<digits>" at the
-// top of a mounted file system.
+// top of a mounted file system. A trash is also known by its identity, as
+// are its "files" and "info", so that a bind mount of one elsewhere is not
+// entered either.
 //
 // Thread rule: everything here is learnt by Prepare, on the calling thread
 // before the workers start, and frozen from then on: only Prepare writes, and
@@ -40,9 +43,9 @@ class FoldersNotEntered {
   bool RecordMountIdentity(WalkFolder& folder, int dir) const;
 
   // Whether a mount's root, its identity recorded, is not to be entered: it
-  // repeats an ancestor, or it is the home trash (whose inode in its
-  // parent's listing is that of the folder under the mount, so IsTrash
-  // missed it).
+  // repeats an ancestor, or it is a trash or its "files" or "info" (whose
+  // inode in its parent's listing is that of the folder under the mount, so
+  // IsTrash missed it): a bind mount of one, or a file system mounted there.
   bool IsLoopOrTrash(const WalkFolder& mountRoot) const;
 
  private:
@@ -54,8 +57,12 @@ class FoldersNotEntered {
   std::unordered_set<std::string> mountPoints_;
   std::unordered_set<std::string> mountAncestors_;
   std::size_t maxMountDepth_ = 0;  // no folder deeper than this is on the way to a mount
-  // Of the home trash; inode 0, which no listed entry has, when there is none.
-  FileIdentity homeTrash_;
+  bool IsKnownTrash(dev_t device, ino_t inode) const;
+
+  // The trash folders known by identity: the home trash and, on the file
+  // systems mounted below the start folder (or at it), every top trash; each
+  // with its "files" and "info". A handful, so a look is a short scan.
+  std::vector<FileIdentity> trashes_;
 };
 
 }  // namespace quillfen

@@ -27,22 +27,35 @@ std::string Unescaped(std::string_view field) {
   return out;
 }
 
-// Calls `each` with every mount point of the table, in table order.
+// Calls `each` with the file system (its "major:minor"), the folder of it
+// that is mounted (its "root") and the mount point of every mount in the
+// table, in table order.
 template <typename Each>
-void ForEachMountPoint(std::string_view mountInfo, Each each) {
+void ForEachMount(std::string_view mountInfo, Each each) {
   while (!mountInfo.empty()) {
     std::size_t eol = mountInfo.find('\n');
     if (eol == std::string_view::npos) eol = mountInfo.size();
     std::string_view line = mountInfo.substr(0, eol);
     mountInfo.remove_prefix(eol == mountInfo.size() ? eol : eol + 1);
     // Fields: mount id, parent id, major:minor, root, mount point, ...
+    std::string_view fileSystem;
+    std::string_view root;
     for (int skip = 0; skip < 4 && !line.empty(); ++skip) {
       const std::size_t space = line.find(' ');
+      if (skip == 2) fileSystem = line.substr(0, space);
+      if (skip == 3) root = line.substr(0, space);
       line.remove_prefix(space == std::string_view::npos ? line.size() : space + 1);
     }
     const std::string mountPoint = Unescaped(line.substr(0, line.find(' ')));
-    if (!mountPoint.empty()) each(mountPoint);
+    if (!mountPoint.empty()) each(fileSystem, root, mountPoint);
   }
+}
+
+// Calls `each` with every mount point of the table, in table order.
+template <typename Each>
+void ForEachMountPoint(std::string_view mountInfo, Each each) {
+  ForEachMount(mountInfo,
+               [&](std::string_view, std::string_view, const std::string& mountPoint) { each(mountPoint); });
 }
 
 std::string OwnMountTable() {
@@ -84,6 +97,26 @@ std::vector<std::string> MountPointsBelow(const std::string& folder) {
     }
   });
   return below;
+}
+
+std::vector<std::string> MountPointsOfPartlyMounted(const std::vector<std::string>& points) {
+  std::vector<std::string> same;
+  if (points.empty()) return same;
+  const std::string table = OwnMountTable();
+  std::vector<std::string> fileSystems;
+  ForEachMount(table, [&](std::string_view fileSystem, std::string_view root, const std::string& point) {
+    if (root != "/" && std::find(points.begin(), points.end(), point) != points.end()) {
+      fileSystems.emplace_back(fileSystem);
+    }
+  });
+  if (fileSystems.empty()) return same;
+  ForEachMount(table, [&](std::string_view fileSystem, std::string_view, const std::string& point) {
+    if (std::find(fileSystems.begin(), fileSystems.end(), fileSystem) != fileSystems.end() &&
+        std::find(same.begin(), same.end(), point) == same.end()) {
+      same.push_back(point);
+    }
+  });
+  return same;
 }
 
 std::string CanonicalFolder(const std::string& folder) {

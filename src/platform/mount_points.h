@@ -26,6 +26,12 @@ std::vector<std::string> MountPointsOver(std::string_view path);
 // mount table cannot be read.
 std::vector<std::string> MountPointsBelow(const std::string& folder);
 
+// Every mount point, each once, of the file systems of which a folder (not
+// the whole) is mounted at one of `points` (absolute mount points), as a bind
+// mount does: where else those file systems, or parts of them, are mounted.
+// Empty when the mount table cannot be read.
+std::vector<std::string> MountPointsOfPartlyMounted(const std::vector<std::string>& points);
+
 // The folder's absolute path with every link resolved, ending with '/';
 // empty when it cannot be resolved.
 std::string CanonicalFolder(const std::string& folder);

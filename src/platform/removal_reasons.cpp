@@ -20,6 +20,8 @@ std::string RemovalReason(int code) {
       return "這個檔案系統上沒有可用的資源回收筒";
     case EUSERS:
       return "此檔案系統的資源回收筒不屬於您，或其他使用者也能存取";
+    case EKEYREJECTED:
+      return "家目錄中的資源回收筒不屬於您，或無法設為只有您能存取";
     case EROFS:
       return "檔案系統為唯讀";
     case EISDIR:

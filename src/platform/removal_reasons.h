@@ -11,8 +11,8 @@ namespace quillfen {
 // Traditional Chinese. `reason` overrides the text chosen from `code`.
 RemovalResult FailedRemoval(std::string_view path, bool recycle, int code, const char* reason = nullptr);
 
-// The reason shown for an errno value (and for ESTALE, EXDEV and EUSERS as
-// RemovalResult describes them).
+// The reason shown for an errno value (and for ESTALE, EXDEV, EUSERS and
+// EKEYREJECTED as RemovalResult describes them).
 std::string RemovalReason(int code);
 
 // A failure to put a trashed file back: the listed path and the reason.

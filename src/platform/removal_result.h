@@ -12,8 +12,11 @@ namespace quillfen {
 //   ESTALE  the entry is no longer the file the search listed (or the searched
 //           folder is no longer the one searched): it was left alone;
 //   EXDEV   the file's file system has no trash we can use: the file was kept;
-//   EUSERS  the trash of the file's file system is not ours alone (another
-//           user's, a link, or open to others): the file was kept.
+//   EUSERS  the trash of a top directory is not ours alone (another
+//           user's, a link, or open to others): the file was kept;
+//   EKEYREJECTED  the home trash is not ours alone and cannot be made so
+//           (another user's, a link, or open to others where its mode cannot
+//           be changed): the file was kept.
 // Putting a file back from the trash reports the same way, with:
 //   EEXIST  its place is taken;
 //   ESTALE  the folder it came from is gone or changed, or a link is on the way;

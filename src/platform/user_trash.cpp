@@ -32,42 +32,66 @@ std::optional<dev_t> DeviceAt(std::string path) {
   }
 }
 
-// Whether the open folder is ours: owned by our effective user and, when
-// `private`, with mode 0700 exactly.
-bool IsOurs(int folder, bool privateMode) {
+// What a trash folder must be besides ours: any mode (the "files" and "info"
+// of $topdir/.Trash/$uid, whose parent closes them), 0700 already (a top
+// directory's own), or 0700 made so where it is not (the home trash's, which
+// other tools make with their own modes).
+enum class Privacy { Any, Private, MadePrivate };
+
+// Whether the open folder is a folder owned by our effective user and, unless
+// `privacy` is Any, with mode 0700 exactly.
+bool IsOurs(int folder, Privacy privacy) {
   struct stat st;
   return ::fstat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-         (!privateMode || (st.st_mode & 07777) == 0700);
+         (privacy == Privacy::Any || (st.st_mode & 07777) == 0700);
+}
+
+// Sets mode 0700 on the folder open as `folder` (an O_PATH handle, which
+// fchmod refuses): through a handle reopened from it, or, where we may not
+// read the folder, through its handle's link in /proc. Never by its path,
+// which may lead elsewhere by now.
+bool MakePrivate(int folder) {
+  const FileHandle readable = FileHandle::Adopt(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (readable.ok()) return ::fchmod(readable.fd(), 0700) == 0;
+  return ::chmod(("/proc/self/fd/" + std::to_string(folder)).c_str(), 0700) == 0;
+}
+
+// Whether the open folder is ours and, as `privacy` asks, private, made so
+// first where that is allowed.
+bool IsOursAs(int folder, Privacy privacy) {
+  if (IsOurs(folder, privacy)) return true;
+  if (privacy != Privacy::MadePrivate || !IsOurs(folder, Privacy::Any)) return false;
+  return MakePrivate(folder) && IsOurs(folder, privacy);
 }
 
 // The folder `name` of `parent`, made with mode 0700 if missing and opened
-// without following a link. On failure `error` says why: EUSERS when what is
-// there is not our folder (a link, a file, another user's or an open folder),
-// EXDEV when it cannot be made or opened.
-FileHandle OurFolder(int parent, const char* name, bool privateMode, int& error) {
+// without following a link. On failure `error` says why: `notOurs` when what
+// is there is not our folder (a link, a file, another user's or an open
+// folder that cannot be closed), EXDEV when it cannot be made or opened.
+FileHandle OurFolder(int parent, const char* name, Privacy privacy, int notOurs, int& error) {
   if (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST) {
     error = EXDEV;
     return {};
   }
   FileHandle folder = FileHandle::Adopt(::openat(parent, name, kFolderFlags));
   if (!folder.ok()) {
-    error = errno == ELOOP || errno == ENOTDIR ? EUSERS : EXDEV;
+    error = errno == ELOOP || errno == ENOTDIR ? notOurs : EXDEV;
     return {};
   }
-  if (!IsOurs(folder.fd(), privateMode)) {
-    error = EUSERS;
+  if (!IsOursAs(folder.fd(), privacy)) {
+    error = notOurs;
     return {};
   }
   return folder;
 }
 
 // The "files" and "info" folders of the trash directory `trash`, made if
-// missing; each must be ours, and private when `privateParts` is set.
-std::shared_ptr<TrashDirectory> OpenTrash(int trash, std::string topdir, bool privateParts, int& error) {
+// missing; each must be ours and as private as `privacy` asks.
+std::shared_ptr<TrashDirectory> OpenTrash(int trash, std::string topdir, Privacy privacy, int notOurs, int& error) {
   FileHandle folders[2];
   const char* names[2] = {"files", "info"};
   for (int i = 0; i < 2; ++i) {
-    folders[i] = OurFolder(trash, names[i], privateParts, error);
+    folders[i] = OurFolder(trash, names[i], privacy, notOurs, error);
     if (!folders[i].ok()) return nullptr;
   }
   return std::make_shared<TrashDirectory>(std::move(folders[0]), std::move(folders[1]), std::move(topdir));
@@ -94,7 +118,10 @@ const UserTrash::Directory& UserTrash::Home() {
     if (MakePrivateFolders(homePath_)) {
       // The home trash may be a link the user made: followed.
       const FileHandle trash = FileHandle::Adopt(::open(homePath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-      if (trash.ok()) home_->directory = OpenTrash(trash.fd(), std::string(), false, home_->error);
+      // Its parts are checked, and made private, here: once, before the first move into it.
+      if (trash.ok()) {
+        home_->directory = OpenTrash(trash.fd(), std::string(), Privacy::MadePrivate, EKEYREJECTED, home_->error);
+      }
     }
   }
   return *home_;
@@ -123,14 +150,14 @@ const UserTrash::Directory& UserTrash::Top(dev_t device, std::string_view origin
   // $topdir/.Trash/$uid first; where it cannot be made, $topdir/.Trash-$uid.
   // One that is there but not ours is final: the file stays.
   if (const FileHandle shared = SharedTrash(top.fd()); shared.ok()) {
-    if (const FileHandle mine = OurFolder(shared.fd(), uid.c_str(), true, found.error); mine.ok()) {
-      found.directory = OpenTrash(mine.fd(), topdir, false, found.error);
+    if (const FileHandle mine = OurFolder(shared.fd(), uid.c_str(), Privacy::Private, EUSERS, found.error); mine.ok()) {
+      found.directory = OpenTrash(mine.fd(), topdir, Privacy::Any, EUSERS, found.error);
     }
     if (found.directory || found.error != EXDEV) return found;
   }
   const std::string own = ".Trash-" + uid;
-  if (const FileHandle mine = OurFolder(top.fd(), own.c_str(), true, found.error); mine.ok()) {
-    found.directory = OpenTrash(mine.fd(), topdir, true, found.error);
+  if (const FileHandle mine = OurFolder(top.fd(), own.c_str(), Privacy::Private, EUSERS, found.error); mine.ok()) {
+    found.directory = OpenTrash(mine.fd(), topdir, Privacy::Private, EUSERS, found.error);
   }
   return found;
 }

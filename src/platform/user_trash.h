@@ -25,8 +25,11 @@ namespace quillfen {
 // "info" folders are real folders owned by us, and a top directory's trash
 // ($topdir/.Trash/$uid or $topdir/.Trash-$uid) is a real folder owned by us
 // with mode 0700, as are the "files" and "info" of $topdir/.Trash-$uid.
-// Folders we make ourselves are made that way. Where the trash we would use
-// fails this, it is not used and nothing else is tried in its place.
+// The home trash's "files" and "info" must have mode 0700 too; where they are
+// ours but open to others (another tool made them so), they are made 0700
+// before the first move into them. Folders we make ourselves are made that
+// way. Where the trash we would use fails this, it is not used and nothing
+// else is tried in its place.
 class UserTrash {
  public:
   // Reads where the home trash is (XDG_DATA_HOME, HOME) now.
@@ -38,15 +41,16 @@ class UserTrash {
   // Moves the entry `name` of the folder `parent` into the trash of its file
   // system if it is still the file `identity`; `originalPath` is where it lies
   // (absolute, without links). Returns 0 or an errno value: ESTALE when the
-  // entry is not that file, EXDEV when no trash can take it, EUSERS when the
-  // trash is not ours alone (in both cases the file is kept). On success
+  // entry is not that file, EXDEV when no trash can take it, EUSERS when a
+  // top directory's trash is not ours alone, EKEYREJECTED when the home trash
+  // is not ours alone and cannot be made so (in these cases the file is kept). On success
   // `placed` (if given) receives where the file went. `beforeMove`: see
   // TrashDirectory::MoveIn.
   int MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
              std::shared_ptr<const TrashPlacement>* placed = nullptr, const std::function<void()>& beforeMove = {});
 
  private:
-  // A trash directory, or why there is none (EXDEV or EUSERS).
+  // A trash directory, or why there is none (EXDEV, EUSERS or EKEYREJECTED).
   struct Directory {
     std::shared_ptr<TrashDirectory> directory;
     int error = EXDEV;

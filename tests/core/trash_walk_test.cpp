@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -68,6 +69,27 @@ TEST_F(HomeTrashWalk, AStartFolderInsideItListsNothingAndSaysSo) {
     EXPECT_EQ(outcome.unreadable, 0u) << c.start;
   }
 }
+
+// Bind mounts made by a test, undone (last first) as it ends, before its
+// tree is removed through them.
+class BindMounts {
+ public:
+  BindMounts() = default;
+  BindMounts(const BindMounts&) = delete;
+  BindMounts& operator=(const BindMounts&) = delete;
+  ~BindMounts() {
+    for (auto it = points_.rbegin(); it != points_.rend(); ++it) ::umount2(it->c_str(), MNT_DETACH);
+  }
+  // Mounts the folder `from` at the folder `at`; false (with errno) if not allowed.
+  bool Bind(const std::string& from, const std::string& at) {
+    if (::mount(from.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+    points_.push_back(at);
+    return true;
+  }
+
+ private:
+  std::vector<std::string> points_;
+};
 
 // A tmpfs inside the searched tree, in a mount namespace of the test's own.
 class MountedTrashWalk : public ::testing::Test {
@@ -155,6 +177,44 @@ TEST_F(MountedTrashWalk, AHomeTrashThatIsAMountsRootIsNotEntered) {
   EXPECT_THAT(rows, UnorderedElementsAre(Row{tree.Path("data/kept.bak"), 8}));
   EXPECT_TRUE(inside.startInTrash);
   EXPECT_TRUE(inside.rows.rows.empty());
+}
+
+// Trashes bound elsewhere under other names, deep inside the searched folder:
+// only their identity tells them, and neither they nor their files/ or info/
+// are entered, whether met during the walk or searched from.
+TEST_F(MountedTrashWalk, BindMountsOfTrashesAreNotEntered) {
+  tree.File("data/Trash/files/home.bak");
+  tree.File("data/Trash/info/home.bak.trashinfo");
+  tree.File("search/plain.bak", 9);
+  tree.File("mnt/sub/kept.bak", 10);
+  ScopedVariable data("XDG_DATA_HOME", tree.Path("data"));
+  struct Bound {
+    const char* from;
+    const char* at;
+  };
+  const Bound binds[] = {
+      {"data/Trash", "search/a/home-trash"},       {"data/Trash/files", "search/b/c/home-files"},
+      {"data/Trash/info", "search/home-info"},     {"mnt/.Trash-1000", "search/a/top-trash"},
+      {"mnt/.Trash-1000/files", "search/top-files"}, {"mnt/.Trash/0", "search/b/shared-user"},
+      {"mnt/sub", "search/ordinary"},  // a bind of a plain folder is searched
+  };
+  BindMounts mounts;
+  for (const Bound& bind : binds) {
+    tree.Folder(bind.at);
+    ASSERT_TRUE(mounts.Bind(tree.Path(bind.from), tree.Path(bind.at))) << bind.at << ": " << std::strerror(errno);
+  }
+  for (unsigned threads : {1u, 4u}) {
+    EXPECT_THAT(Scan(tree.Path("search/"), "*.bak", true, {threads}),
+                UnorderedElementsAre(Row{tree.Path("search/plain.bak"), 9},
+                                     Row{tree.Path("search/ordinary/kept.bak"), 10}));
+  }
+  for (const char* start : {"search/a/home-trash/", "search/b/c/home-files/", "search/home-info/",
+                            "search/a/top-trash/", "search/top-files/", "search/b/shared-user/"}) {
+    const SearchOutcome outcome = RunWith(tree.Path(start), Options{true, "*", {}, true});
+    EXPECT_TRUE(outcome.startInTrash) << start;
+    EXPECT_TRUE(outcome.rows.rows.empty()) << start;
+  }
+  EXPECT_FALSE(RunWith(tree.Path("search/ordinary/"), Options{true, "*", {}, true}).startInTrash);
 }
 
 }  // namespace

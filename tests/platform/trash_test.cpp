@@ -117,6 +117,12 @@ void MakeFolder(const std::string& path, mode_t mode, uid_t owner = ::geteuid())
 
 constexpr uid_t kOther = quillfen::testing::kUnprivilegedId;
 
+// The entry's permission bits (a link's own), or 0 when it is missing.
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 // The trash lives in a home of its own; the real trash client reads the same variables.
 class TrashTest : public ::testing::Test {
  protected:
@@ -272,7 +278,11 @@ TEST_F(TrashTest, OrphanedInfoFilesAreClearedAtFirstUse) {
   EXPECT_EQ(ReadBytes(tree_.Path("target.trashinfo")), "elsewhere");
 }
 
-TEST_F(TrashTest, AHomeTrashWhosePartsAreNotOursIsNotUsed) {
+// The home trash's parts must be ours and closed to others: open ones of
+// ours are closed before the first move, others' are refused. (The tests run
+// as root, who may give a folder to another user.)
+TEST_F(TrashTest, AHomeTrashIsPrivateOrNotUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
   struct Case {
     const char* what;
     std::function<void()> setup;
@@ -280,14 +290,24 @@ TEST_F(TrashTest, AHomeTrashWhosePartsAreNotOursIsNotUsed) {
   };
   const std::string trash = homeTrash_;
   const Case cases[] = {
-      {"files/ is another user's", [&] { MakeFolder(trash + "/files", 0700, kOther); }, EUSERS},
-      {"info/ is another user's", [&] { MakeFolder(trash + "/info", 0700, kOther); }, EUSERS},
+      {"files/ is ours and open to all", [&] { MakeFolder(trash + "/files", 0755); }, 0},
+      {"info/ is ours and open to all", [&] { MakeFolder(trash + "/info", 0777); }, 0},
+      {"both are ours and group-readable",
+       [&] {
+         MakeFolder(trash + "/files", 0750);
+         MakeFolder(trash + "/info", 0740);
+       },
+       0},
+      {"files/ is another user's", [&] { MakeFolder(trash + "/files", 0700, kOther); }, EKEYREJECTED},
+      {"files/ is another user's and open to all", [&] { MakeFolder(trash + "/files", 0755, kOther); },
+       EKEYREJECTED},
+      {"info/ is another user's", [&] { MakeFolder(trash + "/info", 0700, kOther); }, EKEYREJECTED},
       {"files/ is a link to a folder of ours",
        [&] {
          MakeFolder(home_.Path("elsewhere"), 0700);
          ASSERT_EQ(::symlink(home_.Path("elsewhere").c_str(), (trash + "/files").c_str()), 0);
        },
-       EUSERS},
+       EKEYREJECTED},
       // The user may make the trash itself a link; it is followed.
       {"the trash is a link to a folder of ours",
        [&] {
@@ -305,18 +325,30 @@ TEST_F(TrashTest, AHomeTrashWhosePartsAreNotOursIsNotUsed) {
     c.setup();
     const std::string path = tree_.Path("kept.obj");
     WriteBytes(path, "kept");
+    const std::map<std::string, mode_t> before = {{"/files", ModeOf(trash + "/files")},
+                                                  {"/info", ModeOf(trash + "/info")}};
     const RemovalResult result = Trash(path);
     EXPECT_EQ(result.code, c.code) << result.error;
     if (c.code == 0) {
-      EXPECT_EQ(ReadBytes(home_.Path("elsewhere/files/kept.obj")), "kept");
+      EXPECT_FALSE(Exists(path));
+      EXPECT_EQ(Items(trash), (std::map<std::string, std::string>{{RealPath(tree_.root()) + "/kept.obj", "kept.obj"}}));
+      for (const char* part : {"/files", "/info"}) {
+        struct stat st;
+        ASSERT_EQ(::stat((trash + part).c_str(), &st), 0) << part;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << part;
+        EXPECT_EQ(st.st_uid, ::geteuid()) << part;
+      }
       continue;
     }
-    EXPECT_EQ(result.error,
-              "無法將「" + path + "」丟到資源回收筒：此檔案系統的資源回收筒不屬於您，或其他使用者也能存取");
+    EXPECT_EQ(result.error, "無法將「" + path + "」丟到資源回收筒：家目錄中的資源回收筒不屬於您，或無法設為只有您能存取");
     EXPECT_EQ(ReadBytes(path), "kept");
     for (const char* part : {"/files", "/info"}) {
       if (fs::is_directory(trash + part)) {
         EXPECT_TRUE(NamesIn(trash + part).empty()) << part;
+      }
+      // Another user's folder keeps its mode: only our own are closed.
+      if (before.at(part) != 0) {
+        EXPECT_EQ(ModeOf(trash + part), before.at(part)) << part;
       }
     }
   }
