@@ -71,6 +71,17 @@ class ListedFileRestorerTest : public ::testing::Test {
     return result.trashed;
   }
 
+  // An undo of `listed` refused as "no longer in the trash": nothing at the
+  // listed path, the item (holding `bytes`) and its info file left in the trash.
+  void ExpectLeftInTrash(const RemovalResult& result, const std::string& listed, const TrashPlacement& placement,
+                         const std::string& bytes) {
+    EXPECT_EQ(result.code, ENOENT);
+    EXPECT_EQ(result.error, "無法復原「" + listed + "」：資源回收筒中已沒有這個檔案");
+    EXPECT_FALSE(Exists(listed));
+    EXPECT_EQ(ReadBytes(trash_ + "files/" + placement.trashName), bytes);
+    EXPECT_TRUE(Exists(trash_ + "info/" + placement.trashName + ".trashinfo"));
+  }
+
   TempTree home_;
   TempTree tree_;
   std::string start_;
@@ -186,11 +197,7 @@ TEST_F(ListedFileRestorerTest, AReusedInodeInTheTrashIsNotPutBack) {
   if (Identity(item) != placement->file) GTEST_SKIP() << "this file system gave the later file another inode number";
 
   const RemovalResult result = ListedFileRestorer(start_, Identity(start_)).Restore(start_ + "a/x.obj", *placement);
-  EXPECT_EQ(result.code, ENOENT);
-  EXPECT_EQ(result.error, "無法復原「" + start_ + "a/x.obj」：資源回收筒中已沒有這個檔案");
-  EXPECT_FALSE(Exists(start_ + "a/x.obj"));
-  EXPECT_EQ(ReadBytes(item), "a later file");
-  EXPECT_TRUE(Exists(trash_ + "info/" + placement->trashName + ".trashinfo"));
+  ExpectLeftInTrash(result, start_ + "a/x.obj", *placement, "a later file");
 }
 
 // An item whose device, inode and size match the one moved in comes back only
@@ -242,11 +249,7 @@ TEST_F(ListedFileRestorerTest, TheItemMustKeepItsStamp) {
       EXPECT_EQ(ReadBytes(start_ + "a/x.obj"), "listed");
       EXPECT_FALSE(Exists(item));
     } else {
-      EXPECT_EQ(result.code, ENOENT);
-      EXPECT_EQ(result.error, "無法復原「" + start_ + "a/x.obj」：資源回收筒中已沒有這個檔案");
-      EXPECT_FALSE(Exists(start_ + "a/x.obj"));
-      EXPECT_EQ(ReadBytes(item), "listed");
-      EXPECT_TRUE(Exists(trash_ + "info/" + placement->trashName + ".trashinfo"));
+      ExpectLeftInTrash(result, start_ + "a/x.obj", *placement, "listed");
     }
   }
 }
