@@ -1,5 +1,6 @@
 #include "core/removal_pass.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/listed_file_remover.h"
@@ -14,7 +15,7 @@ std::vector<RemovalItem> SelectedItems(const ResultList& list) {
   return items;
 }
 
-void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const RemoveFunction& remove,
+void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const PassRemover& remover,
                  const std::atomic<bool>* stop, const std::function<void(const RemovalProgress&)>& progress,
                  RemovalOutcome& outcome) {
   outcome = {};
@@ -22,12 +23,22 @@ void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const Remo
   RemovalProgress done;
   done.total = items.size();
   for (const RemovalItem& item : items) done.bytesTotal += item.bytes;
-  for (const RemovalItem& item : items) {
+  std::size_t announced = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const RemovalItem& item = items[i];
     if (stop != nullptr && stop->load()) {
       outcome.stopped = true;
       break;
     }
-    RemovalResult result = remove(item, recycle);
+    if (remover.announce && i == announced) {
+      announced = std::min(items.size(), i + kAnnouncedItems);
+      const RemovalResult written = remover.announce(std::span(items).subspan(i, announced - i), recycle);
+      if (written.code != 0) {
+        outcome.failure = RemovalFailure{std::string(item.path), written.error};
+        break;
+      }
+    }
+    RemovalResult result = remover.remove(item, recycle);
     if (result.code != 0) {
       outcome.failure = RemovalFailure{std::string(item.path), result.error};
       break;
@@ -47,11 +58,22 @@ ResultList::Discarded DropRemoved(ResultList& list, const std::vector<RemovalIte
   return list.RemoveRows(rows);
 }
 
-RemoveFunction ListedFileRemoval(std::string startFolder, FileIdentity startIdentity) {
+PassRemover ListedFileRemoval(std::string startFolder, FileIdentity startIdentity, std::string journalFolder) {
   // Shared, as a std::function must be copyable; the remover keeps its handles between files.
   auto remover = std::make_shared<ListedFileRemover>(std::move(startFolder), startIdentity);
-  return
-      [remover](const RemovalItem& item, bool recycle) { return remover->Remove(item.path, item.identity, recycle); };
+  AnnounceFunction announce;
+  if (!journalFolder.empty()) {
+    remover->UseJournal(std::move(journalFolder));
+    announce = [remover](std::span<const RemovalItem> upcoming, bool recycle) {
+      std::vector<ListedFile> files;
+      files.reserve(upcoming.size());
+      for (const RemovalItem& item : upcoming) files.push_back({item.path, item.identity});
+      return remover->Announce(files, recycle);
+    };
+  }
+  return PassRemover(
+      [remover](const RemovalItem& item, bool recycle) { return remover->Remove(item.path, item.identity, recycle); },
+      std::move(announce));
 }
 
 }  // namespace quillfen

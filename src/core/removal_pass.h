@@ -6,8 +6,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/result_list.h"
@@ -50,13 +52,34 @@ struct RemovalProgress {
 
 using RemoveFunction = std::function<RemovalResult(const RemovalItem& item, bool recycle)>;
 
+// Writes down the items that come next before the first of them moves (the
+// pass's journal); a failure keeps them all, and ends the pass at the first.
+using AnnounceFunction = std::function<RemovalResult(std::span<const RemovalItem> upcoming, bool recycle)>;
+
+// What removes a pass's files: `remove` for each file, and where files are
+// journaled, `announce` ahead of them, in groups.
+struct PassRemover {
+  PassRemover() = default;
+  // Any function that removes one file will do where nothing is journaled.
+  template <typename Remove>
+  requires std::is_constructible_v<RemoveFunction, Remove> PassRemover(
+      Remove&& remove, AnnounceFunction announce = {})  // NOLINT(google-explicit-constructor)
+      : remove(std::forward<Remove>(remove)), announce(std::move(announce)) {}
+  RemoveFunction remove;
+  AnnounceFunction announce;
+};
+
+// Items announced at a time: one flush of the journal to the disk each.
+inline constexpr std::size_t kAnnouncedItems = 1024;
+
 // Removes the items' files in order, one call per file, all in the mode the
 // pass started with: a pass that began as undoable never turns into
 // permanent deletion halfway because a box was unticked. The first failure
 // ends the pass; so does `stop`, after the current file. `outcome` is kept up
 // to date file by file, so that it tells what is gone also when `remove`
-// throws.
-void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const RemoveFunction& remove,
+// throws. Where the remover announces, each group of items is announced
+// before the first of them is removed.
+void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const PassRemover& remover,
                  const std::atomic<bool>* stop, const std::function<void(const RemovalProgress&)>& progress,
                  RemovalOutcome& outcome);
 
@@ -66,7 +89,9 @@ ResultList::Discarded DropRemoved(ResultList& list, const std::vector<RemovalIte
 
 // Removes the files one search listed under `startFolder` (which it found
 // with `startIdentity`): each reached without following links and removed
-// only while it is still the file listed. For one pass, on one thread.
-RemoveFunction ListedFileRemoval(std::string startFolder, FileIdentity startIdentity);
+// only while it is still the file listed. For one pass, on one thread. With
+// a `journalFolder` (the user's state folder) the pass keeps a journal
+// there, which a recovery reads should the program end mid-pass.
+PassRemover ListedFileRemoval(std::string startFolder, FileIdentity startIdentity, std::string journalFolder = {});
 
 }  // namespace quillfen

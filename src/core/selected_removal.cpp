@@ -33,7 +33,7 @@ void FinishRecord(const RemovalOutcome& outcome, std::size_t removed, TrashPass&
 
 }  // namespace
 
-SelectedRemoval RemoveSelected(const ResultList& list, bool recycle, const RemoveFunction& remove,
+SelectedRemoval RemoveSelected(const ResultList& list, bool recycle, const PassRemover& remover,
                                const std::atomic<bool>* stop,
                                const std::function<void(const RemovalProgress&)>& progress,
                                const BeforeListStep& beforeStep) noexcept {
@@ -45,7 +45,7 @@ SelectedRemoval RemoveSelected(const ResultList& list, bool recycle, const Remov
       if (beforeStep) beforeStep(ListStep::TrashRecord);
       PrepareRecord(pass.items, pass.trashed);
     }
-    RemoveItems(pass.items, recycle, remove, stop, progress, outcome);
+    RemoveItems(pass.items, recycle, remover, stop, progress, outcome);
   } catch (...) {
     // The pass ends at the file it was at, as after a failure: that row and
     // the rest stay, and the caller is told why.

@@ -36,7 +36,7 @@ struct SelectedRemoval {
 // The list must not change meanwhile. Whatever goes wrong (a `remove` that
 // throws, no memory) ends the pass at the file at hand, as a refused file
 // does, and outcome.failure says why; nothing leaves this function.
-SelectedRemoval RemoveSelected(const ResultList& list, bool recycle, const RemoveFunction& remove,
+SelectedRemoval RemoveSelected(const ResultList& list, bool recycle, const PassRemover& remover,
                                const std::atomic<bool>* stop,
                                const std::function<void(const RemovalProgress&)>& progress,
                                const BeforeListStep& beforeStep = {}) noexcept;

@@ -166,11 +166,13 @@ void JobController::SearchDone(std::shared_ptr<SearchListing> listing) {
   End();
 }
 
-void JobController::StartRemoval(bool recycle, RemoveFunction remove) {
+void JobController::StartRemoval(bool recycle, PassRemover remover) {
   if (Busy()) return;
-  if (!remove && searchedIdentity_) remove = ListedFileRemoval(searchedFolder_, *searchedIdentity_);
+  if (!remover.remove && searchedIdentity_) {
+    remover = ListedFileRemoval(searchedFolder_, *searchedIdentity_, journalFolder_);
+  }
   // Rows come only from a search that opened its folder; without one there is nothing to check them against.
-  if (!remove || !ReserveWorker(Job::Removal)) return;
+  if (!remover.remove || !ReserveWorker(Job::Removal)) return;
   // The pass works on the selection as it stands: it is held until the pass
   // ends, and the rows stay where they are (sorts wait).
   passTotal_ = {list_.SelectedCount(), list_.SelectedBytes()};
@@ -179,8 +181,8 @@ void JobController::StartRemoval(bool recycle, RemoveFunction remove) {
   freeing_.Free(std::exchange(lastTrashPass_, {}));  // the undo is offered until the next removal
   Begin(Job::Removal, Phase::Removing);
   mailbox_.Run(
-      [this, recycle, remove = std::move(remove), progress = ProgressIn(Phase::Removing)] {
-        return RemoveSelected(list_, recycle, remove, &mailbox_.stopFlag(), progress, beforeStep_);
+      [this, recycle, remover = std::move(remover), progress = ProgressIn(Phase::Removing)] {
+        return RemoveSelected(list_, recycle, remover, &mailbox_.stopFlag(), progress, beforeStep_);
       },
       [this](std::shared_ptr<SelectedRemoval> removal) { RemovalDone(std::move(removal)); });
 }

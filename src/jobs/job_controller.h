@@ -124,10 +124,13 @@ class JobController : public QObject {
   void StartSearch(SearchRequest request, SearchFunction search = {});
   // Removes the selected rows' files from the top down, all of them to the
   // trash or all for good (`recycle`, fixed for the pass). Ignored while a
-  // job runs, and without `remove` when no search has opened its folder.
-  // `remove` defaults to removing only what the last search listed, as it
-  // listed it.
-  void StartRemoval(bool recycle, RemoveFunction remove = {});
+  // job runs, and without `remover` when no search has opened its folder.
+  // `remover` defaults to removing only what the last search listed, as it
+  // listed it, with a journal in the folder SetJournalFolder named.
+  void StartRemoval(bool recycle, PassRemover remover = {});
+  // Where removal passes keep their journals (the user's state folder); a
+  // pass keeps none while this is empty.
+  void SetJournalFolder(std::string folder) { journalFolder_ = std::move(folder); }
   // Puts the files of the last trash pass back, last first; those that come
   // back return to the list as selected rows. Ignored while a job runs or
   // when there is nothing to undo. `restore` defaults to putting each file
@@ -258,6 +261,7 @@ class JobController : public QObject {
   // Where the list's rows were found: what a removal pass checks them against.
   std::string searchedFolder_;
   std::optional<FileIdentity> searchedIdentity_;
+  std::string journalFolder_;
   bool removalRecycles_ = false;
   // The files and bytes the running removal pass or undo was given.
   std::pair<std::size_t, std::uint64_t> passTotal_;

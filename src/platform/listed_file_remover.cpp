@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 
+#include "platform/folder_place.h"
 #include "platform/listed_file_check.h"
 #include "platform/listed_path.h"
+#include "platform/removal_journal.h"
 #include "platform/removal_reasons.h"
 #include "platform/rename_no_replace.h"
 #include "platform/trash_directory.h"
@@ -60,51 +60,107 @@ ListedFileRemover& ListedFileRemover::operator=(ListedFileRemover&&) noexcept = 
 void ListedFileRemover::SetBeforeLastStep(std::function<void()> hook) { beforeLastStep_ = std::move(hook); }
 
 const std::string& ListedFileRemover::StartRealPath() {
-  if (!startRealPath_) {
-    // Where the open start folder is now, as the kernel names it.
-    const std::string link = "/proc/self/fd/" + std::to_string(folders_->start());
-    std::string path(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(link.c_str(), path.data(), path.size());
-    if (n > 0 && static_cast<std::size_t>(n) < path.size() && path[0] == '/') {
-      path.resize(static_cast<std::size_t>(n));
-    } else {
-      char* real = ::realpath(startFolder_.c_str(), nullptr);
-      path = real != nullptr ? real : startFolder_;
-      std::free(real);
-    }
-    if (path.back() != '/') path += '/';
-    startRealPath_ = std::move(path);
-  }
+  if (!startRealPath_) startRealPath_ = HeldFolderPath(folders_->start(), startFolder_);
   return *startRealPath_;
 }
 
-int ListedFileRemover::Delete(int parent, const std::string& name, FileIdentity identity) {
+void ListedFileRemover::UseJournal(std::string folder) { journalFolder_ = std::move(folder); }
+
+RemovalResult ListedFileRemover::Announce(const std::vector<ListedFile>& upcoming, bool recycle) {
+  if (journalFolder_.empty() || upcoming.empty()) return {};
+  const std::string_view first = upcoming.front().path;
+  if (const int error = OpenStartFolder(startFolder_, startIdentity_, folders_); error != 0) {
+    return FailedRemoval(first, recycle, error, error == ESTALE ? kStartFolderChanged : nullptr);
+  }
+  if (!journal_) {
+    const int error =
+        RemovalJournal::Open(journalFolder_, recycle ? RemovalJournal::Mode::kTrash : RemovalJournal::Mode::kDelete,
+                             StartRealPath(), startIdentity_, journal_);
+    if (error != 0) return JournalFailure(first, recycle, journalFolder_, error);
+  }
+  // What is left of the last group was never tried (a pass stops at its
+  // first failure); the new group follows on from it.
+  nextIndex_ += announced_.size() - announcedNext_;
+  announced_.clear();
+  announcedNext_ = 0;
+  journal_->BeginGroup(nextIndex_);
+  for (std::size_t i = 0; i < upcoming.size(); ++i) {
+    const std::optional<ListedPlace> place = SplitListedPath(startFolder_, upcoming[i].path);
+    // A path outside the start folder is refused by Remove and never moves.
+    if (place) journal_->Add(nextIndex_ + i, place->relative, upcoming[i].identity);
+    announced_.emplace_back(std::string(upcoming[i].path), upcoming[i].identity);
+  }
+  if (const int error = journal_->Commit(); error != 0) {
+    announced_.clear();
+    return JournalFailure(first, recycle, journal_->path(), error);
+  }
+  return {};
+}
+
+int ListedFileRemover::Delete(int parent, std::string_view folder, const std::string& name, FileIdentity identity,
+                              std::string& keptAs) {
   // Unlinking by name after a look would remove whatever was swapped in
   // between. Moved aside under a name of our own, the entry is checked where
   // no one else would put anything, and only then unlinked.
   if (beforeLastStep_) beforeLastStep_();
   std::string aside;
   int error = EEXIST;
-  for (int attempt = 0; attempt < kAsideAttempts && error == EEXIST; ++attempt) {
-    aside = AsideName();
+  if (journal_) {
+    // The journal's name for it, which a recovery looks for after a kill.
+    aside = journal_->AsideName(nextIndex_);
     error = RenameNoReplace(parent, name.c_str(), parent, aside.c_str());
+  } else {
+    for (int attempt = 0; attempt < kAsideAttempts && error == EEXIST; ++attempt) {
+      aside = AsideName();
+      error = RenameNoReplace(parent, name.c_str(), parent, aside.c_str());
+    }
   }
   if (error != 0) return error;
   struct stat st;
-  if (::fstatat(parent, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IsListedFile(st, identity)) {
-    if (::unlinkat(parent, aside.c_str(), 0) == 0) return 0;
-    error = errno;
-  } else {
+  if (::fstatat(parent, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !IsListedFile(st, identity)) {
     error = ESTALE;
+  } else if (!FolderStillInPlace(StartRealPath(), folder, parent)) {
+    error = ESTALE;  // its folder was moved out of the searched folder: the file there is not ours to remove
+  } else if (::unlinkat(parent, aside.c_str(), 0) == 0) {
+    return 0;
+  } else {
+    error = errno;
   }
   // Not the listed file, or it would not go: back under its own name. Should
   // that name have been taken meanwhile, it keeps the aside name rather than
-  // replace anything.
-  RenameNoReplace(parent, aside.c_str(), parent, name.c_str());
+  // replace anything, and the caller says where it is.
+  if (RenameNoReplace(parent, aside.c_str(), parent, name.c_str()) != 0) {
+    keptAs = StartRealPath() + std::string(folder) + (folder.empty() ? "" : "/") + aside;
+  }
   return error;
 }
 
+void ListedFileRemover::TakeBackFromTrash(const TrashPlacement& placement, int parent, const std::string& name,
+                                          std::string& keptAs) {
+  if (placement.directory->MoveOut(placement.trashName, placement.file, parent, name) != 0) {
+    std::string where = placement.directory->path();
+    if (!where.empty() && where.back() != '/') where += '/';
+    keptAs = where + "files/" + placement.trashName;
+  }
+}
+
 RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity identity, bool recycle) {
+  if (journal_) {
+    // Only what the journal holds, in its order.
+    if (announcedNext_ >= announced_.size() || announced_[announcedNext_].first != path ||
+        announced_[announcedNext_].second != identity) {
+      return FailedRemoval(path, recycle, EINVAL, kNotInJournal);
+    }
+  }
+  RemovalResult result = RemoveListed(path, identity, recycle);
+  if (journal_) {
+    ++announcedNext_;
+    ++nextIndex_;
+  }
+  return result;
+}
+
+RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentity identity, bool recycle) {
   const std::optional<ListedPlace> place = SplitListedPath(startFolder_, path);
   if (!place) return FailedRemoval(path, recycle, EINVAL, kNotInStartFolder);
 
@@ -120,7 +176,12 @@ RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity iden
   // A file reached under two paths is gone from the second once removed
   // from the first. The same path twice is the same row again: not found.
   const std::size_t pathHash = std::hash<std::string_view>()(path);
+  std::string keptAs;
   const auto failure = [&](int error) {
+    if (!keptAs.empty()) {
+      if (journal_) journal_->Keep();
+      return KeptFailure(path, recycle, keptAs);
+    }
     const auto removed = removed_.find(identity);
     const bool elsewhere = removed != removed_.end() && removed->second != pathHash;
     return error == ENOENT && elsewhere ? RemovalResult{} : FailedRemoval(path, recycle, error);
@@ -135,13 +196,25 @@ RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity iden
     }
     if (!IsListedFile(st, identity)) return FailedRemoval(path, recycle, ESTALE);
     if (!trash_) trash_ = std::make_unique<UserTrash>();
+    const auto beforeMove = [this](const TrashDirectory& trash, const std::string& trashName) {
+      // Noted before the move, so that a recovery after a kill knows where to look.
+      if (journal_) journal_->NotePlacement(nextIndex_, trash.path(), trashName);
+      if (beforeLastStep_) beforeLastStep_();
+    };
     error = trash_->MoveIn(parent.fd, place->name, identity, StartRealPath() + std::string(place->relative),
-                           &result.trashed, beforeLastStep_);
+                           &result.trashed, beforeMove, &keptAs);
+    if (error == 0 && result.trashed != nullptr && !FolderStillInPlace(StartRealPath(), place->folder, parent.fd)) {
+      // Its folder was moved out of the searched folder: the file there is
+      // not the listed path's any more, and its info file would lie.
+      TakeBackFromTrash(*result.trashed, parent.fd, place->name, keptAs);
+      result.trashed = nullptr;
+      error = ESTALE;
+    }
     if (error == 0 && result.trashed != nullptr) result.trashed = Stamped(*result.trashed, statx_);
   } else {
     // No look first: the move aside is the look, and a removal costs one
     // call more than a plain unlink, not two.
-    error = ChangedOnTheWay(Delete(parent.fd, place->name, identity));
+    error = ChangedOnTheWay(Delete(parent.fd, place->folder, place->name, identity, keptAs));
   }
   if (error != 0) return failure(error);
   removed_.insert_or_assign(identity, pathHash);

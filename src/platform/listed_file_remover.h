@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/file_identity.h"
 #include "platform/folder_chain.h"
@@ -13,7 +14,14 @@
 
 namespace quillfen {
 
+class RemovalJournal;
 class UserTrash;
+
+// A file a search listed, as a removal pass names it.
+struct ListedFile {
+  std::string_view path;
+  FileIdentity identity;
+};
 
 // Removes files that a search listed under one start folder, reaching each
 // through handles opened without following links, and only if it is still
@@ -41,7 +49,23 @@ class ListedFileRemover {
   // moment. A file this remover already removed under another path (a folder
   // mounted twice lists it twice) counts as removed once its entry is gone;
   // under the same path (a file two masks listed twice) it is not found.
+  //
+  // A remover that keeps a journal (UseJournal) removes only what it was told
+  // of first (Announce), in that order; the folder of each file is checked
+  // to be still in its place below the start folder once the file is moved
+  // (aside or into the trash), and a file whose folder moved out goes back.
+  // Where a file moved aside or into the trash turns out not to be the listed
+  // one and its name is taken again before it can go back, the result says
+  // where it stays, and so does the journal, which then outlives the pass.
   RemovalResult Remove(std::string_view path, FileIdentity identity, bool recycle);
+
+  // Keeps the pass's journal in `folder` (the user's state folder).
+  void UseJournal(std::string folder);
+
+  // Writes the files that come next to the journal and flushes it, before
+  // the first of them moves; `recycle` as every Remove of the pass will be.
+  // A failure (with the first file's path) means nothing of them may move.
+  RemovalResult Announce(const std::vector<ListedFile>& upcoming, bool recycle);
 
   // A seam for tests: `hook` runs after the listed file was found at its
   // place and just before the step that removes it (the move aside before
@@ -56,8 +80,14 @@ class ListedFileRemover {
   };
 
   const std::string& StartRealPath();
-  // Deletes the entry `name` of `parent` if it is the file `identity`: 0 or an errno value.
-  int Delete(int parent, const std::string& name, FileIdentity identity);
+  RemovalResult RemoveListed(std::string_view path, FileIdentity identity, bool recycle);
+  // Deletes the entry `name` of `parent` (the folder `folder` below the start)
+  // if it is the file `identity`: 0 or an errno value. `keptAs` receives
+  // the path of an entry that was not the file and could not go back.
+  int Delete(int parent, std::string_view folder, const std::string& name, FileIdentity identity, std::string& keptAs);
+  // Puts the item the trash took back into `parent` as `name`, when its
+  // folder turned out to be moved out: 0, or the path where it stays.
+  void TakeBackFromTrash(const TrashPlacement& placement, int parent, const std::string& name, std::string& keptAs);
 
   std::string startFolder_;
   FileIdentity startIdentity_;
@@ -66,6 +96,14 @@ class ListedFileRemover {
   std::optional<std::string> startRealPath_;
   std::unique_ptr<UserTrash> trash_;
   std::function<void()> beforeLastStep_;
+  // The journal, made at the first Announce when a folder is given.
+  std::string journalFolder_;
+  std::unique_ptr<RemovalJournal> journal_;
+  // The files announced and not yet removed, from the next one on, with the
+  // journal's number of the next one.
+  std::vector<std::pair<std::string, FileIdentity>> announced_;
+  std::size_t announcedNext_ = 0;
+  std::size_t nextIndex_ = 0;
   // The files this remover removed, each with a hash of the path it was
   // removed under. (A hash that clashes makes a second path look like the
   // first: its row is then reported not found, never wrongly done.)

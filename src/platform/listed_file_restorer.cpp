@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/folder_place.h"
 #include "platform/listed_file_check.h"
 #include "platform/listed_path.h"
 #include "platform/removal_reasons.h"
@@ -28,6 +29,10 @@ RemovalResult ListedFileRestorer::Restore(std::string_view listedPath, const Tra
                           folder.error == EINVAL ? kNotInStartFolder : nullptr);
   }
   if (IdentityOf(folder.fd) != placement.folder) return RestoreFailure(listedPath, ESTALE);
+  // The handles are kept from file to file: the folder must still be where
+  // its names say, not moved out of the searched folder since.
+  if (!startRealPath_) startRealPath_ = HeldFolderPath(folders_->start(), startFolder_);
+  if (!FolderStillInPlace(*startRealPath_, place->folder, folder.fd)) return RestoreFailure(listedPath, ESTALE);
 
   // The trash checks device and inode again as it moves the item out; the
   // stamp, which a later file given the same inode number cannot match, is

@@ -37,6 +37,7 @@ class ListedFileRestorer {
   FileIdentity startIdentity_;
   StatxCall statx_;
   std::optional<FolderChain> folders_;
+  std::optional<std::string> startRealPath_;  // where the start folder was when first opened
 };
 
 }  // namespace quillfen

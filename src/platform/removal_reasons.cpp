@@ -45,6 +45,23 @@ RemovalResult FailedRemoval(std::string_view path, bool recycle, int code, const
   return {code, std::move(text), nullptr};
 }
 
+RemovalResult JournalFailure(std::string_view path, bool recycle, std::string_view journalPath, int code) {
+  std::string reason = "無法寫入刪除日誌「";
+  reason += journalPath;
+  reason += "」：";
+  reason += RemovalReason(code);
+  return FailedRemoval(path, recycle, code, reason.c_str());
+}
+
+RemovalResult KeptFailure(std::string_view path, bool recycle, std::string_view keptAs) {
+  std::string reason = RemovalReason(ESTALE);
+  reason += recycle ? "；放進資源回收筒的項目不是列出的檔案，原名又已被占用，它現在位於「"
+                    : "；移開的項目不是列出的檔案，原名又已被占用，它現在位於「";
+  reason += keptAs;
+  reason += "」";
+  return FailedRemoval(path, recycle, ESTALE, reason.c_str());
+}
+
 std::string RestoreReason(int code) {
   switch (code) {
     case EEXIST:

@@ -15,6 +15,14 @@ RemovalResult FailedRemoval(std::string_view path, bool recycle, int code, const
 // EKEYREJECTED as RemovalResult describes them).
 std::string RemovalReason(int code);
 
+// A pass's journal could not be made or written (`code`), in or as
+// `journalPath`: the file `path` and those after it are kept.
+RemovalResult JournalFailure(std::string_view path, bool recycle, std::string_view journalPath, int code);
+
+// The entry taken for `path` was not the listed file and could not go back
+// under its name, which was taken again: it stays at `keptAs` (ESTALE).
+RemovalResult KeptFailure(std::string_view path, bool recycle, std::string_view keptAs);
+
 // A failure to put a trashed file back: the listed path and the reason.
 // `reason` overrides the text chosen from `code`.
 RemovalResult RestoreFailure(std::string_view path, int code, const char* reason = nullptr);
@@ -26,6 +34,7 @@ std::string RestoreReason(int code);
 // Reasons that no errno value names.
 inline constexpr const char* kStartFolderChanged = "搜尋的資料夾在搜尋後已變更";
 inline constexpr const char* kNotInStartFolder = "路徑不在搜尋的資料夾內";
+inline constexpr const char* kNotInJournal = "檔案不在這次刪除的日誌中";
 
 // Why a file cannot be put back from the trash: its place is taken (EEXIST),
 // the folder it left is gone or changed (ESTALE), it is no longer in the

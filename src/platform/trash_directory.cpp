@@ -26,8 +26,8 @@ constexpr std::string_view kInfoSuffix = ".trashinfo";
 
 }  // namespace
 
-TrashDirectory::TrashDirectory(FileHandle files, FileHandle info, std::string topdir)
-    : files_(std::move(files)), info_(std::move(info)), topdir_(std::move(topdir)) {}
+TrashDirectory::TrashDirectory(FileHandle files, FileHandle info, std::string topdir, std::string path)
+    : files_(std::move(files)), info_(std::move(info)), topdir_(std::move(topdir)), path_(std::move(path)) {}
 
 const std::string& TrashDirectory::Today() {
   const std::time_t now = std::time(nullptr);
@@ -69,7 +69,7 @@ void TrashDirectory::ClearOrphans() {
 }
 
 int TrashDirectory::MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
-                           std::string* movedAs, const std::function<void()>& beforeMove) {
+                           std::string* movedAs, const BeforeMove& beforeMove) {
   if (!orphansCleared_) {
     orphansCleared_ = true;
     ClearOrphans();
@@ -102,7 +102,7 @@ int TrashDirectory::MoveIn(int parent, const std::string& name, FileIdentity ide
     const bool written = WriteAll(fd, info);
     int error = written ? 0 : errno;
     if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && beforeMove) beforeMove();
+    if (error == 0 && beforeMove) beforeMove(*this, trashName);
     if (error == 0) error = RenameNoReplace(parent, name.c_str(), files_.fd(), trashName.c_str());
     if (error != 0) {
       ::unlinkat(info_.fd(), infoName.c_str(), 0);
@@ -118,7 +118,11 @@ int TrashDirectory::MoveIn(int parent, const std::string& name, FileIdentity ide
       if (movedAs != nullptr) *movedAs = trashName;
       return 0;
     }
-    if (PutBack(parent, name, trashName) == 0) ::unlinkat(info_.fd(), infoName.c_str(), 0);
+    if (PutBack(parent, name, trashName) == 0) {
+      ::unlinkat(info_.fd(), infoName.c_str(), 0);
+    } else if (movedAs != nullptr) {
+      *movedAs = trashName;  // its name was taken again: it stays here, and the caller says where
+    }
     return ESTALE;
   }
 }

@@ -16,19 +16,27 @@ namespace quillfen {
 class TrashDirectory {
  public:
   // `topdir`: the folder relative Path= values start from (the top of the
-  // trash's file system), or empty for absolute ones (the home trash).
-  TrashDirectory(FileHandle files, FileHandle info, std::string topdir);
+  // trash's file system), or empty for absolute ones (the home trash);
+  // `path`: the trash directory itself (the folder holding files/ and info/),
+  // to name where an item is.
+  TrashDirectory(FileHandle files, FileHandle info, std::string topdir, std::string path = {});
+
+  // Runs just before an entry is moved in under `trashName`, once its info
+  // file is written (the removal journal notes the name here; tests stop a
+  // pass here).
+  using BeforeMove = std::function<void(const TrashDirectory& trash, const std::string& trashName)>;
 
   // Moves the entry `name` of the folder `parent` in, if it is still the file
   // `identity`; `originalPath` is where it lies (absolute, without links).
   // Returns 0 or an errno value: ESTALE when the entry is not that file (it
-  // is then left where it was), EXDEV when it is on another file system.
+  // is then given back where it was, unless its name was taken meanwhile:
+  // then it stays in the trash, and `trashName` receives its name there),
+  // EXDEV when it is on another file system.
   // On success `trashName` (if given) receives the item's name in files/.
-  // `beforeMove` runs just before each attempt to move the entry, once its
-  // info file is written (a seam for tests).
+  // `beforeMove` runs before each attempt to move the entry.
   // The first call also clears orphaned info files (see ClearOrphans).
   int MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
-             std::string* trashName = nullptr, const std::function<void()>& beforeMove = {});
+             std::string* trashName = nullptr, const BeforeMove& beforeMove = {});
 
   // Moves the item `trashName` back to the entry `name` of the folder `folder`
   // if it is still the file `identity`, never over an existing name, then
@@ -40,6 +48,9 @@ class TrashDirectory {
 
   // The open files/ folder, to read an item in it (an undo stamps and checks it).
   int files() const { return files_.fd(); }
+
+  // The trash directory's path, as it was opened (empty when not known).
+  const std::string& path() const { return path_; }
 
   // How old an info file without its item must be before it counts as
   // orphaned: a younger one may belong to another program between writing
@@ -57,6 +68,7 @@ class TrashDirectory {
   FileHandle files_;
   FileHandle info_;
   std::string topdir_;
+  std::string path_;
   bool orphansCleared_ = false;
   // For names already taken in this trash: the next suffix to try, so that
   // many files of one name cost no more each than the first.

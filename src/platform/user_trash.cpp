@@ -87,14 +87,23 @@ FileHandle OurFolder(int parent, const char* name, Privacy privacy, int notOurs,
 
 // The "files" and "info" folders of the trash directory `trash`, made if
 // missing; each must be ours and as private as `privacy` asks.
-std::shared_ptr<TrashDirectory> OpenTrash(int trash, std::string topdir, Privacy privacy, int notOurs, int& error) {
+std::shared_ptr<TrashDirectory> OpenTrash(int trash, std::string topdir, std::string path, Privacy privacy, int notOurs,
+                                          int& error) {
   FileHandle folders[2];
   const char* names[2] = {"files", "info"};
   for (int i = 0; i < 2; ++i) {
     folders[i] = OurFolder(trash, names[i], privacy, notOurs, error);
     if (!folders[i].ok()) return nullptr;
   }
-  return std::make_shared<TrashDirectory>(std::move(folders[0]), std::move(folders[1]), std::move(topdir));
+  return std::make_shared<TrashDirectory>(std::move(folders[0]), std::move(folders[1]), std::move(topdir),
+                                          std::move(path));
+}
+
+std::string JoinedPath(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
 }
 
 // $topdir/.Trash, if it is a folder (not a link) with the sticky bit.
@@ -120,7 +129,8 @@ const UserTrash::Directory& UserTrash::Home() {
       const FileHandle trash = FileHandle::Adopt(::open(homePath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
       // Its parts are checked, and made private, here: once, before the first move into it.
       if (trash.ok()) {
-        home_->directory = OpenTrash(trash.fd(), std::string(), Privacy::MadePrivate, EKEYREJECTED, home_->error);
+        home_->directory =
+            OpenTrash(trash.fd(), std::string(), homePath_, Privacy::MadePrivate, EKEYREJECTED, home_->error);
       }
     }
   }
@@ -151,25 +161,30 @@ const UserTrash::Directory& UserTrash::Top(dev_t device, std::string_view origin
   // One that is there but not ours is final: the file stays.
   if (const FileHandle shared = SharedTrash(top.fd()); shared.ok()) {
     if (const FileHandle mine = OurFolder(shared.fd(), uid.c_str(), Privacy::Private, EUSERS, found.error); mine.ok()) {
-      found.directory = OpenTrash(mine.fd(), topdir, Privacy::Any, EUSERS, found.error);
+      found.directory =
+          OpenTrash(mine.fd(), topdir, JoinedPath(topdir, ".Trash/" + uid), Privacy::Any, EUSERS, found.error);
     }
     if (found.directory || found.error != EXDEV) return found;
   }
   const std::string own = ".Trash-" + uid;
   if (const FileHandle mine = OurFolder(top.fd(), own.c_str(), Privacy::Private, EUSERS, found.error); mine.ok()) {
-    found.directory = OpenTrash(mine.fd(), topdir, Privacy::Private, EUSERS, found.error);
+    found.directory = OpenTrash(mine.fd(), topdir, JoinedPath(topdir, own), Privacy::Private, EUSERS, found.error);
   }
   return found;
 }
 
 int UserTrash::MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
-                      std::shared_ptr<const TrashPlacement>* placed, const std::function<void()>& beforeMove) {
+                      std::shared_ptr<const TrashPlacement>* placed, const TrashDirectory::BeforeMove& beforeMove,
+                      std::string* keptAs) {
   // The folder as it is while the file leaves it: an undo puts the file back only into this one.
   const FileIdentity folder = placed != nullptr ? IdentityOf(parent).value_or(FileIdentity{}) : FileIdentity{};
   std::string trashName;
   const auto moveInto = [&](const Directory& trash) {
     if (!trash.directory) return trash.error;
     const int result = trash.directory->MoveIn(parent, name, identity, originalPath, &trashName, beforeMove);
+    if (result == ESTALE && !trashName.empty() && keptAs != nullptr) {
+      *keptAs = JoinedPath(JoinedPath(trash.directory->path(), "files"), trashName);
+    }
     if (result == 0 && placed != nullptr) {
       *placed = std::make_shared<const TrashPlacement>(TrashPlacement{trash.directory, trashName, identity, folder});
     }

@@ -44,10 +44,13 @@ class UserTrash {
   // entry is not that file, EXDEV when no trash can take it, EUSERS when a
   // top directory's trash is not ours alone, EKEYREJECTED when the home trash
   // is not ours alone and cannot be made so (in these cases the file is kept). On success
-  // `placed` (if given) receives where the file went. `beforeMove`: see
-  // TrashDirectory::MoveIn.
+  // `placed` (if given) receives where the file went. ESTALE with `keptAs`
+  // set: the entry moved in was not that file and could not go back (its
+  // name was taken meanwhile); `keptAs` names where it is in the trash.
+  // `beforeMove`: see TrashDirectory::MoveIn.
   int MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
-             std::shared_ptr<const TrashPlacement>* placed = nullptr, const std::function<void()>& beforeMove = {});
+             std::shared_ptr<const TrashPlacement>* placed = nullptr, const TrashDirectory::BeforeMove& beforeMove = {},
+             std::string* keptAs = nullptr);
 
  private:
   // A trash directory, or why there is none (EXDEV, EUSERS or EKEYREJECTED).

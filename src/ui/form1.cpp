@@ -239,6 +239,7 @@ void TForm1::MirrorOptions() {
 void TForm1::FormCreate(const SettingsLocation& settings, const WindowStart& start) {
   edtDir->setText(PathText(start.folder.empty() ? ProgramFolder() : start.folder));
   keepLastFolder_ = start.keepLastFolder;
+  jobs_->SetJournalFolder(start.journalFolder);
   IniFile = std::make_unique<quillfen::IniFile>(settings);
   const UserChoices choices = LoadChoices(*IniFile);
   const auto boxes = MaskBoxes();

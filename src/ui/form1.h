@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/state_folder.h"
 #include "core/removal_pass.h"
 #include "core/search_run.h"
 #include "jobs/job_controller.h"
@@ -30,6 +31,8 @@ class StatusLine;
 struct WindowStart {
   std::string folder;
   bool keepLastFolder = false;
+  // Where removal passes keep their journals.
+  std::string journalFolder = StateFolder();
 };
 
 // The one window: its controls and the settings object. Handlers read the

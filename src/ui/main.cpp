@@ -7,11 +7,15 @@
 #include "platform/memory_return.h"
 #include "platform/open_file_limit.h"
 #include "platform/program_path.h"
+#include "platform/removal_recovery.h"
+#include "platform/state_folder.h"
 #include "settings/user_choices.h"
 #include "ui/app_icon.h"
 #include "ui/application.h"
 #include "ui/command_line.h"
 #include "ui/form1.h"
+#include "ui/message_box.h"
+#include "ui/recovery_message.h"
 #include "ui/termination_request.h"
 
 namespace {
@@ -82,7 +86,11 @@ int main(int argc, char** argv) {
     quillfen::TerminationRequest termination;
     QObject::connect(&termination, &quillfen::TerminationRequest::requested, &app,
                      [] { QApplication::closeAllWindows(); });
+    // A removal pass that a kill or a crash cut short is finished or undone
+    // before anything else touches its files, and what could not go back is named.
+    const QString recovered = quillfen::RecoveryMessage(quillfen::RecoverRemovals(quillfen::StateFolder()));
     form->show();
+    if (!recovered.isEmpty()) quillfen::ShowMessage(form.get(), quillfen::MessageKind::Plain, recovered);
     app.exec();
     form->hide();
     try {

@@ -29,7 +29,7 @@ using quillfen::testing::TempTree;
 // The pass as the controller runs it: the selected rows' files from the top
 // down, then the rows of the files gone leave the list in one step, also
 // when `remove` throws.
-RemovalOutcome Pass(ResultList& list, bool recycle, const RemoveFunction& remove,
+RemovalOutcome Pass(ResultList& list, bool recycle, const PassRemover& remove,
                     const std::atomic<bool>* stop = nullptr) {
   const std::vector<RemovalItem> items = SelectedItems(list);
   RemovalOutcome outcome;
@@ -56,7 +56,8 @@ class RemovalPassTest : public ::testing::Test {
     return {path, 1, testing::Identity(path)};
   }
   static bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-  RemoveFunction Remover() const { return ListedFileRemoval(start_, testing::Identity(start_)); }
+  // With a journal, as the window's passes keep one.
+  PassRemover Remover() const { return ListedFileRemoval(start_, testing::Identity(start_), home_.Path("state")); }
 
   TempTree home_;
   TempTree tree_;

@@ -1,0 +1,106 @@
+#include "platform/removal_journal.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <random>
+
+#include "platform/journal_format.h"
+#include "platform/private_folders.h"
+#include "platform/write_all.h"
+
+namespace quillfen {
+namespace {
+
+void AppendNumber(std::string& out, std::uint64_t value) {
+  char text[24];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  out.append(text, end);
+}
+
+}  // namespace
+
+RemovalJournal::RemovalJournal(std::string folder, std::string header, std::uint64_t pass)
+    : folder_(std::move(folder)),
+      header_(std::move(header)),
+      pass_(pass),
+      path_(folder_ + "/" + std::string(kJournalPrefix) + PassText(pass) + std::string(kJournalSuffix)) {}
+
+int RemovalJournal::Open(const std::string& folder, Mode mode, std::string_view startPath, FileIdentity start,
+                         std::unique_ptr<RemovalJournal>& journal) {
+  if (folder.empty() || folder[0] != '/') return ENOENT;
+  if (!MakePrivateFolders(folder)) return errno != 0 ? errno : ENOTDIR;
+  std::string header(kJournalMagic);
+  header += mode == Mode::kDelete ? " delete " : " trash ";
+  AppendNumber(header, start.device);
+  header += ' ';
+  AppendNumber(header, start.inode);
+  header += ' ';
+  AppendJournalEscaped(header, startPath);
+  header += '\n';
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  journal.reset(new RemovalJournal(folder, std::move(header), random()));
+  return 0;
+}
+
+RemovalJournal::~RemovalJournal() {
+  if (file_.ok() && !keep_) ::unlink(path_.c_str());
+}
+
+std::string RemovalJournal::AsideName(std::size_t index) const { return JournalAsideName(pass_, index); }
+
+void RemovalJournal::BeginGroup(std::size_t first) {
+  pending_ = header_;
+  pending_ += "S ";
+  AppendNumber(pending_, first);
+  pending_ += '\n';
+}
+
+void RemovalJournal::Add(std::size_t index, std::string_view relative, FileIdentity identity) {
+  pending_ += "R ";
+  AppendNumber(pending_, index);
+  pending_ += ' ';
+  AppendNumber(pending_, identity.device);
+  pending_ += ' ';
+  AppendNumber(pending_, identity.inode);
+  pending_ += ' ';
+  AppendJournalEscaped(pending_, relative);
+  pending_ += '\n';
+}
+
+int RemovalJournal::Commit() {
+  // The group goes to a new file, locked before it takes the journal's name,
+  // so that a recovery never sees the journal unlocked while the pass runs.
+  const std::string fresh =
+      folder_ + "/" + std::string(kJournalPrefix) + PassText(pass_) + std::string(kJournalNewSuffix);
+  FileHandle file =
+      FileHandle::Adopt(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_APPEND, 0600));
+  if (!file.ok()) return errno;
+  int error = 0;
+  if (::flock(file.fd(), LOCK_EX) != 0 || !WriteAll(file.fd(), pending_) || ::fdatasync(file.fd()) != 0 ||
+      ::rename(fresh.c_str(), path_.c_str()) != 0) {
+    error = errno;
+    ::unlink(fresh.c_str());
+    return error;
+  }
+  pending_.clear();
+  file_ = std::move(file);  // the previous group's file, now unnamed, is closed and unlocked
+  return 0;
+}
+
+int RemovalJournal::NotePlacement(std::size_t index, std::string_view trashPath, std::string_view trashName) {
+  std::string line = "P ";
+  AppendNumber(line, index);
+  line += ' ';
+  AppendJournalEscaped(line, trashPath);
+  line += ' ';
+  AppendJournalEscaped(line, trashName);
+  line += '\n';
+  return WriteAll(file_.fd(), line) ? 0 : errno;
+}
+
+}  // namespace quillfen
