@@ -58,6 +58,7 @@ ListedFileRemover::ListedFileRemover(ListedFileRemover&&) noexcept = default;
 ListedFileRemover& ListedFileRemover::operator=(ListedFileRemover&&) noexcept = default;
 
 void ListedFileRemover::SetBeforeLastStep(std::function<void()> hook) { beforeLastStep_ = std::move(hook); }
+void ListedFileRemover::SetAfterLastStep(std::function<void()> hook) { afterLastStep_ = std::move(hook); }
 
 const std::string& ListedFileRemover::StartRealPath() {
   if (!startRealPath_) startRealPath_ = HeldFolderPath(folders_->start(), startFolder_);
@@ -116,6 +117,7 @@ int ListedFileRemover::Delete(int parent, std::string_view folder, const std::st
     }
   }
   if (error != 0) return error;
+  if (afterLastStep_) afterLastStep_();
   struct stat st;
   if (::fstatat(parent, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !IsListedFile(st, identity)) {
     error = ESTALE;
@@ -196,13 +198,17 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
     }
     if (!IsListedFile(st, identity)) return FailedRemoval(path, recycle, ESTALE);
     if (!trash_) trash_ = std::make_unique<UserTrash>();
-    const auto beforeMove = [this](const TrashDirectory& trash, const std::string& trashName) {
+    const auto seam = [this](TrashDirectory::Step step, const TrashDirectory& trash, const std::string& trashName) {
+      if (step == TrashDirectory::Step::kAfterMove) {
+        if (afterLastStep_) afterLastStep_();
+        return;
+      }
       // Noted before the move, so that a recovery after a kill knows where to look.
       if (journal_) journal_->NotePlacement(nextIndex_, trash.path(), trashName);
       if (beforeLastStep_) beforeLastStep_();
     };
     error = trash_->MoveIn(parent.fd, place->name, identity, StartRealPath() + std::string(place->relative),
-                           &result.trashed, beforeMove, &keptAs);
+                           &result.trashed, seam, &keptAs);
     if (error == 0 && result.trashed != nullptr && !FolderStillInPlace(StartRealPath(), place->folder, parent.fd)) {
       // Its folder was moved out of the searched folder: the file there is
       // not the listed path's any more, and its info file would lie.

@@ -71,6 +71,9 @@ class ListedFileRemover {
   // place and just before the step that removes it (the move aside before
   // the unlink, or the move into the trash).
   void SetBeforeLastStep(std::function<void()> hook);
+  // A seam for tests: `hook` runs just after that step (the move aside, or
+  // the move into the trash), before what was moved is checked.
+  void SetAfterLastStep(std::function<void()> hook);
 
  private:
   struct IdentityHash {
@@ -96,6 +99,7 @@ class ListedFileRemover {
   std::optional<std::string> startRealPath_;
   std::unique_ptr<UserTrash> trash_;
   std::function<void()> beforeLastStep_;
+  std::function<void()> afterLastStep_;
   // The journal, made at the first Announce when a folder is given.
   std::string journalFolder_;
   std::unique_ptr<RemovalJournal> journal_;

@@ -69,7 +69,7 @@ void TrashDirectory::ClearOrphans() {
 }
 
 int TrashDirectory::MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
-                           std::string* movedAs, const BeforeMove& beforeMove) {
+                           std::string* movedAs, const MoveSeam& seam) {
   if (!orphansCleared_) {
     orphansCleared_ = true;
     ClearOrphans();
@@ -102,7 +102,7 @@ int TrashDirectory::MoveIn(int parent, const std::string& name, FileIdentity ide
     const bool written = WriteAll(fd, info);
     int error = written ? 0 : errno;
     if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && beforeMove) beforeMove(*this, trashName);
+    if (error == 0 && seam) seam(Step::kBeforeMove, *this, trashName);
     if (error == 0) error = RenameNoReplace(parent, name.c_str(), files_.fd(), trashName.c_str());
     if (error != 0) {
       ::unlinkat(info_.fd(), infoName.c_str(), 0);
@@ -110,6 +110,7 @@ int TrashDirectory::MoveIn(int parent, const std::string& name, FileIdentity ide
       return error;
     }
     if (attempt != 0 || known != nextAttempt_.end()) nextAttempt_[name] = attempt + 1;
+    if (seam) seam(Step::kAfterMove, *this, trashName);
 
     // The entry may have been swapped between the caller's check and the
     // move: look at what was moved, and give back anything that is not the file.

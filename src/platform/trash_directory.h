@@ -21,10 +21,12 @@ class TrashDirectory {
   // to name where an item is.
   TrashDirectory(FileHandle files, FileHandle info, std::string topdir, std::string path = {});
 
-  // Runs just before an entry is moved in under `trashName`, once its info
-  // file is written (the removal journal notes the name here; tests stop a
-  // pass here).
-  using BeforeMove = std::function<void(const TrashDirectory& trash, const std::string& trashName)>;
+  // The steps of a move in at which a seam runs: just before the entry is
+  // moved in under `trashName`, once its info file is written (the removal
+  // journal notes the name here), and just after, before the check of what
+  // was moved (tests stop a pass at either).
+  enum class Step : bool { kBeforeMove, kAfterMove };
+  using MoveSeam = std::function<void(Step step, const TrashDirectory& trash, const std::string& trashName)>;
 
   // Moves the entry `name` of the folder `parent` in, if it is still the file
   // `identity`; `originalPath` is where it lies (absolute, without links).
@@ -33,10 +35,10 @@ class TrashDirectory {
   // then it stays in the trash, and `trashName` receives its name there),
   // EXDEV when it is on another file system.
   // On success `trashName` (if given) receives the item's name in files/.
-  // `beforeMove` runs before each attempt to move the entry.
+  // `seam` runs around each attempt to move the entry.
   // The first call also clears orphaned info files (see ClearOrphans).
   int MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
-             std::string* trashName = nullptr, const BeforeMove& beforeMove = {});
+             std::string* trashName = nullptr, const MoveSeam& seam = {});
 
   // Moves the item `trashName` back to the entry `name` of the folder `folder`
   // if it is still the file `identity`, never over an existing name, then

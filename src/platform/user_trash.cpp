@@ -174,14 +174,14 @@ const UserTrash::Directory& UserTrash::Top(dev_t device, std::string_view origin
 }
 
 int UserTrash::MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
-                      std::shared_ptr<const TrashPlacement>* placed, const TrashDirectory::BeforeMove& beforeMove,
+                      std::shared_ptr<const TrashPlacement>* placed, const TrashDirectory::MoveSeam& seam,
                       std::string* keptAs) {
   // The folder as it is while the file leaves it: an undo puts the file back only into this one.
   const FileIdentity folder = placed != nullptr ? IdentityOf(parent).value_or(FileIdentity{}) : FileIdentity{};
   std::string trashName;
   const auto moveInto = [&](const Directory& trash) {
     if (!trash.directory) return trash.error;
-    const int result = trash.directory->MoveIn(parent, name, identity, originalPath, &trashName, beforeMove);
+    const int result = trash.directory->MoveIn(parent, name, identity, originalPath, &trashName, seam);
     if (result == ESTALE && !trashName.empty() && keptAs != nullptr) {
       *keptAs = JoinedPath(JoinedPath(trash.directory->path(), "files"), trashName);
     }

@@ -47,9 +47,9 @@ class UserTrash {
   // `placed` (if given) receives where the file went. ESTALE with `keptAs`
   // set: the entry moved in was not that file and could not go back (its
   // name was taken meanwhile); `keptAs` names where it is in the trash.
-  // `beforeMove`: see TrashDirectory::MoveIn.
+  // `seam`: see TrashDirectory::MoveIn.
   int MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
-             std::shared_ptr<const TrashPlacement>* placed = nullptr, const TrashDirectory::BeforeMove& beforeMove = {},
+             std::shared_ptr<const TrashPlacement>* placed = nullptr, const TrashDirectory::MoveSeam& seam = {},
              std::string* keptAs = nullptr);
 
  private:

@@ -4,10 +4,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -207,6 +209,52 @@ TEST(RemovalPass, AnOutcomeKeptFileByFileTellsWhatIsGoneWhenRemoveThrows) {
                std::runtime_error);
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/r/b", "/r/c"}));
   EXPECT_EQ(Flags(list), (std::vector<bool>{true, true}));
+}
+
+TEST(RemovalPass, EachGroupIsAnnouncedBeforeItsFirstFileAndAFailedAnnouncementMovesNothing) {
+  const std::size_t count = 2 * kAnnouncedItems + 5;
+  for (const std::optional<std::size_t> refused : {std::optional<std::size_t>{}, std::optional<std::size_t>{1}}) {
+    SCOPED_TRACE(refused ? "the second group refused" : "all announced");
+    ResultList list;
+    std::vector<ListedFile> files;
+    for (std::size_t i = 0; i < count; ++i) files.push_back({"/r/" + std::to_string(1000000 + i), 1});
+    Fill(list, files);
+    list.SelectAll();
+    // What happened, in order: "a<first>+<size>" for an announcement, the index for a removal.
+    std::vector<std::string> events;
+    std::size_t removed = 0;
+    const PassRemover remover(
+        [&](const RemovalItem&, bool) {
+          events.push_back(std::to_string(removed++));
+          return RemovalResult{};
+        },
+        [&](std::span<const RemovalItem> upcoming, bool) {
+          const std::size_t groups = static_cast<std::size_t>(
+              std::count_if(events.begin(), events.end(), [](const std::string& e) { return e[0] == 'a'; }));
+          events.push_back("a" + std::to_string(removed) + "+" + std::to_string(upcoming.size()));
+          EXPECT_EQ(upcoming.front().path, list.Path(removed));
+          return refused == groups ? RemovalResult{EIO, "refused", nullptr} : RemovalResult{};
+        });
+    const RemovalOutcome outcome = Pass(list, false, remover);
+    std::vector<std::string> announcements;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      if (events[i][0] != 'a') continue;
+      announcements.push_back(events[i]);
+      // Each announcement comes right before the removal of its first file.
+      if (i + 1 < events.size()) {
+        EXPECT_EQ(events[i + 1], events[i].substr(1, events[i].find('+') - 1));
+      }
+    }
+    if (refused) {
+      EXPECT_EQ(announcements, (std::vector<std::string>{"a0+1024", "a1024+1024"}));
+      EXPECT_EQ(outcome.removed, kAnnouncedItems);
+      ASSERT_TRUE(outcome.failure.has_value());
+      EXPECT_EQ(outcome.failure->error, "refused");
+    } else {
+      EXPECT_EQ(announcements, (std::vector<std::string>{"a0+1024", "a1024+1024", "a2048+5"}));
+      EXPECT_EQ(outcome.removed, count);
+    }
+  }
 }
 
 }  // namespace

@@ -908,6 +908,7 @@ TEST(JobController, ATrashPassUndoneReturnsTheVeryFilesToTheirFolders) {
   const FileIdentity a = Identity(tree.Path("a.obj"));
   const FileIdentity b = Identity(tree.Path("sub/b.obj"));
   JobController jobs;
+  jobs.SetJournalFolder(data.Path("state/quillfen"));
   Events events(jobs);
   jobs.StartSearch({tree.root(), true, "*.obj"});
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
@@ -916,6 +917,9 @@ TEST(JobController, ATrashPassUndoneReturnsTheVeryFilesToTheirFolders) {
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   ASSERT_TRUE(events.failures.empty()) << events.failures[0].error;
   EXPECT_FALSE(std::filesystem::exists(tree.Path("a.obj")));
+  // The pass kept a journal there, and took it away as it ended.
+  ASSERT_TRUE(std::filesystem::is_directory(data.Path("state/quillfen")));
+  EXPECT_TRUE(std::filesystem::is_empty(data.Path("state/quillfen")));
   ASSERT_TRUE(jobs.CanUndo());
   jobs.StartUndo();
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));

@@ -1,0 +1,290 @@
+// The removal journal and its recovery, with the remover that writes it:
+// passes killed at their seams, items that cannot go back, folders moved out.
+#include "platform/removal_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/listed_file_remover.h"
+#include "platform/listed_file_restorer.h"
+#include "platform/removal_recovery.h"
+#include "temp_tree.h"
+
+namespace quillfen {
+namespace {
+
+namespace fs = std::filesystem;
+using quillfen::testing::Exists;
+using quillfen::testing::Identity;
+using quillfen::testing::NamesIn;
+using quillfen::testing::ReadBytes;
+using quillfen::testing::TempTree;
+using quillfen::testing::WriteBytes;
+
+// Every name below `folder` (recursively) that a pass gives a file it moves aside.
+std::vector<std::string> AsideNamesBelow(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(".quillfen-removing-")) found.push_back(entry.path());
+  }
+  return found;
+}
+
+std::vector<std::string> Journals(const std::string& folder) {
+  std::vector<std::string> found;
+  if (!fs::exists(folder)) return found;
+  for (const auto& entry : fs::directory_iterator(folder)) found.push_back(entry.path().filename());
+  return found;
+}
+
+// Each case runs in both modes, with the trash in a home of its own.
+class RemovalJournalTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    ::setenv("HOME", home_.root().c_str(), 1);
+    ::setenv("XDG_DATA_HOME", home_.Path("data").c_str(), 1);
+    tree_.Folder("start");
+    start_ = tree_.Path("start/");
+    journals_ = home_.Path("state/quillfen");
+  }
+
+  bool recycle() const { return GetParam(); }
+  std::string Trash(const std::string& part) const { return home_.Path("data/Trash/" + part); }
+  std::set<std::string> TrashInfo() const {
+    return fs::exists(Trash("info")) ? NamesIn(Trash("info")) : std::set<std::string>{};
+  }
+
+  // A remover with a journal, told of `paths` in order.
+  ListedFileRemover JournaledRemover(const std::vector<std::string>& paths) const {
+    ListedFileRemover remover(start_, Identity(start_));
+    remover.UseJournal(journals_);
+    std::vector<ListedFile> files;
+    for (const std::string& path : paths) files.push_back({path, Identity(path)});
+    const RemovalResult announced = remover.Announce(files, recycle());
+    EXPECT_EQ(announced.code, 0) << announced.error;
+    return remover;
+  }
+
+  TempTree home_;
+  TempTree tree_;
+  std::string start_;
+  std::string journals_;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothModes, RemovalJournalTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ToTheTrash" : "ForGood"; });
+
+TEST_P(RemovalJournalTest, APassKilledAtASeamIsFinishedAtTheNextStartAndLeavesNothingBehind) {
+  enum class Seam { kBeforeLastStep, kAfterLastStep };
+  struct Case {
+    Seam seam;
+    int signal;
+    const char* name;
+  };
+  for (const Case c : {Case{Seam::kBeforeLastStep, SIGKILL, "kill before the last step"},
+                       Case{Seam::kAfterLastStep, SIGKILL, "kill after the last step"},
+                       Case{Seam::kAfterLastStep, SIGTERM, "SIGTERM after the last step"}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(start_);
+    fs::remove_all(home_.Path("data"));
+    const std::vector<std::string> paths = {start_ + "a/one.obj", start_ + "a/two.obj", start_ + "b/three.obj"};
+    for (const std::string& path : paths) {
+      fs::create_directories(fs::path(path).parent_path());
+      WriteBytes(path, path);
+    }
+    const FileIdentity two = Identity(paths[1]);
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The pass, stopped for good at the second file's seam.
+      ::signal(SIGTERM, SIG_DFL);
+      ListedFileRemover remover = JournaledRemover(paths);
+      const auto stopHere = [&] {
+        if (::write(ready[1], "x", 1) != 1) ::_exit(3);
+        for (;;) ::pause();
+      };
+      int file = 0;
+      const auto atSeam = [&](Seam seam) {
+        return [&, seam] {
+          if (file == 1 && seam == c.seam) stopHere();
+        };
+      };
+      remover.SetBeforeLastStep(atSeam(Seam::kBeforeLastStep));
+      remover.SetAfterLastStep(atSeam(Seam::kAfterLastStep));
+      for (; file < 3; ++file) remover.Remove(paths[file], Identity(paths[file]), recycle());
+      ::_exit(4);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(::kill(child, c.signal), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(Journals(journals_).size(), 1u);
+    if (c.seam == Seam::kAfterLastStep && !recycle()) {
+      ASSERT_EQ(AsideNamesBelow(start_).size(), 1u);
+    }
+
+    const RecoveryReport report = RecoverRemovals(journals_);
+    EXPECT_EQ(report.passes, 1u);
+    EXPECT_TRUE(report.kept.empty());
+    EXPECT_TRUE(report.unreachable.empty());
+    EXPECT_TRUE(Journals(journals_).empty());
+    EXPECT_TRUE(AsideNamesBelow(start_).empty());
+    EXPECT_FALSE(Exists(paths[0]));
+    EXPECT_TRUE(Exists(paths[2]));
+    // The file at the seam: untouched before the last step; after it, where
+    // its pass was sending it.
+    const bool moved = c.seam == Seam::kAfterLastStep;
+    EXPECT_EQ(Exists(paths[1]), !moved);
+    if (recycle()) {
+      const std::set<std::string> info = TrashInfo();
+      EXPECT_EQ(info, moved ? (std::set<std::string>{"one.obj.trashinfo", "two.obj.trashinfo"})
+                            : (std::set<std::string>{"one.obj.trashinfo"}));
+      if (moved) {
+        EXPECT_EQ(Identity(Trash("files/two.obj")), two);
+      }
+    }
+  }
+}
+
+TEST_P(RemovalJournalTest, AnUnlistedItemThatCannotGoBackIsNamedAndKeptUntilItIsBack) {
+  const std::string listed = start_ + "a/x.obj";
+  fs::create_directories(start_ + "a");
+  WriteBytes(listed, "listed");
+  const FileIdentity identity = Identity(listed);
+  std::string where;
+  {
+    ListedFileRemover remover = JournaledRemover({listed});
+    // Swapped just before the move, and the name taken again just after it.
+    remover.SetBeforeLastStep([&] {
+      fs::rename(listed, tree_.Path("moved-away"));
+      WriteBytes(listed, "newcomer");
+    });
+    remover.SetAfterLastStep([&] { WriteBytes(listed, "taker"); });
+    const RemovalResult result = remover.Remove(listed, identity, recycle());
+    EXPECT_EQ(result.code, ESTALE);
+    if (recycle()) {
+      where = Trash("files/x.obj");
+    } else {
+      const std::vector<std::string> aside = AsideNamesBelow(start_);
+      ASSERT_EQ(aside.size(), 1u);
+      where = aside[0];
+    }
+    EXPECT_EQ(ReadBytes(where), "newcomer");
+    EXPECT_NE(result.error.find("檔案在搜尋後已變更"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("現在位於「" + where + "」"), std::string::npos) << result.error;
+  }
+  // The pass is over; its journal stays for the item.
+  ASSERT_EQ(Journals(journals_).size(), 1u);
+  RecoveryReport report = RecoverRemovals(journals_);
+  ASSERT_EQ(report.kept.size(), 1u);
+  EXPECT_EQ(report.kept[0].listedPath, listed);
+  EXPECT_EQ(report.kept[0].wherePath, where);
+  EXPECT_EQ(report.kept[0].inTrash, recycle());
+  EXPECT_EQ(Journals(journals_).size(), 1u);
+  EXPECT_EQ(ReadBytes(listed), "taker");
+
+  // Once the name is free, the next start puts it back and forgets the pass.
+  fs::remove(listed);
+  report = RecoverRemovals(journals_);
+  EXPECT_TRUE(report.kept.empty());
+  EXPECT_EQ(ReadBytes(listed), "newcomer");
+  EXPECT_FALSE(Exists(where));
+  EXPECT_TRUE(Journals(journals_).empty());
+  EXPECT_TRUE(TrashInfo().empty());
+  EXPECT_EQ(ReadBytes(tree_.Path("moved-away")), "listed");
+}
+
+TEST_P(RemovalJournalTest, AFolderMovedOutOfTheSearchedFolderAtTheSeamKeepsItsFiles) {
+  // The folder of the file, or one above it, moves out and a link takes its place.
+  for (const std::string moved : {"deep/sub", "deep"}) {
+    SCOPED_TRACE(moved);
+    fs::remove_all(start_);
+    fs::remove_all(tree_.Path("elsewhere"));
+    const std::string listed = start_ + "deep/sub/f.obj";
+    fs::create_directories(start_ + "deep/sub");
+    WriteBytes(listed, "listed");
+    const FileIdentity identity = Identity(listed);
+    ListedFileRemover remover = JournaledRemover({listed});
+    remover.SetBeforeLastStep([&] {
+      fs::rename(start_ + moved, tree_.Path("elsewhere"));
+      fs::create_directory_symlink(tree_.Path("elsewhere"), start_ + moved);
+    });
+    const RemovalResult result = remover.Remove(listed, identity, recycle());
+    EXPECT_EQ(result.code, ESTALE) << result.error;
+    EXPECT_NE(result.error.find("檔案在搜尋後已變更"), std::string::npos) << result.error;
+    // The file is where its folder went, under its own name; nothing in the trash.
+    const std::string now = tree_.Path(moved == "deep" ? "elsewhere/sub/f.obj" : "elsewhere/f.obj");
+    EXPECT_EQ(ReadBytes(now), "listed");
+    EXPECT_TRUE(AsideNamesBelow(tree_.Path("elsewhere")).empty());
+    EXPECT_TRUE(TrashInfo().empty());
+    if (fs::exists(Trash("files"))) {
+      EXPECT_TRUE(NamesIn(Trash("files")).empty());
+    }
+  }
+}
+
+TEST_P(RemovalJournalTest, ARunningPassesJournalIsLeftAlone) {
+  const std::string listed = start_ + "x.obj";
+  WriteBytes(listed, "listed");
+  ListedFileRemover remover = JournaledRemover({listed});
+  const RecoveryReport report = RecoverRemovals(journals_);
+  EXPECT_EQ(report.passes, 0u);
+  EXPECT_EQ(Journals(journals_).size(), 1u);
+  EXPECT_EQ(remover.Remove(listed, Identity(listed), recycle()).code, 0);
+}
+
+TEST_P(RemovalJournalTest, AJournaledRemoverRemovesOnlyWhatItWasToldOfInOrder) {
+  const std::string a = start_ + "a.obj";
+  const std::string b = start_ + "b.obj";
+  WriteBytes(a, "a");
+  WriteBytes(b, "b");
+  ListedFileRemover remover = JournaledRemover({a});
+  EXPECT_EQ(remover.Remove(b, Identity(b), recycle()).code, EINVAL);
+  EXPECT_TRUE(Exists(b));
+  EXPECT_EQ(remover.Remove(a, Identity(a), recycle()).code, 0);
+  EXPECT_EQ(remover.Remove(a, Identity(b), recycle()).code, EINVAL);
+}
+
+TEST(ListedFileRestorerPlace, AFolderMovedOutBetweenTwoFilesKeepsTheSecondInTheTrash) {
+  const TempTree home;
+  const TempTree tree;
+  ::setenv("HOME", home.root().c_str(), 1);
+  ::setenv("XDG_DATA_HOME", home.Path("data").c_str(), 1);
+  const std::string start = tree.Path("start/");
+  fs::create_directories(start + "sub");
+  WriteBytes(start + "sub/a.obj", "a");
+  WriteBytes(start + "sub/b.obj", "b");
+  ListedFileRemover remover(start, Identity(start));
+  const RemovalResult a = remover.Remove(start + "sub/a.obj", Identity(start + "sub/a.obj"), true);
+  const RemovalResult b = remover.Remove(start + "sub/b.obj", Identity(start + "sub/b.obj"), true);
+  ASSERT_TRUE(a.trashed && b.trashed);
+
+  ListedFileRestorer restorer(start, Identity(start));
+  EXPECT_EQ(restorer.Restore(start + "sub/a.obj", *a.trashed).code, 0);
+  // The handle of sub/ is kept from the first file; sub/ then moves out.
+  fs::rename(start + "sub", tree.Path("elsewhere"));
+  fs::create_directory_symlink(tree.Path("elsewhere"), start + "sub");
+  const RemovalResult second = restorer.Restore(start + "sub/b.obj", *b.trashed);
+  EXPECT_EQ(second.code, ESTALE) << second.error;
+  EXPECT_FALSE(Exists(tree.Path("elsewhere/b.obj")));
+  EXPECT_EQ(ReadBytes(home.Path("data/Trash/files/b.obj")), "b");
+}
+
+}  // namespace
+}  // namespace quillfen
