@@ -9,6 +9,8 @@
 #   QUILLFEN_BENCH_DELETE      files removed permanently (default 100000)
 #   QUILLFEN_BENCH_TRASH       files trashed (default 10000)
 #   QUILLFEN_BENCH_TRASH_PUT   runs of trash-put on the same-named files (default 1; it is slow)
+#   QUILLFEN_BENCH_BEFORE      an older build of quillfen_removal_cli, timed beside ours as "before"
+#                              in the permanent removal
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,7 +29,7 @@ gen="python3 $PWD/bench/gen_removal.py"
 
 mkdir -p "$work"
 # The trash of these runs: a home of their own, on the same file system as the files.
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data"
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_STATE_HOME="$work/home/state"
 trash="$XDG_DATA_HOME/Trash"
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
@@ -51,6 +53,7 @@ echo "  rm processes xargs starts: $(cd "$root" && xargs -0 -s 2000000 sh -c 'ec
 hyperfine --style basic --runs "$runs" --export-json "$work/delete.json" \
   --prepare "$gen $root --files $delete_n --layout spread && sync" \
   -n ours "$cli delete $root $root.list" \
+  ${QUILLFEN_BENCH_BEFORE:+-n before "$QUILLFEN_BENCH_BEFORE delete $root $root.list"} \
   -n "rm -f (xargs)" "cd $root && xargs -0 -s 2000000 rm -f <$root.rel" >"$work/delete.log"
 report "$work/delete.json" "rm -f (xargs)"
 echo "  goal: ours within 1.5x rm -f"

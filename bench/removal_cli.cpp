@@ -1,5 +1,6 @@
-// Removes listed files the way the removal pass does, one ListedFileRemover
-// for the whole list: the removal benchmark's stand-in for the window.
+// Removes listed files the way the window's removal pass does (the pass over
+// the items, one remover, its journal in the user's state folder): the
+// removal benchmark's stand-in for the window.
 // The list is what a search would have recorded: "path<TAB>device<TAB>inode"
 // per line, as `find START -type f -printf '%p\t%D\t%i\n'` writes it.
 #include <sys/stat.h>
@@ -11,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/listed_file_remover.h"
+#include "core/removal_pass.h"
+#include "platform/state_folder.h"
 
 namespace {
 
@@ -51,13 +53,16 @@ int main(int argc, char** argv) {
     std::fputs("removal_cli: cannot read the start folder or the list\n", stderr);
     return 2;
   }
-  quillfen::ListedFileRemover remover(start, {st.st_dev, st.st_ino});
-  for (const Listed& file : listed) {
-    const quillfen::RemovalResult result = remover.Remove(file.path, file.identity, recycle);
-    if (result.code != 0) {
-      std::fprintf(stderr, "%s\n", result.error.c_str());
-      return 1;
-    }
+  std::vector<quillfen::RemovalItem> items;
+  items.reserve(listed.size());
+  for (std::size_t i = 0; i < listed.size(); ++i) items.push_back({i, listed[i].path, listed[i].identity, 0});
+  quillfen::RemovalOutcome outcome;
+  quillfen::RemoveItems(items, recycle,
+                        quillfen::ListedFileRemoval(start, {st.st_dev, st.st_ino}, quillfen::StateFolder()), nullptr,
+                        nullptr, outcome);
+  if (outcome.failure) {
+    std::fprintf(stderr, "%s\n", outcome.failure->error.c_str());
+    return 1;
   }
   return 0;
 }
