@@ -1,0 +1,38 @@
+#include <QtTest>
+
+#include "ui/recovery_message.h"
+
+using quillfen::KeptItem;
+using quillfen::RecoveryMessage;
+using quillfen::RecoveryReport;
+
+class TestRecoveryMessage : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void namesEachItemWithWhereItIsAndCountsTheRest() {
+    QVERIFY(RecoveryMessage({}).isEmpty());
+    QVERIFY(RecoveryMessage({3, {}, {}}).isEmpty());  // passes finished cleanly: nothing to tell
+
+    RecoveryReport report;
+    report.kept.push_back({"/p/a.obj", "/home/u/.local/share/Trash/files/a.obj", true});
+    report.kept.push_back({"/p/b\xFF.obj", "/p/.quillfen-removing-00ab-3", false});
+    const QString two = RecoveryMessage(report);
+    QVERIFY(two.startsWith(QString::fromUtf8("上次的刪除在完成前中斷了。")));
+    QVERIFY(two.contains(
+        QString::fromUtf8("「/p/a.obj」現在位於資源回收筒中的「/home/u/.local/share/Trash/files/a.obj」")));
+    // A name that is not UTF-8 keeps its bytes in the text, as the list shows it.
+    QVERIFY(two.contains(QString::fromUtf8("」現在位於「/p/.quillfen-removing-00ab-3」")));
+    QVERIFY(two.contains(QChar(0xDCFF)));
+    QVERIFY(!two.contains(QString::fromUtf8("還有")));
+
+    for (int i = 0; i < 10; ++i) report.kept.push_back({"/p/c.obj", "/p/.quillfen-removing-00ab-9", false});
+    QVERIFY(RecoveryMessage(report).endsWith(QString::fromUtf8("\n還有 2 個項目。")));
+
+    const QString gone = RecoveryMessage({1, {}, {"/gone/"}});
+    QCOMPARE(gone, QString::fromUtf8("上次在「/gone/」的刪除在完成前中斷了，而這個資料夾已不存在或已變更，無法完成。"));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestRecoveryMessage)
+#include "test_recovery_message.moc"
