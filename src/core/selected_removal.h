@@ -29,6 +29,9 @@ struct SelectedRemoval {
   // The rows that stay; none when they could not be made (out of memory),
   // and TakeRemoval drops the removed rows itself.
   std::optional<ResultList::KeptRows> kept;
+  // Why the caller could not keep the record of the pass for a later undo
+  // (errno), or 0.
+  int recordError = 0;
 };
 
 // Removes the files of `list`'s selected rows from the top down, all to the

@@ -28,6 +28,10 @@ struct TrashedRow {
 struct TrashPass {
   std::vector<TrashedRow> rows;
   std::uint64_t bytes = 0;
+  // Where the rows were listed: the searched folder (ending with '/') and
+  // its identity then, which an undo reaches their folders from.
+  std::string startFolder;
+  FileIdentity startIdentity;
 };
 
 // Puts one file back; 0 on success, otherwise it stays in the trash and the

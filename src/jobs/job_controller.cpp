@@ -1,6 +1,8 @@
 #include "jobs/job_controller.h"
 
 #include "core/debug_check.h"
+#include "core/trash_pass_record.h"
+#include "platform/removal_reasons.h"
 
 namespace quillfen {
 
@@ -126,6 +128,7 @@ void JobController::StartSearch(SearchRequest request, SearchFunction search) {
   lastSearch_ = {};
   lastPass_ = {};
   freeing_.Free(std::exchange(lastTrashPass_, {}));  // the undo is offered until the next search
+  savedPassOffered_ = false;                          // (a record stays for the next run)
   searchedFolder_ = request.startFolder;
   searchedIdentity_.reset();
   if (!search) search = [](auto&&... args) { return RunSearch(args...); };
@@ -169,7 +172,7 @@ void JobController::SearchDone(std::shared_ptr<SearchListing> listing) {
 void JobController::StartRemoval(bool recycle, PassRemover remover) {
   if (Busy()) return;
   if (!remover.remove && searchedIdentity_) {
-    remover = ListedFileRemoval(searchedFolder_, *searchedIdentity_, journalFolder_);
+    remover = ListedFileRemoval(searchedFolder_, *searchedIdentity_, stateFolder_);
   }
   // Rows come only from a search that opened its folder; without one there is nothing to check them against.
   if (!remover.remove || !ReserveWorker(Job::Removal)) return;
@@ -179,10 +182,22 @@ void JobController::StartRemoval(bool recycle, PassRemover remover) {
   removalRecycles_ = recycle;
   lastPass_ = {};
   freeing_.Free(std::exchange(lastTrashPass_, {}));  // the undo is offered until the next removal
+  savedPassOffered_ = false;
   Begin(Job::Removal, Phase::Removing);
   mailbox_.Run(
-      [this, recycle, remover = std::move(remover), progress = ProgressIn(Phase::Removing)] {
-        return RemoveSelected(list_, recycle, remover, &mailbox_.stopFlag(), progress, beforeStep_);
+      [this, recycle, remover = std::move(remover), progress = ProgressIn(Phase::Removing),
+       record = stateFolder_, start = searchedFolder_, identity = searchedIdentity_.value_or(FileIdentity{})] {
+        SelectedRemoval removal =
+            RemoveSelected(list_, recycle, remover, &mailbox_.stopFlag(), progress, beforeStep_);
+        removal.trashed.startFolder = start;
+        removal.trashed.startIdentity = identity;
+        // The record outlives the window, so it is written here, also when
+        // the pass was stopped by closing it. A pass that trashed nothing
+        // leaves the last record as it was.
+        if (!record.empty() && !removal.trashed.rows.empty()) {
+          removal.recordError = SaveTrashPass(record, removal.trashed);
+        }
+        return removal;
       },
       [this](std::shared_ptr<SelectedRemoval> removal) { RemovalDone(std::move(removal)); });
 }
@@ -193,26 +208,54 @@ void JobController::RemovalDone(std::shared_ptr<SelectedRemoval> removal) {
                removal->removedBytes, 0, outcome.stopped};
   lastTrashPass_ = std::move(removal->trashed);
   if (outcome.failure && !outcome.stopped) ending_.failure = std::move(outcome.failure);
+  if (removal->recordError != 0 && !ending_.failure) {
+    ending_.failure = RemovalFailure{stateFolder_, RecordFailureText(stateFolder_, removal->recordError)};
+  }
   // The list goes back to ascending order.
   FinishWithSort(false, [&](ResultList& list) { freeing_.Free(TakeRemoval(list, *removal)); });
   freeing_.Free(std::move(removal));
 }
 
+void JobController::OfferSavedTrashPass() {
+  if (Busy() || !lastTrashPass_.rows.empty() || stateFolder_.empty()) return;
+  const std::optional<SavedPassSummary> saved = SavedTrashPass(stateFolder_);
+  savedPassOffered_ = saved.has_value();
+  if (saved) lastPass_ = {PassSummary::Kind::Offered, saved->files, saved->bytes, 0, false};
+}
+
 void JobController::StartUndo(RestoreFunction restore) {
-  if (Busy() || lastTrashPass_.rows.empty()) return;
-  if (!restore && searchedIdentity_) restore = ListedFileRestoration(searchedFolder_, *searchedIdentity_);
-  if (!restore || !ReserveWorker(Job::Undo)) return;
+  if (!CanUndo()) return;
+  const bool saved = lastTrashPass_.rows.empty();
+  if (!restore && !saved) restore = ListedFileRestoration(lastTrashPass_.startFolder, lastTrashPass_.startIdentity);
+  if (!ReserveWorker(Job::Undo)) return;
   TrashPass pass = std::exchange(lastTrashPass_, {});
-  passTotal_ = {pass.rows.size(), pass.bytes};
+  savedPassOffered_ = false;
+  passTotal_ = saved ? std::pair{lastPass_.files, lastPass_.bytes} : std::pair{pass.rows.size(), pass.bytes};
   lastPass_ = {};
   // The worker makes the list with the rows that come back from this copy
   // of the selection; changes made meanwhile are noted and replayed.
   Begin(Job::Undo, Phase::Undoing);
   mailbox_.Run(
-      [this, rows = std::move(pass.rows), selection = list_.Selection(), restore = std::move(restore),
-       progress = ProgressIn(Phase::Undoing)]() mutable {
-        return UndoTrashPass(std::move(rows), list_, std::move(selection), restore, &mailbox_.stopFlag(), progress,
-                             beforeStep_);
+      [this, pass = std::move(pass), saved, selection = list_.Selection(), restore = std::move(restore),
+       record = stateFolder_, progress = ProgressIn(Phase::Undoing)]() mutable {
+        int readError = 0;
+        if (saved) {
+          // An earlier run's pass: read here, off the window's thread, as it may be long.
+          std::optional<TrashPass> loaded = LoadTrashPass(record, readError);
+          if (loaded) pass = std::move(*loaded);
+          if (!restore) restore = ListedFileRestoration(pass.startFolder, pass.startIdentity);
+        }
+        UndoEnd end = UndoTrashPass(std::move(pass.rows), list_, std::move(selection), restore, &mailbox_.stopFlag(),
+                                    progress, beforeStep_);
+        end.untried.startFolder = std::move(pass.startFolder);
+        end.untried.startIdentity = pass.startIdentity;
+        // What a stop left in the trash stays on offer, after a restart too.
+        if (readError != 0) {
+          end.recordError = readError;
+        } else if (!record.empty()) {
+          end.recordError = SaveTrashPass(record, end.untried);
+        }
+        return end;
       },
       [this](std::shared_ptr<UndoEnd> end) { UndoDone(std::move(end)); });
 }
@@ -224,6 +267,15 @@ void JobController::UndoDone(std::shared_ptr<UndoEnd> end) {
   if (outcome.failed > 0 && outcome.firstFailure) {
     ending_.failure = std::move(outcome.firstFailure);
     ending_.undoFailures = outcome.failed;
+  }
+  if (end->recordError != 0 && !ending_.failure) {
+    ending_.failure = RemovalFailure{stateFolder_, RecordFailureText(stateFolder_, end->recordError)};
+  }
+  // An earlier run's rows come back into a list no search has filled: they
+  // are checked against the folder they were listed under from now on.
+  if (restored > 0 && !searchedIdentity_) {
+    searchedFolder_ = end->untried.startFolder;
+    searchedIdentity_ = end->untried.startIdentity;
   }
   lastTrashPass_ = std::move(end->untried);
   if (restored == 0) {

@@ -46,7 +46,8 @@ using SearchFunction = std::function<SearchOutcome(
 
 // What the last removal pass or undo did, for the status line.
 struct PassSummary {
-  enum class Kind { None, Deleted, Trashed, Restored };
+  // Offered: a trash pass of an earlier run, whose undo is on offer.
+  enum class Kind { None, Deleted, Trashed, Restored, Offered };
   Kind kind = Kind::None;
   std::size_t files = 0;  // deleted for good, moved to the trash, or put back
   std::uint64_t bytes = 0;
@@ -117,7 +118,7 @@ class JobController : public QObject {
   bool RemovalRecycles() const { return removalRecycles_; }
   // Whether the last trash pass can be undone: it moved files and no search,
   // removal or undo has started since.
-  bool CanUndo() const { return !Busy() && !lastTrashPass_.rows.empty(); }
+  bool CanUndo() const { return !Busy() && (!lastTrashPass_.rows.empty() || savedPassOffered_); }
 
   // Empties the list and searches. Ignored while a job runs. A search that
   // fails (out of memory, say) lists nothing and tells why: searchFailed.
@@ -126,11 +127,16 @@ class JobController : public QObject {
   // trash or all for good (`recycle`, fixed for the pass). Ignored while a
   // job runs, and without `remover` when no search has opened its folder.
   // `remover` defaults to removing only what the last search listed, as it
-  // listed it, with a journal in the folder SetJournalFolder named.
+  // listed it, with a journal in the folder SetStateFolder named.
   void StartRemoval(bool recycle, PassRemover remover = {});
-  // Where removal passes keep their journals (the user's state folder); a
-  // pass keeps none while this is empty.
-  void SetJournalFolder(std::string folder) { journalFolder_ = std::move(folder); }
+  // The user's state folder: where removal passes keep their journals and
+  // the last trash pass its record for an undo after a restart. Without
+  // one, passes keep neither.
+  void SetStateFolder(std::string folder) { stateFolder_ = std::move(folder); }
+  // Offers the undo of the trash pass an earlier run recorded in the state
+  // folder, if any (lastPass() then says so), until this window searches or
+  // removes. Ignored while a job runs or an undo of this run is on offer.
+  void OfferSavedTrashPass();
   // Puts the files of the last trash pass back, last first; those that come
   // back return to the list as selected rows. Ignored while a job runs or
   // when there is nothing to undo. `restore` defaults to putting each file
@@ -261,7 +267,10 @@ class JobController : public QObject {
   // Where the list's rows were found: what a removal pass checks them against.
   std::string searchedFolder_;
   std::optional<FileIdentity> searchedIdentity_;
-  std::string journalFolder_;
+  std::string stateFolder_;
+  // Whether the record of an earlier run's trash pass is on offer: an undo
+  // then reads it on its worker.
+  bool savedPassOffered_ = false;
   bool removalRecycles_ = false;
   // The files and bytes the running removal pass or undo was given.
   std::pair<std::size_t, std::uint64_t> passTotal_;

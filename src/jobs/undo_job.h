@@ -23,6 +23,8 @@ struct UndoEnd {
   // The list with the rows that came back; none when it could not be made
   // (out of memory), and TakeUndo adds them itself.
   std::optional<ResultList::Appended> appended;
+  // Why the record of the pass could not be read or written again (errno), or 0.
+  int recordError = 0;
 };
 
 // The worker's half of an undo: puts the files of `rows` back, last first

@@ -15,7 +15,8 @@ ListedFileRestorer::ListedFileRestorer(std::string startFolder, FileIdentity sta
 
 RemovalResult ListedFileRestorer::Restore(std::string_view listedPath, const TrashPlacement& placement) {
   const std::optional<ListedPlace> place = SplitListedPath(startFolder_, listedPath);
-  if (!place || !placement.directory) return RestoreFailure(listedPath, EINVAL, kNotInStartFolder);
+  if (!place) return RestoreFailure(listedPath, EINVAL, kNotInStartFolder);
+  if (!placement.directory) return RestoreFailure(listedPath, ENOENT);  // its trash can no longer be opened
 
   if (const int error = OpenStartFolder(startFolder_, startIdentity_, folders_); error != 0) {
     return RestoreFailure(listedPath, error == ENOENT ? ESTALE : error);

@@ -62,6 +62,14 @@ RemovalResult KeptFailure(std::string_view path, bool recycle, std::string_view 
   return FailedRemoval(path, recycle, ESTALE, reason.c_str());
 }
 
+std::string RecordFailureText(std::string_view folder, int code) {
+  std::string text = "無法在「";
+  text += folder;
+  text += "」中保存或讀取復原記錄：";
+  text += RemovalReason(code);
+  return text;
+}
+
 std::string RestoreReason(int code) {
   switch (code) {
     case EEXIST:

@@ -23,6 +23,10 @@ RemovalResult JournalFailure(std::string_view path, bool recycle, std::string_vi
 // under its name, which was taken again: it stays at `keptAs` (ESTALE).
 RemovalResult KeptFailure(std::string_view path, bool recycle, std::string_view keptAs);
 
+// The record of the last trash pass in the state folder `folder` could not
+// be written or read (`code`): its undo will not outlive the program.
+std::string RecordFailureText(std::string_view folder, int code);
+
 // A failure to put a trashed file back: the listed path and the reason.
 // `reason` overrides the text chosen from `code`.
 RemovalResult RestoreFailure(std::string_view path, int code, const char* reason = nullptr);

@@ -199,4 +199,16 @@ int UserTrash::MoveIn(int parent, const std::string& name, FileIdentity identity
   return moveInto(Top(identity.device, originalPath));
 }
 
+std::shared_ptr<TrashDirectory> OpenTrashDirectory(const std::string& path) {
+  // Followed when a link, as the home trash is where the user made it one.
+  const FileHandle trash = FileHandle::Adopt(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!trash.ok()) return nullptr;
+  FileHandle files = FileHandle::Adopt(::openat(trash.fd(), "files", kFolderFlags));
+  FileHandle info = FileHandle::Adopt(::openat(trash.fd(), "info", kFolderFlags));
+  if (!files.ok() || !info.ok() || !IsOurs(files.fd(), Privacy::Any) || !IsOurs(info.fd(), Privacy::Any)) {
+    return nullptr;
+  }
+  return std::make_shared<TrashDirectory>(std::move(files), std::move(info), std::string(), path);
+}
+
 }  // namespace quillfen

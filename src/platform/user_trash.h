@@ -72,4 +72,10 @@ class UserTrash {
   Directory none_;
 };
 
+// The trash directory at `path` (the folder holding files/ and info/), for
+// putting back what a pass moved there: its files/ and info/ must be real
+// folders of ours. Null when they are not, or cannot be opened. It takes
+// nothing in (it knows no top directory).
+std::shared_ptr<TrashDirectory> OpenTrashDirectory(const std::string& path);
+
 }  // namespace quillfen

@@ -239,7 +239,8 @@ void TForm1::MirrorOptions() {
 void TForm1::FormCreate(const SettingsLocation& settings, const WindowStart& start) {
   edtDir->setText(PathText(start.folder.empty() ? ProgramFolder() : start.folder));
   keepLastFolder_ = start.keepLastFolder;
-  jobs_->SetJournalFolder(start.journalFolder);
+  jobs_->SetStateFolder(start.stateFolder);
+  jobs_->OfferSavedTrashPass();
   IniFile = std::make_unique<quillfen::IniFile>(settings);
   const UserChoices choices = LoadChoices(*IniFile);
   const auto boxes = MaskBoxes();

@@ -31,8 +31,8 @@ class StatusLine;
 struct WindowStart {
   std::string folder;
   bool keepLastFolder = false;
-  // Where removal passes keep their journals.
-  std::string journalFolder = StateFolder();
+  // Where removal passes keep their journals and the last trash pass its record.
+  std::string stateFolder = StateFolder();
 };
 
 // The one window: its controls and the settings object. Handlers read the

@@ -46,6 +46,8 @@ QString PassText(const PassSummary& pass) {
     case PassSummary::Kind::Restored:
       text = QString::fromUtf8("已復原 %1 個檔案（%2）");
       break;
+    case PassSummary::Kind::Offered:
+      return QString::fromUtf8("上次丟到資源回收筒的 %1 個檔案（%2）可以復原").arg(pass.files).arg(Size(pass.bytes));
   }
   text = text.arg(pass.files).arg(Size(pass.bytes));
   if (pass.notRestored > 0) text += QString::fromUtf8("，%1 個檔案無法復原").arg(pass.notRestored);

@@ -908,7 +908,7 @@ TEST(JobController, ATrashPassUndoneReturnsTheVeryFilesToTheirFolders) {
   const FileIdentity a = Identity(tree.Path("a.obj"));
   const FileIdentity b = Identity(tree.Path("sub/b.obj"));
   JobController jobs;
-  jobs.SetJournalFolder(data.Path("state/quillfen"));
+  jobs.SetStateFolder(data.Path("state/quillfen"));
   Events events(jobs);
   jobs.StartSearch({tree.root(), true, "*.obj"});
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
@@ -917,9 +917,9 @@ TEST(JobController, ATrashPassUndoneReturnsTheVeryFilesToTheirFolders) {
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   ASSERT_TRUE(events.failures.empty()) << events.failures[0].error;
   EXPECT_FALSE(std::filesystem::exists(tree.Path("a.obj")));
-  // The pass kept a journal there, and took it away as it ended.
-  ASSERT_TRUE(std::filesystem::is_directory(data.Path("state/quillfen")));
-  EXPECT_TRUE(std::filesystem::is_empty(data.Path("state/quillfen")));
+  // The pass kept a journal there and took it away as it ended, leaving the
+  // record of what it moved, which the undo then uses up.
+  EXPECT_EQ(NamesIn(data.Path("state/quillfen")), (std::set<std::string>{"last-trash-pass"}));
   ASSERT_TRUE(jobs.CanUndo());
   jobs.StartUndo();
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
@@ -929,6 +929,7 @@ TEST(JobController, ATrashPassUndoneReturnsTheVeryFilesToTheirFolders) {
   EXPECT_TRUE(std::filesystem::is_empty(data.Path("share/Trash/info")));
   EXPECT_EQ(ListRows(jobs.list()), (Rows{{tree.Path("a.obj"), 3}, {tree.Path("sub/b.obj"), 4}}));
   EXPECT_EQ(jobs.list().Identity(0), a);
+  EXPECT_TRUE(std::filesystem::is_empty(data.Path("state/quillfen")));
   if (oldData.empty()) {
     ::unsetenv("XDG_DATA_HOME");
   } else {
@@ -937,6 +938,64 @@ TEST(JobController, ATrashPassUndoneReturnsTheVeryFilesToTheirFolders) {
 }
 
 }  // namespace
+TEST(JobController, AnEarlierRunsTrashPassIsOfferedAndUndoneAfterARestart) {
+  TempTree tree;
+  TempTree data;
+  const std::string oldData = std::getenv("XDG_DATA_HOME") != nullptr ? std::getenv("XDG_DATA_HOME") : "";
+  ::setenv("XDG_DATA_HOME", data.Path("share").c_str(), 1);
+  const std::string state = data.Path("state/quillfen");
+  tree.File("a.obj", 3);
+  tree.File("sub/b.obj", 4);
+  tree.File("sub/c.obj", 5);
+  const FileIdentity a = Identity(tree.Path("a.obj"));
+  {
+    JobController jobs;
+    jobs.SetStateFolder(state);
+    jobs.StartSearch({tree.root(), true, "*.obj"});
+    ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+    jobs.SelectAll();
+    jobs.StartRemoval(true);
+    ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+    ASSERT_TRUE(jobs.CanUndo());
+  }  // the window closes; its undo is gone with it
+
+  // The next run: nothing searched yet, the pass offered.
+  JobController jobs;
+  Events events(jobs);
+  EXPECT_FALSE(jobs.CanUndo());
+  jobs.SetStateFolder(state);
+  jobs.OfferSavedTrashPass();
+  ASSERT_TRUE(jobs.CanUndo());
+  EXPECT_EQ(jobs.lastPass().kind, PassSummary::Kind::Offered);
+  EXPECT_EQ(jobs.lastPass().files, 3u);
+  EXPECT_EQ(jobs.lastPass().bytes, 12u);
+  // The trash was emptied of one file meanwhile.
+  std::filesystem::remove(data.Path("share/Trash/files/b.obj"));
+  jobs.StartUndo();
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  EXPECT_EQ(Identity(tree.Path("a.obj")), a);
+  EXPECT_TRUE(std::filesystem::exists(tree.Path("sub/c.obj")));
+  EXPECT_FALSE(std::filesystem::exists(tree.Path("sub/b.obj")));
+  ASSERT_EQ(events.undoFailures.size(), 1u);
+  EXPECT_EQ(events.undoFailures[0].second.path, tree.Path("sub/b.obj"));
+  EXPECT_NE(events.undoFailures[0].second.error.find("資源回收筒中已沒有這個檔案"), std::string::npos)
+      << events.undoFailures[0].second.error;
+  // The rows that came back, selected; the record used up.
+  EXPECT_EQ(ListRows(jobs.list()), (Rows{{tree.Path("a.obj"), 3}, {tree.Path("sub/c.obj"), 5}}));
+  EXPECT_EQ(jobs.list().SelectedCount(), 2u);
+  EXPECT_FALSE(jobs.CanUndo());
+  EXPECT_TRUE(std::filesystem::is_empty(state));
+  // They can be removed again: they are checked against the folder they came from.
+  jobs.StartRemoval(false);
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  EXPECT_FALSE(std::filesystem::exists(tree.Path("a.obj")));
+  if (oldData.empty()) {
+    ::unsetenv("XDG_DATA_HOME");
+  } else {
+    ::setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+  }
+}
+
 }  // namespace quillfen
 
 int main(int argc, char** argv) {

@@ -1,0 +1,191 @@
+#include "core/trash_pass_record.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string_view>
+#include <vector>
+
+#include "platform/journal_format.h"
+#include "platform/private_folders.h"
+#include "platform/trash_directory.h"
+#include "platform/user_trash.h"
+#include "platform/write_all.h"
+
+namespace quillfen {
+namespace {
+
+// The shape of the record: lines of fields parted by single spaces, paths
+// escaped as in the removal journal.
+//   quillfen-trash-pass-1 <files> <bytes> <start device> <start inode> <start folder>
+//   <bytes> <device> <inode> <folder device> <folder inode> <b|c|-> <seconds> <nanoseconds> <size>
+//       <trash directory> <name in its files/> <listed path>
+constexpr std::string_view kMagic = "quillfen-trash-pass-1";
+constexpr const char* kName = "/last-trash-pass";
+
+// Written out a megabyte at a time, so that a record of 10^6 rows never sits
+// whole in memory.
+constexpr std::size_t kChunkBytes = 1u << 20;
+
+void Number(std::string& out, std::uint64_t value) {
+  char text[24];
+  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+  out += ' ';
+}
+
+void SignedNumber(std::string& out, std::int64_t value) {
+  char text[24];
+  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+  out += ' ';
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t end = line.find(' ', begin);
+    fields.push_back(line.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
+    if (end == std::string_view::npos) return fields;
+    begin = end + 1;
+  }
+}
+
+template <typename Number>
+bool Read(std::string_view text, Number& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+bool ReadHeader(std::string_view line, SavedPassSummary& summary, TrashPass* pass) {
+  const std::vector<std::string_view> fields = Fields(line);
+  FileIdentity start;
+  if (fields.size() != 6 || fields[0] != kMagic || !Read(fields[1], summary.files) ||
+      !Read(fields[2], summary.bytes) || !Read(fields[3], start.device) || !Read(fields[4], start.inode)) {
+    return false;
+  }
+  std::optional<std::string> folder = JournalUnescaped(fields[5]);
+  if (!folder || folder->empty() || folder->back() != '/') return false;
+  if (pass != nullptr) {
+    pass->startFolder = std::move(*folder);
+    pass->startIdentity = start;
+  }
+  return true;
+}
+
+}  // namespace
+
+int SaveTrashPass(const std::string& folder, const TrashPass& pass) {
+  const std::string path = folder + kName;
+  if (pass.rows.empty()) return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+  if (!MakePrivateFolders(folder)) return errno != 0 ? errno : ENOTDIR;
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  const std::string fresh = path + ".new-" + PassText(random());
+  const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+
+  std::string text(kMagic);
+  text += ' ';
+  Number(text, pass.rows.size());
+  Number(text, pass.bytes);
+  Number(text, pass.startIdentity.device);
+  Number(text, pass.startIdentity.inode);
+  AppendJournalEscaped(text, pass.startFolder);
+  text += '\n';
+  bool written = true;
+  for (const TrashedRow& row : pass.rows) {
+    const TrashPlacement* place = row.placement.get();
+    if (place == nullptr || place->directory == nullptr) continue;
+    Number(text, row.bytes);
+    Number(text, row.identity.device);
+    Number(text, row.identity.inode);
+    Number(text, place->folder.device);
+    Number(text, place->folder.inode);
+    if (place->stamp) {
+      text += place->stamp->time == FileStamp::Time::kBirth ? "b " : "c ";
+      SignedNumber(text, place->stamp->seconds);
+      Number(text, place->stamp->nanoseconds);
+      Number(text, place->stamp->size);
+    } else {
+      text += "- 0 0 0 ";
+    }
+    AppendJournalEscaped(text, place->directory->path());
+    text += ' ';
+    AppendJournalEscaped(text, place->trashName);
+    text += ' ';
+    AppendJournalEscaped(text, row.path);
+    text += '\n';
+    if (text.size() >= kChunkBytes) {
+      written = WriteAll(fd, text);
+      text.clear();
+      if (!written) break;
+    }
+  }
+  if (written) written = WriteAll(fd, text) && ::fdatasync(fd) == 0;
+  int error = written ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(fresh.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(fresh.c_str());
+  return error;
+}
+
+std::optional<SavedPassSummary> SavedTrashPass(const std::string& folder) {
+  std::ifstream in(folder + kName, std::ios::binary);
+  std::string line;
+  if (!in || !std::getline(in, line)) return std::nullopt;
+  SavedPassSummary summary;
+  if (!ReadHeader(line, summary, nullptr) || summary.files == 0) return std::nullopt;
+  return summary;
+}
+
+std::optional<TrashPass> LoadTrashPass(const std::string& folder, int& error) {
+  error = 0;
+  std::ifstream in(folder + kName, std::ios::binary);
+  if (!in) {
+    if (errno != ENOENT) error = errno != 0 ? errno : EIO;
+    return std::nullopt;
+  }
+  TrashPass pass;
+  SavedPassSummary summary;
+  std::string line;
+  if (!std::getline(in, line) || !ReadHeader(line, summary, &pass)) {
+    error = EBADMSG;
+    return std::nullopt;
+  }
+  // Each trash directory is opened once, for all its rows.
+  std::map<std::string, std::shared_ptr<TrashDirectory>, std::less<>> trashes;
+  pass.rows.reserve(summary.files);
+  while (std::getline(in, line)) {
+    const std::vector<std::string_view> f = Fields(line);
+    TrashedRow row;
+    FileIdentity folderIdentity;
+    FileStamp stamp;
+    std::optional<std::string> trashPath = f.size() == 12 ? JournalUnescaped(f[9]) : std::nullopt;
+    std::optional<std::string> trashName = f.size() == 12 ? JournalUnescaped(f[10]) : std::nullopt;
+    std::optional<std::string> listed = f.size() == 12 ? JournalUnescaped(f[11]) : std::nullopt;
+    if (!trashPath || !trashName || !listed || !Read(f[0], row.bytes) || !Read(f[1], row.identity.device) ||
+        !Read(f[2], row.identity.inode) || !Read(f[3], folderIdentity.device) || !Read(f[4], folderIdentity.inode) ||
+        !Read(f[6], stamp.seconds) || !Read(f[7], stamp.nanoseconds) || !Read(f[8], stamp.size)) {
+      continue;  // a damaged line: its file stays in the trash, as any trash client can still restore it
+    }
+    auto trash = trashes.find(*trashPath);
+    if (trash == trashes.end()) trash = trashes.emplace(*trashPath, OpenTrashDirectory(*trashPath)).first;
+    row.path = std::move(*listed);
+    auto placement = std::make_shared<TrashPlacement>(trash->second, std::move(*trashName), row.identity, folderIdentity);
+    if (f[5] == "b" || f[5] == "c") {
+      stamp.time = f[5] == "b" ? FileStamp::Time::kBirth : FileStamp::Time::kChange;
+      placement->stamp = stamp;
+    }
+    row.placement = std::move(placement);
+    pass.bytes += row.bytes;
+    pass.rows.push_back(std::move(row));
+  }
+  return pass;
+}
+
+}  // namespace quillfen
