@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/command_line_run.h"
 #include "platform/memory_return.h"
 #include "platform/open_file_limit.h"
 #include "platform/program_path.h"
@@ -52,6 +53,11 @@ int main(int argc, char** argv) {
     const std::string text = early.kind == StartAction::Kind::kHelp ? quillfen::HelpText() : quillfen::VersionText();
     std::fputs(text.c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  // The runs without a window are over before any of the window's set-up:
+  // no application object, so no display is needed.
+  if (const std::vector<std::string> arguments = Arguments(argc, argv); quillfen::NamesCommandLineMode(arguments)) {
+    return quillfen::CommandLineMain(arguments);
   }
   quillfen::RaiseOpenFileLimit();
   quillfen::ReturnLargeBlocksAtOnce();
