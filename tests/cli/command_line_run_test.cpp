@@ -297,7 +297,7 @@ Ran InterruptedAt(Gate& gate, const std::vector<std::string>& args, CommandLineC
   return ran;
 }
 
-TEST_F(RunTest, CtrlCStopsASearchAndListsWhatItFound) {
+TEST_F(RunTest, CtrlCStopsASearch) {
   for (const char* mode : {"--list", "--trash"}) {
     SCOPED_TRACE(mode);
     Gate gate;
@@ -310,7 +310,8 @@ TEST_F(RunTest, CtrlCStopsASearchAndListsWhatItFound) {
     const Ran ran = InterruptedAt(gate, {mode, "--masks", "*", Work()}, context);
     EXPECT_EQ(ran.status, 130);
     EXPECT_TRUE(ran.err.starts_with("quillfen: 搜尋已停止")) << ran.err;
-    // The trash run stops before its pass: every file is still there.
+    // The trash run stops before its pass: every file is still there, and none is listed as gone.
+    if (mode == std::string("--trash")) EXPECT_EQ(ran.out, "");
     EXPECT_TRUE(Exists(At("a.o")) && Exists(At("b.o")) && Exists(At("sub/c.o")) && Exists(At("keep.txt")));
   }
 }
