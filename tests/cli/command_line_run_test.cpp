@@ -311,7 +311,9 @@ TEST_F(RunTest, CtrlCStopsASearch) {
     EXPECT_EQ(ran.status, 130);
     EXPECT_TRUE(ran.err.starts_with("quillfen: 搜尋已停止")) << ran.err;
     // The trash run stops before its pass: every file is still there, and none is listed as gone.
-    if (mode == std::string("--trash")) EXPECT_EQ(ran.out, "");
+    if (mode == std::string("--trash")) {
+      EXPECT_EQ(ran.out, "");
+    }
     EXPECT_TRUE(Exists(At("a.o")) && Exists(At("b.o")) && Exists(At("sub/c.o")) && Exists(At("keep.txt")));
   }
 }
