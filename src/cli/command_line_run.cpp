@@ -155,6 +155,8 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
       Say(context.err, "搜尋已停止");
       return StoppedStatus(stop);
     }
+    // Stopped after the search, while its rows were written: said by the status alone.
+    if (stop.stop.load()) return StoppedStatus(stop);
     return list.empty() ? kExitNothingFound : kExitFound;
   }
   if (outcome.stopped) {
