@@ -172,8 +172,10 @@ class CommandLineTest : public QObject {
     QFETCH(int, signal);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
+    // The program and the window's program it starts from beside itself.
     const QString copy = folder.filePath("quillfen");
     QVERIFY(QFile::copy(QStringLiteral(QUILLFEN_PROGRAM), copy));
+    QVERIFY(QFile::copy(QStringLiteral(QUILLFEN_WINDOW), folder.filePath("quillfen-window")));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("HOME", folder.path());

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/row_order.h"
+
+namespace quillfen {
+
+// What the program does without its window.
+enum class CommandLineMode { kList, kTrash, kDelete };
+
+// How rows reach standard output: a line each (the bytes, a tab, the path),
+// the path alone ended by a NUL, or a JSON object a line.
+enum class OutputForm { kLines, kNul, kJson };
+
+struct CommandLineOptions {
+  CommandLineMode mode = CommandLineMode::kList;
+  std::string folder;                // absolute, ending with '/'
+  std::optional<std::string> masks;  // in the custom field's syntax; none: the saved choices
+  bool subfolders = true;
+  int sortColumn = kNameColumn;
+  bool descending = false;
+  OutputForm form = OutputForm::kLines;
+  bool total = false;
+  bool dryRun = false;
+  bool yes = false;
+  bool quiet = false;
+};
+
+// The options, or what is wrong with the arguments.
+struct ParsedCommandLine {
+  std::optional<CommandLineOptions> options;
+  std::string error;  // when there are no options: in English, or the window's refusal
+};
+
+// Whether the arguments (after the program's name) ask for a run without the
+// window: one of the modes, or an option only they take, before any "--".
+bool NamesCommandLineMode(std::span<const std::string> arguments);
+
+// The rule of `quillfen --list | --trash | --delete [OPTIONS] FOLDER`, given
+// the arguments after the program's name and the absolute working folder
+// that a relative FOLDER is taken from (as the window takes its own).
+// Exactly one mode and one folder; "--masks LIST" or "--masks=LIST" (the
+// last one given counts), "--sort path|size" likewise; "-0" and "--json"
+// exclude each other, "-0" and "--total" too (nothing but paths goes out);
+// "--dry-run" and "--yes" belong to the two removals. "--" makes the next
+// argument the folder even if it starts with '-'.
+ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::string_view workingFolder);
+
+// The part of --help that tells of these modes.
+std::string CommandLineHelpText();
+
+}  // namespace quillfen

@@ -1,0 +1,137 @@
+#include "cli/command_line_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/search_refusals.h"
+
+namespace quillfen {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLineOptions, NamesTheModesAndTheirOptionsBeforeDashes) {
+  EXPECT_TRUE(NamesCommandLineMode(Args{"--list", "."}));
+  EXPECT_TRUE(NamesCommandLineMode(Args{".", "--delete"}));
+  EXPECT_TRUE(NamesCommandLineMode(Args{"--masks=*.o", "."}));  // then refused: no mode
+  EXPECT_TRUE(NamesCommandLineMode(Args{"-0"}));
+  EXPECT_FALSE(NamesCommandLineMode(Args{"."}));
+  EXPECT_FALSE(NamesCommandLineMode(Args{"--", "--list"}));  // a folder named so
+  EXPECT_FALSE(NamesCommandLineMode(Args{"-platform", "offscreen", "/a"}));
+  EXPECT_FALSE(NamesCommandLineMode(Args{"--listing"}));
+}
+
+struct Accepted {
+  const char* name;
+  Args args;
+  CommandLineOptions want;
+};
+
+CommandLineOptions With(CommandLineMode mode, std::string folder, void (*change)(CommandLineOptions&) = nullptr) {
+  CommandLineOptions options;
+  options.mode = mode;
+  options.folder = std::move(folder);
+  if (change) change(options);
+  return options;
+}
+
+void ExpectSame(const CommandLineOptions& got, const CommandLineOptions& want) {
+  EXPECT_EQ(got.mode, want.mode);
+  EXPECT_EQ(got.folder, want.folder);
+  EXPECT_EQ(got.masks, want.masks);
+  EXPECT_EQ(got.subfolders, want.subfolders);
+  EXPECT_EQ(got.sortColumn, want.sortColumn);
+  EXPECT_EQ(got.descending, want.descending);
+  EXPECT_EQ(got.form, want.form);
+  EXPECT_EQ(got.total, want.total);
+  EXPECT_EQ(got.dryRun, want.dryRun);
+  EXPECT_EQ(got.yes, want.yes);
+  EXPECT_EQ(got.quiet, want.quiet);
+}
+
+TEST(CommandLineOptions, AcceptsEachModeAndOption) {
+  using M = CommandLineMode;
+  const std::vector<Accepted> table = {
+      {"list, relative folder", {"--list", "src"}, With(M::kList, "/work/here/src/")},
+      {"trash, dot", {".", "--trash"}, With(M::kTrash, "/work/here/")},
+      {"delete, absolute", {"--delete", "//data/./x"}, With(M::kDelete, "/data/x/")},
+      {"file URL", {"--list", "file:///data/caf%E9"}, With(M::kList, "/data/caf\xe9/")},
+      {"the same mode twice", {"--list", "--list", "/a"}, With(M::kList, "/a/")},
+      {"masks, separate",
+       {"--list", "--masks", "*.o;__pycache__/", "/a"},
+       With(M::kList, "/a/", [](CommandLineOptions& o) { o.masks = "*.o;__pycache__/"; })},
+      {"masks, joined, the last counts",
+       {"--list", "--masks=*.a", "--masks=-x*", "/a"},
+       With(M::kList, "/a/", [](CommandLineOptions& o) { o.masks = "-x*"; })},
+      {"no subdirs, size, desc",
+       {"--list", "--no-subdirs", "--sort", "size", "--desc", "/a"},
+       With(M::kList, "/a/",
+            [](CommandLineOptions& o) {
+              o.subfolders = false;
+              o.sortColumn = kSizeColumn;
+              o.descending = true;
+            })},
+      {"sort by path", {"--list", "--sort=path", "/a"}, With(M::kList, "/a/")},
+      {"-0", {"--list", "-0", "/a"}, With(M::kList, "/a/", [](CommandLineOptions& o) { o.form = OutputForm::kNul; })},
+      {"--null", {"--list", "--null", "/a"}, With(M::kList, "/a/", [](CommandLineOptions& o) {
+         o.form = OutputForm::kNul;
+       })},
+      {"json with total, quiet",
+       {"--json", "--total", "--quiet", "--list", "/a"},
+       With(M::kList, "/a/",
+            [](CommandLineOptions& o) {
+              o.form = OutputForm::kJson;
+              o.total = true;
+              o.quiet = true;
+            })},
+      {"trash, dry run", {"--trash", "--dry-run", "/a"}, With(M::kTrash, "/a/", [](CommandLineOptions& o) {
+         o.dryRun = true;
+       })},
+      {"delete, yes", {"--delete", "--yes", "/a"}, With(M::kDelete, "/a/", [](CommandLineOptions& o) {
+         o.yes = true;
+       })},
+      {"a folder after --", {"--list", "--", "-odd"}, With(M::kList, "/work/here/-odd/")},
+      {"a folder named -", {"--list", "-"}, With(M::kList, "/work/here/-/")},
+  };
+  for (const Accepted& row : table) {
+    SCOPED_TRACE(row.name);
+    const ParsedCommandLine parsed = ParseCommandLine(row.args, "/work/here");
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    ExpectSame(*parsed.options, row.want);
+  }
+}
+
+TEST(CommandLineOptions, RefusesWhatCannotRun) {
+  const std::vector<std::pair<Args, std::string>> table = {
+      {{"--masks", "*.o", "/a"}, "--list, --trash or --delete must be given"},
+      {{"--list", "--trash", "/a"}, "--list and --trash cannot be used together"},
+      {{"--delete", "--list", "/a"}, "--delete and --list cannot be used together"},
+      {{"--list"}, std::string(kNoFolderMessage)},
+      {{"--list", ""}, std::string(kNoFolderMessage)},
+      {{"--list", "/a", "/b"}, "only one folder can be given"},
+      {{"--list", "--", "/a", "--json"}, "only one folder can be given"},
+      {{"--list", "file://server/share"}, "not a local folder: 'file://server/share'"},
+      {{"--list", "--bogus", "/a"}, "unknown option '--bogus'"},
+      {{"--list", "-x", "/a"}, "unknown option '-x'"},
+      {{"--list", "--desc=yes", "/a"}, "unknown option '--desc=yes'"},
+      {{"--list", "/a", "--masks"}, "option '--masks' needs a value"},
+      {{"--trash", "--masks", "", "/a"}, "--masks needs at least one mask ('*.*' for every file)"},
+      {{"--delete", "--masks= ; ;", "/a"}, "--masks needs at least one mask ('*.*' for every file)"},
+      {{"--list", "--sort", "name", "/a"}, "--sort takes 'path' or 'size', not 'name'"},
+      {{"--list", "-0", "--json", "/a"}, "-0 and --json cannot be used together"},
+      {{"--list", "-0", "--total", "/a"}, "-0 and --total cannot be used together: -0 writes nothing but paths"},
+      {{"--list", "--dry-run", "/a"}, "--dry-run belongs to --trash and --delete"},
+      {{"--list", "--yes", "/a"}, "--yes belongs to --trash and --delete"},
+  };
+  for (const auto& [args, error] : table) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const ParsedCommandLine parsed = ParseCommandLine(args, "/work/here");
+    EXPECT_FALSE(parsed.options);
+    EXPECT_EQ(parsed.error, error);
+  }
+}
+
+}  // namespace
+}  // namespace quillfen

@@ -1,0 +1,371 @@
+#include "cli/command_line_run.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/search_refusals.h"
+#include "core/walk_visitors.h"
+#include "gate.h"
+#include "scoped_variable.h"
+#include "temp_tree.h"
+
+namespace quillfen {
+namespace {
+
+using testing::Exists;
+using testing::Gate;
+using testing::TempTree;
+
+// A file in memory that a run writes to as it would to stdout or stderr.
+class Capture {
+ public:
+  Capture() : fd_(::memfd_create("capture", MFD_CLOEXEC)) {}
+  ~Capture() { ::close(fd_); }
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+  int fd() const { return fd_; }
+  std::string Text() const {
+    std::string text;
+    char block[4096];
+    for (off_t at = 0;;) {
+      const ssize_t got = ::pread(fd_, block, sizeof block, at);
+      if (got <= 0) return text;
+      text.append(block, static_cast<std::size_t>(got));
+      at += got;
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+struct Ran {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+CommandLineOptions Options(const std::vector<std::string>& args) {
+  const ParsedCommandLine parsed = ParseCommandLine(args, "/");
+  if (!parsed.options) ADD_FAILURE() << parsed.error;
+  return parsed.options.value_or(CommandLineOptions{});
+}
+
+Ran RunArgs(const std::vector<std::string>& args, CommandLineContext context = {}) {
+  Capture out, err;
+  context.out = out.fd();
+  context.err = err.fd();
+  context.walk.threads = 2;
+  const int status = RunCommandLine(Options(args), context);
+  return {status, out.Text(), err.Text()};
+}
+
+// Answers the terminal's question with `answer` through a pipe.
+class Answering {
+ public:
+  explicit Answering(const std::string& answer) {
+    if (::pipe(fds_) != 0) std::abort();
+    if (::write(fds_[1], answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) std::abort();
+    ::close(fds_[1]);
+  }
+  ~Answering() { ::close(fds_[0]); }
+  int fd() const { return fds_[0]; }
+
+ private:
+  int fds_[2];
+};
+
+// Three files that a mask of "*.o" finds, and one it leaves.
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.File("work/a.o", 1);
+    tree_.File("work/b.o", 2);
+    tree_.File("work/sub/c.o", 4);
+    tree_.File("work/keep.txt", 8);
+  }
+
+  std::string Work() const { return tree_.Path("work"); }
+  std::string At(const std::string& name) const { return tree_.Path("work/" + name); }
+
+  TempTree tree_;
+  // Whatever goes to the trash goes to one of the test's own.
+  testing::ScopedVariable home_{"HOME", tree_.Path("home")};
+  testing::ScopedVariable data_{"XDG_DATA_HOME", tree_.Path("data")};
+};
+
+TEST(CommandLineRun, WritesEveryFormByteForByte) {
+  TempTree tree;
+  const std::string odd = "caf\xe9.o";
+  const std::string newline = "new\nline.o";
+  tree.File(odd, 3);
+  tree.File(newline, 0);
+  tree.File("sub/z.o", 5);
+  tree.File("skip.c", 7);
+  const std::string& r = tree.root();
+  const std::vector<std::string> list = {"--list", "--masks", "*.o", r};
+  auto with = [&](std::initializer_list<std::string> more) {
+    std::vector<std::string> args = list;
+    args.insert(args.begin() + 1, more);
+    return args;
+  };
+
+  Ran ran = RunArgs(with({"--total"}));
+  EXPECT_EQ(ran.status, kExitFound);
+  EXPECT_EQ(ran.out, "3\t" + r + odd + "\n0\t" + r + newline + "\n5\t" + r + "sub/z.o\n8\ttotal: 3 files, 0 folders\n");
+  EXPECT_EQ(ran.err, "");
+
+  ran = RunArgs(with({"-0"}));
+  EXPECT_EQ(ran.out, r + odd + '\0' + r + newline + '\0' + r + "sub/z.o" + '\0');
+
+  ran = RunArgs(with({"--json", "--total"}));
+  EXPECT_EQ(ran.out, "{\"path\":\"" + r + "caf\\udce9.o\",\"bytes\":3}\n" +  //
+                         "{\"path\":\"" + r + "new\\nline.o\",\"bytes\":0}\n" +  //
+                         "{\"path\":\"" + r + "sub/z.o\",\"bytes\":5}\n" +       //
+                         "{\"files\":3,\"folders\":0,\"bytes\":8}\n");
+
+  // The window's other orders, and its subfolder option.
+  ran = RunArgs(with({"--sort", "size", "--desc"}));
+  EXPECT_EQ(ran.out, "5\t" + r + "sub/z.o\n3\t" + r + odd + "\n0\t" + r + newline + "\n");
+  ran = RunArgs(with({"--desc"}));
+  EXPECT_EQ(ran.out, "5\t" + r + "sub/z.o\n0\t" + r + newline + "\n3\t" + r + odd + "\n");
+  ran = RunArgs(with({"--no-subdirs", "-0"}));
+  EXPECT_EQ(ran.out, r + odd + '\0' + r + newline + '\0');
+}
+
+TEST(CommandLineRun, JsonKeepsEveryByte) {
+  // Control characters, quotes and backslashes escaped; UTF-8 as it is; a
+  // cut sequence and a lone continuation byte as surrogates.
+  TempTree tree;
+  tree.File("q\"b\\\x01\xe4\xb8\xad\xe4\xb8.o", 0);
+  tree.File("\x80x.o", 0);
+  const std::string& r = tree.root();
+  const Ran ran = RunArgs({"--list", "--json", "--masks", "*.o", r});
+  EXPECT_EQ(ran.out, "{\"path\":\"" + r + "q\\\"b\\\\\\u0001\xe4\xb8\xad\\udce4\\udcb8.o\",\"bytes\":0}\n" +
+                         "{\"path\":\"" + r + "\\udc80x.o\",\"bytes\":0}\n");
+}
+
+TEST_F(RunTest, ExitStatusSaysWhatWasFound) {
+  struct Row {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // what stderr starts with
+  };
+  const std::vector<Row> table = {
+      {{"--list", "--masks", "*.o", Work()}, kExitFound, ""},
+      {{"--list", "--masks", "*.zip", Work()}, kExitNothingFound, ""},
+      {{"--trash", "--masks", "*.zip", Work()}, kExitNothingFound, ""},
+      {{"--list", "--masks", "*.o", At("missing")}, kExitUsage, "quillfen: 無法讀取資料夾「" + At("missing") + "/」"},
+      {{"--list", "--masks", "*.o", At("keep.txt")}, kExitUsage, "quillfen: 無法讀取資料夾「" + At("keep.txt") + "/」"},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.args.back() + " " + row.args[2]);
+    const Ran ran = RunArgs(row.args);
+    EXPECT_EQ(ran.status, row.status);
+    EXPECT_TRUE(ran.err.starts_with(row.err)) << ran.err;
+    EXPECT_EQ(ran.err.empty(), row.err.empty()) << ran.err;
+  }
+  EXPECT_TRUE(Exists(At("a.o")));  // the trash run found nothing to move
+}
+
+TEST_F(RunTest, WithoutMasksTheSavedChoicesCount) {
+  tree_.File("work/old.bak");
+  tree_.File("work/desk.dsk");
+  CommandLineContext context;
+  UserChoices saved;  // first-run ticks: *.bak yes, *.dsk no
+  context.savedChoices = [&] { return saved; };
+  Ran ran = RunArgs({"--list", "-0", Work()}, context);
+  EXPECT_EQ(ran.status, kExitFound);
+  EXPECT_EQ(ran.out, At("old.bak") + '\0');
+
+  // The custom field as well as the ticks, custom items first.
+  saved.custom = true;
+  saved.customType = "*.txt";
+  ran = RunArgs({"--list", "-0", Work()}, context);
+  EXPECT_EQ(ran.out, At("keep.txt") + '\0' + At("old.bak") + '\0');
+
+  // Nothing chosen at all: the window's refusal.
+  saved = {};
+  saved.masks.fill(false);
+  ran = RunArgs({"--list", Work()}, context);
+  EXPECT_EQ(ran.status, kExitUsage);
+  EXPECT_EQ(ran.err, "quillfen: " + std::string(kNoTypeMessage) + "\n");
+}
+
+TEST_F(RunTest, DeleteWithoutATerminalNeedsYes) {
+  Ran ran = RunArgs({"--delete", "--masks", "*.o", Work()});
+  EXPECT_EQ(ran.status, kExitUsage);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_NE(ran.err.find("--yes"), std::string::npos);
+  EXPECT_TRUE(Exists(At("a.o")) && Exists(At("b.o")) && Exists(At("sub/c.o")));
+
+  ran = RunArgs({"--delete", "--yes", "--quiet", "--masks", "*.o", Work()});
+  EXPECT_EQ(ran.status, kExitFound);
+  EXPECT_EQ(ran.out, "1\t" + At("a.o") + "\n2\t" + At("b.o") + "\n4\t" + At("sub/c.o") + "\n");
+  EXPECT_EQ(ran.err, "");
+  EXPECT_FALSE(Exists(At("a.o")) || Exists(At("b.o")) || Exists(At("sub/c.o")));
+  EXPECT_TRUE(Exists(At("keep.txt")));
+}
+
+TEST_F(RunTest, DeleteAsksOnATerminal) {
+  const std::string question = "確定要永久刪除 3 個檔案（7 B）嗎？ [y/N] ";
+  for (const char* no : {"n\n", "\n", "", "yess\n"}) {
+    CommandLineContext context;
+    context.inTerminal = true;
+    Answering answer(no);
+    context.in = answer.fd();
+    const Ran ran = RunArgs({"--delete", "--masks", "*.o", Work()}, context);
+    EXPECT_EQ(ran.status, kExitNothingFound);
+    EXPECT_TRUE(ran.err.starts_with(question)) << ran.err;
+    EXPECT_EQ(ran.out, "");
+    EXPECT_TRUE(Exists(At("a.o")) && Exists(At("b.o")) && Exists(At("sub/c.o")));
+  }
+  CommandLineContext context;
+  context.inTerminal = true;
+  Answering answer(" Yes \n");
+  context.in = answer.fd();
+  const Ran ran = RunArgs({"--delete", "--masks", "*.o", Work()}, context);
+  EXPECT_EQ(ran.status, kExitFound);
+  EXPECT_EQ(ran.err, question + "已永久刪除 3 個檔案（7 B）\n");
+  EXPECT_FALSE(Exists(At("a.o")) || Exists(At("b.o")) || Exists(At("sub/c.o")));
+}
+
+TEST_F(RunTest, DryRunTouchesNothing) {
+  for (const char* mode : {"--trash", "--delete"}) {
+    const Ran ran = RunArgs({mode, "--dry-run", "--total", "--masks", "*.o", Work()});
+    EXPECT_EQ(ran.status, kExitFound);
+    EXPECT_EQ(ran.out, "1\t" + At("a.o") + "\n2\t" + At("b.o") + "\n4\t" + At("sub/c.o") +
+                           "\n7\ttotal: 3 files, 0 folders\n");
+    EXPECT_EQ(ran.err, "");
+    EXPECT_TRUE(Exists(At("a.o")) && Exists(At("b.o")) && Exists(At("sub/c.o")));
+  }
+}
+
+TEST_F(RunTest, TrashMovesEveryRowToTheUsersTrash) {
+  const Ran ran = RunArgs({"--trash", "-0", "--masks", "*.o", Work()});
+  EXPECT_EQ(ran.status, kExitFound);
+  EXPECT_EQ(ran.out, At("a.o") + '\0' + At("b.o") + '\0' + At("sub/c.o") + '\0');
+  EXPECT_EQ(ran.err, "已將 3 個檔案（7 B）丟到資源回收筒\n");
+  EXPECT_FALSE(Exists(At("a.o")) || Exists(At("b.o")) || Exists(At("sub/c.o")));
+  EXPECT_TRUE(Exists(tree_.Path("data/Trash/files/a.o")));
+  EXPECT_TRUE(Exists(tree_.Path("data/Trash/info/c.o.trashinfo")));
+}
+
+TEST_F(RunTest, ASwappedFileStopsThePassWithThree) {
+  const std::string b = At("b.o");
+  CommandLineContext context;
+  // After the search, before b.o's turn, another file takes its name.
+  context.wrapRemoval = [&](RemoveFunction remove) -> RemoveFunction {
+    return [&b, remove](const RemovalItem& item, bool recycle) {
+      if (item.path == b) {
+        testing::WriteBytes(b + ".new", "xx");
+        if (::rename((b + ".new").c_str(), b.c_str()) != 0) std::abort();
+      }
+      return remove(item, recycle);
+    };
+  };
+  const Ran ran = RunArgs({"--delete", "--yes", "--masks", "*.o", Work()}, context);
+  EXPECT_EQ(ran.status, kExitRemovalFailed);
+  EXPECT_EQ(ran.out, "1\t" + At("a.o") + "\n");  // what went
+  EXPECT_NE(ran.err.find("已永久刪除 1 個檔案（1 B）\nquillfen: "), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find(b), std::string::npos) << ran.err;
+  EXPECT_FALSE(Exists(At("a.o")));
+  EXPECT_EQ(testing::ReadBytes(b), "xx");  // the newcomer stays, and so does the rest
+  EXPECT_TRUE(Exists(At("sub/c.o")));
+}
+
+// Runs `args` on a thread of its own while the test sends Ctrl+C at `gate`:
+// once the run waits there, the signal goes to the process, and the gate
+// opens once the handler has raised the flag.
+Ran InterruptedAt(Gate& gate, const std::vector<std::string>& args, CommandLineContext context) {
+  StopSignals signals;
+  context.stop = &signals.request();
+  Ran ran{};
+  std::thread run([&] { ran = RunArgs(args, context); });
+  while (gate.Waiting() == 0) std::this_thread::yield();
+  EXPECT_EQ(::kill(::getpid(), SIGINT), 0);
+  while (!signals.request().stop.load()) std::this_thread::yield();
+  gate.Open();
+  run.join();
+  return ran;
+}
+
+TEST_F(RunTest, CtrlCStopsASearch) {
+  for (const char* mode : {"--list", "--trash"}) {
+    SCOPED_TRACE(mode);
+    Gate gate;
+    std::atomic<bool> first{true};
+    testing::WrappedVisitors wrapped([&](const WalkFolder&, const DirEntry&) {
+      if (first.exchange(false)) gate.Wait();
+    });
+    CommandLineContext context;
+    context.wrapWalk = wrapped.Wrapper();
+    const Ran ran = InterruptedAt(gate, {mode, "--masks", "*", Work()}, context);
+    EXPECT_EQ(ran.status, 130);
+    EXPECT_TRUE(ran.err.starts_with("quillfen: 搜尋已停止")) << ran.err;
+    // The trash run stops before its pass: every file is still there, and none is listed as gone.
+    if (mode == std::string("--trash")) {
+      EXPECT_EQ(ran.out, "");
+    }
+    EXPECT_TRUE(Exists(At("a.o")) && Exists(At("b.o")) && Exists(At("sub/c.o")) && Exists(At("keep.txt")));
+  }
+}
+
+TEST_F(RunTest, CtrlCStopsAPassAfterTheCurrentFile) {
+  Gate gate;
+  CommandLineContext context;
+  context.wrapRemoval = [&](RemoveFunction remove) -> RemoveFunction {
+    return [&gate, remove](const RemovalItem& item, bool recycle) {
+      if (item.row == 0) gate.Wait();
+      return remove(item, recycle);
+    };
+  };
+  const Ran ran = InterruptedAt(gate, {"--delete", "--yes", "--masks", "*.o", Work()}, context);
+  EXPECT_EQ(ran.status, 130);
+  EXPECT_EQ(ran.out, "1\t" + At("a.o") + "\n");
+  EXPECT_EQ(ran.err, "已永久刪除 1 個檔案（1 B）（已停止）\n");
+  EXPECT_FALSE(Exists(At("a.o")));
+  EXPECT_TRUE(Exists(At("b.o")) && Exists(At("sub/c.o")));
+}
+
+TEST_F(RunTest, CtrlCAnswersTheQuestionNo) {
+  // The question waits on a pipe that never answers; the signal ends the wait.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  StopSignals signals;
+  CommandLineContext context;
+  context.stop = &signals.request();
+  context.inTerminal = true;
+  context.in = fds[0];
+  Capture err;
+  std::thread run([&] {
+    Capture out;
+    context.out = out.fd();
+    context.err = err.fd();
+    EXPECT_EQ(RunCommandLine(Options({"--delete", "--masks", "*.o", Work()}), context), 130);
+  });
+  // The question written is the gate: the run waits for its answer. The
+  // signal must reach the thread that waits, as it does in the program,
+  // where no other thread is left by then: this one holds it off.
+  while (err.Text().find("[y/N]") == std::string::npos) std::this_thread::yield();
+  sigset_t interrupt, before;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &interrupt, &before), 0);
+  EXPECT_EQ(::kill(::getpid(), SIGINT), 0);
+  run.join();
+  ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, &before, nullptr), 0);
+  ::close(fds[0]);
+  ::close(fds[1]);
+  EXPECT_TRUE(Exists(At("a.o")) && Exists(At("b.o")) && Exists(At("sub/c.o")));
+}
+
+}  // namespace
+}  // namespace quillfen

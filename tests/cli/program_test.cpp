@@ -1,0 +1,168 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/search_refusals.h"
+#include "temp_tree.h"
+
+extern char** environ;
+
+namespace quillfen {
+namespace {
+
+using testing::Exists;
+using testing::TempTree;
+
+struct Exited {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char block[4096];
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(fd, block, sizeof block, at);
+    if (got <= 0) return text;
+    text.append(block, static_cast<std::size_t>(got));
+    at += got;
+  }
+}
+
+// Runs `program` with `args`, no display of any kind, HOME and the XDG
+// folders in `home`, and standard input from /dev/null. Its standard output
+// goes to `out` when given, else it is captured.
+Exited RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& home,
+                  int out = -1) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view e = *entry;
+    if (e.starts_with("DISPLAY=") || e.starts_with("WAYLAND_DISPLAY=") || e.starts_with("QT_QPA_PLATFORM=") ||
+        e.starts_with("HOME=") || e.starts_with("XDG_")) {
+      continue;
+    }
+    environment.emplace_back(e);
+  }
+  environment.push_back("HOME=" + home);
+  environment.push_back("XDG_DATA_HOME=" + home + "/data");
+  environment.push_back("XDG_CONFIG_HOME=" + home + "/config");
+  std::vector<char*> envp, argv{const_cast<char*>(program.c_str())};
+  for (std::string& e : environment) envp.push_back(e.data());
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  envp.push_back(nullptr);
+  argv.push_back(nullptr);
+
+  const int captured = ::memfd_create("out", MFD_CLOEXEC);
+  const int err = ::memfd_create("err", MFD_CLOEXEC);
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(in, 0);
+    ::dup2(out >= 0 ? out : captured, 1);
+    ::dup2(err, 2);
+    ::execve(program.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  Exited exited;
+  int status = 0;
+  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) exited.status = WEXITSTATUS(status);
+  exited.out = ReadAll(captured);
+  exited.err = ReadAll(err);
+  ::close(captured);
+  ::close(err);
+  ::close(in);
+  return exited;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.File("work/a.o", 1);
+    tree_.File("work/sub/b.o", 2);
+    tree_.File("work/keep.txt", 4);
+    tree_.Folder("home");
+  }
+  Exited RunArgs(const std::vector<std::string>& args, int out = -1) {
+    return RunProgram(QUILLFEN_PROGRAM, args, tree_.Path("home"), out);
+  }
+  std::string At(const std::string& name) const { return tree_.Path("work/" + name); }
+
+  TempTree tree_;
+};
+
+TEST_F(ProgramTest, ExitStatusesWithoutADisplay) {
+  const std::string work = tree_.Path("work");
+  const std::string tryHelp = "Try 'quillfen --help' for more information.\n";
+  struct Row {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Row> table = {
+      {{"--list", "--masks", "*.o", work}, 0, "1\t" + At("a.o") + "\n2\t" + At("sub/b.o") + "\n", ""},
+      {{"--list", "--masks", "*.zip", work}, 1, "", ""},
+      {{"--list", "--masks", "*.o", At("gone")},
+       2,
+       "",
+       "quillfen: 無法讀取資料夾「" + At("gone") + "/」：資料夾已不存在\n"},
+      {{"--list"}, 2, "", "quillfen: " + std::string(kNoFolderMessage) + "\n" + tryHelp},
+      {{"--list", "--bogus", work}, 2, "", "quillfen: unknown option '--bogus'\n" + tryHelp},
+      {{"--masks", "*.o", work}, 2, "", "quillfen: --list, --trash or --delete must be given\n" + tryHelp},
+      {{"--delete", "--masks", "*.o", work},
+       2,
+       "",
+       "quillfen: 永久刪除前須在終端機上確認；不經確認請加上 --yes\n"},
+      {{"--trash", "--dry-run", "-0", "--masks", "*.o", work}, 0, At("a.o") + '\0' + At("sub/b.o") + '\0', ""},
+      {{"--delete", "--yes", "--json", "--masks", "*.o", work},
+       0,
+       "{\"path\":\"" + At("a.o") + "\",\"bytes\":1}\n{\"path\":\"" + At("sub/b.o") + "\",\"bytes\":2}\n",
+       "已永久刪除 2 個檔案（3 B）\n"},
+      {{"--delete", "--yes", "--masks", "*.o", work}, 1, "", ""},  // nothing left to find
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(::testing::PrintToString(row.args));
+    const Exited exited = RunArgs(row.args);
+    EXPECT_EQ(exited.status, row.status);
+    EXPECT_EQ(exited.out, row.out);
+    EXPECT_EQ(exited.err, row.err);
+    // Only the run that says so removes anything.
+    EXPECT_EQ(Exists(At("a.o")), row.args[1] != "--yes" && &row < &table[8]);
+  }
+  EXPECT_TRUE(Exists(At("keep.txt")));
+}
+
+TEST_F(ProgramTest, AReaderThatGoesAwayEndsTheListQuietly) {
+  for (int i = 0; i < 2000; ++i) tree_.File("work/many/" + std::to_string(i) + ".o");
+  int pipe[2];
+  ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+  ::close(pipe[0]);
+  const Exited exited = RunArgs({"--list", "--masks", "*.o", tree_.Path("work")}, pipe[1]);
+  ::close(pipe[1]);
+  EXPECT_EQ(exited.status, 0);
+  EXPECT_EQ(exited.err, "");
+}
+
+TEST_F(ProgramTest, WithoutMasksReadsTheWindowsSettingsAndNeverWritesThem) {
+  // A portable copy reads Setting.ini beside itself.
+  tree_.Folder("bin");
+  const std::string program = tree_.Path("bin/quillfen");
+  std::filesystem::copy_file(QUILLFEN_PROGRAM, program);
+  const std::string settings = "[SearchType]\r\nCustom=1\r\nCustomType=*.txt\r\n*.obj=0\r\n";
+  testing::WriteBytes(tree_.Path("bin/Setting.ini"), settings);
+  const Exited exited = RunProgram(program, {"--list", "-0", tree_.Path("work")}, tree_.Path("home"));
+  EXPECT_EQ(exited.status, 0);
+  EXPECT_EQ(exited.out, At("keep.txt") + '\0');
+  EXPECT_EQ(testing::ReadBytes(tree_.Path("bin/Setting.ini")), settings);
+  EXPECT_FALSE(Exists(tree_.Path("home/config")));
+}
+
+}  // namespace
+}  // namespace quillfen
