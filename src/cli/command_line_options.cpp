@@ -10,7 +10,7 @@
 namespace quillfen {
 namespace {
 
-constexpr std::array<std::string_view, 3> kModes = {"--list", "--trash", "--delete"};
+constexpr std::array<std::string_view, 4> kModes = {"--list", "--trash", "--delete", "--undo"};
 
 // The options that take no value, and those that take one (also as
 // "--option=VALUE").
@@ -71,6 +71,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
       mode = argument;
       options.mode = argument == "--list"    ? CommandLineMode::kList
                      : argument == "--trash" ? CommandLineMode::kTrash
+                     : argument == "--undo"  ? CommandLineMode::kUndo
                                              : CommandLineMode::kDelete;
       continue;
     }
@@ -116,13 +117,22 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
       return Error("unknown option '" + argument + "'");
     }
   }
-  if (!mode) return Error("--list, --trash or --delete must be given");
+  if (!mode) return Error("--list, --trash, --delete or --undo must be given");
   if (nul && json) return Error("-0 and --json cannot be used together");
   if (nul && options.total) return Error("-0 and --total cannot be used together: -0 writes nothing but paths");
   if (options.mode == CommandLineMode::kList && (options.dryRun || options.yes)) {
     return Error(std::string(options.dryRun ? "--dry-run" : "--yes") + " belongs to --trash and --delete");
   }
   options.form = nul ? OutputForm::kNul : json ? OutputForm::kJson : OutputForm::kLines;
+  if (options.mode == CommandLineMode::kUndo) {
+    // It puts back the last trash pass, wherever that was.
+    if (folder) return Error("--undo takes no folder");
+    if (options.masks || !options.subfolders || options.descending || options.total || options.dryRun ||
+        options.yes || options.sortColumn != kNameColumn) {
+      return Error("--undo takes no option but --quiet, -0 and --json");
+    }
+    return {std::move(options), {}};
+  }
   // The window's own refusal when it has no folder to search.
   if (!folder || folder->empty()) return Error(std::string(kNoFolderMessage));
   FolderArgument named = FolderFromArgument(*folder, workingFolder);
@@ -138,6 +148,8 @@ std::string CommandLineHelpText() {
          "  quillfen --trash  [OPTIONS] FOLDER  search, then move every row to the trash\n"
          "  quillfen --delete [OPTIONS] FOLDER  search, then delete every row for good\n"
          "                                     (asks on a terminal; without one needs --yes)\n"
+         "  quillfen --undo                    put back the files of the last trash pass\n"
+         "                                     (of --trash or of the window's 刪除)\n"
          "\n"
          "  --masks LIST       masks as in the custom field, e.g. '*.o;*.tmp'; without it,\n"
          "                     the masks the window's saved choices tick\n"
@@ -156,11 +168,13 @@ std::string CommandLineHelpText() {
          "清單寫到標準輸出；標準錯誤為終端機時於其上顯示進度。\n"
          "\n"
          "Exit status / 結束代碼:\n"
-         "  0    rows found (and, for a removal, every one removed)\n"
-         "  1    nothing found, or the question answered no\n"
+         "  0    rows found (and, for a removal, every one removed; for --undo, every\n"
+         "       file put back)\n"
+         "  1    nothing found, the question answered no, or nothing to undo\n"
          "  2    a usage error, a folder that cannot be searched, or output that cannot be\n"
          "       written\n"
-         "  3    a removal stopped at a file it could not remove\n"
+         "  3    a removal stopped at a file it could not remove, or an undo left files\n"
+         "       in the trash\n"
          "  130  stopped by Ctrl+C (after the current file; what was removed stays removed);\n"
          "       129 and 143 for SIGHUP and SIGTERM, which stop alike\n"
          "\n"

@@ -10,7 +10,7 @@
 namespace quillfen {
 
 // What the program does without its window.
-enum class CommandLineMode { kList, kTrash, kDelete };
+enum class CommandLineMode { kList, kTrash, kDelete, kUndo };
 
 // How rows reach standard output: a line each (the bytes, a tab, the path),
 // the path alone ended by a NUL, or a JSON object a line.
@@ -47,7 +47,8 @@ bool NamesCommandLineMode(std::span<const std::string> arguments);
 // last one given counts), "--sort path|size" likewise; "-0" and "--json"
 // exclude each other, "-0" and "--total" too (nothing but paths goes out);
 // "--dry-run" and "--yes" belong to the two removals. "--" makes the next
-// argument the folder even if it starts with '-'.
+// argument the folder even if it starts with '-'. "--undo" takes no folder
+// and no option but --quiet and the output forms.
 ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::string_view workingFolder);
 
 // The part of --help that tells of these modes.

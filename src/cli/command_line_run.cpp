@@ -18,8 +18,13 @@
 #include "core/search_refusals.h"
 #include "core/selected_removal.h"
 #include "core/size_text.h"
+#include "core/trash_pass_record.h"
+#include "core/undo_pass.h"
 #include "platform/folder_read_reason.h"
 #include "platform/open_file_limit.h"
+#include "platform/removal_reasons.h"
+#include "platform/removal_recovery.h"
+#include "platform/state_folder.h"
 #include "platform/write_all.h"
 #include "settings/ini_file.h"
 #include "settings/settings_location.h"
@@ -30,9 +35,83 @@ namespace {
 void Say(int fd, const std::string& text) { WriteAll(fd, "quillfen: " + text + "\n"); }
 
 // Where a removal run begins its work: its arguments are accepted and
-// nothing is searched or removed yet, so whatever a removal must settle
-// before it touches a file is settled here. There is nothing to settle yet.
-void BeginRemovalWork() {}
+// nothing is searched or removed yet. A pass that a kill or a crash cut
+// short is finished or undone first, as the window does at its start, and
+// what could not go back is named.
+void BeginRemovalWork(const CommandLineContext& context) {
+  if (context.stateFolder.empty()) return;
+  const RecoveryReport report = RecoverRemovals(context.stateFolder);
+  for (const KeptItem& item : report.kept) {
+    Say(context.err, "上次中斷的刪除無法放回「" + item.listedPath + "」：原名已被占用，它現在位於" +
+                         (item.inTrash ? "資源回收筒中的「" : "「") + item.wherePath + "」");
+  }
+  for (const std::string& folder : report.unreachable) {
+    Say(context.err, "上次在「" + folder + "」的刪除在完成前中斷了，而這個資料夾已不存在或已變更，無法完成");
+  }
+}
+
+// --undo: puts the files of the last trash pass (of the window or of
+// --trash) back, last first, with every check the window's undo makes.
+int RunUndo(const CommandLineOptions& options, const CommandLineContext& context, const StopRequest& stop) {
+  if (context.stateFolder.empty()) {
+    Say(context.err, "沒有可以復原的資源回收筒動作");
+    return kExitNothingFound;
+  }
+  BeginRemovalWork(context);
+  int readError = 0;
+  std::optional<TrashPass> pass = LoadTrashPass(context.stateFolder, readError);
+  if (readError != 0) {
+    Say(context.err, RecordFailureText(context.stateFolder, readError));
+    return kExitUsage;
+  }
+  if (!pass || pass->rows.empty()) {
+    Say(context.err, "沒有可以復原的資源回收筒動作");
+    return kExitNothingFound;
+  }
+  ProgressLine progress(context.err, context.errTerminal && !options.quiet);
+  UndoOutcome outcome;
+  std::vector<std::string> failures;
+  const RestoreFunction restore = ListedFileRestoration(pass->startFolder, pass->startIdentity);
+  RestoreRows(
+      pass->rows,
+      [&](const TrashedRow& row) {
+        RemovalResult result = restore(row);
+        if (result.code != 0) failures.push_back(result.error);
+        return result;
+      },
+      &stop.stop, [&](const RemovalProgress& now) { progress.ShowRemoval(now, true); }, outcome);
+  progress.Clear();
+  // What a stop left in the trash stays on offer; the rest is used up.
+  TrashPass untried;
+  untried.startFolder = pass->startFolder;
+  untried.startIdentity = pass->startIdentity;
+  const std::size_t tried = outcome.restored.size() + outcome.failed;
+  for (std::size_t i = 0; i + tried < pass->rows.size(); ++i) {
+    untried.bytes += pass->rows[i].bytes;
+    untried.rows.push_back(std::move(pass->rows[i]));
+  }
+  if (const int error = SaveTrashPass(context.stateFolder, untried); error != 0) {
+    Say(context.err, RecordFailureText(context.stateFolder, error));
+  }
+  OutputStream out(context.out);
+  std::uint64_t bytes = 0;
+  for (const std::size_t index : outcome.restored) {
+    const TrashedRow& row = pass->rows[index];
+    AppendRow(out.Buffer(), options.form, row.path, row.bytes);
+    bytes += row.bytes;
+    out.WriteIfFull();
+  }
+  out.Flush();
+  for (const std::string& failure : failures) Say(context.err, failure);
+  if (!options.quiet) {
+    std::string text = "已復原 " + std::to_string(outcome.restored.size()) + " 個檔案（" + ShortSizeText(bytes) + "）";
+    if (outcome.failed > 0) text += "，" + std::to_string(outcome.failed) + " 個檔案無法復原";
+    if (outcome.stopped) text += "（已停止）";
+    WriteAll(context.err, text + "\n");
+  }
+  if (outcome.stopped) return StoppedStatus(stop);
+  return outcome.failed > 0 ? kExitRemovalFailed : kExitFound;
+}
 
 // The search the window would run for `options`: its custom field and
 // ticks from --masks, or else from the choices it saved. Nothing when no
@@ -113,6 +192,7 @@ std::string PassSummary(bool recycle, std::size_t files, std::uint64_t bytes, bo
 int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& context) {
   const StopRequest noStop;
   const StopRequest& stop = context.stop != nullptr ? *context.stop : noStop;
+  if (options.mode == CommandLineMode::kUndo) return RunUndo(options, context, stop);
   const bool removal = options.mode != CommandLineMode::kList && !options.dryRun;
   const bool recycle = options.mode == CommandLineMode::kTrash;
 
@@ -127,7 +207,7 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
     Say(context.err, "永久刪除前須在終端機上確認；不經確認請加上 --yes");
     return kExitUsage;
   }
-  if (removal) BeginRemovalWork();
+  if (removal) BeginRemovalWork(context);
 
   ProgressLine progress(context.err, context.errTerminal && !options.quiet);
   const std::atomic<bool> notAbandoned{false};
@@ -181,11 +261,19 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
 
   // Every row, from the top down, through the window's own pass.
   list.SelectAll();
-  RemoveFunction remove = ListedFileRemoval(options.folder, outcome.startIdentity);
-  if (context.wrapRemoval) remove = context.wrapRemoval(std::move(remove));
-  const SelectedRemoval pass = RemoveSelected(
-      list, recycle, remove, &stop.stop, [&](const RemovalProgress& now) { progress.ShowRemoval(now, recycle); });
+  PassRemover remover = ListedFileRemoval(options.folder, outcome.startIdentity, context.stateFolder);
+  if (context.wrapRemoval) remover.remove = context.wrapRemoval(std::move(remover.remove));
+  SelectedRemoval pass = RemoveSelected(
+      list, recycle, remover, &stop.stop, [&](const RemovalProgress& now) { progress.ShowRemoval(now, recycle); });
   progress.Clear();
+  // The pass's record, for --undo or the window's 復原 at its next start.
+  if (recycle && !context.stateFolder.empty() && !pass.trashed.rows.empty()) {
+    pass.trashed.startFolder = options.folder;
+    pass.trashed.startIdentity = outcome.startIdentity;
+    if (const int error = SaveTrashPass(context.stateFolder, pass.trashed); error != 0) {
+      Say(context.err, RecordFailureText(context.stateFolder, error));
+    }
+  }
   const bool written = WriteRows(list, pass.removed, options, context);
   if (!options.quiet) {
     WriteAll(context.err, PassSummary(recycle, pass.removed, pass.removedBytes, pass.outcome.stopped) + "\n");
@@ -217,6 +305,7 @@ int CommandLineMain(std::span<const std::string> arguments) {
   context.errTerminal = ::isatty(2) == 1;
   context.savedChoices = [] { return LoadChoices(IniFile(SettingsFileLocation())); };
   context.stop = &signals.request();
+  context.stateFolder = StateFolder();
   try {
     return RunCommandLine(*parsed.options, context);
   } catch (...) {

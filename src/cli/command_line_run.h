@@ -35,6 +35,9 @@ struct CommandLineContext {
   WalkVisitorWrapper wrapWalk;
   // Stands between the pass and the removal of each file (a test holds a pass there).
   std::function<RemoveFunction(RemoveFunction)> wrapRemoval;
+  // The user's state folder: removal journals, and the record of the last
+  // trash pass, which --undo restores. Without one, a removal keeps neither.
+  std::string stateFolder;
 };
 
 // Runs `options` through the search and the removal pass the window's jobs

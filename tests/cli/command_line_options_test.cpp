@@ -105,7 +105,7 @@ TEST(CommandLineOptions, AcceptsEachModeAndOption) {
 
 TEST(CommandLineOptions, RefusesWhatCannotRun) {
   const std::vector<std::pair<Args, std::string>> table = {
-      {{"--masks", "*.o", "/a"}, "--list, --trash or --delete must be given"},
+      {{"--masks", "*.o", "/a"}, "--list, --trash, --delete or --undo must be given"},
       {{"--list", "--trash", "/a"}, "--list and --trash cannot be used together"},
       {{"--delete", "--list", "/a"}, "--delete and --list cannot be used together"},
       {{"--list"}, std::string(kNoFolderMessage)},
@@ -124,6 +124,9 @@ TEST(CommandLineOptions, RefusesWhatCannotRun) {
       {{"--list", "-0", "--total", "/a"}, "-0 and --total cannot be used together: -0 writes nothing but paths"},
       {{"--list", "--dry-run", "/a"}, "--dry-run belongs to --trash and --delete"},
       {{"--list", "--yes", "/a"}, "--yes belongs to --trash and --delete"},
+      {{"--undo", "/a"}, "--undo takes no folder"},
+      {{"--undo", "--masks", "*.o"}, "--undo takes no option but --quiet, -0 and --json"},
+      {{"--undo", "--trash"}, "--undo and --trash cannot be used together"},
   };
   for (const auto& [args, error] : table) {
     SCOPED_TRACE(::testing::PrintToString(args));

@@ -258,6 +258,25 @@ TEST_F(RunTest, TrashMovesEveryRowToTheUsersTrash) {
   EXPECT_TRUE(Exists(tree_.Path("data/Trash/info/c.o.trashinfo")));
 }
 
+TEST_F(RunTest, UndoPutsTheLastTrashPassBackAndAKillMidPassIsFinishedFirst) {
+  CommandLineContext context;
+  context.stateFolder = tree_.Path("state/quillfen");
+  EXPECT_EQ(RunArgs({"--undo"}, context).status, kExitNothingFound);
+  const FileIdentity a = testing::Identity(At("a.o"));
+  ASSERT_EQ(RunArgs({"--trash", "--quiet", "--masks", "*.o", Work()}, context).status, kExitFound);
+  // A file emptied from the trash meanwhile is named, and the rest come back.
+  std::filesystem::remove(tree_.Path("data/Trash/files/b.o"));
+  const Ran undone = RunArgs({"--undo"}, context);
+  EXPECT_EQ(undone.status, kExitRemovalFailed);
+  EXPECT_EQ(undone.out, "4\t" + At("sub/c.o") + "\n1\t" + At("a.o") + "\n");
+  EXPECT_NE(undone.err.find("無法復原「" + At("b.o") + "」：資源回收筒中已沒有這個檔案"), std::string::npos)
+      << undone.err;
+  EXPECT_NE(undone.err.find("已復原 2 個檔案（5 B），1 個檔案無法復原"), std::string::npos) << undone.err;
+  EXPECT_EQ(testing::Identity(At("a.o")), a);
+  // Used up.
+  EXPECT_EQ(RunArgs({"--undo"}, context).status, kExitNothingFound);
+}
+
 TEST_F(RunTest, ASwappedFileStopsThePassWithThree) {
   const std::string b = At("b.o");
   CommandLineContext context;

@@ -115,7 +115,7 @@ TEST_F(ProgramTest, ExitStatusesWithoutADisplay) {
        "quillfen: 無法讀取資料夾「" + At("gone") + "/」：資料夾已不存在\n"},
       {{"--list"}, 2, "", "quillfen: " + std::string(kNoFolderMessage) + "\n" + tryHelp},
       {{"--list", "--bogus", work}, 2, "", "quillfen: unknown option '--bogus'\n" + tryHelp},
-      {{"--masks", "*.o", work}, 2, "", "quillfen: --list, --trash or --delete must be given\n" + tryHelp},
+      {{"--masks", "*.o", work}, 2, "", "quillfen: --list, --trash, --delete or --undo must be given\n" + tryHelp},
       {{"--delete", "--masks", "*.o", work},
        2,
        "",
