@@ -8,21 +8,25 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <sys/stat.h>
 
 #include "../gate.h"
+#include "../scoped_variable.h"
 #include "../temp_tree.h"
 #include "core/search_refusals.h"
 #include "gated_search.h"
@@ -321,7 +325,9 @@ class Form1Test : public QObject {
     QCOMPARE(list.size(), std::size_t{2});
     QCOMPARE(list.Path(0), folder + "/in\xC0\xAF/y.obj");
     QCOMPARE(list.Path(1), folder + "/x.bak");
-    QCOMPARE(quillfen::PathBytes(form->ListView1->model()->index(1, 0).data().toString()), folder + "/x.bak");
+    // Shown with its stray bytes escaped.
+    QCOMPARE(form->ListView1->model()->index(1, 0).data().toString(), quillfen::ShownPathText(folder + "/x.bak"));
+    QVERIFY(form->ListView1->model()->index(1, 0).data().toString().contains("\\xff\\xfe\\xe9\\x9c-dir/x.bak"));
   }
 
   void aLongPathKeepsItsFileNameInView() {
@@ -521,15 +527,30 @@ class Form1Test : public QObject {
     QVERIFY(!form->btnUndo->isVisible());
 
     form->cbxRecycle->setChecked(true);
+    form->ListView1->selectionModel()->select(form->ListView1->model()->index(2, 0),
+                                              QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     Delete(*form);
     QCOMPARE(questions_.size(), 1);
     QVERIFY(!std::filesystem::exists(files_->Path("a.bak")));
-    QVERIFY(form->lblStatus->text().startsWith(QString::fromUtf8("已將 3 個檔案（5.0 KB）丟到資源回收筒　共 0 個檔案")));
+    QVERIFY(form->lblStatus->text().startsWith(QString::fromUtf8("已將 2 個檔案（5.0 KB）丟到資源回收筒　共 1 個檔案")));
     QVERIFY(form->btnUndo->isVisible());
-    // Nothing selected: nothing to ask about, and the undo offered stays.
-    form->cbxRecycle->setChecked(false);
-    Delete(*form);
-    QCOMPARE(questions_.size(), 1);
+    // Nothing selected: nothing to ask about, no pass, and the undo offered
+    // stays; the status line says why nothing happened, before the totals.
+    for (const bool recycle : {false, true}) {
+      form->cbxRecycle->setChecked(recycle);
+      Delete(*form);
+      QCOMPARE(questions_.size(), 1);
+      QVERIFY(form->btnUndo->isVisible());
+      QVERIFY(form->Jobs().CanUndo());
+      QVERIFY(form->Jobs().lastPass().kind == quillfen::PassSummary::Kind::Trashed);
+      QVERIFY2(form->lblStatus->text().startsWith(
+                   QString::fromUtf8("沒有選取任何檔案　已將 2 個檔案（5.0 KB）丟到資源回收筒　共 1 個檔案")),
+               qPrintable(form->lblStatus->text()));
+    }
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
+    QVERIFY(std::filesystem::exists(files_->Path("a.bak")));
+    QCOMPARE(form->Results().SelectedCount(), std::size_t{2});
     qputenv("XDG_DATA_HOME", oldData);
   }
 
@@ -747,23 +768,221 @@ class Form1Test : public QObject {
     QCOMPARE(form->cbxRecycle->isChecked(), recycle);
 
     // The delete button hands the focus to the list, which still has rows.
-    QTest::mouseClick(form->btnSelectNone, Qt::LeftButton);
+    TempTree data;
+    const quillfen::testing::ScopedVariable share("XDG_DATA_HOME", data.Path("share"));
+    form->ListView1->selectionModel()->select(form->ListView1->model()->index(0, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     form->btnDelete->setFocus();
     QTest::keyClick(form->btnDelete, Qt::Key_Space);
     QTRY_VERIFY(!form->Busy());
+    QCOMPARE(form->Results().size(), std::size_t{2});
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->ListView1));
   }
 
-  void homeAndEndGoToTheFirstAndLastRow() {
+  // After every reset of the list the keys start from the first selected row
+  // (or the first row): Home and End select exactly the first or the last row,
+  // and with Shift add the rows from there.
+  void homeAndEndAfterEveryReset() {
+    TempTree data;
+    const quillfen::testing::ScopedVariable share("XDG_DATA_HOME", data.Path("share"));
+    const auto select = [](TForm1& form, std::initializer_list<int> rows) {
+      for (int row : rows) {
+        form.ListView1->selectionModel()->select(form.ListView1->model()->index(row, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      }
+    };
+    // Each leaves the list just reset; the rows are a.bak, d.obj, e.bak, sub/B.obj, sub/deeper/c.~pas.
+    const std::function<void(TForm1&)> situations[] = {
+        [this](TForm1& form) { Search(form, files_->root()); },
+        [this, select](TForm1& form) {
+          Search(form, files_->root());
+          form.ListView1->setCurrentIndex(form.ListView1->model()->index(3, 0));
+          select(form, {1, 3});
+          Search(form, files_->root());
+        },
+        // A pass that removes d.obj and fails at e.bak: e.bak and sub/B.obj stay selected.
+        [this, select](TForm1& form) {
+          Search(form, files_->root());
+          select(form, {1, 2, 3});
+          form.Jobs().StartRemoval(true, [](const quillfen::RemovalItem& item, bool) {
+            if (std::string_view(item.path).ends_with("e.bak")) return quillfen::RemovalResult{EACCES, "no", nullptr};
+            std::filesystem::remove(std::string(item.path));
+            return quillfen::RemovalResult{};
+          });
+          QTRY_VERIFY_WITH_TIMEOUT(!form.Busy(), 20000);
+        },
+        // A trash pass of a.bak and the last row, undone: both come back selected.
+        [this, select](TForm1& form) {
+          Search(form, files_->root());
+          select(form, {0, 4});
+          Delete(form);
+          QTest::keyClick(form.ListView1, Qt::Key_Z, Qt::ControlModifier);
+          QTRY_VERIFY_WITH_TIMEOUT(!form.Busy(), 20000);
+        },
+    };
+    const char* names[] = {"search", "second search", "pass", "undo"};
+    using Rows = QList<int>;
+    const struct {
+      int situation;
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+      Rows selected;
+      int current;
+    } cases[] = {
+        {0, Qt::Key_End, {}, {4}, 4},           {0, Qt::Key_Home, {}, {0}, 0},
+        {0, Qt::Key_End, Qt::ShiftModifier, {0, 1, 2, 3, 4}, 4},
+        {0, Qt::Key_Home, Qt::ShiftModifier, {0}, 0},
+        {1, Qt::Key_End, {}, {4}, 4},           {1, Qt::Key_Home, {}, {0}, 0},
+        {1, Qt::Key_End, Qt::ShiftModifier, {0, 1, 2, 3, 4}, 4},
+        {1, Qt::Key_Home, Qt::ShiftModifier, {0}, 0},
+        // Four rows left, e.bak (1) and sub/B.obj (2) selected; the keys start at e.bak.
+        {2, Qt::Key_End, {}, {3}, 3},           {2, Qt::Key_Home, {}, {0}, 0},
+        {2, Qt::Key_End, Qt::ShiftModifier, {1, 2, 3}, 3},
+        {2, Qt::Key_Home, Qt::ShiftModifier, {0, 1, 2}, 0},
+        // Five rows, a.bak (0) and sub/deeper/c.~pas (4) selected; the keys start at a.bak.
+        {3, Qt::Key_End, {}, {4}, 4},           {3, Qt::Key_Home, {}, {0}, 0},
+        {3, Qt::Key_End, Qt::ShiftModifier, {0, 1, 2, 3, 4}, 4},
+        {3, Qt::Key_Home, Qt::ShiftModifier, {0, 4}, 0},
+    };
+    for (const auto& c : cases) {
+      const QString name = QString("%1: %2%3")
+                               .arg(names[c.situation], c.modifiers ? "Shift+" : "",
+                                    c.key == Qt::Key_End ? "End" : "Home");
+      files_->File("a.bak", 100);
+      files_->File("d.obj", 2);
+      files_->File("e.bak", 3);
+      auto form = NewForm();
+      form->activateWindow();
+      situations[c.situation](*form);
+      form->ListView1->setFocus();
+      QTest::keyClick(form->ListView1, c.key, c.modifiers);
+      Rows selected;
+      for (std::size_t row = 0; row < form->Results().size(); ++row) {
+        if (form->Results().Selected(row)) selected << int(row);
+      }
+      QVERIFY2(selected == c.selected, qPrintable(name));
+      QVERIFY2(form->ListView1->currentIndex().row() == c.current, qPrintable(name));
+    }
+  }
+
+  // Delete and Shift+Delete in the list start 刪除; Shift+F10 opens the
+  // list's menu at the current row; during a pass none of them does
+  // anything, and Escape stops the pass instead of closing.
+  void listKeysAndEscapeDuringAPass() {
+    TempTree data;
+    const quillfen::testing::ScopedVariable share("XDG_DATA_HOME", data.Path("share"));
+    auto form = NewForm();
+    form->activateWindow();
+    Search(*form, files_->root());
+    QAbstractItemView* view = form->ListView1;
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home);  // a.bak alone
+
+    // Shift+Delete asks the permanent question although the box says trash.
+    answer_ = false;
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(questions_.size(), 1);
+    QVERIFY(questions_[0].startsWith(QString::fromUtf8("確定要永久刪除 1 個檔案")));
+    QVERIFY(std::filesystem::exists(files_->Path("a.bak")));
+    // Delete with the box ticked: to the trash, unasked.
+    QTest::keyClick(view, Qt::Key_Delete);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
+    QCOMPARE(questions_.size(), 1);
+    QVERIFY(!std::filesystem::exists(files_->Path("a.bak")));
+    QVERIFY(form->btnUndo->isVisible());
+    // Delete with the box cleared asks first.
+    form->cbxRecycle->setChecked(false);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End);
+    QTest::keyClick(view, Qt::Key_Delete);
+    QCOMPARE(questions_.size(), 2);
+    QVERIFY(!form->Busy());
+    form->cbxRecycle->setChecked(true);
+    // In an edit field Delete is the field's own.
+    form->edtDir->setFocus();
+    form->edtDir->setCursorPosition(0);
+    const QString folder = form->edtDir->text();
+    QTest::keyClick(form->edtDir, Qt::Key_Delete);
+    QCOMPARE(form->edtDir->text(), folder.mid(1));
+    QVERIFY(!form->Busy());
+    form->edtDir->setText(folder);
+
+    // Shift+F10: the menu at the current row, its row's item enabled.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End);
+    QPoint menuAt;
+    QStringList items;
+    bool openEnabled = false;
+    QTimer::singleShot(0, this, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      menuAt = menu->pos();
+      for (QAction* action : menu->actions()) {
+        if (!action->isSeparator()) items << action->text();
+      }
+      openEnabled = menu->actions().constFirst()->isEnabled();
+      menu->close();
+    });
+    QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(items, (QStringList{QString::fromUtf8("開啟所在資料夾(&O)"), QString::fromUtf8("複製路徑(&C)"),
+                                 QString::fromUtf8("匯出選取的項目(&E)…")}));
+    QVERIFY(openEnabled);
+    const QRect last = view->visualRect(view->model()->index(1, 0));
+    const QRect lastOnScreen(view->viewport()->mapToGlobal(last.topLeft()), last.size());
+    QVERIFY2(lastOnScreen.contains(menuAt), qPrintable(QString("menu at %1,%2").arg(menuAt.x()).arg(menuAt.y())));
+
+    // During a pass held at its first file: no second pass, no question, no menu.
+    QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
+    Gate gate;
+    std::vector<std::string> removed;
+    GateDeadline deadline(gate, std::chrono::seconds(10));
+    form->Jobs().StartRemoval(true, GatedRemoval(gate, removed));
+    QTRY_COMPARE(gate.Waiting(), 1);
+    view->setFocus();
+    bool menuShown = false;
+    QTimer::singleShot(0, this, [&] {
+      if (auto* menu = QApplication::activePopupWidget()) {
+        menuShown = true;
+        menu->close();
+      }
+    });
+    QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Delete);
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    QVERIFY(!menuShown);
+    QCOMPARE(questions_.size(), 2);
+    // Escape stops the pass after its current file; the window stays.
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(form->isVisible());
+    deadline.Open();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
+    QVERIFY(!deadline.Fired());
+    QCOMPARE(removed.size(), std::size_t{1});
+    QVERIFY(form->lblStatus->text().contains(QString::fromUtf8("（已停止）")));
+    QCOMPARE(form->Results().SelectedCount(), std::size_t{1});
+    QVERIFY(form->isVisible());
+    // With nothing running Escape closes.
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(!form->isVisible());
+  }
+
+  // A second Escape during a pass closes the window, as Escape always did.
+  void aSecondEscapeDuringAPassCloses() {
     auto form = NewForm();
     Search(*form, files_->root());
-    form->ListView1->setFocus();
-    form->ListView1->setCurrentIndex(form->ListView1->model()->index(1, 0));
-    QTest::keyClick(form->ListView1, Qt::Key_End, Qt::ShiftModifier);
-    QCOMPARE(form->ListView1->currentIndex().row(), 2);
-    QCOMPARE(form->Results().SelectedCount(), std::size_t{2});
-    QTest::keyClick(form->ListView1, Qt::Key_Home);
-    QCOMPARE(form->ListView1->currentIndex().row(), 0);
+    QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
+    Gate gate;
+    std::vector<std::string> removed;
+    GateDeadline deadline(gate, std::chrono::seconds(10));
+    form->Jobs().StartRemoval(true, GatedRemoval(gate, removed));
+    QTRY_COMPARE(gate.Waiting(), 1);
+    QTest::keyClick(form->edtDir, Qt::Key_Escape);
+    QVERIFY(form->isVisible());
+    QTest::keyClick(form->edtDir, Qt::Key_Escape);
+    QVERIFY(!form->isVisible());
+    deadline.Open();
+    form.reset();
   }
 
   void theStatusLineShowsTheTotals() {
