@@ -37,6 +37,7 @@
 #include "ui/message_box.h"
 #include "ui/path_text.h"
 #include "ui/report_view.h"
+#include "ui/row_delegate.h"
 
 using quillfen::MessageKind;
 using quillfen::TForm1;
@@ -342,13 +343,35 @@ class Form1Test : public QObject {
     QVERIFY(row < model->rowCount());
     const QString path = model->index(row, 0).data().toString();
     QCOMPARE(model->index(row, 0).data(Qt::ToolTipRole).toString(), path);
-    // What the view draws in the column: the path elided by the view's own mode.
+    // What the view draws in the column: the folder part loses its middle,
+    // the file name stays whole.
     const QFontMetrics metrics(form->ListView1->font());
-    const int room = form->ListView1->visualRect(model->index(row, 0)).width();
+    const int room = form->ListView1->visualRect(model->index(row, 0)).width() - 6;
     QVERIFY(metrics.horizontalAdvance(path) > room);
-    const QString drawn = metrics.elidedText(path, form->ListView1->textElideMode(), room);
-    QVERIFY2(drawn.endsWith("the-file-name.bak"), qPrintable(drawn));
+    const QString drawn = quillfen::ElidedPath(path, metrics, room);
+    QVERIFY2(drawn.endsWith("/the-file-name.bak"), qPrintable(drawn));
     QVERIFY2(drawn.startsWith(QString::fromStdString(files_->root()).left(4)), qPrintable(drawn));
+    QVERIFY(metrics.horizontalAdvance(drawn) <= room);
+    // A name too long on its own loses its middle; a short folder part stays whole.
+    const QString longName = QString(200, 'n') + ".bak";
+    const QString cut = quillfen::ElidedPath("/t/" + longName, metrics, room);
+    QVERIFY2(cut.startsWith("nnn") && cut.endsWith("n.bak") && cut.contains(QChar(0x2026)), qPrintable(cut));
+    QVERIFY(metrics.horizontalAdvance(cut) <= room);
+    const QString folderCut = quillfen::ElidedPath("/" + QString(200, 'f') + "/name.bak", metrics, room);
+    QVERIFY2(folderCut.startsWith("/fff") && folderCut.contains(QChar(0x2026)) && folderCut.endsWith("f/name.bak"),
+             qPrintable(folderCut));
+    // A newline in a name shows escaped, in the row and in its tooltip: one line, one path.
+    files_->File("two\nlines.bak", 1);
+    Search(*form, files_->root());
+    bool found = false;
+    for (int r = 0; r < model->rowCount(); ++r) {
+      const QString shown = model->index(r, 0).data().toString();
+      if (!shown.endsWith("lines.bak")) continue;
+      found = true;
+      QVERIFY2(shown.endsWith("two\\nlines.bak") && !shown.contains('\n'), qPrintable(shown));
+      QCOMPARE(model->index(r, 0).data(Qt::ToolTipRole).toString(), shown);
+    }
+    QVERIFY(found);
   }
 
   void returnPressesTheFocusedButtonOnly() {
