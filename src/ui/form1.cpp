@@ -272,6 +272,7 @@ void TForm1::SetToolTips() {
       "可使用萬用字元 * 跟 ? , 可輸入多組檔案類型, 彼此用 ; 隔開\n"
       "* 代表任意個字元（也可以沒有），? 代表剛好一個字元，不分大小寫；\n"
       "例如 *.tmp;*.log;~*");
+  tip(edtDir, "要搜尋的資料夾；也可以把資料夾拖放到視窗上");
   tip(btnSelectDir, "選擇要搜尋的資料夾（Alt+F）");
   tip(btnSearch, "在資料夾中搜尋勾選的檔案類型（Alt+S）");
   tip(btnSelectAll, "選取清單中的所有檔案（Alt+A，清單中 Ctrl+A）");

@@ -33,6 +33,7 @@
 #include "platform/program_path.h"
 #include "ui/app_title.h"
 #include "ui/application.h"
+#include "ui/colour_contrast.h"
 #include "ui/form1.h"
 #include "ui/message_box.h"
 #include "ui/path_text.h"
@@ -202,7 +203,17 @@ class Form1Test : public QObject {
       if (e.text) QCOMPARE(text, QString::fromUtf8(e.text));
     }
     QCOMPARE(form->edtDir->text(), QString::fromStdString(quillfen::ProgramFolder()));
-    QVERIFY(form->edtType->toolTip().contains(QString::fromUtf8("萬用字元")));
+    QVERIFY(form->edtType->toolTip().startsWith(QString::fromUtf8("可使用萬用字元 * 跟 ? , 可輸入多組檔案類型, 彼此用 ; 隔開")));
+    // Every control says what it does; the buttons name their keys.
+    for (QWidget* widget : form->findChildren<QWidget*>()) {
+      if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget)) {
+        QVERIFY2(!widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
+      }
+    }
+    QVERIFY(form->btnUndo->toolTip().contains("Ctrl+Z"));
+    QVERIFY(form->btnDelete->toolTip().contains("Delete"));
+    QVERIFY(form->cbx2->toolTip().contains(QString::fromUtf8("增量連結")));
+    QVERIFY(form->cbx1->toolTip().contains(QString::fromUtf8("備份")));
     // Defaults with no Setting.ini: all masks but "*.dsk", subfolders, trash.
     QList<bool> ticks;
     for (auto* box : {form->cbx1, form->cbx2, form->cbx3, form->cbx4, form->cbx5, form->cbx6, form->cbx7,
@@ -278,6 +289,35 @@ class Form1Test : public QObject {
     QCOMPARE(form->edtDir->text(), QString("/nowhere"));  // trimmed, no '/' added
     QCOMPARE(form->Results().size(), std::size_t{3});     // the earlier results stay
     QCOMPARE(Buttons(*form), before);
+
+    // A folder that is not there, or a file, is refused with what is wrong.
+    form->cbx5->setChecked(true);
+    const std::string missing = files_->Path("missing");
+    const std::string file = files_->Path("keep.txt");
+    for (const std::string& folder : {missing, file}) {
+      form->edtDir->setText(QString::fromStdString(folder));
+      QTest::mouseClick(form->btnSearch, Qt::LeftButton);
+      QVERIFY(!form->Busy());
+      QCOMPARE(shown_.back().text, QString::fromUtf8("資料夾不存在：「") + QString::fromStdString(folder) +
+                                       QString::fromUtf8("」"));
+    }
+    QCOMPARE(shown_.size(), std::size_t{4});
+    QCOMPARE(form->Results().size(), std::size_t{3});
+    QCOMPARE(Buttons(*form), before);
+  }
+
+  // Opened at a folder that is not there (from the command line), the status
+  // line says so until the first search.
+  void aMissingStartFolderIsNamedOnTheStatusLine() {
+    const std::string missing = files_->Path("missing") + "/";
+    TForm1 form(settings_->Path("Setting.ini"), quillfen::WindowStart{missing, false});
+    QCOMPARE(form.lblStatus->toolTip(), QString::fromUtf8("共 0 個檔案，0 B　已選取 0 個檔案，0 B　資料夾不存在：") +
+                                            QString::fromStdString(missing));
+    TForm1 there(settings_->Path("Setting.ini"), quillfen::WindowStart{files_->root(), false});
+    QVERIFY(!there.lblStatus->toolTip().contains(QString::fromUtf8("不存在")));
+    form.show();
+    Search(form, files_->root());
+    QVERIFY(!form.lblStatus->toolTip().contains(QString::fromUtf8("不存在")));
   }
 
   void headerClicksAlternateAfterASearch() {
@@ -473,6 +513,12 @@ class Form1Test : public QObject {
       QCOMPARE(view->selectionMode(), QAbstractItemView::NoSelection);
       QVERIFY(view->palette().color(QPalette::Active, QPalette::Highlight) !=
               form->btnDelete->palette().color(QPalette::Active, QPalette::Highlight));
+      // Greyed, yet readable: the selected rows' text keeps a contrast of 4.5.
+      for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const double contrast = quillfen::ContrastRatio(view->palette().color(group, QPalette::Highlight),
+                                                        view->palette().color(group, QPalette::HighlightedText));
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+      }
       gate.Open();
       QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
       QCOMPARE(removed.size(), std::size_t{3});  // exactly the rows shown selected throughout
