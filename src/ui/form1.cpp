@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 #include <system_error>
 
@@ -369,7 +370,15 @@ void TForm1::showEvent(QShowEvent* event) {
       const QMargins frame = drawn.isNull() ? kGuessedFrame : drawn;
       const QRect client = PlaceWindow(screen->availableGeometry(), size(), minimumSize(), frame);
       resize(client.size());
-      move(client.topLeft() - QPoint(frame.left(), frame.top()));
+      if (drawn.isNull() && windowHandle() != nullptr) {
+        // The frame is not drawn yet, so a frame position would be taken for
+        // the client's by some window managers, which then draw the title
+        // bar above the screen. The client's own position is placed as
+        // asked by every one of them (static gravity).
+        windowHandle()->setPosition(client.topLeft());
+      } else {
+        move(client.topLeft() - QPoint(frame.left(), frame.top()));
+      }
     }
   }
   QWidget::showEvent(event);

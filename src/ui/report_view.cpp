@@ -181,7 +181,7 @@ void ReportView::RequestMenuAtCurrentRow() {
   if (current.isValid()) {
     scrollTo(current);
     const QRect row = visualRect(model()->index(current.row(), 0, rootIndex()));
-    at = QPoint(std::max(0, row.left()) + row.height(), row.center().y());
+    at = QPoint(std::max(0, row.left()) + row.height(), row.bottom());  // the row stays readable
   }
   emit customContextMenuRequested(at);
 }
