@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -27,6 +26,7 @@
 #include "ui/app_icon.h"
 #include "ui/app_title.h"
 #include "ui/colour_contrast.h"
+#include "ui/file_dialogs.h"
 #include "ui/folder_drop.h"
 #include "ui/list_actions.h"
 #include "ui/list_selection.h"
@@ -505,8 +505,7 @@ void TForm1::btnSelectDirClick() {
   if (!typed.empty() && IsWellFormedUtf8(typed) && std::filesystem::is_directory(typed, error)) {
     start = PathText(typed);
   }
-  const QString folder =
-      QFileDialog::getExistingDirectory(this, Utf8("請選擇一個要搜尋的資料夾."), start, QFileDialog::ShowDirsOnly);
+  const QString folder = ChooseFolder(this, Utf8("請選擇一個要搜尋的資料夾."), start);
   if (!folder.isEmpty()) edtDir->setText(folder);
 }
 

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "jobs/job_controller.h"
+#include "ui/file_dialogs.h"
 #include "ui/folder_opener.h"
 #include "ui/message_box.h"
 #include "ui/path_export.h"
@@ -112,6 +113,7 @@ void ListActions::ExportList() {
   const QString text = Utf8("文字檔 (*.txt)");
   QFileDialog dialog(view_.window(), Utf8("匯出清單"), QString(), text + Utf8(";;所有檔案 (*)"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
+  PrepareFileDialog(dialog);
   // A name typed without a suffix gets ".txt" while that filter is chosen,
   // before the dialog asks about replacing a file of that name.
   dialog.setDefaultSuffix(QStringLiteral("txt"));

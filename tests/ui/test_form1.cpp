@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QAbstractProxyModel>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,6 +36,7 @@
 #include "ui/app_title.h"
 #include "ui/application.h"
 #include "ui/colour_contrast.h"
+#include "ui/file_dialogs.h"
 #include "ui/form1.h"
 #include "ui/message_box.h"
 #include "ui/path_text.h"
@@ -451,6 +454,25 @@ class Form1Test : public QObject {
     QCOMPARE(opened, typed);
     QCOMPARE(form->edtDir->text(), typed);        // cancelled: the field is left as typed
     QCOMPARE(cancel, QString::fromUtf8("取消"));  // Qt's own texts come translated
+  }
+
+  // Qt's own dialog, translated, with dates and sizes written the program's
+  // way rather than as LANG would have them.
+  void fileDialogsShowDatesAndSizesInChinese() {
+    QFileDialog dialog;
+    quillfen::PrepareFileDialog(dialog);
+    QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    dialog.setDirectory(QString::fromStdString(files_->root()));
+    auto* proxy = dialog.proxyModel();
+    QVERIFY(proxy != nullptr);
+    auto* model = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+    QVERIFY(model != nullptr);
+    const QString file = QString::fromStdString(files_->Path("a.bak"));
+    const QModelIndex date = proxy->mapFromSource(model->index(file, 3));
+    QTRY_VERIFY(!date.data().toString().isEmpty());
+    QCOMPARE(date.data().toString(), QFileInfo(file).lastModified().toString("yyyy/MM/dd HH:mm"));
+    QCOMPARE(proxy->mapFromSource(model->index(file, 1)).data().toString(), QLocale().formattedDataSize(100));
+    QCOMPARE(QLocale().language(), QLocale::Chinese);
   }
 
   void removalPassThroughTheWindow() {
