@@ -58,7 +58,7 @@ QString PassText(const PassSummary& pass) {
       break;
   }
   text = text.arg(pass.files).arg(Size(pass.bytes));
-  if (pass.notRestored > 0) text += QString::fromUtf8("，%1 個檔案無法復原").arg(pass.notRestored);
+  if (pass.notRestored > 0) text += QString::fromUtf8("，%1 個檔案無法復原，仍留在資源回收筒中").arg(pass.notRestored);
   if (pass.stopped) text += QString::fromUtf8("（已停止）");
   return text;
 }

@@ -22,7 +22,7 @@ class TestWindowTexts : public QObject {
         {{Kind::None, 0, 0, 0, false}, ""},
         {{Kind::Trashed, 3, 5120, 0, false}, "已將 3 個檔案（5.0 KB）丟到資源回收筒"},
         {{Kind::Deleted, 1, 10, 0, true}, "已永久刪除 1 個檔案（10 B）（已停止）"},
-        {{Kind::Restored, 2, 2048, 1, false}, "已復原 2 個檔案（2.0 KB），1 個檔案無法復原"},
+        {{Kind::Restored, 2, 2048, 1, false}, "已復原 2 個檔案（2.0 KB），1 個檔案無法復原，仍留在資源回收筒中"},
     };
     for (const auto& c : cases) {
       QCOMPARE(quillfen::PassText(c.pass), QString::fromUtf8(c.text));
