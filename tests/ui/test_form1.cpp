@@ -1058,6 +1058,34 @@ class Form1Test : public QObject {
     QVERIFY(!form->isVisible());
   }
 
+  // Escape stops an undo too; what it left in the trash is still offered.
+  void escapeStopsAnUndo() {
+    TempTree data;
+    const quillfen::testing::ScopedVariable share("XDG_DATA_HOME", data.Path("share"));
+    auto form = NewForm();
+    Search(*form, files_->root());
+    QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
+    Delete(*form);
+    QVERIFY(form->btnUndo->isVisible());
+    Gate gate;
+    std::atomic<int> calls{0};
+    GateDeadline deadline(gate, std::chrono::seconds(10));
+    form->Jobs().StartUndo([&](const quillfen::TrashedRow&) {
+      if (calls++ == 0) gate.Wait();
+      return quillfen::RemovalResult{};
+    });
+    QTRY_COMPARE(gate.Waiting(), 1);
+    QTest::keyClick(form->edtDir, Qt::Key_Escape);
+    QVERIFY(form->isVisible());
+    deadline.Open();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
+    QVERIFY(!deadline.Fired());
+    QCOMPARE(calls.load(), 1);
+    QVERIFY(form->isVisible());
+    QVERIFY(form->lblStatus->text().contains(QString::fromUtf8("（已停止）")));
+    QVERIFY(form->btnUndo->isVisible());
+  }
+
   // A second Escape during a pass closes the window, as Escape always did.
   void aSecondEscapeDuringAPassCloses() {
     auto form = NewForm();
