@@ -29,7 +29,9 @@ void OpenFolderUrl(QPointer<QWidget> parent, const std::string& file) {
   const std::string_view folder = ContainingFolder(file);
   const std::string uri = FileUri(folder);
   if (QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray(uri.data(), qsizetype(uri.size()))))) return;
-  const std::string text = "無法開啟資料夾「" + std::string(folder) + "」";
+  // Neither a file manager answered on the bus nor could the desktop's URL
+  // handler be started: there is nothing here that opens folders.
+  const std::string text = "找不到可以開啟資料夾的檔案管理員，無法開啟「" + std::string(folder) + "」";
   ShowMessage(parent.data(), MessageKind::Error, PathText(text));
 }
 

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,6 +11,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 #include <system_error>
 
@@ -25,6 +25,8 @@
 #include "text/utf8_sequence.h"
 #include "ui/app_icon.h"
 #include "ui/app_title.h"
+#include "ui/colour_contrast.h"
+#include "ui/file_dialogs.h"
 #include "ui/folder_drop.h"
 #include "ui/list_actions.h"
 #include "ui/list_selection.h"
@@ -32,6 +34,7 @@
 #include "ui/path_text.h"
 #include "ui/report_view.h"
 #include "ui/result_model.h"
+#include "ui/row_delegate.h"
 #include "ui/status_line.h"
 #include "ui/status_messages.h"
 #include "ui/window_font.h"
@@ -51,6 +54,16 @@ constexpr QSize kMinimumSize(kClientWidth, kClientHeight - kListGeometry.height(
 constexpr QMargins kGuessedFrame(4, 32, 4, 4);
 
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// Whether `folder` is surely not a folder: nothing there, or a file. One that
+// cannot be looked at (a parent without permission) is left to the search,
+// which says why it could not be read.
+bool FolderMissing(const std::string& folder) {
+  std::error_code error;
+  const auto status = std::filesystem::status(folder, error);
+  if (error) return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+  return !std::filesystem::is_directory(status);
+}
 
 template <typename T>
 T* Make(QWidget* parent, const char* name, QRect geometry) {
@@ -120,7 +133,6 @@ void TForm1::CreateControls() {
   edtDir = Make<QLineEdit>(this, "edtDir", {8, 10, 565, 21});
   edtType = Make<QLineEdit>(GroupBox1, "edtType", {64, 24, 369, 21});
   edtType->setText("*.*");
-  edtType->setToolTip(QString::fromUtf8("可使用萬用字元 * 跟 ? , 可輸入多組檔案類型, 彼此用 ; 隔開"));
   edtType->raise();  // lies over the right part of cbxCustom's box
   cbx7 = CheckBox(GroupBox1, "cbx7", {400, 52, 60, 17}, kBuiltInMasks[6].mask, kBuiltInMasks[6].tickedByDefault);
   cbxSubdir = CheckBox(this, "cbxSubdir", {580, 44, 130, 17}, "搜尋子資料夾(&u)", true);
@@ -151,7 +163,9 @@ void TForm1::CreateControls() {
   // own); the header only shows the column and direction the list is sorted by.
   ListView1->header()->setSectionsClickable(true);
   ListView1->header()->setSortIndicatorShown(true);
-  // A long path loses its middle, not its file name; the tooltip shows it whole.
+  // A long path loses its folder part's middle, not its file name; the
+  // tooltip shows it whole.
+  ListView1->setItemDelegate(new RowDelegate(ListView1));
   ListView1->setTextElideMode(Qt::ElideMiddle);
   ListView1->header()->setStretchLastSection(false);
   ListView1->setColumnWidth(0, kNameColumnWidth);
@@ -190,6 +204,8 @@ void TForm1::CreateControls() {
   connect(btnDelete, &QPushButton::clicked, this, &TForm1::btnDeleteClick);
   connect(ListView1->header(), &QHeaderView::sectionClicked, this, &TForm1::ListView1ColumnClick);
   connect(model_, &QAbstractItemModel::modelReset, this, &TForm1::ShowSortOrder);
+  connect(model_, &QAbstractItemModel::modelReset, this, &TForm1::PlaceCurrentRow);
+  connect(ListView1, &ReportView::removeRequested, this, &TForm1::RemoveSelected);
   connect(btnStop, &QPushButton::clicked, this, &TForm1::btnStopClick);
   connect(btnUndo, &QPushButton::clicked, this, &TForm1::btnUndoClick);
   // Ctrl+Z anywhere in the window but an edit field, which keeps it to undo its typing.
@@ -197,7 +213,10 @@ void TForm1::CreateControls() {
   connect(undo, &QShortcut::activated, this, [this] {
     if (btnUndo->isVisible() && btnUndo->isEnabled()) btnUndoClick();
   });
-  connect(selection_, &QItemSelectionModel::selectionChanged, this, &TForm1::ShowTotals);
+  connect(selection_, &QItemSelectionModel::selectionChanged, this, [this] {
+    notice_.clear();
+    ShowTotals();
+  });
 
   // A running job reads the boxes as they are at each moment it needs them.
   for (QCheckBox* box : MaskBoxes()) connect(box, &QCheckBox::toggled, this, &TForm1::MirrorOptions);
@@ -217,9 +236,12 @@ void TForm1::CreateControls() {
   });
   // A sort that failed kept the old order; the status line says so until the next change of the totals.
   connect(jobs_, &JobController::sortFailed, this,
-          [this](const std::string& reason) { statusLine_->SetStatus({SortFailureText(reason), {}}); });
+          [this](const std::string& reason) { ShowNotice(SortFailureText(reason)); });
 
-  new ListActions(*ListView1, *jobs_);
+  auto* actions = new ListActions(*ListView1, *jobs_);
+  connect(actions, &ListActions::exported, this,
+          [this](std::size_t rows, const QString& file) { ShowNotice(ExportedText(rows, file)); });
+  SetToolTips();
   new FolderDrop(*this, *edtDir);
 
   // Every key reaches the window before the focused control.
@@ -236,8 +258,36 @@ void TForm1::MirrorOptions() {
   jobs_->SetSubdirectories(cbxSubdir->isChecked());
 }
 
+void TForm1::SetToolTips() {
+  const auto tip = [](QWidget* widget, const char* text) { widget->setToolTip(QString::fromUtf8(text)); };
+  // What each built-in mask catches, in plain words.
+  tip(cbx1, "編輯器留下的備份檔：副檔名以 ~ 結尾，例如 report.txt~");
+  tip(cbx2, "連結器記錄增量連結狀態的檔案：副檔名為 il 加一個字元，例如 .ilk、.ild、.ilc");
+  tip(cbx3, "除錯用的符號表檔（.tds）");
+  tip(cbx4, "編譯器產生的目的檔（.obj）");
+  tip(cbx5, "備份檔（.bak）");
+  tip(cbx6, "開發環境記下視窗與開啟檔案配置的桌面配置檔（.dsk）");
+  tip(cbx7, "編輯器留下的備份檔：副檔名以 ~ 開頭，例如 unit1.~pas");
+  tip(cbxCustom, "勾選後也搜尋右邊欄位中的檔案類型");
+  tip(edtType,
+      "可使用萬用字元 * 跟 ? , 可輸入多組檔案類型, 彼此用 ; 隔開\n"
+      "* 代表任意個字元（也可以沒有），? 代表剛好一個字元，不分大小寫；\n"
+      "例如 *.tmp;*.log;~*");
+  tip(edtDir, "要搜尋的資料夾；也可以把資料夾拖放到視窗上");
+  tip(btnSelectDir, "選擇要搜尋的資料夾（Alt+F）");
+  tip(btnSearch, "在資料夾中搜尋勾選的檔案類型（Alt+S）");
+  tip(btnSelectAll, "選取清單中的所有檔案（Alt+A，清單中 Ctrl+A）");
+  tip(btnSelectNone, "取消選取所有檔案（Alt+N）");
+  tip(cbxRecycle, "勾選時刪除的檔案丟到資源回收筒，可以復原；未勾選時永久刪除（Alt+R）");
+  tip(btnDelete, "刪除選取的檔案（Alt+D，清單中 Delete；Shift+Delete 永久刪除）");
+  tip(cbxSubdir, "也搜尋所有子資料夾（Alt+U）");
+  tip(btnStop, "停止執行中的工作（Alt+T，刪除或復原時也可按 Esc）");
+  tip(btnUndo, "把上次丟到資源回收筒的檔案放回原處（Ctrl+Z）");
+}
+
 void TForm1::FormCreate(const SettingsLocation& settings, const WindowStart& start) {
   edtDir->setText(PathText(start.folder.empty() ? ProgramFolder() : start.folder));
+  if (!start.folder.empty() && FolderMissing(start.folder)) missingStart_ = start.folder;
   keepLastFolder_ = start.keepLastFolder;
   jobs_->SetStateFolder(start.stateFolder);
   jobs_->OfferSavedTrashPass();
@@ -269,7 +319,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == this && !QApplication::activeModalWidget()) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    FormKeyPress(key->key());
+    if (FormKeyPress(key->key())) return true;  // a stop, which the focused control does not see
     // Enter presses the focused button, as Space does; no button is the
     // default, so Enter anywhere else still starts nothing.
     auto* button = qobject_cast<QPushButton*>(watched);
@@ -283,8 +333,16 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 bool TForm1::FormKeyPress(int key) {
   if (key != Qt::Key_Escape) return false;
+  // A pass or an undo stopped halfway keeps what it did and can be undone
+  // or repeated; Escape stops it as 停止 does, and only a second one closes.
+  const JobController::Job job = jobs_->running();
+  if ((job == JobController::Job::Removal || job == JobController::Job::Undo) && !escapeStopped_) {
+    escapeStopped_ = true;
+    jobs_->Stop();
+    return true;
+  }
   close();
-  return true;
+  return false;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -314,7 +372,15 @@ void TForm1::showEvent(QShowEvent* event) {
       const QMargins frame = drawn.isNull() ? kGuessedFrame : drawn;
       const QRect client = PlaceWindow(screen->availableGeometry(), size(), minimumSize(), frame);
       resize(client.size());
-      move(client.topLeft() - QPoint(frame.left(), frame.top()));
+      if (drawn.isNull() && windowHandle() != nullptr) {
+        // The frame is not drawn yet, so a frame position would be taken for
+        // the client's by some window managers, which then draw the title
+        // bar above the screen. The client's own position is placed as
+        // asked by every one of them (static gravity).
+        windowHandle()->setPosition(client.topLeft());
+      } else {
+        move(client.topLeft() - QPoint(frame.left(), frame.top()));
+      }
     }
   }
   QWidget::showEvent(event);
@@ -334,10 +400,12 @@ void TForm1::LockSelection(bool locked) {
   // selection cannot change until it ends.
   QPalette palette = listPalette_;
   if (locked) {
+    // Grey, but still as readable as text needs to be (a contrast of 4.5).
+    const QColor text = listPalette_.color(QPalette::Active, QPalette::HighlightedText);
+    const QColor grey = GreyBehind(text, listPalette_.color(QPalette::Disabled, QPalette::Highlight), 4.5);
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-      palette.setColor(group, QPalette::Highlight, listPalette_.color(QPalette::Disabled, QPalette::Highlight));
-      palette.setColor(group, QPalette::HighlightedText,
-                       listPalette_.color(QPalette::Disabled, QPalette::HighlightedText));
+      palette.setColor(group, QPalette::Highlight, grey);
+      palette.setColor(group, QPalette::HighlightedText, text);
     }
   }
   ListView1->setPalette(palette);
@@ -365,6 +433,9 @@ void TForm1::SetButtonsIdle() {
 }
 
 void TForm1::JobStarted(JobController::Job job) {
+  escapeStopped_ = false;
+  notice_.clear();
+  if (job == JobController::Job::Search) missingStart_.clear();
   SetButtonsBusy();
   statusLine_->SetStopShown(job != JobController::Job::Sort);
   if (job == JobController::Job::Removal) LockSelection(true);
@@ -384,6 +455,7 @@ PassSummary::Kind TForm1::RunningPassKind() const {
 }
 
 void TForm1::JobFinished(JobController::Job job) {
+  escapeStopped_ = false;
   LockSelection(false);
   // A hidden button would hand the focus on to the next control, an edit
   // field, where a Space meant for the button would replace its text.
@@ -406,8 +478,24 @@ void TForm1::ShowRemovalProgress(const RemovalProgress& progress) {
 void TForm1::ShowTotals() {
   if (jobs_->Busy()) return;
   const ResultList& list = jobs_->list();
-  statusLine_->SetStatus(TotalsText(list.size(), list.TotalBytes(), list.SelectedCount(), list.SelectedBytes(),
-                                    jobs_->lastSearch(), jobs_->lastPass()));
+  StatusText status = TotalsText(list.size(), list.TotalBytes(), list.SelectedCount(), list.SelectedBytes(),
+                                 jobs_->lastSearch(), jobs_->lastPass());
+  if (!notice_.isEmpty()) {
+    status.lead = status.lead.isEmpty() ? notice_ : notice_ + QString::fromUtf8("　") + status.lead;
+  }
+  if (!missingStart_.empty()) AddMissingFolder(status, missingStart_);
+  statusLine_->SetStatus(status);
+}
+
+void TForm1::ShowNotice(const QString& notice) {
+  notice_ = notice;
+  ShowTotals();
+}
+
+void TForm1::PlaceCurrentRow() {
+  const ResultList& list = jobs_->list();
+  if (list.empty()) return;
+  ListView1->PlaceCurrentRow(static_cast<int>(list.FirstSelected().value_or(0)));
 }
 
 void TForm1::btnSelectDirClick() {
@@ -419,8 +507,7 @@ void TForm1::btnSelectDirClick() {
   if (!typed.empty() && IsWellFormedUtf8(typed) && std::filesystem::is_directory(typed, error)) {
     start = PathText(typed);
   }
-  const QString folder =
-      QFileDialog::getExistingDirectory(this, Utf8("請選擇一個要搜尋的資料夾."), start, QFileDialog::ShowDirsOnly);
+  const QString folder = ChooseFolder(this, Utf8("請選擇一個要搜尋的資料夾."), start);
   if (!folder.isEmpty()) edtDir->setText(folder);
 }
 
@@ -436,6 +523,12 @@ void TForm1::btnSearchClick() {
   for (QCheckBox* box : MaskBoxes()) anyType = anyType || box->isChecked();
   if (!anyType) {
     ShowMessage(this, MessageKind::Plain, Utf8(kNoTypeMessage));
+    return;
+  }
+  // A folder that is not there would only give an empty list and a line
+  // saying it could not be read: say what is wrong instead.
+  if (FolderMissing(folder)) {
+    ShowMessage(this, MessageKind::Plain, MissingFolderMessage(folder));
     return;
   }
 
@@ -472,13 +565,20 @@ void TForm1::btnSelectNoneClick() {
   selection_->SelectNone();
 }
 
-void TForm1::btnDeleteClick() {
-  if (jobs_->Busy()) return;
+void TForm1::btnDeleteClick() { RemoveSelected(false); }
+
+void TForm1::RemoveSelected(bool permanent) {
+  if (jobs_->Busy() || !btnDelete->isEnabled()) return;
+  const ResultList& list = jobs_->list();
+  // An empty pass would only throw away the undo on offer.
+  if (list.SelectedCount() == 0) {
+    ShowNotice(NothingSelectedText());
+    return;
+  }
   // The mode is read once: the whole pass goes to the trash, or the whole
   // pass is deleted for good after the user has said so.
-  const bool recycle = cbxRecycle->isChecked();
-  const ResultList& list = jobs_->list();
-  if (!recycle && list.SelectedCount() > 0) {
+  const bool recycle = !permanent && cbxRecycle->isChecked();
+  if (!recycle) {
     const QString question = Utf8("確定要永久刪除 %1 個檔案（%2）嗎？此動作無法復原。")
                                  .arg(list.SelectedCount())
                                  .arg(QString::fromStdString(ShortSizeText(list.SelectedBytes())));
@@ -495,9 +595,7 @@ void TForm1::btnUndoClick() {
 }
 
 void TForm1::ShowUndoFailure(std::size_t count, const RemovalFailure& first) {
-  QString text = PathText(first.error);
-  if (count > 1) text = Utf8("有 %1 個檔案無法復原，仍留在資源回收筒中。例如：\n").arg(count) + text;
-  ShowMessage(this, MessageKind::Error, text);
+  ShowMessage(this, MessageKind::Error, UndoFailureText(count, first.error));
 }
 
 }  // namespace quillfen

@@ -115,6 +115,14 @@ class TForm1 : public QWidget {
   void ShowSearchProgress(const SearchProgress& progress);
   void ShowRemovalProgress(const RemovalProgress& progress);
   void ShowTotals();
+  // Shows `notice` before the totals until the selection or the list changes.
+  void ShowNotice(const QString& notice);
+  // The pass Delete and 刪除 start: to the trash or, after the question,
+  // for good, as cbxRecycle says; `permanent` always asks and deletes for good.
+  void RemoveSelected(bool permanent);
+  // After the list was reset, the keys move from the first selected row (or the first).
+  void PlaceCurrentRow();
+  void SetToolTips();
   void ShowSortOrder();
   void LockSelection(bool locked);
   void FocusListOrWindow();
@@ -127,6 +135,10 @@ class TForm1 : public QWidget {
   StatusLine* statusLine_ = nullptr;
   QPalette listPalette_;  // the list's colours while its selection may change
   bool placed_ = false;
+  QString notice_;            // shown before the totals until the next change
+  std::string missingStart_;  // the folder the window opened at, when it does not exist, until a search
+  // Escape stops a running pass or undo once; a second Escape closes as usual.
+  bool escapeStopped_ = false;
   bool keepLastFolder_ = false;
   std::string lastSearchFolder_;
 };

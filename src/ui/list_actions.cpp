@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "jobs/job_controller.h"
+#include "ui/file_dialogs.h"
 #include "ui/folder_opener.h"
 #include "ui/message_box.h"
 #include "ui/path_export.h"
@@ -51,7 +52,7 @@ ListActions::ListActions(ReportView& view, const JobController& jobs) : QObject(
   copy_ = new QAction(Utf8("複製路徑(&C)"), this);
   copy_->setShortcut(QKeySequence::Copy);  // shown in the menu; the list itself takes the keys
   copy_->setShortcutVisibleInContextMenu(true);
-  export_ = new QAction(Utf8("匯出清單(&E)…"), this);
+  export_ = new QAction(Utf8("匯出全部(&E)…"), this);
   connect(open_, &QAction::triggered, this, [this] {
     if (menuRow_) OpenFolder(*menuRow_);
   });
@@ -72,6 +73,8 @@ void ListActions::EnableFor(std::optional<std::size_t> row) {
   open_->setEnabled(row.has_value());
   copy_->setEnabled(list.FirstSelected().has_value());
   export_->setEnabled(!list.empty());
+  // The menu says which rows an export writes.
+  export_->setText(Utf8(list.FirstSelected() ? "匯出選取的項目(&E)…" : "匯出全部(&E)…"));
 }
 
 void ListActions::ShowMenu(const QPoint& pos) {
@@ -107,14 +110,23 @@ void ListActions::CopyPaths() {
 
 void ListActions::ExportList() {
   if (jobs_.Busy() || jobs_.list().empty()) return;
-  const QString file = QFileDialog::getSaveFileName(view_.window(), Utf8("匯出清單"), QString(),
-                                                    Utf8("文字檔 (*.txt);;所有檔案 (*)"));
-  if (!file.isEmpty()) ExportTo(file);
+  const QString text = Utf8("文字檔 (*.txt)");
+  QFileDialog dialog(view_.window(), Utf8("匯出清單"), QString(), text + Utf8(";;所有檔案 (*)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  PrepareFileDialog(dialog);
+  // A name typed without a suffix gets ".txt" while that filter is chosen,
+  // before the dialog asks about replacing a file of that name.
+  dialog.setDefaultSuffix(QStringLiteral("txt"));
+  connect(&dialog, &QFileDialog::filterSelected, &dialog,
+          [&dialog, text](const QString& filter) { dialog.setDefaultSuffix(filter == text ? QStringLiteral("txt") : QString()); });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  ExportTo(dialog.selectedFiles().constFirst());
 }
 
 bool ListActions::ExportTo(const QString& file) {
   const ResultList& list = jobs_.list();
   const RowChoice rows = list.FirstSelected() ? RowChoice::Selected : RowChoice::All;
+  const std::size_t count = rows == RowChoice::Selected ? list.SelectedCount() : list.size();
   const std::string bytes = ExportBytes(list, rows);
   QSaveFile out(file);
   const bool written = out.open(QIODevice::WriteOnly) &&
@@ -123,8 +135,10 @@ bool ListActions::ExportTo(const QString& file) {
     const QString reason = Utf8(SaveFailure(out.error()));
     out.cancelWriting();
     ShowMessage(view_.window(), MessageKind::Error, Utf8("無法匯出清單到「") + file + Utf8("」：") + reason);
+    return false;
   }
-  return written;
+  emit exported(count, file);
+  return true;
 }
 
 }  // namespace quillfen

@@ -50,6 +50,10 @@ class ListActions : public QObject {
   // whether the file was written.
   bool ExportTo(const QString& file);
 
+ signals:
+  // The list, or its selection, was written to `file`: `rows` rows.
+  void exported(std::size_t rows, const QString& file);
+
  private:
   void EnableFor(std::optional<std::size_t> row);
 

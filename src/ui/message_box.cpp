@@ -13,11 +13,6 @@ namespace {
 
 // The title bar's icon and its three buttons, as wide as common window managers draw them.
 constexpr int kTitleBarControls = 4 * 32;
-// A name part of a path longer than this may break anywhere within it.
-constexpr int kLongestUnbroken = 32;
-
-constexpr QChar kWordJoiner(0x2060);    // no line break here
-constexpr QChar kZeroWidthSpace(0x200B);  // a line break may fall here
 
 MessagePresenter& Presenter() {
   static MessagePresenter presenter;
@@ -27,14 +22,6 @@ MessagePresenter& Presenter() {
 QuestionPresenter& Questioner() {
   static QuestionPresenter presenter;
   return presenter;
-}
-
-// Han, kana and the fullwidth forms: scripts whose text has no spaces, where
-// the line breaker would otherwise break between any two characters.
-bool IsIdeographic(QChar c) {
-  const char16_t u = c.unicode();
-  return (u >= 0x3040 && u <= 0x30FF) || (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x4E00 && u <= 0x9FFF) ||
-         (u >= 0xF900 && u <= 0xFAFF);
 }
 
 // The box sizes itself to its text alone; a short text would cut the caption.
@@ -50,32 +37,12 @@ void KeepRoomForCaption(QMessageBox& box, const QString& title) {
   }
 }
 
-}  // namespace
+// The text can be selected and copied (a path, to paste elsewhere). Qt then
+// lays it out as a document, which a box as wide as the screen allows
+// breaks anywhere: a name longer than a line is shown whole, over lines.
+void PrepareText(QMessageBox& box) { box.setTextInteractionFlags(Qt::TextSelectableByMouse); }
 
-QString BreakableText(const QString& text) {
-  QString out;
-  out.reserve(text.size() * 2);
-  int unbroken = 0;  // characters since the last place a path may break
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    const bool joinToNext = i + 1 < text.size() && IsIdeographic(c) && IsIdeographic(text[i + 1]);
-    out += c;
-    if (c == QLatin1Char('/') || c.isSpace()) {
-      unbroken = 0;
-      if (c == QLatin1Char('/')) out += kZeroWidthSpace;
-      continue;
-    }
-    if (joinToNext) {
-      out += kWordJoiner;
-      continue;
-    }
-    if (!IsIdeographic(c) && ++unbroken >= kLongestUnbroken) {
-      out += kZeroWidthSpace;
-      unbroken = 0;
-    }
-  }
-  return out;
-}
+}  // namespace
 
 void SetMessagePresenter(MessagePresenter presenter) { Presenter() = std::move(presenter); }
 void SetQuestionPresenter(QuestionPresenter presenter) { Questioner() = std::move(presenter); }
@@ -87,8 +54,9 @@ void ShowMessage(QWidget* parent, MessageKind kind, const QString& text) {
   }
   const QString title = QString::fromUtf8(kApplicationTitle);
   QMessageBox box(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, title,
-                  BreakableText(text), QMessageBox::Ok, parent);
+                  text, QMessageBox::Ok, parent);
   box.setEscapeButton(QMessageBox::Ok);
+  PrepareText(box);
   KeepRoomForCaption(box, title);
   box.exec();
 }
@@ -96,11 +64,12 @@ void ShowMessage(QWidget* parent, MessageKind kind, const QString& text) {
 bool AskQuestion(QWidget* parent, const QString& text, const QString& yes, const QString& no) {
   if (Questioner()) return Questioner()(parent, text);
   const QString title = QString::fromUtf8(kApplicationTitle);
-  QMessageBox box(QMessageBox::Question, title, BreakableText(text), QMessageBox::NoButton, parent);
+  QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
   QPushButton* yesButton = box.addButton(yes, QMessageBox::DestructiveRole);
   QPushButton* noButton = box.addButton(no, QMessageBox::RejectRole);
   box.setDefaultButton(noButton);
   box.setEscapeButton(noButton);
+  PrepareText(box);
   KeepRoomForCaption(box, title);
   box.exec();
   return box.clickedButton() == yesButton;

@@ -13,6 +13,9 @@ enum class MessageKind {
 };
 
 // Shows a modal box captioned with the application title and waits for OK.
+// The box holds exactly `text`: Qt breaks its lines after a '/' and between
+// Chinese characters, and a name too long for any line anywhere, so a long
+// path is shown whole without characters of our own in it.
 void ShowMessage(QWidget* parent, MessageKind kind, const QString& text);
 
 // Replaces how boxes are shown (tests record them instead); an empty
@@ -29,11 +32,5 @@ bool AskQuestion(QWidget* parent, const QString& text, const QString& yes, const
 // function restores the real boxes.
 using QuestionPresenter = std::function<bool(QWidget* parent, const QString& text)>;
 void SetQuestionPresenter(QuestionPresenter presenter);
-
-// The text as a box shows it: line breaks may fall only between phrases
-// (after punctuation and blanks) and inside paths after a '/' (or every few
-// dozen characters of a very long name), never inside a word, so that a
-// long path is shown whole on lines of its own rather than cut off.
-QString BreakableText(const QString& text);
 
 }  // namespace quillfen

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "ui/shell_word.h"
+
 namespace quillfen {
 namespace {
 
@@ -41,7 +43,7 @@ std::string PathLines(const ResultList& list, RowChoice rows) {
   std::string text;
   ForRows(list, rows, [&](std::size_t row) {
     if (!text.empty()) text += '\n';
-    text += list.Path(row);
+    text += ShellWord(list.Path(row));
   });
   return text;
 }

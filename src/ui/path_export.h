@@ -11,7 +11,8 @@ namespace quillfen {
 enum class RowChoice { Selected, All };
 
 // Every chosen row's path, one a line, joined by "\n" with none after the
-// last: the raw bytes a pasted text stands for.
+// last: the text a paste gives, each path as ShellWord writes it (a name
+// that is not plain UTF-8 as a $'…' word a shell takes back).
 std::string PathLines(const ResultList& list, RowChoice rows);
 
 // A text/uri-list (RFC 2483) of the chosen rows: one file:// URL a line, each

@@ -34,7 +34,33 @@ void Encode(char32_t c, std::string& out) {
   }
 }
 
+QString Hex(unsigned value, int digits) {
+  return QString::number(value, 16).rightJustified(digits, QLatin1Char('0'));
+}
+
 }  // namespace
+
+QString ShownPathText(std::string_view bytes) {
+  const QString text = PathText(bytes);
+  QString shown;
+  shown.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u >= '\a' && u <= '\r') {  // the seven with a letter of their own
+      shown += QLatin1Char('\\');
+      shown += QLatin1Char("abtnvfr"[u - '\a']);
+    } else if (u < 0x20 || u == 0x7F) {
+      shown += QLatin1String("\\x") + Hex(u, 2);
+    } else if (u >= 0x80 && u < 0xA0) {
+      shown += QLatin1String("\\u") + Hex(u, 4);
+    } else if (u >= kEscapeBase + 0x80 && u <= kEscapeBase + 0xFF) {
+      shown += QLatin1String("\\x") + Hex(u - kEscapeBase, 2);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
 
 QString PathText(std::string_view bytes) {
   QString text;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <algorithm>
 #include <climits>
 
@@ -133,7 +134,56 @@ void ReportView::keyPressEvent(QKeyEvent* event) {
     emit copyRequested();
     return;
   }
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if (event->key() == Qt::Key_Delete && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
+    event->accept();
+    if (!event->isAutoRepeat()) emit removeRequested(modifiers == Qt::ShiftModifier);
+    return;
+  }
+  if ((event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier) ||
+      (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier)) {
+    event->accept();
+    RequestMenuAtCurrentRow();
+    return;
+  }
+  const bool homeOrEnd = event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
+  const QPersistentModelIndex before = currentIndex();
   QAbstractItemView::keyPressEvent(event);
+  if (homeOrEnd && before.isValid() && currentIndex() == before) SelectCurrentRowAgain(event);
+}
+
+void ReportView::SelectCurrentRowAgain(QKeyEvent* event) {
+  const QModelIndex current = currentIndex();
+  if (selectionModel() == nullptr || selectionMode() != ExtendedSelection) return;
+  const QItemSelectionModel::SelectionFlags command = selectionCommand(current, event);
+  if (command == QItemSelectionModel::NoUpdate) return;  // Ctrl moves the current row only
+  const QItemSelection row(model()->index(current.row(), 0, rootIndex()),
+                           model()->index(current.row(), ColumnCount() - 1, rootIndex()));
+  if (command.testFlag(QItemSelectionModel::Current)) {
+    // Shift: the range from the anchor already ends here; a row left out of
+    // it (the anchor is this row, or it was deselected since) joins it.
+    if (!RowSelected(current.row())) selectionModel()->select(row, QItemSelectionModel::Select);
+    return;
+  }
+  selectionModel()->select(row, command);
+}
+
+void ReportView::PlaceCurrentRow(int row) {
+  if (selectionModel() == nullptr || row < 0 || row >= RowCount()) return;
+  selectionModel()->setCurrentIndex(model()->index(row, 0, rootIndex()), QItemSelectionModel::NoUpdate);
+}
+
+void ReportView::RequestMenuAtCurrentRow() {
+  if (contextMenuPolicy() != Qt::CustomContextMenu) return;
+  QModelIndex current = currentIndex();
+  if (!current.isValid() && RowCount() > 0) current = model()->index(0, 0, rootIndex());
+  QPoint at(0, 0);
+  if (current.isValid()) {
+    scrollTo(current);
+    const QRect row = visualRect(model()->index(current.row(), 0, rootIndex()));
+    at = QPoint(std::max(0, row.left()) + row.height(), row.bottom());  // the row stays readable
+  }
+  emit customContextMenuRequested(at);
 }
 
 void ReportView::mousePressEvent(QMouseEvent* event) {
@@ -191,6 +241,11 @@ QItemSelectionModel::SelectionFlags ReportView::selectionCommand(const QModelInd
 
 void ReportView::selectionChanged(const QItemSelection&, const QItemSelection&) { viewport()->update(); }
 
+void ReportView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QAbstractItemView::currentChanged(current, previous);
+  viewport()->update();  // the focus frame spans the row, not the cell Qt repaints
+}
+
 std::pair<qint64, qint64> ReportView::RowsInSight(const QRect& area) const {
   return {std::max<qint64>(RowAtY(area.top()), 0), std::min<qint64>(RowAtY(area.bottom()), RowCount() - 1)};
 }
@@ -214,7 +269,7 @@ QModelIndex ReportView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
   const int columns = ColumnCount();
   if (rows == 0 || columns == 0) return {};
   const QModelIndex current = currentIndex();
-  if (!current.isValid()) return model()->index(0, 0, rootIndex());
+  if (!current.isValid()) return model()->index(action == MoveEnd ? rows - 1 : 0, 0, rootIndex());
   int row = current.row();
   int column = current.column();
   const int page = static_cast<int>(WholeRowsShown());
@@ -297,10 +352,12 @@ void ReportView::paintEvent(QPaintEvent* event) {
   const QModelIndex current = currentIndex();
   for (qint64 row = first; row <= last; ++row) {
     const bool selected = RowSelected(static_cast<int>(row));
+    QRect whole;
     for (int column = 0; column < columns; ++column) {
       const QModelIndex index = rows->index(static_cast<int>(row), column, rootIndex());
       QStyleOptionViewItem option = base;
       option.rect = visualRect(index);
+      whole |= option.rect;
       if (!option.rect.intersects(area)) continue;
       if (selected) option.state |= QStyle::State_Selected;
       if ((base.state & QStyle::State_Enabled) != 0) {
@@ -308,8 +365,16 @@ void ReportView::paintEvent(QPaintEvent* event) {
         if (group == QPalette::Normal && !isActiveWindow()) group = QPalette::Inactive;
         option.palette.setCurrentColorGroup(group);
       }
-      if (index == current && hasFocus()) option.state |= QStyle::State_HasFocus;
       itemDelegateForIndex(index)->paint(&painter, option, index);
+    }
+    // The focus frame goes round the whole current row, not one cell of it.
+    if (hasFocus() && current.isValid() && current.row() == row && !whole.isEmpty()) {
+      QStyleOptionFocusRect frame;
+      frame.initFrom(this);
+      frame.rect = whole.adjusted(0, 0, -1, -1);
+      frame.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
+      frame.backgroundColor = palette().color(selected ? QPalette::Highlight : QPalette::Base);
+      style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
     }
   }
 }

@@ -57,6 +57,14 @@ class ReportView : public QAbstractItemView {
   // Ctrl+C (the platform's copy keys) in the list. The view's own copy,
   // which takes only the current cell's text, is not done.
   void copyRequested();
+  // Delete (to the trash or as the window's box says) and Shift+Delete
+  // (for good, whatever the box says) in the list.
+  void removeRequested(bool permanent);
+
+ public:
+  // Makes `row` the current row without changing the selection, as after
+  // the list was reset: the keys then move from there.
+  void PlaceCurrentRow(int row);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -68,10 +76,12 @@ class ReportView : public QAbstractItemView {
                                                        const QEvent* event = nullptr) const override;
   // Any change repaints the rows in sight: they are all that is painted.
   void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   // The selected rows in sight, whole: the list may hold a million selected
   // rows, and nothing here needs more (the view starts no drags).
   QModelIndexList selectedIndexes() const override;
-  // Home and End go to the first and last row, as in a list.
+  // Home and End go to the first and last row, as in a list; with no current
+  // row every key starts from the first row, except End, which goes to the last.
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
   int horizontalOffset() const override;
   int verticalOffset() const override;
@@ -93,6 +103,12 @@ class ReportView : public QAbstractItemView {
   qint64 WholeRowsShown() const;
 
   bool RowSelected(int row) const { return rowSelected_ && rowSelected_(row); }
+  // Shift+F10 and the Menu key: the context menu at the current row.
+  void RequestMenuAtCurrentRow();
+  // Home or End on the row that is already current: Qt does nothing when the
+  // current row does not move, but the key still means "this row alone" (or,
+  // with Shift, "up to this row").
+  void SelectCurrentRowAgain(QKeyEvent* event);
   // The first and last rows in sight, or an empty range.
   std::pair<qint64, qint64> RowsInSight(const QRect& area) const;
 

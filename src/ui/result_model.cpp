@@ -36,8 +36,9 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
   const auto row = static_cast<std::size_t>(index.row());
   if (row >= list_.size()) return {};
   // The tooltip shows the whole path wherever the pointer rests: the view
-  // elides it to the column's width.
-  if (index.column() == 0 || role == Qt::ToolTipRole) return PathText(list_.Path(row));
+  // elides it to the column's width. Both show control characters and bytes
+  // that are not UTF-8 escaped.
+  if (index.column() == 0 || role == Qt::ToolTipRole) return ShownPathText(list_.Path(row));
   return QString::fromStdString(list_.SizeText(row));
 }
 

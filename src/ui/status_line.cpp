@@ -20,6 +20,26 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text) {
 
 }  // namespace
 
+QString FittedLine(const StatusText& status, const QFontMetrics& metrics, int width) {
+  const QString whole = status.Whole();
+  if (metrics.horizontalAdvance(whole) <= width) return whole;
+  const QString gap = QString::fromUtf8("　");
+  const int textWidth = metrics.horizontalAdvance(status.text);
+  const int leadWidth = status.lead.isEmpty() ? 0 : metrics.horizontalAdvance(status.lead + gap);
+  // The path gives way first, down to its ellipsis.
+  QString path = status.path;
+  if (!path.isEmpty()) {
+    path = metrics.elidedText(path, Qt::ElideMiddle, std::max(0, width - leadWidth - textWidth));
+    if (path.isEmpty()) path = QString(QChar(0x2026));
+  }
+  const int rest = width - textWidth - metrics.horizontalAdvance(path);
+  if (status.lead.isEmpty()) return status.text + path;
+  // Then the lead, from its end; the text itself, the totals, never.
+  const QString lead = metrics.elidedText(status.lead, Qt::ElideRight, std::max(0, rest - metrics.horizontalAdvance(gap)));
+  if (lead.isEmpty()) return status.text + path;
+  return lead + gap + status.text + path;
+}
+
 StatusLine::StatusLine(QWidget* parent) : QWidget(parent) {
   label_ = new QLabel(this);
   label_->setObjectName(QStringLiteral("lblStatus"));
@@ -58,11 +78,8 @@ void StatusLine::LayOut() {
   const bool buttonShown = !stop_->isHidden() || !undo_->isHidden();
   const int right = buttonShown ? button.left() - kMargin : width() - kMargin;
   label_->setGeometry(kMargin, 0, std::max(0, right - kMargin), kHeight);
-  // The path part is elided in the middle so that its file name stays in view.
-  const QFontMetrics metrics(label_->font());
-  const int room = label_->width() - metrics.horizontalAdvance(status_.text) - kMargin;
-  label_->setText(status_.text + metrics.elidedText(status_.path, Qt::ElideMiddle, std::max(0, room)));
-  label_->setToolTip(status_.path);
+  label_->setText(FittedLine(status_, QFontMetrics(label_->font()), label_->width() - kMargin));
+  label_->setToolTip(status_.Whole());
 }
 
 }  // namespace quillfen

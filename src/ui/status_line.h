@@ -4,16 +4,21 @@
 
 #include "ui/status_messages.h"
 
+class QFontMetrics;
 class QLabel;
 class QPushButton;
 
 namespace quillfen {
 
+// The line as it fits in `width` pixels: the path, then the lead give way,
+// never the text itself.
+QString FittedLine(const StatusText& status, const QFontMetrics& metrics, int width);
+
 // The line below the list, across the window's width: a sentence (what the
 // running job has done, or the totals) and, at its right end, the stop button
 // while a job runs or the undo button while the last trash pass can be undone.
-// The sentence takes the room the buttons leave; its path part loses its
-// middle to fit, and the whole path is the tooltip.
+// The sentence takes the room the buttons leave (see FittedLine), and the
+// whole of it is the tooltip.
 class StatusLine : public QWidget {
   Q_OBJECT
 

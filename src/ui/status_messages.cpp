@@ -9,14 +9,23 @@ namespace {
 
 QString Size(std::uint64_t bytes) { return QString::fromStdString(ShortSizeText(bytes)); }
 
+constexpr char kGap[] = "　";  // between the parts of a line
+
 }  // namespace
+
+QString StatusText::Whole() const {
+  QString whole = lead;
+  if (!lead.isEmpty()) whole += QString::fromUtf8(kGap);
+  return whole + text + path;
+}
 
 StatusText SearchProgressText(const SearchProgress& progress) {
   return {QString::fromUtf8("搜尋中：已讀取 %1 個資料夾，找到 %2 個檔案，%3　")
               .arg(progress.foldersRead)
               .arg(progress.filesFound)
               .arg(Size(progress.bytesFound)),
-          PathText(progress.currentFolder)};
+          PathText(progress.currentFolder),
+          {}};
 }
 
 StatusText RemovalProgressText(const RemovalProgress& progress, PassSummary::Kind kind) {
@@ -27,10 +36,11 @@ StatusText RemovalProgressText(const RemovalProgress& progress, PassSummary::Kin
               .arg(progress.done)
               .arg(progress.total)
               .arg(Size(progress.bytesDone), Size(progress.bytesTotal)),
+          {},
           {}};
 }
 
-StatusText SortingText() { return {QString::fromUtf8("排序中…"), {}}; }
+StatusText SortingText() { return {QString::fromUtf8("排序中…"), {}, {}}; }
 
 QString PassText(const PassSummary& pass) {
   QString text;
@@ -50,7 +60,7 @@ QString PassText(const PassSummary& pass) {
       return QString::fromUtf8("上次丟到資源回收筒的 %1 個檔案（%2）可以復原").arg(pass.files).arg(Size(pass.bytes));
   }
   text = text.arg(pass.files).arg(Size(pass.bytes));
-  if (pass.notRestored > 0) text += QString::fromUtf8("，%1 個檔案無法復原").arg(pass.notRestored);
+  if (pass.notRestored > 0) text += QString::fromUtf8("，%1 個檔案無法復原，仍留在資源回收筒中").arg(pass.notRestored);
   if (pass.stopped) text += QString::fromUtf8("（已停止）");
   return text;
 }
@@ -68,23 +78,45 @@ QString JobStartFailureText(const std::string& reason) {
 
 StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selected, std::uint64_t selectedBytes,
                       const SearchSummary& search, const PassSummary& pass) {
-  if (search.failure) return {SearchFailureText(*search.failure), {}};
-  QString text = PassText(pass);
-  if (!text.isEmpty()) text += QString::fromUtf8("　");
-  text += QString::fromUtf8("共 %1 個檔案，%2　已選取 %3 個檔案，%4")
+  if (search.failure) return {SearchFailureText(*search.failure), {}, {}};
+  const QString lead = PassText(pass);
+  QString text = QString::fromUtf8("共 %1 個檔案，%2　已選取 %3 個檔案，%4")
                      .arg(rows)
                      .arg(Size(bytes))
                      .arg(selected)
                      .arg(Size(selectedBytes));
   if (search.stopped) text += QString::fromUtf8("　（搜尋已停止）");
   if (search.startInTrash) text += QString::fromUtf8("　搜尋的資料夾位於資源回收筒內，不搜尋資源回收筒");
-  if (search.unreadable == 0) return {text, {}};
+  if (search.unreadable == 0) return {text, {}, lead};
   text += QString::fromUtf8("　%1 個資料夾無法讀取").arg(search.unreadable);
   // The reason is that of the folder named after it.
   const std::string reason = FolderReadReason(search.firstUnreadableError);
   if (!reason.empty()) text += QString::fromUtf8("（") + PathText(reason) + QString::fromUtf8("）");
   text += QString::fromUtf8("，例如：");
-  return {text, PathText(search.firstUnreadable)};
+  return {text, PathText(search.firstUnreadable), lead};
+}
+
+QString NothingSelectedText() { return QString::fromUtf8("沒有選取任何檔案"); }
+
+QString ExportedText(std::size_t rows, const QString& file) {
+  return QString::fromUtf8("已匯出 %1 列至「%2」").arg(rows).arg(file);
+}
+
+void AddMissingFolder(StatusText& status, const std::string& folder) {
+  status.text += QString::fromUtf8("　資料夾不存在：");
+  status.path = PathText(folder);
+}
+
+QString MissingFolderMessage(const std::string& folder) {
+  return QString::fromUtf8("資料夾不存在：「") + PathText(folder) + QString::fromUtf8("」");
+}
+
+QString UndoFailureText(std::size_t count, const std::string& first) {
+  // Where the files are is said in every case: one left behind is as much
+  // in the trash as many are.
+  QString text = count == 1 ? QString::fromUtf8("有 1 個檔案無法復原，仍留在資源回收筒中：\n")
+                            : QString::fromUtf8("有 %1 個檔案無法復原，仍留在資源回收筒中。例如：\n").arg(count);
+  return text + PathText(first);
 }
 
 }  // namespace quillfen

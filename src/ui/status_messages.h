@@ -11,11 +11,17 @@
 
 namespace quillfen {
 
-// The status line's sentences. Each comes in two parts: the text itself and a
-// path that follows it, which the line elides in the middle to fit.
+// The status line's sentences. Each comes in up to three parts: the text
+// itself, which stays whole; a path that follows it, which gives way first
+// (elided in the middle); and a lead before it (what the last pass did, a
+// notice), which gives way next (elided at its end).
 struct StatusText {
   QString text;
   QString path;
+  QString lead;
+
+  // The line as it reads when nothing gives way.
+  QString Whole() const;
 };
 
 StatusText SearchProgressText(const SearchProgress& progress);
@@ -35,5 +41,15 @@ QString JobStartFailureText(const std::string& reason);
 // nothing, only that it failed and why.
 StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selected, std::uint64_t selectedBytes,
                       const SearchSummary& search, const PassSummary& pass = {});
+// The notices the window adds before the totals until the selection or the
+// list next changes.
+QString NothingSelectedText();
+QString ExportedText(std::size_t rows, const QString& file);
+// After the totals: the folder the window was opened at does not exist.
+void AddMissingFolder(StatusText& status, const std::string& folder);
+// The box a search of a folder that does not exist is refused with.
+QString MissingFolderMessage(const std::string& folder);
+// What the box says when an undo left files in the trash; `first` names one and why.
+QString UndoFailureText(std::size_t count, const std::string& first);
 
 }  // namespace quillfen

@@ -4,35 +4,44 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QAbstractProxyModel>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <sys/stat.h>
 
 #include "../gate.h"
+#include "../scoped_variable.h"
 #include "../temp_tree.h"
 #include "core/search_refusals.h"
 #include "gated_search.h"
 #include "platform/program_path.h"
 #include "ui/app_title.h"
 #include "ui/application.h"
+#include "ui/colour_contrast.h"
+#include "ui/file_dialogs.h"
 #include "ui/form1.h"
 #include "ui/message_box.h"
 #include "ui/path_text.h"
 #include "ui/report_view.h"
+#include "ui/row_delegate.h"
 
 using quillfen::MessageKind;
 using quillfen::TForm1;
@@ -88,7 +97,9 @@ class Form1Test : public QObject {
   std::unique_ptr<TempTree> settings_;  // where Setting.ini goes
 
   std::unique_ptr<TForm1> NewForm() {
-    auto form = std::make_unique<TForm1>(settings_->Path("Setting.ini"));
+    // Each test's own state folder: a trash pass's record offers its undo to the next window.
+    auto form = std::make_unique<TForm1>(settings_->Path("Setting.ini"),
+                                         quillfen::WindowStart{{}, false, settings_->Path("state")});
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get())) qWarning("window not exposed");
     return form;
@@ -197,7 +208,17 @@ class Form1Test : public QObject {
       if (e.text) QCOMPARE(text, QString::fromUtf8(e.text));
     }
     QCOMPARE(form->edtDir->text(), QString::fromStdString(quillfen::ProgramFolder()));
-    QVERIFY(form->edtType->toolTip().contains(QString::fromUtf8("萬用字元")));
+    QVERIFY(form->edtType->toolTip().startsWith(QString::fromUtf8("可使用萬用字元 * 跟 ? , 可輸入多組檔案類型, 彼此用 ; 隔開")));
+    // Every control says what it does; the buttons name their keys.
+    for (QWidget* widget : form->findChildren<QWidget*>()) {
+      if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget)) {
+        QVERIFY2(!widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
+      }
+    }
+    QVERIFY(form->btnUndo->toolTip().contains("Ctrl+Z"));
+    QVERIFY(form->btnDelete->toolTip().contains("Delete"));
+    QVERIFY(form->cbx2->toolTip().contains(QString::fromUtf8("增量連結")));
+    QVERIFY(form->cbx1->toolTip().contains(QString::fromUtf8("備份")));
     // Defaults with no Setting.ini: all masks but "*.dsk", subfolders, trash.
     QList<bool> ticks;
     for (auto* box : {form->cbx1, form->cbx2, form->cbx3, form->cbx4, form->cbx5, form->cbx6, form->cbx7,
@@ -273,6 +294,35 @@ class Form1Test : public QObject {
     QCOMPARE(form->edtDir->text(), QString("/nowhere"));  // trimmed, no '/' added
     QCOMPARE(form->Results().size(), std::size_t{3});     // the earlier results stay
     QCOMPARE(Buttons(*form), before);
+
+    // A folder that is not there, or a file, is refused with what is wrong.
+    form->cbx5->setChecked(true);
+    const std::string missing = files_->Path("missing");
+    const std::string file = files_->Path("keep.txt");
+    for (const std::string& folder : {missing, file}) {
+      form->edtDir->setText(QString::fromStdString(folder));
+      QTest::mouseClick(form->btnSearch, Qt::LeftButton);
+      QVERIFY(!form->Busy());
+      QCOMPARE(shown_.back().text, QString::fromUtf8("資料夾不存在：「") + QString::fromStdString(folder) +
+                                       QString::fromUtf8("」"));
+    }
+    QCOMPARE(shown_.size(), std::size_t{4});
+    QCOMPARE(form->Results().size(), std::size_t{3});
+    QCOMPARE(Buttons(*form), before);
+  }
+
+  // Opened at a folder that is not there (from the command line), the status
+  // line says so until the first search.
+  void aMissingStartFolderIsNamedOnTheStatusLine() {
+    const std::string missing = files_->Path("missing") + "/";
+    TForm1 form(settings_->Path("Setting.ini"), quillfen::WindowStart{missing, false});
+    QCOMPARE(form.lblStatus->toolTip(), QString::fromUtf8("共 0 個檔案，0 B　已選取 0 個檔案，0 B　資料夾不存在：") +
+                                            QString::fromStdString(missing));
+    TForm1 there(settings_->Path("Setting.ini"), quillfen::WindowStart{files_->root(), false});
+    QVERIFY(!there.lblStatus->toolTip().contains(QString::fromUtf8("不存在")));
+    form.show();
+    Search(form, files_->root());
+    QVERIFY(!form.lblStatus->toolTip().contains(QString::fromUtf8("不存在")));
   }
 
   void headerClicksAlternateAfterASearch() {
@@ -321,7 +371,9 @@ class Form1Test : public QObject {
     QCOMPARE(list.size(), std::size_t{2});
     QCOMPARE(list.Path(0), folder + "/in\xC0\xAF/y.obj");
     QCOMPARE(list.Path(1), folder + "/x.bak");
-    QCOMPARE(quillfen::PathBytes(form->ListView1->model()->index(1, 0).data().toString()), folder + "/x.bak");
+    // Shown with its stray bytes escaped.
+    QCOMPARE(form->ListView1->model()->index(1, 0).data().toString(), quillfen::ShownPathText(folder + "/x.bak"));
+    QVERIFY(form->ListView1->model()->index(1, 0).data().toString().contains("\\xff\\xfe\\xe9\\x9c-dir/x.bak"));
   }
 
   void aLongPathKeepsItsFileNameInView() {
@@ -336,13 +388,35 @@ class Form1Test : public QObject {
     QVERIFY(row < model->rowCount());
     const QString path = model->index(row, 0).data().toString();
     QCOMPARE(model->index(row, 0).data(Qt::ToolTipRole).toString(), path);
-    // What the view draws in the column: the path elided by the view's own mode.
+    // What the view draws in the column: the folder part loses its middle,
+    // the file name stays whole.
     const QFontMetrics metrics(form->ListView1->font());
-    const int room = form->ListView1->visualRect(model->index(row, 0)).width();
+    const int room = form->ListView1->visualRect(model->index(row, 0)).width() - 6;
     QVERIFY(metrics.horizontalAdvance(path) > room);
-    const QString drawn = metrics.elidedText(path, form->ListView1->textElideMode(), room);
-    QVERIFY2(drawn.endsWith("the-file-name.bak"), qPrintable(drawn));
+    const QString drawn = quillfen::ElidedPath(path, metrics, room);
+    QVERIFY2(drawn.endsWith("/the-file-name.bak"), qPrintable(drawn));
     QVERIFY2(drawn.startsWith(QString::fromStdString(files_->root()).left(4)), qPrintable(drawn));
+    QVERIFY(metrics.horizontalAdvance(drawn) <= room);
+    // A name too long on its own loses its middle; a short folder part stays whole.
+    const QString longName = QString(200, 'n') + ".bak";
+    const QString cut = quillfen::ElidedPath("/t/" + longName, metrics, room);
+    QVERIFY2(cut.startsWith("nnn") && cut.endsWith("n.bak") && cut.contains(QChar(0x2026)), qPrintable(cut));
+    QVERIFY(metrics.horizontalAdvance(cut) <= room);
+    const QString folderCut = quillfen::ElidedPath("/" + QString(200, 'f') + "/name.bak", metrics, room);
+    QVERIFY2(folderCut.startsWith("/fff") && folderCut.contains(QChar(0x2026)) && folderCut.endsWith("f/name.bak"),
+             qPrintable(folderCut));
+    // A newline in a name shows escaped, in the row and in its tooltip: one line, one path.
+    files_->File("two\nlines.bak", 1);
+    Search(*form, files_->root());
+    bool found = false;
+    for (int r = 0; r < model->rowCount(); ++r) {
+      const QString shown = model->index(r, 0).data().toString();
+      if (!shown.endsWith("lines.bak")) continue;
+      found = true;
+      QVERIFY2(shown.endsWith("two\\nlines.bak") && !shown.contains('\n'), qPrintable(shown));
+      QCOMPARE(model->index(r, 0).data(Qt::ToolTipRole).toString(), shown);
+    }
+    QVERIFY(found);
   }
 
   void returnPressesTheFocusedButtonOnly() {
@@ -382,6 +456,25 @@ class Form1Test : public QObject {
     QCOMPARE(opened, typed);
     QCOMPARE(form->edtDir->text(), typed);        // cancelled: the field is left as typed
     QCOMPARE(cancel, QString::fromUtf8("取消"));  // Qt's own texts come translated
+  }
+
+  // Qt's own dialog, translated, with dates and sizes written the program's
+  // way rather than as LANG would have them.
+  void fileDialogsShowDatesAndSizesInChinese() {
+    QFileDialog dialog;
+    quillfen::PrepareFileDialog(dialog);
+    QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    dialog.setDirectory(QString::fromStdString(files_->root()));
+    auto* proxy = dialog.proxyModel();
+    QVERIFY(proxy != nullptr);
+    auto* model = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+    QVERIFY(model != nullptr);
+    const QString file = QString::fromStdString(files_->Path("a.bak"));
+    const QModelIndex date = proxy->mapFromSource(model->index(file, 3));
+    QTRY_VERIFY(!date.data().toString().isEmpty());
+    QCOMPARE(date.data().toString(), QFileInfo(file).lastModified().toString("yyyy/MM/dd HH:mm"));
+    QCOMPARE(proxy->mapFromSource(model->index(file, 1)).data().toString(), QLocale().formattedDataSize(100));
+    QCOMPARE(QLocale().language(), QLocale::Chinese);
   }
 
   void removalPassThroughTheWindow() {
@@ -444,6 +537,12 @@ class Form1Test : public QObject {
       QCOMPARE(view->selectionMode(), QAbstractItemView::NoSelection);
       QVERIFY(view->palette().color(QPalette::Active, QPalette::Highlight) !=
               form->btnDelete->palette().color(QPalette::Active, QPalette::Highlight));
+      // Greyed, yet readable: the selected rows' text keeps a contrast of 4.5.
+      for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const double contrast = quillfen::ContrastRatio(view->palette().color(group, QPalette::Highlight),
+                                                        view->palette().color(group, QPalette::HighlightedText));
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+      }
       gate.Open();
       QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
       QCOMPARE(removed.size(), std::size_t{3});  // exactly the rows shown selected throughout
@@ -521,15 +620,30 @@ class Form1Test : public QObject {
     QVERIFY(!form->btnUndo->isVisible());
 
     form->cbxRecycle->setChecked(true);
+    form->ListView1->selectionModel()->select(form->ListView1->model()->index(2, 0),
+                                              QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     Delete(*form);
     QCOMPARE(questions_.size(), 1);
     QVERIFY(!std::filesystem::exists(files_->Path("a.bak")));
-    QVERIFY(form->lblStatus->text().startsWith(QString::fromUtf8("已將 3 個檔案（5.0 KB）丟到資源回收筒　共 0 個檔案")));
+    QVERIFY(form->lblStatus->text().startsWith(QString::fromUtf8("已將 2 個檔案（5.0 KB）丟到資源回收筒　共 1 個檔案")));
     QVERIFY(form->btnUndo->isVisible());
-    // Nothing selected: nothing to ask about, and the undo offered stays.
-    form->cbxRecycle->setChecked(false);
-    Delete(*form);
-    QCOMPARE(questions_.size(), 1);
+    // Nothing selected: nothing to ask about, no pass, and the undo offered
+    // stays; the status line says why nothing happened, before the totals.
+    for (const bool recycle : {false, true}) {
+      form->cbxRecycle->setChecked(recycle);
+      Delete(*form);
+      QCOMPARE(questions_.size(), 1);
+      QVERIFY(form->btnUndo->isVisible());
+      QVERIFY(form->Jobs().CanUndo());
+      QVERIFY(form->Jobs().lastPass().kind == quillfen::PassSummary::Kind::Trashed);
+      QVERIFY2(form->lblStatus->text().startsWith(
+                   QString::fromUtf8("沒有選取任何檔案　已將 2 個檔案（5.0 KB）丟到資源回收筒　共 1 個檔案")),
+               qPrintable(form->lblStatus->text()));
+    }
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
+    QVERIFY(std::filesystem::exists(files_->Path("a.bak")));
+    QCOMPARE(form->Results().SelectedCount(), std::size_t{2});
     qputenv("XDG_DATA_HOME", oldData);
   }
 
@@ -747,23 +861,249 @@ class Form1Test : public QObject {
     QCOMPARE(form->cbxRecycle->isChecked(), recycle);
 
     // The delete button hands the focus to the list, which still has rows.
-    QTest::mouseClick(form->btnSelectNone, Qt::LeftButton);
+    TempTree data;
+    const quillfen::testing::ScopedVariable share("XDG_DATA_HOME", data.Path("share"));
+    form->ListView1->selectionModel()->select(form->ListView1->model()->index(0, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     form->btnDelete->setFocus();
     QTest::keyClick(form->btnDelete, Qt::Key_Space);
     QTRY_VERIFY(!form->Busy());
+    QCOMPARE(form->Results().size(), std::size_t{2});
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->ListView1));
   }
 
-  void homeAndEndGoToTheFirstAndLastRow() {
+  // After every reset of the list the keys start from the first selected row
+  // (or the first row): Home and End select exactly the first or the last row,
+  // and with Shift add the rows from there.
+  void homeAndEndAfterEveryReset() {
+    TempTree data;
+    const quillfen::testing::ScopedVariable share("XDG_DATA_HOME", data.Path("share"));
+    const auto select = [](TForm1& form, std::initializer_list<int> rows) {
+      for (int row : rows) {
+        form.ListView1->selectionModel()->select(form.ListView1->model()->index(row, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      }
+    };
+    // Each leaves the list just reset; the rows are a.bak, d.obj, e.bak, sub/B.obj, sub/deeper/c.~pas.
+    const std::function<void(TForm1&)> situations[] = {
+        [this](TForm1& form) { Search(form, files_->root()); },
+        [this, select](TForm1& form) {
+          Search(form, files_->root());
+          form.ListView1->setCurrentIndex(form.ListView1->model()->index(3, 0));
+          select(form, {1, 3});
+          Search(form, files_->root());
+        },
+        // A pass that removes d.obj and fails at e.bak: e.bak and sub/B.obj stay selected.
+        [this, select](TForm1& form) {
+          Search(form, files_->root());
+          select(form, {1, 2, 3});
+          form.Jobs().StartRemoval(true, [](const quillfen::RemovalItem& item, bool) {
+            if (std::string_view(item.path).ends_with("e.bak")) return quillfen::RemovalResult{EACCES, "no", nullptr};
+            std::filesystem::remove(std::string(item.path));
+            return quillfen::RemovalResult{};
+          });
+          QTRY_VERIFY_WITH_TIMEOUT(!form.Busy(), 20000);
+        },
+        // A trash pass of a.bak and the last row, undone: both come back selected.
+        [this, select](TForm1& form) {
+          Search(form, files_->root());
+          select(form, {0, 4});
+          Delete(form);
+          QTest::keyClick(form.ListView1, Qt::Key_Z, Qt::ControlModifier);
+          QTRY_VERIFY_WITH_TIMEOUT(!form.Busy(), 20000);
+        },
+    };
+    const char* names[] = {"search", "second search", "pass", "undo"};
+    using Rows = QList<int>;
+    const struct {
+      int situation;
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+      Rows selected;
+      int current;
+    } cases[] = {
+        {0, Qt::Key_End, {}, {4}, 4},           {0, Qt::Key_Home, {}, {0}, 0},
+        {0, Qt::Key_End, Qt::ShiftModifier, {0, 1, 2, 3, 4}, 4},
+        {0, Qt::Key_Home, Qt::ShiftModifier, {0}, 0},
+        {1, Qt::Key_End, {}, {4}, 4},           {1, Qt::Key_Home, {}, {0}, 0},
+        {1, Qt::Key_End, Qt::ShiftModifier, {0, 1, 2, 3, 4}, 4},
+        {1, Qt::Key_Home, Qt::ShiftModifier, {0}, 0},
+        // Four rows left, e.bak (1) and sub/B.obj (2) selected; the keys start at e.bak.
+        {2, Qt::Key_End, {}, {3}, 3},           {2, Qt::Key_Home, {}, {0}, 0},
+        {2, Qt::Key_End, Qt::ShiftModifier, {1, 2, 3}, 3},
+        {2, Qt::Key_Home, Qt::ShiftModifier, {0, 1, 2}, 0},
+        // Five rows, a.bak (0) and sub/deeper/c.~pas (4) selected; the keys start at a.bak.
+        {3, Qt::Key_End, {}, {4}, 4},           {3, Qt::Key_Home, {}, {0}, 0},
+        {3, Qt::Key_End, Qt::ShiftModifier, {0, 1, 2, 3, 4}, 4},
+        {3, Qt::Key_Home, Qt::ShiftModifier, {0, 4}, 0},
+    };
+    for (const auto& c : cases) {
+      const QString name = QString("%1: %2%3")
+                               .arg(names[c.situation], c.modifiers ? "Shift+" : "",
+                                    c.key == Qt::Key_End ? "End" : "Home");
+      files_->File("a.bak", 100);
+      files_->File("d.obj", 2);
+      files_->File("e.bak", 3);
+      auto form = NewForm();
+      form->activateWindow();
+      situations[c.situation](*form);
+      form->ListView1->setFocus();
+      QTest::keyClick(form->ListView1, c.key, c.modifiers);
+      Rows selected;
+      for (std::size_t row = 0; row < form->Results().size(); ++row) {
+        if (form->Results().Selected(row)) selected << int(row);
+      }
+      QVERIFY2(selected == c.selected, qPrintable(name));
+      QVERIFY2(form->ListView1->currentIndex().row() == c.current, qPrintable(name));
+    }
+  }
+
+  // Delete and Shift+Delete in the list start 刪除; Shift+F10 opens the
+  // list's menu at the current row; during a pass none of them does
+  // anything, and Escape stops the pass instead of closing.
+  void listKeysAndEscapeDuringAPass() {
+    TempTree data;
+    const quillfen::testing::ScopedVariable share("XDG_DATA_HOME", data.Path("share"));
+    auto form = NewForm();
+    form->activateWindow();
+    Search(*form, files_->root());
+    QAbstractItemView* view = form->ListView1;
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home);  // a.bak alone
+
+    // Shift+Delete asks the permanent question although the box says trash.
+    answer_ = false;
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(questions_.size(), 1);
+    QVERIFY(questions_[0].startsWith(QString::fromUtf8("確定要永久刪除 1 個檔案")));
+    QVERIFY(std::filesystem::exists(files_->Path("a.bak")));
+    // Delete with the box ticked: to the trash, unasked.
+    QTest::keyClick(view, Qt::Key_Delete);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
+    QCOMPARE(questions_.size(), 1);
+    QVERIFY(!std::filesystem::exists(files_->Path("a.bak")));
+    QVERIFY(form->btnUndo->isVisible());
+    // Delete with the box cleared asks first.
+    form->cbxRecycle->setChecked(false);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End);
+    QTest::keyClick(view, Qt::Key_Delete);
+    QCOMPARE(questions_.size(), 2);
+    QVERIFY(!form->Busy());
+    form->cbxRecycle->setChecked(true);
+    // In an edit field Delete is the field's own.
+    form->edtDir->setFocus();
+    form->edtDir->setCursorPosition(0);
+    const QString folder = form->edtDir->text();
+    QTest::keyClick(form->edtDir, Qt::Key_Delete);
+    QCOMPARE(form->edtDir->text(), folder.mid(1));
+    QVERIFY(!form->Busy());
+    form->edtDir->setText(folder);
+
+    // Shift+F10: the menu at the current row, its row's item enabled.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End);
+    QPoint menuAt;
+    QStringList items;
+    bool openEnabled = false;
+    QTimer::singleShot(0, this, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      menuAt = menu->pos();
+      for (QAction* action : menu->actions()) {
+        if (!action->isSeparator()) items << action->text();
+      }
+      openEnabled = menu->actions().constFirst()->isEnabled();
+      menu->close();
+    });
+    QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(items, (QStringList{QString::fromUtf8("開啟所在資料夾(&O)"), QString::fromUtf8("複製路徑(&C)"),
+                                 QString::fromUtf8("匯出選取的項目(&E)…")}));
+    QVERIFY(openEnabled);
+    const QRect last = view->visualRect(view->model()->index(1, 0));
+    const QRect lastOnScreen(view->viewport()->mapToGlobal(last.topLeft()), last.size());
+    QVERIFY2(lastOnScreen.contains(menuAt), qPrintable(QString("menu at %1,%2").arg(menuAt.x()).arg(menuAt.y())));
+
+    // During a pass held at its first file: no second pass, no question, no menu.
+    QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
+    Gate gate;
+    std::vector<std::string> removed;
+    GateDeadline deadline(gate, std::chrono::seconds(10));
+    form->Jobs().StartRemoval(true, GatedRemoval(gate, removed));
+    QTRY_COMPARE(gate.Waiting(), 1);
+    view->setFocus();
+    bool menuShown = false;
+    QTimer::singleShot(0, this, [&] {
+      if (auto* menu = QApplication::activePopupWidget()) {
+        menuShown = true;
+        menu->close();
+      }
+    });
+    QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Delete);
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    QVERIFY(!menuShown);
+    QCOMPARE(questions_.size(), 2);
+    // Escape stops the pass after its current file; the window stays.
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(form->isVisible());
+    deadline.Open();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
+    QVERIFY(!deadline.Fired());
+    QCOMPARE(removed.size(), std::size_t{1});
+    QVERIFY(form->lblStatus->text().contains(QString::fromUtf8("（已停止）")));
+    QCOMPARE(form->Results().SelectedCount(), std::size_t{1});
+    QVERIFY(form->isVisible());
+    // With nothing running Escape closes.
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(!form->isVisible());
+  }
+
+  // Escape stops an undo too; what it left in the trash is still offered.
+  void escapeStopsAnUndo() {
+    TempTree data;
+    const quillfen::testing::ScopedVariable share("XDG_DATA_HOME", data.Path("share"));
     auto form = NewForm();
     Search(*form, files_->root());
-    form->ListView1->setFocus();
-    form->ListView1->setCurrentIndex(form->ListView1->model()->index(1, 0));
-    QTest::keyClick(form->ListView1, Qt::Key_End, Qt::ShiftModifier);
-    QCOMPARE(form->ListView1->currentIndex().row(), 2);
-    QCOMPARE(form->Results().SelectedCount(), std::size_t{2});
-    QTest::keyClick(form->ListView1, Qt::Key_Home);
-    QCOMPARE(form->ListView1->currentIndex().row(), 0);
+    QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
+    Delete(*form);
+    QVERIFY(form->btnUndo->isVisible());
+    Gate gate;
+    std::atomic<int> calls{0};
+    GateDeadline deadline(gate, std::chrono::seconds(10));
+    form->Jobs().StartUndo([&](const quillfen::TrashedRow&) {
+      if (calls++ == 0) gate.Wait();
+      return quillfen::RemovalResult{};
+    });
+    QTRY_COMPARE(gate.Waiting(), 1);
+    QTest::keyClick(form->edtDir, Qt::Key_Escape);
+    QVERIFY(form->isVisible());
+    deadline.Open();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
+    QVERIFY(!deadline.Fired());
+    QCOMPARE(calls.load(), 1);
+    QVERIFY(form->isVisible());
+    QVERIFY(form->lblStatus->text().contains(QString::fromUtf8("（已停止）")));
+    QVERIFY(form->btnUndo->isVisible());
+  }
+
+  // A second Escape during a pass closes the window, as Escape always did.
+  void aSecondEscapeDuringAPassCloses() {
+    auto form = NewForm();
+    Search(*form, files_->root());
+    QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
+    Gate gate;
+    std::vector<std::string> removed;
+    GateDeadline deadline(gate, std::chrono::seconds(10));
+    form->Jobs().StartRemoval(true, GatedRemoval(gate, removed));
+    QTRY_COMPARE(gate.Waiting(), 1);
+    QTest::keyClick(form->edtDir, Qt::Key_Escape);
+    QVERIFY(form->isVisible());
+    QTest::keyClick(form->edtDir, Qt::Key_Escape);
+    QVERIFY(!form->isVisible());
+    deadline.Open();
+    form.reset();
   }
 
   void theStatusLineShowsTheTotals() {

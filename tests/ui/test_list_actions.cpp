@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -156,8 +157,9 @@ class ListActionsTest : public QObject {
 
     QCOMPARE(quillfen::PathLines(list, RowChoice::Selected), std::string());
     QCOMPARE(quillfen::UriList(list, RowChoice::Selected, "/home/u"), std::string());
-    QCOMPARE(quillfen::PathLines(list, RowChoice::All),
-             "/t/a.bak\n" + kOdd + "\nrel/c d.obj\n/t/%#?.~x");
+    // A name that is not UTF-8 as a shell takes it back.
+    const std::string oddWord = "$'/t/odd\\xff\\xe5 x.bak'";
+    QCOMPARE(quillfen::PathLines(list, RowChoice::All), "/t/a.bak\n" + oddWord + "\nrel/c d.obj\n/t/%#?.~x");
     QCOMPARE(quillfen::ExportBytes(list, RowChoice::All),
              "/t/a.bak\t100\n" + kOdd + "\t5000\nrel/c d.obj\t1099511627776\n/t/%#?.~x\t0\n");
     QCOMPARE(quillfen::UriList(list, RowChoice::All, "/home/u"),
@@ -168,7 +170,7 @@ class ListActionsTest : public QObject {
 
     list.SetSelectedRange(1, 2, true);
     list.SetSelectedRange(3, 4, true);
-    QCOMPARE(quillfen::PathLines(list, RowChoice::Selected), kOdd + "\n/t/%#?.~x");
+    QCOMPARE(quillfen::PathLines(list, RowChoice::Selected), oddWord + "\n/t/%#?.~x");
     QCOMPARE(quillfen::ExportBytes(list, RowChoice::Selected), kOdd + "\t5000\n/t/%#?.~x\t0\n");
     QCOMPARE(quillfen::UriList(list, RowChoice::Selected, "/"),
              std::string("file:///t/odd%FF%E5%20x.bak\r\nfile:///t/%25%23%3F.~x\r\n"));
@@ -190,7 +192,7 @@ class ListActionsTest : public QObject {
     QTest::keyClick(form->ListView1, Qt::Key_C, Qt::ControlModifier);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QVERIFY(data != nullptr);
-    QCOMPARE(quillfen::PathBytes(data->text()), kOdd + "\n/t/sub/c.obj");
+    QCOMPARE(data->text(), QString("$'/t/odd\\xff\\xe5 x.bak'\n/t/sub/c.obj"));
     QCOMPARE(data->data(QStringLiteral("text/uri-list")),
              QByteArray("file:///t/odd%FF%E5%20x.bak\r\nfile:///t/sub/c.obj\r\n"));
 
@@ -261,6 +263,7 @@ class ListActionsTest : public QObject {
     TempTree out;
     const std::string file = out.Path("list.txt");
     QString title;
+    QStringList typed{QString::fromStdString(out.Path("list"))};  // ".txt" is added under its filter
     // The dialog opens from inside the menu's own loop: watch for it.
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
@@ -268,13 +271,18 @@ class ListActionsTest : public QObject {
       if (dialog == nullptr) return;
       watch.stop();
       title = dialog->windowTitle();
-      dialog->selectFile(QString::fromStdString(file));
+      dialog->selectFile(typed.takeFirst());
       QMetaObject::invokeMethod(dialog, "accept");
     });
     watch.start(10);
-    QVERIFY(RightClick(*form, RowPoint(*form, 1), QString::fromUtf8("匯出清單(&E)…")));
+    QVERIFY(RightClick(*form, RowPoint(*form, 1), QString::fromUtf8("匯出選取的項目(&E)…")));
     QCOMPARE(title, QString::fromUtf8("匯出清單"));
     QCOMPARE(ReadAll(file), kOdd + "\t5000\n");
+    QVERIFY(!std::filesystem::exists(out.Path("list")));
+    // The status line says it was saved, and where.
+    QVERIFY2(form->lblStatus->toolTip().startsWith(QString::fromUtf8("已匯出 1 列至「") +
+                                                   QString::fromStdString(file) + QString::fromUtf8("」")),
+             qPrintable(form->lblStatus->toolTip()));
 
     form->ListView1->clearSelection();
     QVERIFY(Actions(*form).ExportTo(QString::fromStdString(file)));  // replaces the file

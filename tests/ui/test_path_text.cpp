@@ -2,6 +2,7 @@
 #include <string>
 
 #include "ui/path_text.h"
+#include "ui/shell_word.h"
 
 using quillfen::PathBytes;
 using quillfen::PathText;
@@ -43,6 +44,47 @@ class TestPathText : public QObject {
     QCOMPARE(PathBytes(QString::fromUtf8("霓杉")), std::string("霓杉"));
     QCOMPARE(PathBytes(QString(QChar(0xD800)) + QChar('x')), std::string("\xEF\xBF\xBDx"));
     QCOMPARE(PathBytes(QString(QChar(0xDC41))), std::string("\xEF\xBF\xBD"));
+  }
+
+  // Rows and tooltips show a path on one line with every byte seen.
+  void shownPathsEscapeControlsAndStrayBytes() {
+    const struct {
+      std::string bytes;
+      const char* shown;
+    } cases[] = {
+        {"/t/垃圾.bak", "/t/垃圾.bak"},
+        {"/t/two\nlines.bak", "/t/two\\nlines.bak"},
+        {"/t/\ttab\r\x1b\x7f.obj", "/t/\\ttab\\r\\x1b\\x7f.obj"},
+        {"/t/c1\xC2\x85.obj", "/t/c1\\u0085.obj"},
+        {"/t/bad\xFF\xFEname.bak", "/t/bad\\xff\\xfename.bak"},
+        {"/t/back\\slash", "/t/back\\slash"},
+    };
+    for (const auto& c : cases) QCOMPARE(quillfen::ShownPathText(c.bytes), QString::fromUtf8(c.shown));
+  }
+
+  // A plain-text copy: ordinary names as they are, the rest as $'…' words
+  // that a shell turns back into the very bytes.
+  void shellWordsTakeEveryNameBack() {
+    const struct {
+      std::string bytes;
+      std::string word;
+    } cases[] = {
+        {"/t/a b.bak", "/t/a b.bak"},
+        {"/t/垃圾.bak", "/t/垃圾.bak"},
+        {"/t/bad\xFF\xFEname.bak", "$'/t/bad\\xff\\xfename.bak'"},
+        {"/t/垃\xE5圾.bak", "$'/t/垃\\xe5圾.bak'"},
+        {"/t/two\nli'n\\e", "$'/t/two\\x0ali\\'n\\\\e'"},
+    };
+    for (const auto& c : cases) QCOMPARE(quillfen::ShellWord(c.bytes), c.word);
+    // bash itself reads each word back to its bytes, where it is installed.
+    if (QStandardPaths::findExecutable("bash").isEmpty()) return;
+    for (const auto& c : cases) {
+      QProcess bash;
+      bash.start("bash", {"-c", QString::fromUtf8("printf %s " + (c.word.starts_with("$'") ? c.word : "'" + c.word + "'"))});
+      QVERIFY(bash.waitForFinished());
+      const QByteArray out = bash.readAllStandardOutput();
+      QCOMPARE(std::string(out.constData(), size_t(out.size())), c.bytes);
+    }
   }
 };
 

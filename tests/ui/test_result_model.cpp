@@ -47,7 +47,7 @@ class TestResultModel : public QObject {
     const QString odd = Text(model, 1, 0);
     QVERIFY(odd.startsWith(QStringLiteral("/t/")));
     QVERIFY(odd.endsWith(QStringLiteral("x.obj")));
-    QCOMPARE(quillfen::PathBytes(odd), "/t/\xFF\xFEx.obj");  // the text keeps every byte
+    QCOMPARE(odd, QStringLiteral("/t/\\xff\\xfex.obj"));  // every byte seen, escaped
     QCOMPARE(Text(model, 1, 1), QStringLiteral("5 GB"));
 
     // The whole path as the tooltip of either column; sizes and their header on the right.

@@ -43,6 +43,31 @@ class TestStatusMessages : public QObject {
     }
   }
 
+  // The window's own sentences, each as the user reads it.
+  void messageTexts() {
+    quillfen::StatusText missing = TotalsText(0, 0, 0, 0, SearchSummary{});
+    quillfen::AddMissingFolder(missing, "/home/u/missing/");
+    const struct {
+      QString actual;
+      const char* expected;
+    } cases[] = {
+        {quillfen::NothingSelectedText(), "沒有選取任何檔案"},
+        {quillfen::ExportedText(3, "/home/u/list.txt"), "已匯出 3 列至「/home/u/list.txt」"},
+        {quillfen::MissingFolderMessage("/home/u/missing/"), "資料夾不存在：「/home/u/missing/」"},
+        {missing.text + missing.path, "共 0 個檔案，0 B　已選取 0 個檔案，0 B　資料夾不存在：/home/u/missing/"},
+        {quillfen::UndoFailureText(1, "無法復原「/t/a.bak」：原位置已有同名檔案"),
+         "有 1 個檔案無法復原，仍留在資源回收筒中：\n無法復原「/t/a.bak」：原位置已有同名檔案"},
+        {quillfen::UndoFailureText(4, "無法復原「/t/a.bak」：原位置已有同名檔案"),
+         "有 4 個檔案無法復原，仍留在資源回收筒中。例如：\n無法復原「/t/a.bak」：原位置已有同名檔案"},
+        {quillfen::PassText({quillfen::PassSummary::Kind::Trashed, 2, 5100, 0, true}),
+         "已將 2 個檔案（5.0 KB）丟到資源回收筒（已停止）"},
+    };
+    for (const auto& c : cases) QCOMPARE(c.actual, QString::fromUtf8(c.expected));
+    // A path is the user's bytes: shown as they are, however odd.
+    QCOMPARE(quillfen::MissingFolderMessage("/t/\xFF/"), QString::fromUtf8("資料夾不存在：「/t/") +
+                                                             QChar(0xDCFF) + QString::fromUtf8("/」"));
+  }
+
   void aFailedSearchSaysOnlyThatItFailedAndWhy() {
     SearchSummary search;
     search.unreadable = 2;

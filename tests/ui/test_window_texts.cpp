@@ -1,3 +1,6 @@
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
 #include <QtTest>
 
 #include "ui/message_box.h"
@@ -19,14 +22,14 @@ class TestWindowTexts : public QObject {
         {{Kind::None, 0, 0, 0, false}, ""},
         {{Kind::Trashed, 3, 5120, 0, false}, "已將 3 個檔案（5.0 KB）丟到資源回收筒"},
         {{Kind::Deleted, 1, 10, 0, true}, "已永久刪除 1 個檔案（10 B）（已停止）"},
-        {{Kind::Restored, 2, 2048, 1, false}, "已復原 2 個檔案（2.0 KB），1 個檔案無法復原"},
+        {{Kind::Restored, 2, 2048, 1, false}, "已復原 2 個檔案（2.0 KB），1 個檔案無法復原，仍留在資源回收筒中"},
     };
     for (const auto& c : cases) {
       QCOMPARE(quillfen::PassText(c.pass), QString::fromUtf8(c.text));
       const quillfen::StatusText totals = quillfen::TotalsText(4, 40, 0, 0, {}, c.pass);
       const QString expected = (*c.text ? QString::fromUtf8(c.text) + QString::fromUtf8("　") : QString()) +
                                QString::fromUtf8("共 4 個檔案，40 B　已選取 0 個檔案，0 B");
-      QCOMPARE(totals.text, expected);
+      QCOMPARE(totals.Whole(), expected);
     }
   }
 
@@ -54,17 +57,34 @@ class TestWindowTexts : public QObject {
     }
   }
 
-  void boxesBreakLinesBetweenPhrasesAndInsidePathsOnly() {
-    const QString text = quillfen::BreakableText(QString::fromUtf8("無法將「/tmp/資源回收筒/a.bak」丟到資源回收筒：存取被拒"));
-    // No break inside a run of Chinese text; a possible break after each '/'.
-    QVERIFY(text.contains(QString::fromUtf8("資\u2060源\u2060回\u2060收\u2060筒")));
-    QVERIFY(text.contains(QString::fromUtf8("/\u200Btmp/\u200B")));
-    QString plain = text;
-    plain.remove(QChar(0x2060)).remove(QChar(0x200B));
-    QCOMPARE(plain, QString::fromUtf8("無法將「/tmp/資源回收筒/a.bak」丟到資源回收筒：存取被拒"));
-    // A long name may break every few dozen characters, so it is shown whole.
-    const QString longName = quillfen::BreakableText("/" + QString(100, QLatin1Char('x')));
-    QVERIFY(longName.count(QChar(0x200B)) >= 3);
+  // A box holds exactly its message, as a screen reader and a copy read it,
+  // and a long path still fits on the screen, broken over lines.
+  void boxesHoldExactlyTheirMessage() {
+    const QString cases[] = {
+        QString::fromUtf8("無法將「/tmp/資源回收筒/a.bak」丟到資源回收筒：存取被拒"),
+        QString::fromUtf8("無法刪除「/home/user/") + QString(60, 'd') + "/" + QString(60, 'e') +
+            QString::fromUtf8("/the-file-name.bak」：權限不足"),
+        QString::fromUtf8("無法刪除「/x/") + QString(250, 'n') + QString::fromUtf8("」：權限不足"),
+    };
+    for (const QString& message : cases) {
+      QString shown;
+      QRect box;
+      QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        shown = dialog->text();
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+          if (label->text().contains(QString::fromUtf8("無法"))) shown = label->text();
+        }
+        box = dialog->geometry();  // the frame is the window manager's
+        dialog->accept();
+      });
+      quillfen::ShowMessage(nullptr, quillfen::MessageKind::Error, message);
+      QCOMPARE(shown, message);
+      QVERIFY(!shown.contains(QChar(0x2060)) && !shown.contains(QChar(0x200B)));
+      QVERIFY2(box.width() <= QGuiApplication::primaryScreen()->availableGeometry().width(),
+               qPrintable(QString::number(box.width())));
+    }
   }
 };
 

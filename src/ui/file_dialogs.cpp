@@ -1,0 +1,65 @@
+#include "ui/file_dialogs.h"
+
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QScreen>
+#include <QTreeView>
+#include <algorithm>
+
+namespace quillfen {
+namespace {
+
+constexpr int kSizeColumn = 1;
+constexpr int kDateColumn = 3;
+// Year first and a 24-hour clock, as dates are written in Taiwan; the
+// locale's own short format spells its day period with a letter Qt leaves as is.
+constexpr char kDateFormat[] = "yyyy/MM/dd HH:mm";
+
+// The file system model writes its sizes and dates in the locale LANG names;
+// these are written again in the program's own (the default locale).
+class LocalTexts : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (files == nullptr || role != Qt::DisplayRole || !index.isValid()) return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    if (index.column() == kDateColumn) return files->lastModified(source).toString(QString::fromLatin1(kDateFormat));
+    if (index.column() == kSizeColumn && !files->isDir(source)) return QLocale().formattedDataSize(files->size(source));
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
+}  // namespace
+
+void PrepareFileDialog(QFileDialog& dialog) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setProxyModel(new LocalTexts(&dialog));
+  if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    // Room for a date.
+    const QString longest = QDateTime(QDate(2000, 12, 28), QTime(23, 59)).toString(QString::fromLatin1(kDateFormat));
+    const int width = details->fontMetrics().horizontalAdvance(longest) + 2 * details->fontMetrics().averageCharWidth();
+    details->header()->resizeSection(kDateColumn, std::max(details->header()->sectionSize(kDateColumn), width));
+    // Wide enough to show the date beside a name, where the screen allows.
+    const int wanted = dialog.sizeHint().width() + width / 2;
+    const int room = dialog.screen() != nullptr ? dialog.screen()->availableGeometry().width() * 9 / 10 : wanted;
+    dialog.resize(std::max(dialog.width(), std::min(wanted, room)), dialog.height());
+  }
+}
+
+QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) {
+  QFileDialog dialog(parent, title, start);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  PrepareFileDialog(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace quillfen
