@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <climits>
 
+#include "ui/report_view_accessible.h"
+
 namespace quillfen {
 
 ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), header_(new QHeaderView(Qt::Horizontal, this)) {
+  InstallAccessibility();
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -189,7 +192,15 @@ QItemSelectionModel::SelectionFlags ReportView::selectionCommand(const QModelInd
   }
 }
 
-void ReportView::selectionChanged(const QItemSelection&, const QItemSelection&) { viewport()->update(); }
+void ReportView::selectionChanged(const QItemSelection&, const QItemSelection&) {
+  viewport()->update();
+  AnnounceSelectionChange(*this);
+}
+
+void ReportView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QAbstractItemView::currentChanged(current, previous);
+  AnnounceCurrentCell(*this, current);
+}
 
 std::pair<qint64, qint64> ReportView::RowsInSight(const QRect& area) const {
   return {std::max<qint64>(RowAtY(area.top()), 0), std::min<qint64>(RowAtY(area.bottom()), RowCount() - 1)};
