@@ -12,6 +12,7 @@ packages=(
   dpkg-dev file appstream
   lintian desktop-file-utils  # the package's checks
   trash-cli  # tests list and restore trashed files with a real trash client
+  at-spi2-core python3-pyatspi dbus  # a real screen-reader client reads the window in a test
 )
 if [ "${QUILLFEN_BENCH_TOOLS:-0}" = 1 ]; then
   packages+=(bfs fd-find findutils hyperfine python3)
