@@ -188,6 +188,8 @@ class ListActionsTest : public QObject {
     Fill(*form, {1, 2});
     form->ListView1->setFocus();
     QTest::keyClick(form->ListView1, Qt::Key_C, Qt::ControlModifier);
+    // The text is built on a thread of its own; the clipboard gets it once it is done.
+    QTRY_VERIFY(!Actions(*form).Building());
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QVERIFY(data != nullptr);
     QCOMPARE(quillfen::PathBytes(data->text()), kOdd + "\n/t/sub/c.obj");
@@ -198,6 +200,7 @@ class ListActionsTest : public QObject {
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     form->ListView1->clearSelection();
     QTest::keyClick(form->ListView1, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(!Actions(*form).Building());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
   }
 
@@ -274,16 +277,19 @@ class ListActionsTest : public QObject {
     watch.start(10);
     QVERIFY(RightClick(*form, RowPoint(*form, 1), QString::fromUtf8("匯出清單(&E)…")));
     QCOMPARE(title, QString::fromUtf8("匯出清單"));
+    QTRY_VERIFY(!Actions(*form).Building());
     QCOMPARE(ReadAll(file), kOdd + "\t5000\n");
 
     form->ListView1->clearSelection();
     QVERIFY(Actions(*form).ExportTo(QString::fromStdString(file)));  // replaces the file
+    QTRY_VERIFY(!Actions(*form).Building());
     QCOMPARE(ReadAll(file), "/t/a.bak\t100\n" + kOdd + "\t5000\n/t/sub/c.obj\t1\n");
     QVERIFY(errors_.empty());
 
     // A file where its folder should be: nothing written, the user told why.
     const QString blocked = QString::fromStdString(out.Path("list.txt/inner.txt"));
-    QVERIFY(!Actions(*form).ExportTo(blocked));
+    QVERIFY(Actions(*form).ExportTo(blocked));
+    QTRY_VERIFY(!Actions(*form).Building());
     QCOMPARE(errors_.size(), std::size_t{1});
     QVERIFY(errors_[0].startsWith(QString::fromUtf8("無法匯出清單到「") + blocked + QString::fromUtf8("」：")));
     QCOMPARE(ReadAll(file), "/t/a.bak\t100\n" + kOdd + "\t5000\n/t/sub/c.obj\t1\n");
