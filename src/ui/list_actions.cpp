@@ -56,8 +56,8 @@ constexpr int kProgressAfterMs = 250;
 
 }  // namespace
 
-ListActions::ListActions(ReportView& view, const JobController& jobs)
-    : QObject(&view), view_(view), jobs_(jobs), task_(*this) {
+ListActions::ListActions(ReportView& view, const JobController& jobs, BeforeBuild beforeBuild)
+    : QObject(&view), view_(view), jobs_(jobs), beforeBuild_(std::move(beforeBuild)), task_(*this) {
   open_ = new QAction(Utf8("開啟所在資料夾(&O)"), this);
   copy_ = new QAction(Utf8("複製路徑(&C)"), this);
   copy_->setShortcut(QKeySequence::Copy);  // shown in the menu; the list itself takes the keys
@@ -198,16 +198,24 @@ void ListActions::Build(const QString& what, const QString& stopped, std::size_t
   progress->setMinimumDuration(kProgressAfterMs);
   progress->hide();
   QTimer::singleShot(kProgressAfterMs, progress, [progress] { progress->show(); });
-  connect(progress, &QProgressDialog::canceled, this, [this] {
-    task_.Stop();  // the user stopped it: nothing is copied or written
+  // 停止, Escape or closing the window: the user stopped it, nothing is copied or written.
+  const auto stop = [this] {
+    task_.Stop();
     EndBuild();
-  });
+  };
+  connect(progress, &QProgressDialog::canceled, this, stop);
+  connect(progress, &QDialog::rejected, this, stop);
   progress_ = progress;
   stoppedByChange_ = stopped;
   const auto shown = [this, steps](std::size_t done) {
     if (progress_ != nullptr && steps > 0) progress_->setValue(static_cast<int>(std::min(done, steps) * 1000 / steps));
   };
-  const bool started = task_.Start(std::move(work), shown, [this, done = std::move(done)] {
+  auto run = [before = beforeBuild_, work = std::move(work)](const std::atomic<bool>& stop,
+                                                             const BackgroundTask::Progress& report) {
+    if (before) before(stop);
+    if (!stop.load()) work(stop, report);
+  };
+  const bool started = task_.Start(std::move(run), shown, [this, done = std::move(done)] {
     EndBuild();
     done();
   });

@@ -31,7 +31,11 @@ class ListActions : public QObject {
   Q_OBJECT
 
  public:
-  ListActions(ReportView& view, const JobController& jobs);
+  // Called on a build's thread before it reads the list, with the build's
+  // stop flag: where a test holds a build.
+  using BeforeBuild = std::function<void(const std::atomic<bool>& stop)>;
+
+  ListActions(ReportView& view, const JobController& jobs, BeforeBuild beforeBuild = {});
 
   QAction* openAction() const { return open_; }
   QAction* copyAction() const { return copy_; }
@@ -76,6 +80,7 @@ class ListActions : public QObject {
   QAction* copy_;
   QAction* export_;
   std::optional<std::size_t> menuRow_;  // the row under the mouse as the menu opened
+  const BeforeBuild beforeBuild_;
   QPointer<QProgressDialog> progress_;  // while a build runs
   QString stoppedByChange_;             // what the user is told when the list's change stops a build
   BackgroundTask task_;                 // declared last: stopped before the rest goes

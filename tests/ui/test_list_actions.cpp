@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <condition_variable>
@@ -15,7 +17,9 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <thread>
 
+#include "../gate.h"
 #include "../temp_tree.h"
 #include "../jobs/listing_search.h"
 #include "core/result_list.h"
@@ -201,6 +205,54 @@ class ListActionsTest : public QObject {
     form->ListView1->clearSelection();
     QTest::keyClick(form->ListView1, Qt::Key_C, Qt::ControlModifier);
     QVERIFY(!Actions(*form).Building());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+  }
+
+  // A copy whose text is being built, held on its thread: past a quarter
+  // second a progress window shows, and its 停止 ends the copy.
+  void aLongCopyShowsProgressAndStops() {
+    auto form = NewForm();
+    Fill(*form, {0, 1});
+    quillfen::testing::Gate reached;
+    auto* held = new quillfen::ListActions(*form->ListView1, form->Jobs(), [&](const std::atomic<bool>& stop) {
+      reached.Open();
+      while (!stop.load()) std::this_thread::yield();
+    });
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    held->CopyPaths();
+    reached.Wait();
+    QVERIFY(held->Building());
+    QProgressDialog* progress = nullptr;
+    QTRY_VERIFY((progress = form->findChild<QProgressDialog*>()) != nullptr && progress->isVisible());
+    QVERIFY(progress->labelText().contains(QString::fromUtf8("2 個檔案")));
+    QList<QPushButton*> buttons = progress->findChildren<QPushButton*>();
+    QCOMPARE(buttons.size(), 1);
+    QCOMPARE(buttons[0]->text(), QString::fromUtf8("停止"));
+    buttons[0]->click();
+    QVERIFY(!held->Building());
+    QCoreApplication::processEvents();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    QVERIFY(errors_.empty());
+  }
+
+  // The list changes while a copy's text is built: the build stops before
+  // the rows change, nothing is copied, and the user is told.
+  void aChangeOfTheListStopsACopyFirst() {
+    auto form = NewForm();
+    Fill(*form, {0, 1});
+    quillfen::testing::Gate reached;
+    auto* held = new quillfen::ListActions(*form->ListView1, form->Jobs(), [&](const std::atomic<bool>& stop) {
+      reached.Open();
+      while (!stop.load()) std::this_thread::yield();
+    });
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    held->CopyPaths();
+    reached.Wait();
+    form->Jobs().StartSearch({"/u/", true, "*"}, quillfen::testing::Listing({{"/u/z.bak", 1}}));
+    QVERIFY(!held->Building());
+    QTRY_VERIFY(!form->Busy());
+    QTRY_COMPARE(errors_.size(), std::size_t{1});
+    QCOMPARE(errors_[0], QString::fromUtf8("清單已改變，路徑沒有複製。"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
   }
 
