@@ -29,19 +29,17 @@ namespace {
 
 // A search that walks nothing and lists `count` files, already in path order.
 quillfen::SearchFunction MadeRows(long count) {
-  return [count](const quillfen::SearchRequest&, const quillfen::LiveSearchOptions& options,
-                 const std::atomic<bool>&, const std::atomic<bool>&,
-                 const std::function<void(const quillfen::SearchProgress&)>&) {
+  return [count](const quillfen::SearchRequest&, const quillfen::LiveSearchOptions& options, const std::atomic<bool>&,
+                 const std::atomic<bool>&, const std::function<void(const quillfen::SearchProgress&)>&) {
     quillfen::SearchOutcome outcome;
     outcome.rows.rows.reserve(static_cast<std::size_t>(count));
     char path[128];
     for (long i = 0; i < count; ++i) {
-      const int length = std::snprintf(path, sizeof path, "/home/user/src/project/module_%03ld/obj/release/unit_%07ld.obj",
-                                       i / 10000, i);
+      const int length = std::snprintf(path, sizeof path,
+                                       "/home/user/src/project/module_%03ld/obj/release/unit_%07ld.obj", i / 10000, i);
       const std::string_view stored = outcome.rows.paths.Add(std::string_view(path, static_cast<std::size_t>(length)));
       outcome.rows.rows.push_back(quillfen::ResultRow{stored.data(), static_cast<std::uint64_t>(i % 65536),
-                                                      quillfen::FileIdentity{}, static_cast<std::uint32_t>(length),
-                                                      0});
+                                                      quillfen::FileIdentity{}, static_cast<std::uint32_t>(length), 0});
     }
     outcome.sortedBy = options.sortColumn;
     return outcome;

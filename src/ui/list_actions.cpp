@@ -24,6 +24,7 @@
 #include "ui/path_export.h"
 #include "ui/path_text.h"
 #include "ui/report_view.h"
+#include "ui/status_messages.h"
 
 namespace quillfen {
 namespace {
@@ -57,7 +58,7 @@ constexpr int kProgressAfterMs = 250;
 }  // namespace
 
 ListActions::ListActions(ReportView& view, const JobController& jobs, BeforeBuild beforeBuild)
-    : QObject(&view), view_(view), jobs_(jobs), beforeBuild_(std::move(beforeBuild)), task_(*this) {
+    : QObject(&view), view_(view), jobs_(jobs), beforeBuild_(std::move(beforeBuild)) {
   open_ = new QAction(Utf8("開啟所在資料夾(&O)"), this);
   copy_ = new QAction(Utf8("複製路徑(&C)"), this);
   copy_->setShortcut(QKeySequence::Copy);  // shown in the menu; the list itself takes the keys
@@ -76,8 +77,7 @@ ListActions::ListActions(ReportView& view, const JobController& jobs, BeforeBuil
     if (index.isValid()) OpenFolder(static_cast<std::size_t>(index.row()));
   });
   // A direct call: the build's thread is stopped and joined before the rows change.
-  connect(&jobs_, &JobController::listAboutToChange, this, &ListActions::StopBuildForListChange,
-          Qt::DirectConnection);
+  connect(&jobs_, &JobController::listAboutToChange, this, &ListActions::StopBuildForListChange, Qt::DirectConnection);
   connect(&jobs_, &JobController::listChanged, this, [this] { QUILLFEN_ASSERT(!task_.Running()); });
 }
 
@@ -122,34 +122,35 @@ void ListActions::CopyPaths() {
   auto copy = std::make_shared<Copy>();
   auto selection = std::make_shared<const RowSelection>(list.Selection());
   const std::size_t rows = list.SelectedCount();
-  Build(Utf8("正在複製 %1 個檔案的路徑…").arg(rows), Utf8("清單已改變，路徑沒有複製。"), 2 * rows,
-        [&list, selection, copy, folder = WorkingFolder(), rows](const std::atomic<bool>& stop,
-                                                                  const BackgroundTask::Progress& progress) {
-          try {
-            copy->text = PathText(PathLines({list, selection.get()}, {&stop, progress}));
-            if (stop.load()) return;
-            const auto after = [&](std::size_t done) { progress(rows + done); };
-            copy->uris = Bytes(UriList({list, selection.get()}, folder, {&stop, after}));
-          } catch (const std::bad_alloc&) {
-            copy->outOfMemory = true;
-          }
-        },
-        [this, copy] {
-          if (copy->outOfMemory) {
-            ShowMessage(view_.window(), MessageKind::Error, Utf8("無法複製路徑：記憶體不足"));
-            return;
-          }
-          auto* data = new QMimeData;
-          data->setText(copy->text);
-          data->setData(QStringLiteral("text/uri-list"), copy->uris);
-          QGuiApplication::clipboard()->setMimeData(data);
-        });
+  Build(
+      Utf8("正在複製 %1 個檔案的路徑…").arg(rows), Utf8("清單已改變，路徑沒有複製。"), 2 * rows,
+      [&list, selection, copy, folder = WorkingFolder(), rows](const std::atomic<bool>& stop,
+                                                               const BackgroundTask::Progress& progress) {
+        try {
+          copy->text = PathText(PathLines({list, selection.get()}, {&stop, progress}));
+          if (stop.load()) return;
+          const auto after = [&](std::size_t done) { progress(rows + done); };
+          copy->uris = Bytes(UriList({list, selection.get()}, folder, {&stop, after}));
+        } catch (const std::bad_alloc&) {
+          copy->outOfMemory = true;
+        }
+      },
+      [this, copy] {
+        if (copy->outOfMemory) {
+          ShowMessage(view_.window(), MessageKind::Error, Utf8("無法複製路徑：記憶體不足"));
+          return;
+        }
+        auto* data = new QMimeData;
+        data->setText(copy->text);
+        data->setData(QStringLiteral("text/uri-list"), copy->uris);
+        QGuiApplication::clipboard()->setMimeData(data);
+      });
 }
 
 void ListActions::ExportList() {
   if (jobs_.Busy() || jobs_.list().empty()) return;
-  const QString file = QFileDialog::getSaveFileName(view_.window(), Utf8("匯出清單"), QString(),
-                                                    Utf8("文字檔 (*.txt);;所有檔案 (*)"));
+  const QString file =
+      QFileDialog::getSaveFileName(view_.window(), Utf8("匯出清單"), QString(), Utf8("文字檔 (*.txt);;所有檔案 (*)"));
   if (!file.isEmpty()) ExportTo(file);
 }
 
@@ -164,28 +165,29 @@ bool ListActions::ExportTo(const QString& file) {
   const bool selected = list.FirstSelected().has_value();
   auto selection = selected ? std::make_shared<const RowSelection>(list.Selection()) : nullptr;
   const std::size_t rows = selected ? list.SelectedCount() : list.size();
-  Build(Utf8("正在匯出 %1 列…").arg(rows), Utf8("清單已改變，清單沒有匯出。"), rows,
-        [&list, selection, result, file](const std::atomic<bool>& stop, const BackgroundTask::Progress& progress) {
-          try {
-            const std::string bytes = ExportBytes({list, selection.get()}, {&stop, progress});
-            if (stop.load()) return;
-            QSaveFile out(file);
-            result->written = out.open(QIODevice::WriteOnly) &&
-                              out.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) && out.commit();
-            if (!result->written) {
-              result->reason = Utf8(SaveFailure(out.error()));
-              out.cancelWriting();
-            }
-          } catch (const std::bad_alloc&) {
-            result->reason = Utf8("記憶體不足");
-          }
-        },
-        [this, result, file] {
+  Build(
+      Utf8("正在匯出 %1 列…").arg(rows), Utf8("清單已改變，清單沒有匯出。"), rows,
+      [&list, selection, result, file](const std::atomic<bool>& stop, const BackgroundTask::Progress& progress) {
+        try {
+          const std::string bytes = ExportBytes({list, selection.get()}, {&stop, progress});
+          if (stop.load()) return;
+          QSaveFile out(file);
+          result->written = out.open(QIODevice::WriteOnly) &&
+                            out.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) && out.commit();
           if (!result->written) {
-            ShowMessage(view_.window(), MessageKind::Error,
-                        Utf8("無法匯出清單到「") + file + Utf8("」：") + result->reason);
+            result->reason = Utf8(SaveFailure(out.error()));
+            out.cancelWriting();
           }
-        });
+        } catch (const std::bad_alloc&) {
+          result->reason = Utf8("記憶體不足");
+        }
+      },
+      [this, result, file] {
+        if (!result->written) {
+          ShowMessage(view_.window(), MessageKind::Error,
+                      Utf8("無法匯出清單到「") + file + Utf8("」：") + result->reason);
+        }
+      });
   return true;
 }
 
@@ -215,13 +217,13 @@ void ListActions::Build(const QString& what, const QString& stopped, std::size_t
     if (before) before(stop);
     if (!stop.load()) work(stop, report);
   };
-  const bool started = task_.Start(std::move(run), shown, [this, done = std::move(done)] {
+  const auto notStarted = task_.Start(std::move(run), shown, [this, done = std::move(done)] {
     EndBuild();
     done();
   });
-  if (!started) {
+  if (notStarted) {
     EndBuild();
-    ShowMessage(view_.window(), MessageKind::Error, Utf8("無法啟動背景工作"));
+    ShowMessage(view_.window(), MessageKind::Error, JobStartFailureText(*notStarted));
   }
 }
 
@@ -240,9 +242,8 @@ void ListActions::StopBuildForListChange() {
   EndBuild();
   // Told once the list has changed: a message box now would run the event
   // loop in the middle of the change.
-  QTimer::singleShot(0, this, [this, stopped = stoppedByChange_] {
-    ShowMessage(view_.window(), MessageKind::Error, stopped);
-  });
+  QTimer::singleShot(0, this,
+                     [this, stopped = stoppedByChange_] { ShowMessage(view_.window(), MessageKind::Error, stopped); });
 }
 
 }  // namespace quillfen

@@ -18,7 +18,9 @@
 namespace quillfen {
 namespace {
 
-int Rows(const QAbstractItemView& view) { return view.model() == nullptr ? 0 : view.model()->rowCount(view.rootIndex()); }
+int Rows(const QAbstractItemView& view) {
+  return view.model() == nullptr ? 0 : view.model()->rowCount(view.rootIndex());
+}
 
 int Columns(const QAbstractItemView& view) {
   return view.model() == nullptr ? 0 : view.model()->columnCount(view.rootIndex());
@@ -52,9 +54,7 @@ class ReportCell final : public QAccessibleInterface, public QAccessibleTableCel
  public:
   ReportCell(ReportView* view, int row, int column) : view_(view), row_(row), column_(column) {}
 
-  bool isValid() const override {
-    return !view_.isNull() && row_ < Rows(*view_) && column_ < Columns(*view_);
-  }
+  bool isValid() const override { return !view_.isNull() && row_ < Rows(*view_) && column_ < Columns(*view_); }
   QObject* object() const override { return nullptr; }
   QWindow* window() const override { return view_.isNull() ? nullptr : view_->window()->windowHandle(); }
   QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
@@ -138,8 +138,8 @@ class ReportHeaderCell final : public QAccessibleInterface {
   QRect rect() const override {
     if (!isValid()) return {};
     const QHeaderView& header = *view_->header();
-    return OnScreen(header, QRect(header.sectionViewportPosition(column_), 0, header.sectionSize(column_),
-                                  header.height()));
+    return OnScreen(header,
+                    QRect(header.sectionViewportPosition(column_), 0, header.sectionSize(column_), header.height()));
   }
   QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
   QAccessible::State state() const override {

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "../gate.h"
@@ -21,20 +23,19 @@ bool RunUntil(Done done) {
 }
 
 TEST(BackgroundTask, TellsProgressInOrderThenTheEndAfterTheJoin) {
-  QObject context;
-  BackgroundTask task(context);
+  BackgroundTask task;
   std::vector<std::size_t> told;
   bool ended = false;
   bool runningAtEnd = true;
-  ASSERT_TRUE(task.Start(
-      [](const std::atomic<bool>&, const BackgroundTask::Progress& progress) {
-        for (std::size_t done = 1; done <= 3; ++done) progress(done);
-      },
-      [&](std::size_t done) { told.push_back(done); },
-      [&] {
-        ended = true;
-        runningAtEnd = task.Running();
-      }));
+  ASSERT_EQ(std::nullopt, task.Start(
+                              [](const std::atomic<bool>&, const BackgroundTask::Progress& progress) {
+                                for (std::size_t done = 1; done <= 3; ++done) progress(done);
+                              },
+                              [&](std::size_t done) { told.push_back(done); },
+                              [&] {
+                                ended = true;
+                                runningAtEnd = task.Running();
+                              }));
   EXPECT_TRUE(task.Running());
   ASSERT_TRUE(RunUntil([&] { return ended; }));
   EXPECT_EQ(told, (std::vector<std::size_t>{1, 2, 3}));
@@ -43,25 +44,24 @@ TEST(BackgroundTask, TellsProgressInOrderThenTheEndAfterTheJoin) {
 }
 
 TEST(BackgroundTask, OneAtATimeAndAStopTellsNothingMore) {
-  QObject context;
-  BackgroundTask task(context);
+  BackgroundTask task;
   testing::Gate reached;
   testing::Gate release;
   std::vector<std::size_t> told;
   bool ended = false;
   bool sawStop = false;
-  ASSERT_TRUE(task.Start(
-      [&](const std::atomic<bool>& stop, const BackgroundTask::Progress& progress) {
-        progress(1);
-        reached.Open();
-        // Held until the test has asked it to stop, as a long build would be.
-        while (!stop.load()) release.Wait();
-        sawStop = true;
-        progress(2);
-      },
-      [&](std::size_t done) { told.push_back(done); }, [&] { ended = true; }));
+  ASSERT_EQ(std::nullopt, task.Start(
+                              [&](const std::atomic<bool>& stop, const BackgroundTask::Progress& progress) {
+                                progress(1);
+                                reached.Open();
+                                // Held until the test has asked it to stop, as a long build would be.
+                                while (!stop.load()) release.Wait();
+                                sawStop = true;
+                                progress(2);
+                              },
+                              [&](std::size_t done) { told.push_back(done); }, [&] { ended = true; }));
   reached.Wait();
-  EXPECT_FALSE(task.Start([](const std::atomic<bool>&, const BackgroundTask::Progress&) {}, {}, [] {}));
+  EXPECT_NE(task.Start([](const std::atomic<bool>&, const BackgroundTask::Progress&) {}, {}, [] {}), std::nullopt);
 
   release.Open();
   task.Stop();  // sets the flag and waits: the work has seen it
@@ -74,8 +74,9 @@ TEST(BackgroundTask, OneAtATimeAndAStopTellsNothingMore) {
   // A new task runs afresh, its stop flag cleared.
   bool stopSeen = true;
   bool again = false;
-  ASSERT_TRUE(task.Start([&](const std::atomic<bool>& stop, const BackgroundTask::Progress&) { stopSeen = stop.load(); },
-                         {}, [&] { again = true; }));
+  ASSERT_EQ(std::nullopt,
+            task.Start([&](const std::atomic<bool>& stop, const BackgroundTask::Progress&) { stopSeen = stop.load(); },
+                       {}, [&] { again = true; }));
   ASSERT_TRUE(RunUntil([&] { return again; }));
   EXPECT_FALSE(stopSeen);
 }
@@ -84,18 +85,34 @@ TEST(BackgroundTask, GoingAwayStopsTheWorkAndWaits) {
   bool sawStop = false;
   testing::Gate reached;
   {
-    QObject context;
-    BackgroundTask task(context);
-    ASSERT_TRUE(task.Start(
-        [&](const std::atomic<bool>& stop, const BackgroundTask::Progress&) {
-          reached.Open();
-          while (!stop.load()) std::this_thread::yield();
-          sawStop = true;
-        },
-        {}, [] {}));
+    BackgroundTask task;
+    ASSERT_EQ(std::nullopt, task.Start(
+                                [&](const std::atomic<bool>& stop, const BackgroundTask::Progress&) {
+                                  reached.Open();
+                                  while (!stop.load()) std::this_thread::yield();
+                                  sawStop = true;
+                                },
+                                {}, [] {}));
     reached.Wait();
   }
   EXPECT_TRUE(sawStop);
+}
+
+// No worker can be started: nothing runs, and the reason comes back.
+std::thread NoThread(std::function<void()>) {
+  throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+}
+
+TEST(BackgroundTask, SaysWhyWhenNoWorkerStarts) {
+  BackgroundTask task(NoThread);
+  bool ran = false;
+  const auto why = task.Start([&](const std::atomic<bool>&, const BackgroundTask::Progress&) { ran = true; }, {},
+                              [&] { ran = true; });
+  ASSERT_NE(why, std::nullopt);
+  EXPECT_FALSE(why->empty());
+  EXPECT_FALSE(task.Running());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(ran);
 }
 
 }  // namespace
