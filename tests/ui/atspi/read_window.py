@@ -105,4 +105,12 @@ if "已選取 1 個檔案" not in status.name:
     fail("status line after selecting: %r" % status.name)
 if not announced:
     fail("the status line's change was not announced")
+# A new search resets the list: the cells read before are let go, and the
+# table reads the new rows, none selected.
+search.queryAction().doAction(0)
+wait_for("the list searched again", lambda: "已選取 0 個" in status.name)
+rows = wait_for("three rows again", lambda: table.queryTable().nRows == 3 and table.queryTable())
+if rows.getAccessibleAt(2, 0).name != expected[2] or rows.isRowSelected(1):
+    fail("after a new search: %r, row 1 selected: %s" % (rows.getAccessibleAt(2, 0).name, rows.isRowSelected(1)))
+
 print("read: %s selected; status line: %s (announced by the %s)" % (names[1], status.name, announced[0]))
