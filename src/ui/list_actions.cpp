@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -54,6 +55,40 @@ const char* SaveFailure(QFileDevice::FileError error) {
 
 // A build shorter than this shows no progress window.
 constexpr int kProgressAfterMs = 250;
+
+// What a build's worker handles between two looks at its stop flag, once
+// the rows are read: a stop (and the wait for the worker) stays short.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+
+// PathText of `lines` (paths, each ended by '\n' but the last), a piece at a
+// time; a piece ends at a line's end, where no character is cut in two.
+// Empty once `stop` is set.
+QString PiecewisePathText(std::string_view lines, const std::atomic<bool>& stop) {
+  QString text;
+  text.reserve(static_cast<qsizetype>(lines.size()));
+  while (!lines.empty()) {
+    if (stop.load()) return {};
+    std::size_t end = std::min(lines.size(), kPieceBytes);
+    if (end < lines.size()) {
+      const std::size_t newline = lines.find('\n', end);
+      end = newline == std::string_view::npos ? lines.size() : newline + 1;
+    }
+    text += PathText(lines.substr(0, end));
+    lines.remove_prefix(end);
+  }
+  return text;
+}
+
+// Writes `bytes` a piece at a time; false once `stop` is set or a write fails.
+bool WritePieces(QSaveFile& out, std::string_view bytes, const std::atomic<bool>& stop) {
+  while (!bytes.empty()) {
+    if (stop.load()) return false;
+    const std::size_t piece = std::min(bytes.size(), kPieceBytes);
+    if (out.write(bytes.data(), static_cast<qint64>(piece)) != static_cast<qint64>(piece)) return false;
+    bytes.remove_prefix(piece);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -127,7 +162,7 @@ void ListActions::CopyPaths() {
       [&list, selection, copy, folder = WorkingFolder(), rows](const std::atomic<bool>& stop,
                                                                const BackgroundTask::Progress& progress) {
         try {
-          copy->text = PathText(PathLines({list, selection.get()}, {&stop, progress}));
+          copy->text = PiecewisePathText(PathLines({list, selection.get()}, {&stop, progress}), stop);
           if (stop.load()) return;
           const auto after = [&](std::size_t done) { progress(rows + done); };
           copy->uris = Bytes(UriList({list, selection.get()}, folder, {&stop, after}));
@@ -172,8 +207,7 @@ bool ListActions::ExportTo(const QString& file) {
           const std::string bytes = ExportBytes({list, selection.get()}, {&stop, progress});
           if (stop.load()) return;
           QSaveFile out(file);
-          result->written = out.open(QIODevice::WriteOnly) &&
-                            out.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) && out.commit();
+          result->written = out.open(QIODevice::WriteOnly) && WritePieces(out, bytes, stop) && out.commit();
           if (!result->written) {
             result->reason = Utf8(SaveFailure(out.error()));
             out.cancelWriting();

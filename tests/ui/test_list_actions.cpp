@@ -20,8 +20,8 @@
 #include <thread>
 
 #include "../gate.h"
-#include "../temp_tree.h"
 #include "../jobs/listing_search.h"
+#include "../temp_tree.h"
 #include "core/result_list.h"
 #include "ui/application.h"
 #include "ui/folder_drop.h"
@@ -206,6 +206,25 @@ class ListActionsTest : public QObject {
     QTest::keyClick(form->ListView1, Qt::Key_C, Qt::ControlModifier);
     QVERIFY(!Actions(*form).Building());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+  }
+
+  // A copy longer than the pieces its text is made in (a mebibyte) keeps
+  // every byte, names that are not UTF-8 included.
+  void aLongCopyKeepsEveryByte() {
+    auto form = NewForm();
+    std::vector<quillfen::testing::ListedFile> files;
+    for (int i = 0; i < 30000; ++i) {
+      files.push_back(
+          {"/t/" + std::string(40, 'a') + std::to_string(100000 + i) + (i % 7 == 0 ? "\xFF\xE5" : "") + ".bak", 1});
+    }
+    form->Jobs().StartSearch({"/t/", true, "*"}, quillfen::testing::Listing(std::move(files)));
+    QTRY_VERIFY(!form->Busy());
+    form->btnSelectAll->click();
+    const std::string expected = quillfen::PathLines(form->Results(), RowChoice::Selected);
+    QVERIFY(expected.size() > (std::size_t{1} << 20));
+    Actions(*form).CopyPaths();
+    QTRY_VERIFY(!Actions(*form).Building());
+    QVERIFY(quillfen::PathBytes(QGuiApplication::clipboard()->text()) == expected);
   }
 
   // A copy whose text is being built, held on its thread: past a quarter

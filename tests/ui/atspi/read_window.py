@@ -50,6 +50,10 @@ search = wait_for("search button", lambda: descendant(
     app, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name.startswith("開始搜尋")))
 status = wait_for("status bar", lambda: descendant(app, lambda a: a.getRole() == pyatspi.ROLE_STATUS_BAR))
 
+# A reader must not walk a table's children: there may be millions.
+if not table.getState().contains(pyatspi.STATE_MANAGES_DESCENDANTS):
+    fail("the table does not say it manages its descendants")
+
 search.queryAction().doAction(0)
 rows = wait_for("three rows", lambda: table.queryTable().nRows == 3 and table.queryTable())
 if rows.nColumns != 2:
