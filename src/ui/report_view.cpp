@@ -192,9 +192,9 @@ QItemSelectionModel::SelectionFlags ReportView::selectionCommand(const QModelInd
   }
 }
 
-void ReportView::selectionChanged(const QItemSelection&, const QItemSelection&) {
+void ReportView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
   viewport()->update();
-  AnnounceSelectionChange(*this);
+  AnnounceSelectionChange(*this, selected, deselected);
 }
 
 void ReportView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

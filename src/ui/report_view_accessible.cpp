@@ -377,13 +377,20 @@ void AnnounceCurrentCell(QAbstractItemView& view, const QModelIndex& current) {
   QAccessible::updateAccessibility(&event);
 }
 
-void AnnounceSelectionChange(QAbstractItemView& view) {
+void AnnounceSelectionChange(QAbstractItemView& view, const QItemSelection& selected,
+                             const QItemSelection& deselected) {
   if (!QAccessible::isActive()) return;
   QAccessibleEvent within(&view, QAccessible::SelectionWithin);
   QAccessible::updateAccessibility(&within);
-  // The current cell's own state, which a reader says of the row it is on.
+  // The current cell's own state, which a reader says of the row it is on,
+  // when the change named its row (a change that names none may be any row).
   const QModelIndex current = view.currentIndex();
   if (!current.isValid()) return;
+  const auto names = [row = current.row()](const QItemSelection& ranges) {
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [row](const QItemSelectionRange& range) { return range.top() <= row && row <= range.bottom(); });
+  };
+  if (!(selected.isEmpty() && deselected.isEmpty()) && !names(selected) && !names(deselected)) return;
   QAccessible::State changed;
   changed.selected = true;
   QAccessibleStateChangeEvent state(&view, changed);

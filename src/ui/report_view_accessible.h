@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QItemSelection>
 #include <QModelIndex>
 
 class QAbstractItemView;
@@ -23,9 +24,10 @@ void InstallAccessibility();
 int AccessibleChildIndex(const QModelIndex& index);
 
 // Tells assistive technology that the current cell of `view` is now
-// `current` (when the view has the focus), and that its selection changed.
-// Each costs one event, whatever the rows named.
+// `current` (when the view has the focus), and that its selection changed
+// (`selected` and `deselected` as the selection model told them). Each costs
+// an event or two and the ranges named, never the rows.
 void AnnounceCurrentCell(QAbstractItemView& view, const QModelIndex& current);
-void AnnounceSelectionChange(QAbstractItemView& view);
+void AnnounceSelectionChange(QAbstractItemView& view, const QItemSelection& selected, const QItemSelection& deselected);
 
 }  // namespace quillfen
