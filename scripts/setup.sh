@@ -12,6 +12,8 @@ packages=(
   dpkg-dev file appstream
   lintian desktop-file-utils  # the package's checks
   trash-cli  # tests list and restore trashed files with a real trash client
+  at-spi2-core python3-pyatspi dbus  # a real screen-reader client reads the window in a test
+  openbox xdotool x11-utils  # a test places the window under a real window manager
 )
 if [ "${QUILLFEN_BENCH_TOOLS:-0}" = 1 ]; then
   packages+=(bfs fd-find findutils hyperfine python3)

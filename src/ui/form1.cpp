@@ -142,6 +142,10 @@ void TForm1::CreateControls() {
   btnStop = statusLine_->stopButton();
   btnUndo = statusLine_->undoButton();
   setMinimumSize(kMinimumSize);
+  // What assistive technology calls the controls that show no caption of their own.
+  edtDir->setAccessibleName(Utf8("要搜尋的資料夾"));
+  edtType->setAccessibleName(Utf8("自訂的檔案類型"));
+  ListView1->setAccessibleName(Utf8("找到的檔案"));
 
   btnSelectAll->setEnabled(false);
   btnSelectNone->setEnabled(false);

@@ -6,11 +6,19 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QSaveFile>
+#include <QTimer>
+#include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
+#include "core/debug_check.h"
 #include "jobs/job_controller.h"
 #include "ui/file_dialogs.h"
 #include "ui/folder_opener.h"
@@ -18,6 +26,7 @@
 #include "ui/path_export.h"
 #include "ui/path_text.h"
 #include "ui/report_view.h"
+#include "ui/status_messages.h"
 
 namespace quillfen {
 namespace {
@@ -45,9 +54,47 @@ const char* SaveFailure(QFileDevice::FileError error) {
   }
 }
 
+// A build shorter than this shows no progress window.
+constexpr int kProgressAfterMs = 250;
+
+// What a build's worker handles between two looks at its stop flag, once
+// the rows are read: a stop (and the wait for the worker) stays short.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+
+// PathText of `lines` (paths, each ended by '\n' but the last), a piece at a
+// time; a piece ends at a line's end, where no character is cut in two.
+// Empty once `stop` is set.
+QString PiecewisePathText(std::string_view lines, const std::atomic<bool>& stop) {
+  QString text;
+  text.reserve(static_cast<qsizetype>(lines.size()));
+  while (!lines.empty()) {
+    if (stop.load()) return {};
+    std::size_t end = std::min(lines.size(), kPieceBytes);
+    if (end < lines.size()) {
+      const std::size_t newline = lines.find('\n', end);
+      end = newline == std::string_view::npos ? lines.size() : newline + 1;
+    }
+    text += PathText(lines.substr(0, end));
+    lines.remove_prefix(end);
+  }
+  return text;
+}
+
+// Writes `bytes` a piece at a time; false once `stop` is set or a write fails.
+bool WritePieces(QSaveFile& out, std::string_view bytes, const std::atomic<bool>& stop) {
+  while (!bytes.empty()) {
+    if (stop.load()) return false;
+    const std::size_t piece = std::min(bytes.size(), kPieceBytes);
+    if (out.write(bytes.data(), static_cast<qint64>(piece)) != static_cast<qint64>(piece)) return false;
+    bytes.remove_prefix(piece);
+  }
+  return true;
+}
+
 }  // namespace
 
-ListActions::ListActions(ReportView& view, const JobController& jobs) : QObject(&view), view_(view), jobs_(jobs) {
+ListActions::ListActions(ReportView& view, const JobController& jobs, BeforeBuild beforeBuild)
+    : QObject(&view), view_(view), jobs_(jobs), beforeBuild_(std::move(beforeBuild)) {
   open_ = new QAction(Utf8("開啟所在資料夾(&O)"), this);
   copy_ = new QAction(Utf8("複製路徑(&C)"), this);
   copy_->setShortcut(QKeySequence::Copy);  // shown in the menu; the list itself takes the keys
@@ -65,6 +112,9 @@ ListActions::ListActions(ReportView& view, const JobController& jobs) : QObject(
   connect(&view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid()) OpenFolder(static_cast<std::size_t>(index.row()));
   });
+  // A direct call: the build's thread is stopped and joined before the rows change.
+  connect(&jobs_, &JobController::listAboutToChange, this, &ListActions::StopBuildForListChange, Qt::DirectConnection);
+  connect(&jobs_, &JobController::listChanged, this, [this] { QUILLFEN_ASSERT(!task_.Running()); });
 }
 
 void ListActions::EnableFor(std::optional<std::size_t> row) {
@@ -101,11 +151,38 @@ void ListActions::OpenFolder(std::size_t row) {
 
 void ListActions::CopyPaths() {
   const ResultList& list = jobs_.list();
-  if (jobs_.Busy() || !list.FirstSelected()) return;
-  auto* data = new QMimeData;
-  data->setText(PathText(PathLines(list, RowChoice::Selected)));
-  data->setData(QStringLiteral("text/uri-list"), Bytes(UriList(list, RowChoice::Selected, WorkingFolder())));
-  QGuiApplication::clipboard()->setMimeData(data);
+  if (jobs_.Busy() || task_.Running() || !list.FirstSelected()) return;
+  struct Copy {
+    QString text;
+    QByteArray uris;
+    bool outOfMemory = false;
+  };
+  auto copy = std::make_shared<Copy>();
+  auto selection = std::make_shared<const RowSelection>(list.Selection());
+  const std::size_t rows = list.SelectedCount();
+  Build(
+      Utf8("正在複製 %1 個檔案的路徑…").arg(rows), Utf8("清單已改變，路徑沒有複製。"), 2 * rows,
+      [&list, selection, copy, folder = WorkingFolder(), rows](const std::atomic<bool>& stop,
+                                                               const BackgroundTask::Progress& progress) {
+        try {
+          copy->text = PiecewisePathText(PathLines({list, selection.get()}, {&stop, progress}), stop);
+          if (stop.load()) return;
+          const auto after = [&](std::size_t done) { progress(rows + done); };
+          copy->uris = Bytes(UriList({list, selection.get()}, folder, {&stop, after}));
+        } catch (const std::bad_alloc&) {
+          copy->outOfMemory = true;
+        }
+      },
+      [this, copy] {
+        if (copy->outOfMemory) {
+          ShowMessage(view_.window(), MessageKind::Error, Utf8("無法複製路徑：記憶體不足"));
+          return;
+        }
+        auto* data = new QMimeData;
+        data->setText(copy->text);
+        data->setData(QStringLiteral("text/uri-list"), copy->uris);
+        QGuiApplication::clipboard()->setMimeData(data);
+      });
 }
 
 void ListActions::ExportList() {
@@ -125,20 +202,95 @@ void ListActions::ExportList() {
 
 bool ListActions::ExportTo(const QString& file) {
   const ResultList& list = jobs_.list();
-  const RowChoice rows = list.FirstSelected() ? RowChoice::Selected : RowChoice::All;
-  const std::size_t count = rows == RowChoice::Selected ? list.SelectedCount() : list.size();
-  const std::string bytes = ExportBytes(list, rows);
-  QSaveFile out(file);
-  const bool written = out.open(QIODevice::WriteOnly) &&
-                       out.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) && out.commit();
-  if (!written) {
-    const QString reason = Utf8(SaveFailure(out.error()));
-    out.cancelWriting();
-    ShowMessage(view_.window(), MessageKind::Error, Utf8("無法匯出清單到「") + file + Utf8("」：") + reason);
-    return false;
-  }
-  emit exported(count, file);
+  if (jobs_.Busy() || task_.Running()) return false;
+  struct Export {
+    bool written = false;
+    QString reason;
+  };
+  auto result = std::make_shared<Export>();
+  const bool selected = list.FirstSelected().has_value();
+  auto selection = selected ? std::make_shared<const RowSelection>(list.Selection()) : nullptr;
+  const std::size_t rows = selected ? list.SelectedCount() : list.size();
+  Build(
+      Utf8("正在匯出 %1 列…").arg(rows), Utf8("清單已改變，清單沒有匯出。"), rows,
+      [&list, selection, result, file](const std::atomic<bool>& stop, const BackgroundTask::Progress& progress) {
+        try {
+          const std::string bytes = ExportBytes({list, selection.get()}, {&stop, progress});
+          if (stop.load()) return;
+          QSaveFile out(file);
+          result->written = out.open(QIODevice::WriteOnly) && WritePieces(out, bytes, stop) && out.commit();
+          if (!result->written) {
+            result->reason = Utf8(SaveFailure(out.error()));
+            out.cancelWriting();
+          }
+        } catch (const std::bad_alloc&) {
+          result->reason = Utf8("記憶體不足");
+        }
+      },
+      [this, result, file, rows] {
+        if (!result->written) {
+          ShowMessage(view_.window(), MessageKind::Error,
+                      Utf8("無法匯出清單到「") + file + Utf8("」：") + result->reason);
+          return;
+        }
+        emit exported(rows, file);
+      });
   return true;
+}
+
+void ListActions::Build(const QString& what, const QString& stopped, std::size_t steps, BackgroundTask::Work work,
+                        std::function<void()> done) {
+  auto* progress = new QProgressDialog(what, Utf8("停止"), 0, 1000, view_.window());
+  progress->setWindowTitle(view_.window()->windowTitle());
+  progress->setAutoClose(false);
+  progress->setAutoReset(false);
+  progress->setMinimumDuration(kProgressAfterMs);
+  progress->hide();
+  QTimer::singleShot(kProgressAfterMs, progress, [progress] { progress->show(); });
+  // 停止, Escape or closing the window: the user stopped it, nothing is copied or written.
+  const auto stop = [this] {
+    task_.Stop();
+    EndBuild();
+  };
+  connect(progress, &QProgressDialog::canceled, this, stop);
+  connect(progress, &QDialog::rejected, this, stop);
+  progress_ = progress;
+  stoppedByChange_ = stopped;
+  const auto shown = [this, steps](std::size_t done) {
+    if (progress_ != nullptr && steps > 0) progress_->setValue(static_cast<int>(std::min(done, steps) * 1000 / steps));
+  };
+  auto run = [before = beforeBuild_, work = std::move(work)](const std::atomic<bool>& stop,
+                                                             const BackgroundTask::Progress& report) {
+    if (before) before(stop);
+    if (!stop.load()) work(stop, report);
+  };
+  const auto notStarted = task_.Start(std::move(run), shown, [this, done = std::move(done)] {
+    EndBuild();
+    done();
+  });
+  if (notStarted) {
+    EndBuild();
+    ShowMessage(view_.window(), MessageKind::Error, JobStartFailureText(*notStarted));
+  }
+}
+
+void ListActions::EndBuild() {
+  if (progress_ != nullptr) {
+    disconnect(progress_, nullptr, this, nullptr);
+    progress_->hide();
+    progress_->deleteLater();
+  }
+  progress_ = nullptr;
+}
+
+void ListActions::StopBuildForListChange() {
+  if (!task_.Running()) return;
+  task_.Stop();
+  EndBuild();
+  // Told once the list has changed: a message box now would run the event
+  // loop in the middle of the change.
+  QTimer::singleShot(0, this,
+                     [this, stopped = stoppedByChange_] { ShowMessage(view_.window(), MessageKind::Error, stopped); });
 }
 
 }  // namespace quillfen

@@ -1,12 +1,18 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <optional>
+
+#include "jobs/background_task.h"
 
 class QAction;
 class QPoint;
+class QProgressDialog;
 
 namespace quillfen {
 
@@ -25,7 +31,11 @@ class ListActions : public QObject {
   Q_OBJECT
 
  public:
-  ListActions(ReportView& view, const JobController& jobs);
+  // Called on a build's thread before it reads the list, with the build's
+  // stop flag: where a test holds a build.
+  using BeforeBuild = std::function<void(const std::atomic<bool>& stop)>;
+
+  ListActions(ReportView& view, const JobController& jobs, BeforeBuild beforeBuild = {});
 
   QAction* openAction() const { return open_; }
   QAction* copyAction() const { return copy_; }
@@ -38,17 +48,19 @@ class ListActions : public QObject {
   // Opens the folder holding the row's file, with the file selected where
   // the file manager can do that.
   void OpenFolder(std::size_t row);
-  // Puts the selected rows' paths on the clipboard: text, one a line, and a
-  // text/uri-list of file:// URLs with the exact bytes. Nothing selected:
-  // the clipboard is left as it is.
+  // Puts the selected rows' paths on the clipboard once their text is built:
+  // text, one a line, and a text/uri-list of file:// URLs with the exact
+  // bytes. Nothing selected: the clipboard is left as it is.
   void CopyPaths();
   // Asks for a file and writes the selection, or the whole list when nothing
   // is selected, to it.
   void ExportList();
-  // Writes the selection (or the whole list) to `file`, replacing it only
-  // once everything is written; a failure is shown in an error box. Returns
-  // whether the file was written.
+  // Starts writing the selection (or the whole list) to `file`, replacing it
+  // only once everything is written; a failure is shown in an error box.
+  // Returns whether it started (not while a job or another build runs).
   bool ExportTo(const QString& file);
+  // Whether the text of a copy or an export is being built.
+  bool Building() const { return task_.Running(); }
 
  signals:
   // The list, or its selection, was written to `file`: `rows` rows.
@@ -56,6 +68,15 @@ class ListActions : public QObject {
 
  private:
   void EnableFor(std::optional<std::size_t> row);
+  // Runs `work` on its own thread, its progress told in `steps` units, with
+  // the progress window saying `what` past a quarter second; `done` runs on
+  // the window's thread once the work ended unstopped. `stopped` is what the
+  // user is told when a change of the list stops it.
+  void Build(const QString& what, const QString& stopped, std::size_t steps, BackgroundTask::Work work,
+             std::function<void()> done);
+  void EndBuild();
+  // The list is about to change: a build that reads it stops first.
+  void StopBuildForListChange();
 
   ReportView& view_;
   const JobController& jobs_;
@@ -63,6 +84,10 @@ class ListActions : public QObject {
   QAction* copy_;
   QAction* export_;
   std::optional<std::size_t> menuRow_;  // the row under the mouse as the menu opened
+  const BeforeBuild beforeBuild_;
+  QPointer<QProgressDialog> progress_;  // while a build runs
+  QString stoppedByChange_;             // what the user is told when the list's change stops a build
+  BackgroundTask task_;                 // declared last: stopped before the rest goes
 };
 
 }  // namespace quillfen

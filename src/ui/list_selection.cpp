@@ -16,6 +16,8 @@ bool ListSelection::RowSelected(int row) const {
   return row >= 0 && static_cast<std::size_t>(row) < list.size() && list.Selected(static_cast<std::size_t>(row));
 }
 
+const ResultList& ListSelection::List() const { return jobs_.list(); }
+
 void ListSelection::select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) {
   // An invalid index names no rows; the command's Clear and commit still count.
   select(QItemSelection(index, index), command);

@@ -10,6 +10,7 @@
 namespace quillfen {
 
 class JobController;
+class ResultList;
 
 // The view's selection model over the controller's result list: it holds no
 // ranges of its own and turns each command into the controller's changes of
@@ -47,6 +48,9 @@ class ListSelection : public QItemSelectionModel {
 
   // Whether the list's row `row` is selected; false beyond its end.
   bool RowSelected(int row) const;
+  // The list this selection changes: its selected count and rows, for those
+  // that read the selection as a whole.
+  const ResultList& List() const;
 
   // The two buttons: every row selected as one command (as Ctrl+A in the
   // view), and none. The current row stays where it is.

@@ -7,14 +7,30 @@
 namespace quillfen {
 namespace {
 
-// Calls `each(row)` for the chosen rows in display order.
+// Calls `each(row)` for the chosen rows in display order, taking the steps
+// `steps` asks for; stops early once its stop flag is set.
 template <typename Each>
-void ForRows(const ResultList& list, RowChoice rows, Each each) {
-  if (rows == RowChoice::All) {
-    for (std::size_t row = 0; row < list.size(); ++row) each(row);
+void ForRows(ChosenRows rows, const BuildSteps& steps, Each each) {
+  std::size_t done = 0;
+  const auto step = [&] {
+    if (++done % BuildSteps::kStepRows != 0) return true;
+    if (steps.progress) steps.progress(done);
+    return steps.stop == nullptr || !steps.stop->load(std::memory_order_relaxed);
+  };
+  const std::size_t size = rows.list.size();
+  if (rows.selected == nullptr) {
+    for (std::size_t row = 0; row < size; ++row) {
+      each(row);
+      if (!step()) return;
+    }
     return;
   }
-  for (auto row = list.FirstSelected(); row; row = list.FirstSelected(*row + 1)) each(*row);
+  // A selection copied from another list names none of these rows.
+  if (rows.selected->size() != size) return;
+  for (auto row = rows.selected->FirstSelected(0); row; row = rows.selected->FirstSelected(*row + 1)) {
+    each(*row);
+    if (!step()) return;
+  }
 }
 
 bool Unreserved(unsigned char c) {
@@ -39,18 +55,20 @@ void AppendFileUri(std::string_view path, std::string& out) {
 
 }  // namespace
 
-std::string PathLines(const ResultList& list, RowChoice rows) {
+std::string PathLines(ChosenRows rows, const BuildSteps& steps) {
+  const ResultList& list = rows.list;
   std::string text;
-  ForRows(list, rows, [&](std::size_t row) {
+  ForRows(rows, steps, [&](std::size_t row) {
     if (!text.empty()) text += '\n';
     text += ShellWord(list.Path(row));
   });
   return text;
 }
 
-std::string UriList(const ResultList& list, RowChoice rows, std::string_view workingFolder) {
+std::string UriList(ChosenRows rows, std::string_view workingFolder, const BuildSteps& steps) {
+  const ResultList& list = rows.list;
   std::string text;
-  ForRows(list, rows, [&](std::size_t row) {
+  ForRows(rows, steps, [&](std::size_t row) {
     const std::string_view path = list.Path(row);
     if (path.starts_with('/')) {
       AppendFileUri(path, text);
@@ -62,9 +80,10 @@ std::string UriList(const ResultList& list, RowChoice rows, std::string_view wor
   return text;
 }
 
-std::string ExportBytes(const ResultList& list, RowChoice rows) {
+std::string ExportBytes(ChosenRows rows, const BuildSteps& steps) {
+  const ResultList& list = rows.list;
   std::string text;
-  ForRows(list, rows, [&](std::size_t row) {
+  ForRows(rows, steps, [&](std::size_t row) {
     text += list.Path(row);
     text += '\t';
     char digits[24];

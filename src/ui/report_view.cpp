@@ -12,9 +12,12 @@
 #include <algorithm>
 #include <climits>
 
+#include "ui/report_view_accessible.h"
+
 namespace quillfen {
 
 ReportView::ReportView(QWidget* parent) : QAbstractItemView(parent), header_(new QHeaderView(Qt::Horizontal, this)) {
+  InstallAccessibility();
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -239,11 +242,15 @@ QItemSelectionModel::SelectionFlags ReportView::selectionCommand(const QModelInd
   }
 }
 
-void ReportView::selectionChanged(const QItemSelection&, const QItemSelection&) { viewport()->update(); }
+void ReportView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+  viewport()->update();
+  AnnounceSelectionChange(*this, selected, deselected);
+}
 
 void ReportView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QAbstractItemView::currentChanged(current, previous);
   viewport()->update();  // the focus frame spans the row, not the cell Qt repaints
+  AnnounceCurrentCell(*this, current);
 }
 
 std::pair<qint64, qint64> ReportView::RowsInSight(const QRect& area) const {

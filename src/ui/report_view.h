@@ -76,6 +76,8 @@ class ReportView : public QAbstractItemView {
                                                        const QEvent* event = nullptr) const override;
   // Any change repaints the rows in sight: they are all that is painted.
   void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+  // Qt tells assistive technology only that the view has the focus; a
+  // reader wants the cell (see report_view_accessible.h).
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   // The selected rows in sight, whole: the list may hold a million selected
   // rows, and nothing here needs more (the view starts no drags).

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <condition_variable>
@@ -16,9 +18,11 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <thread>
 
-#include "../temp_tree.h"
+#include "../gate.h"
 #include "../jobs/listing_search.h"
+#include "../temp_tree.h"
 #include "core/result_list.h"
 #include "ui/application.h"
 #include "ui/folder_drop.h"
@@ -190,6 +194,8 @@ class ListActionsTest : public QObject {
     Fill(*form, {1, 2});
     form->ListView1->setFocus();
     QTest::keyClick(form->ListView1, Qt::Key_C, Qt::ControlModifier);
+    // The text is built on a thread of its own; the clipboard gets it once it is done.
+    QTRY_VERIFY(!Actions(*form).Building());
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QVERIFY(data != nullptr);
     QCOMPARE(data->text(), QString("$'/t/odd\\xff\\xe5 x.bak'\n/t/sub/c.obj"));
@@ -200,6 +206,74 @@ class ListActionsTest : public QObject {
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     form->ListView1->clearSelection();
     QTest::keyClick(form->ListView1, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(!Actions(*form).Building());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+  }
+
+  // A copy longer than the pieces its text is made in (a mebibyte) keeps
+  // every byte, names that are not UTF-8 included.
+  void aLongCopyKeepsEveryByte() {
+    auto form = NewForm();
+    std::vector<quillfen::testing::ListedFile> files;
+    for (int i = 0; i < 30000; ++i) {
+      files.push_back(
+          {"/t/" + std::string(40, 'a') + std::to_string(100000 + i) + (i % 7 == 0 ? "\xFF\xE5" : "") + ".bak", 1});
+    }
+    form->Jobs().StartSearch({"/t/", true, "*"}, quillfen::testing::Listing(std::move(files)));
+    QTRY_VERIFY(!form->Busy());
+    form->btnSelectAll->click();
+    const std::string expected = quillfen::PathLines(form->Results(), RowChoice::Selected);
+    QVERIFY(expected.size() > (std::size_t{1} << 20));
+    Actions(*form).CopyPaths();
+    QTRY_VERIFY(!Actions(*form).Building());
+    QVERIFY(quillfen::PathBytes(QGuiApplication::clipboard()->text()) == expected);
+  }
+
+  // A copy whose text is being built, held on its thread: past a quarter
+  // second a progress window shows, and its 停止 ends the copy.
+  void aLongCopyShowsProgressAndStops() {
+    auto form = NewForm();
+    Fill(*form, {0, 1});
+    quillfen::testing::Gate reached;
+    auto* held = new quillfen::ListActions(*form->ListView1, form->Jobs(), [&](const std::atomic<bool>& stop) {
+      reached.Open();
+      while (!stop.load()) std::this_thread::yield();
+    });
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    held->CopyPaths();
+    reached.Wait();
+    QVERIFY(held->Building());
+    QProgressDialog* progress = nullptr;
+    QTRY_VERIFY((progress = form->findChild<QProgressDialog*>()) != nullptr && progress->isVisible());
+    QVERIFY(progress->labelText().contains(QString::fromUtf8("2 個檔案")));
+    QList<QPushButton*> buttons = progress->findChildren<QPushButton*>();
+    QCOMPARE(buttons.size(), 1);
+    QCOMPARE(buttons[0]->text(), QString::fromUtf8("停止"));
+    buttons[0]->click();
+    QVERIFY(!held->Building());
+    QCoreApplication::processEvents();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    QVERIFY(errors_.empty());
+  }
+
+  // The list changes while a copy's text is built: the build stops before
+  // the rows change, nothing is copied, and the user is told.
+  void aChangeOfTheListStopsACopyFirst() {
+    auto form = NewForm();
+    Fill(*form, {0, 1});
+    quillfen::testing::Gate reached;
+    auto* held = new quillfen::ListActions(*form->ListView1, form->Jobs(), [&](const std::atomic<bool>& stop) {
+      reached.Open();
+      while (!stop.load()) std::this_thread::yield();
+    });
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    held->CopyPaths();
+    reached.Wait();
+    form->Jobs().StartSearch({"/u/", true, "*"}, quillfen::testing::Listing({{"/u/z.bak", 1}}));
+    QVERIFY(!held->Building());
+    QTRY_VERIFY(!form->Busy());
+    QTRY_COMPARE(errors_.size(), std::size_t{1});
+    QCOMPARE(errors_[0], QString::fromUtf8("清單已改變，路徑沒有複製。"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
   }
 
@@ -277,6 +351,7 @@ class ListActionsTest : public QObject {
     watch.start(10);
     QVERIFY(RightClick(*form, RowPoint(*form, 1), QString::fromUtf8("匯出選取的項目(&E)…")));
     QCOMPARE(title, QString::fromUtf8("匯出清單"));
+    QTRY_VERIFY(!Actions(*form).Building());
     QCOMPARE(ReadAll(file), kOdd + "\t5000\n");
     QVERIFY(!std::filesystem::exists(out.Path("list")));
     // The status line says it was saved, and where.
@@ -286,12 +361,14 @@ class ListActionsTest : public QObject {
 
     form->ListView1->clearSelection();
     QVERIFY(Actions(*form).ExportTo(QString::fromStdString(file)));  // replaces the file
+    QTRY_VERIFY(!Actions(*form).Building());
     QCOMPARE(ReadAll(file), "/t/a.bak\t100\n" + kOdd + "\t5000\n/t/sub/c.obj\t1\n");
     QVERIFY(errors_.empty());
 
     // A file where its folder should be: nothing written, the user told why.
     const QString blocked = QString::fromStdString(out.Path("list.txt/inner.txt"));
-    QVERIFY(!Actions(*form).ExportTo(blocked));
+    QVERIFY(Actions(*form).ExportTo(blocked));
+    QTRY_VERIFY(!Actions(*form).Building());
     QCOMPARE(errors_.size(), std::size_t{1});
     QVERIFY(errors_[0].startsWith(QString::fromUtf8("無法匯出清單到「") + blocked + QString::fromUtf8("」：")));
     QCOMPARE(ReadAll(file), "/t/a.bak\t100\n" + kOdd + "\t5000\n/t/sub/c.obj\t1\n");
