@@ -28,7 +28,7 @@ deb="${debs[0]}"
 [ -f "$deb" ] || { echo "package: no quillfen_*_amd64.deb in $dir" >&2; exit 1; }
 
 contents="$(dpkg-deb -c "$deb")"
-expected=(./usr/bin/quillfen ./usr/share/applications/quillfen.desktop
+expected=(./usr/bin/quillfen ./usr/libexec/quillfen/quillfen-window ./usr/share/applications/quillfen.desktop
           ./usr/share/metainfo/org.quillfen.quillfen.metainfo.xml
           ./usr/share/man/man1/quillfen.1.gz
           ./usr/share/doc/quillfen/copyright ./usr/share/doc/quillfen/changelog.gz
@@ -70,4 +70,8 @@ if [ "$install" = 1 ]; then
   xvfb-run -a timeout 5 /usr/bin/quillfen || status=$?
   [ "$status" = 124 ] || { echo "package: the installed quillfen ended with status $status" >&2; exit 1; }
   echo "package: installed and started /usr/bin/quillfen"
+  # The command line answers without a display, and loads no window toolkit.
+  listed="$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/quillfen --list --masks '*.deb' "$dir")"
+  grep -q "$(basename "$deb")" <<<"$listed" || { echo "package: quillfen --list did not find $deb" >&2; exit 1; }
+  echo "package: the installed quillfen --list works without a display"
 fi

@@ -89,7 +89,7 @@ RemovalResult ListedFileRemover::Announce(const std::vector<ListedFile>& upcomin
     const std::optional<ListedPlace> place = SplitListedPath(startFolder_, upcoming[i].path);
     // A path outside the start folder is refused by Remove and never moves.
     if (place) journal_->Add(nextIndex_ + i, place->relative, upcoming[i].identity);
-    announced_.emplace_back(std::string(upcoming[i].path), upcoming[i].identity);
+    announced_.emplace_back(std::hash<std::string_view>()(upcoming[i].path), upcoming[i].identity);
   }
   if (const int error = journal_->Commit(); error != 0) {
     announced_.clear();
@@ -121,7 +121,7 @@ int ListedFileRemover::Delete(int parent, std::string_view folder, const std::st
   struct stat st;
   if (::fstatat(parent, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !IsListedFile(st, identity)) {
     error = ESTALE;
-  } else if (!FolderStillInPlace(StartRealPath(), folder, parent)) {
+  } else if (!FolderInPlace(folder, parent)) {
     error = ESTALE;  // its folder was moved out of the searched folder: the file there is not ours to remove
   } else if (::unlinkat(parent, aside.c_str(), 0) == 0) {
     return 0;
@@ -137,6 +137,13 @@ int ListedFileRemover::Delete(int parent, std::string_view folder, const std::st
   return error;
 }
 
+bool ListedFileRemover::FolderInPlace(std::string_view folder, int fd) {
+  if (verifiedFolder_ && *verifiedFolder_ == folder) return true;
+  if (!FolderStillInPlace(StartRealPath(), folder, fd)) return false;
+  verifiedFolder_.emplace(folder);
+  return true;
+}
+
 void ListedFileRemover::TakeBackFromTrash(const TrashPlacement& placement, int parent, const std::string& name,
                                           std::string& keptAs) {
   if (placement.directory->MoveOut(placement.trashName, placement.file, parent, name) != 0) {
@@ -149,7 +156,8 @@ void ListedFileRemover::TakeBackFromTrash(const TrashPlacement& placement, int p
 RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity identity, bool recycle) {
   if (journal_) {
     // Only what the journal holds, in its order.
-    if (announcedNext_ >= announced_.size() || announced_[announcedNext_].first != path ||
+    if (announcedNext_ >= announced_.size() ||
+        announced_[announcedNext_].first != std::hash<std::string_view>()(path) ||
         announced_[announcedNext_].second != identity) {
       return FailedRemoval(path, recycle, EINVAL, kNotInJournal);
     }
@@ -209,7 +217,7 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
     };
     error = trash_->MoveIn(parent.fd, place->name, identity, StartRealPath() + std::string(place->relative),
                            &result.trashed, seam, &keptAs);
-    if (error == 0 && result.trashed != nullptr && !FolderStillInPlace(StartRealPath(), place->folder, parent.fd)) {
+    if (error == 0 && result.trashed != nullptr && !FolderInPlace(place->folder, parent.fd)) {
       // Its folder was moved out of the searched folder: the file there is
       // not the listed path's any more, and its info file would lie.
       TakeBackFromTrash(*result.trashed, parent.fd, place->name, keptAs);
@@ -222,7 +230,10 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
     // call more than a plain unlink, not two.
     error = ChangedOnTheWay(Delete(parent.fd, place->folder, place->name, identity, keptAs));
   }
-  if (error != 0) return failure(error);
+  if (error != 0) {
+    verifiedFolder_.reset();  // whatever failed, the next file's folder is checked again
+    return failure(error);
+  }
   removed_.insert_or_assign(identity, pathHash);
   return result;
 }

@@ -50,10 +50,12 @@ class ListedFileRemover {
   // mounted twice lists it twice) counts as removed once its entry is gone;
   // under the same path (a file two masks listed twice) it is not found.
   //
-  // A remover that keeps a journal (UseJournal) removes only what it was told
-  // of first (Announce), in that order; the folder of each file is checked
-  // to be still in its place below the start folder once the file is moved
-  // (aside or into the trash), and a file whose folder moved out goes back.
+  // The folder of a file is checked to be still in its place below the
+  // start folder once the file is moved (aside or into the trash), and a
+  // file whose folder moved out goes back; so that this costs nothing per
+  // file, a folder is checked at its first file and again after any failure.
+  // A remover that keeps a journal (UseJournal) removes only what it was
+  // told of first (Announce), in that order.
   // Where a file moved aside or into the trash turns out not to be the listed
   // one and its name is taken again before it can go back, the result says
   // where it stays, and so does the journal, which then outlives the pass.
@@ -91,21 +93,26 @@ class ListedFileRemover {
   // Puts the item the trash took back into `parent` as `name`, when its
   // folder turned out to be moved out: 0, or the path where it stays.
   void TakeBackFromTrash(const TrashPlacement& placement, int parent, const std::string& name, std::string& keptAs);
+  // Whether the folder `folder` (below the start), open as `fd`, is still in
+  // its place: checked unless it is the folder checked last (FolderStillInPlace).
+  bool FolderInPlace(std::string_view folder, int fd);
 
   std::string startFolder_;
   FileIdentity startIdentity_;
   StatxCall statx_;
   std::optional<FolderChain> folders_;
   std::optional<std::string> startRealPath_;
+  // The folder checked last and found in place; reset by any failure.
+  std::optional<std::string> verifiedFolder_;
   std::unique_ptr<UserTrash> trash_;
   std::function<void()> beforeLastStep_;
   std::function<void()> afterLastStep_;
   // The journal, made at the first Announce when a folder is given.
   std::string journalFolder_;
   std::unique_ptr<RemovalJournal> journal_;
-  // The files announced and not yet removed, from the next one on, with the
-  // journal's number of the next one.
-  std::vector<std::pair<std::string, FileIdentity>> announced_;
+  // The files of the group announced last (a hash of each path, and its
+  // identity), the next one to remove, and its number in the journal.
+  std::vector<std::pair<std::size_t, FileIdentity>> announced_;
   std::size_t announcedNext_ = 0;
   std::size_t nextIndex_ = 0;
   // The files this remover removed, each with a hash of the path it was

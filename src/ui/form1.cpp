@@ -294,7 +294,9 @@ void TForm1::FormCreate(const SettingsLocation& settings, const WindowStart& sta
   if (!start.folder.empty() && FolderMissing(start.folder)) missingStart_ = start.folder;
   keepLastFolder_ = start.keepLastFolder;
   jobs_->SetStateFolder(start.stateFolder);
+  // An earlier run's trash pass, still undoable: offered until this window searches or removes.
   jobs_->OfferSavedTrashPass();
+  statusLine_->SetUndoShown(jobs_->CanUndo());
   IniFile = std::make_unique<quillfen::IniFile>(settings);
   const UserChoices choices = LoadChoices(*IniFile);
   const auto boxes = MaskBoxes();

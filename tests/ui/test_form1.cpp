@@ -647,6 +647,35 @@ class Form1Test : public QObject {
     qputenv("XDG_DATA_HOME", oldData);
   }
 
+  void theUndoOfATrashPassIsOfferedAfterARestart() {
+    TempTree data;
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.Path("share")));
+    const std::vector<std::string> paths{files_->Path("a.bak"), files_->Path("sub/B.obj"),
+                                         files_->Path("sub/deeper/c.~pas")};
+    {
+      auto form = NewForm();
+      Search(*form, files_->root());
+      QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
+      Delete(*form);
+      for (const std::string& path : paths) QVERIFY(!std::filesystem::exists(path));
+    }
+    // The next window, with nothing searched: the pass is offered.
+    auto form = NewForm();
+    QVERIFY(form->btnUndo->isVisible());
+    QVERIFY(form->lblStatus->text().startsWith(QString::fromUtf8("上次丟到資源回收筒的 3 個檔案（5.0 KB）可以復原")));
+    QTest::mouseClick(form->btnUndo, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
+    for (const std::string& path : paths) QVERIFY(std::filesystem::exists(path));
+    QCOMPARE(form->Results().size(), std::size_t{3});
+    QCOMPARE(form->Results().SelectedCount(), std::size_t{3});
+    QVERIFY(!form->btnUndo->isVisible());
+    // Used up: the next window offers nothing.
+    form.reset();
+    QVERIFY(!NewForm()->btnUndo->isVisible());
+    qputenv("XDG_DATA_HOME", oldData);
+  }
+
   void undoPutsTheLastTrashPassBack() {
     TempTree data;
     const QByteArray oldData = qgetenv("XDG_DATA_HOME");
