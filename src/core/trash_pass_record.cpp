@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -34,36 +33,22 @@ constexpr const char* kName = "/last-trash-pass";
 constexpr std::size_t kChunkBytes = 1u << 20;
 
 void Number(std::string& out, std::uint64_t value) {
-  char text[24];
-  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+  AppendJournalNumber(out, value);
   out += ' ';
 }
 
 void SignedNumber(std::string& out, std::int64_t value) {
-  char text[24];
-  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+  AppendJournalNumber(out, value);
   out += ' ';
-}
-
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  std::size_t begin = 0;
-  for (;;) {
-    const std::size_t end = line.find(' ', begin);
-    fields.push_back(line.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
-    if (end == std::string_view::npos) return fields;
-    begin = end + 1;
-  }
 }
 
 template <typename Number>
 bool Read(std::string_view text, Number& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
+  return ReadJournalNumber(text, value);
 }
 
 bool ReadHeader(std::string_view line, SavedPassSummary& summary, TrashPass* pass) {
-  const std::vector<std::string_view> fields = Fields(line);
+  const std::vector<std::string_view> fields = JournalFields(line);
   FileIdentity start;
   if (fields.size() != 6 || fields[0] != kMagic || !Read(fields[1], summary.files) ||
       !Read(fields[2], summary.bytes) || !Read(fields[3], start.device) || !Read(fields[4], start.inode)) {
@@ -161,7 +146,7 @@ std::optional<TrashPass> LoadTrashPass(const std::string& folder, int& error) {
   std::map<std::string, std::shared_ptr<TrashDirectory>, std::less<>> trashes;
   pass.rows.reserve(summary.files);
   while (std::getline(in, line)) {
-    const std::vector<std::string_view> f = Fields(line);
+    const std::vector<std::string_view> f = JournalFields(line);
     TrashedRow row;
     FileIdentity folderIdentity;
     FileStamp stamp;

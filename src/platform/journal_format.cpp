@@ -28,6 +28,17 @@ void AppendJournalEscaped(std::string& out, std::string_view bytes) {
   }
 }
 
+std::vector<std::string_view> JournalFields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t end = line.find(' ', begin);
+    fields.push_back(line.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
+    if (end == std::string_view::npos) return fields;
+    begin = end + 1;
+  }
+}
+
 std::optional<std::string> JournalUnescaped(std::string_view field) {
   const auto digit = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';

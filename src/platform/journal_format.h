@@ -1,10 +1,12 @@
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillfen {
 
@@ -30,6 +32,23 @@ std::string PassText(std::uint64_t pass);
 std::string JournalAsideName(std::uint64_t pass, std::size_t index);
 
 void AppendJournalEscaped(std::string& out, std::string_view bytes);
+
+// Appends `value` in decimal.
+template <typename Number>
+void AppendJournalNumber(std::string& out, Number value) {
+  char text[24];
+  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// A line's fields, parted by single spaces.
+std::vector<std::string_view> JournalFields(std::string_view line);
+
+// Reads a whole field as a decimal number.
+template <typename Number>
+bool ReadJournalNumber(std::string_view field, Number& value) {
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  return error == std::errc() && end == field.data() + field.size();
+}
 // The bytes of an escaped field; nothing when an escape is malformed.
 std::optional<std::string> JournalUnescaped(std::string_view field);
 

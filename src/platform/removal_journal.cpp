@@ -16,11 +16,7 @@
 namespace quillfen {
 namespace {
 
-void AppendNumber(std::string& out, std::uint64_t value) {
-  char text[24];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  out.append(text, end);
-}
+void AppendNumber(std::string& out, std::uint64_t value) { AppendJournalNumber(out, value); }
 
 }  // namespace
 

@@ -42,24 +42,9 @@ struct Journal {
   std::map<std::size_t, Record> records;
 };
 
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  std::size_t begin = 0;
-  for (;;) {
-    const std::size_t end = line.find(' ', begin);
-    fields.push_back(line.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
-    if (end == std::string_view::npos) return fields;
-    begin = end + 1;
-  }
-}
-
 template <typename Number>
 bool ReadNumber(std::string_view text, Number& value) {
-  std::uint64_t read = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
-  if (error != std::errc() || end != text.data() + text.size()) return false;
-  value = static_cast<Number>(read);
-  return true;
+  return ReadJournalNumber(text, value);
 }
 
 // Reads what `text` holds; a line without its end (cut by a kill) and
@@ -69,7 +54,7 @@ std::optional<Journal> Parse(std::string_view text) {
   bool header = false;
   std::size_t begin = 0;
   for (std::size_t end; (end = text.find('\n', begin)) != std::string_view::npos; begin = end + 1) {
-    const std::vector<std::string_view> fields = Fields(text.substr(begin, end - begin));
+    const std::vector<std::string_view> fields = JournalFields(text.substr(begin, end - begin));
     if (!header) {
       if (fields.size() != 5 || fields[0] != kJournalMagic || (fields[1] != "delete" && fields[1] != "trash") ||
           !ReadNumber(fields[2], journal.start.device) || !ReadNumber(fields[3], journal.start.inode)) {
