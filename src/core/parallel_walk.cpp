@@ -1,5 +1,6 @@
 #include "core/parallel_walk.h"
 
+#include <dirent.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -143,22 +144,52 @@ class TreeWalker {
     worker.subfolders.clear();
     if (!handle.ok()) {
       counters_.Unreadable(folder, error);
-    } else if (!(notEntered_.RecordMountIdentity(folder, handle.fd()) && notEntered_.IsLoopOrTrash(folder))) {
+    } else if (Enter(folder, handle.fd())) {
       error = worker.listing.Read(handle.fd());
       if (error != 0) counters_.Unreadable(folder, error);
       counters_.Read();
+      FolderContents counted;
       std::size_t seen = 0;
       for (const DirEntry& entry : worker.listing) {
         if ((++seen & 1023) == 0 && queue_.Ending()) break;
         if (IsDotOrDotDot(entry.name)) continue;
         if (IsDirectory(handle.fd(), entry)) {
           worker.subfolders.push_back(entry);
+        } else if (folder.tally_ != nullptr) {
+          Count(*folder.tally_, handle.fd(), entry, counted);
         } else {
           worker.visitor->File(folder, handle.fd(), entry);
         }
       }
+      if (folder.tally_ != nullptr) folder.tally_->Add(counted.bytes, counted.files, worker.subfolders.size());
     }
     Leave(worker, folder, std::move(handle));
+  }
+
+  // Whether to read `folder`, open as `dir`: not a mount's root that loops
+  // or is a trash, nor one met inside a folder being counted (it is marked
+  // there instead). A matched folder that is itself a mount's root is read,
+  // its own file system from there on, and marked too.
+  bool Enter(WalkFolder& folder, int dir) {
+    if (!notEntered_.RecordMountIdentity(folder, dir)) return true;
+    if (notEntered_.IsLoopOrTrash(folder)) return false;
+    if (folder.tally_ == nullptr) return true;
+    folder.tally_->MarkMount();
+    return folder.tallyTop_;
+  }
+
+  // Adds a file inside a folder being counted: every entry counts as a
+  // file, regular files add their bytes, a file with several links only once.
+  static void Count(FolderTally& tally, int dir, const DirEntry& entry, FolderContents& counted) {
+    if (entry.type != DT_REG && entry.type != DT_UNKNOWN) {
+      ++counted.files;
+      return;
+    }
+    const auto stat = StatEntry(dir, entry.name.data());
+    if (!stat) return;  // gone since it was listed
+    ++counted.files;
+    if (!stat->regular || (stat->links > 1 && !tally.FirstLink(stat->identity.inode))) return;
+    counted.bytes += stat->bytes;
   }
 
   // Opens `folder` through its parent's handle, or, when that was closed,
@@ -217,13 +248,24 @@ class TreeWalker {
   // queues them. A handle nothing wants closes as the function returns.
   void Leave(Worker& worker, WalkFolder& folder, FileHandle handle) {
     worker.queued.clear();
-    if (handle.ok() && !worker.subfolders.empty() && !queue_.Ending() && worker.visitor->Descend()) {
+    if (handle.ok() && !worker.subfolders.empty() && !queue_.Ending()) {
+      // Inside a folder being counted everything is read; elsewhere the
+      // visitor may pick subfolders to skip or count even where it does not
+      // descend.
+      const bool counting = folder.tally_ != nullptr;
+      const bool descend = counting || worker.visitor->Descend();
       for (const DirEntry& entry : worker.subfolders) {
         if (notEntered_.IsTrash(folder, entry)) continue;
+        FolderTally* tally = folder.tally_;
+        if (!counting) {
+          const SubfolderChoice choice = worker.visitor->Subfolder(folder, entry);
+          if (choice.skip || (choice.tally == nullptr && !descend)) continue;
+          tally = choice.tally;
+        }
         const char* name = worker.names.Add(entry.name, std::string_view("\0", 1)).data();
-        worker.queued.push_back(&worker.folders.emplace_back(folder, name,
-                                                             static_cast<std::uint32_t>(entry.name.size()),
-                                                             FileIdentity{folder.identity_.device, entry.inode}));
+        worker.queued.push_back(&worker.folders.emplace_back(
+            folder, name, static_cast<std::uint32_t>(entry.name.size()),
+            FileIdentity{folder.identity_.device, entry.inode}, tally, !counting && tally != nullptr));
       }
     }
     if (!worker.queued.empty()) {

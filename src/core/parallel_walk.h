@@ -13,15 +13,28 @@
 
 namespace quillfen {
 
+// What the walk does with a subfolder of a folder it searches.
+struct SubfolderChoice {
+  bool skip = false;  // never entered
+  // When set, the subfolder is not searched but counted whole, into this
+  // tally (which must outlive the walk): every file and folder below it,
+  // without entering another file system. It is read whatever Descend says.
+  FolderTally* tally = nullptr;
+};
+
 // What one worker of a walk does with what it finds; called on that worker's
-// thread only. Either call may throw: the walk then ends as a stop ends it
-// and reports the failure (WalkOutcome::failure).
+// thread only. Any call may throw: the walk then ends as a stop ends it
+// and reports the failure (WalkOutcome::failure). Nothing inside a folder
+// being counted whole reaches the visitor.
 class WalkVisitor {
  public:
   // An entry of `folder` that is not a directory; `dir` is the folder's open handle.
   virtual void File(const WalkFolder& folder, int dir, const DirEntry& entry) = 0;
   // Asked as each folder is left: whether to read its subfolders.
   virtual bool Descend() = 0;
+  // Asked as a folder is left, for each of its subfolders (trashes aside),
+  // before Descend is heeded: whether to skip it or count it whole.
+  virtual SubfolderChoice Subfolder(const WalkFolder& /*folder*/, const DirEntry& /*entry*/) { return {}; }
 
  protected:
   ~WalkVisitor() = default;

@@ -46,6 +46,7 @@ bool ResultList::TakeAppended(Appended&& appended, Discarded& discarded) {
 
 ResultList::Discarded ResultList::Clear() {
   Discarded discarded{std::exchange(rows_, {}), std::exchange(selection_, {}), std::exchange(paths_, {})};
+  folders_.clear();
   ranked_ = false;
   return discarded;
 }
@@ -58,6 +59,7 @@ ResultList::Discarded ResultList::Adopt(ResultRows&& rows) {
 ResultList::Discarded ResultList::Adopt(ResultRows&& rows, RowSelection&& none) {
   Discarded discarded{std::exchange(rows_, std::move(rows.rows)), std::exchange(selection_, std::move(none)),
                       std::exchange(paths_, std::move(rows.paths))};
+  folders_ = std::move(rows.folders);
   ranked_ = rows.ranked;
   descending_ = false;  // a search hands its rows over in ascending order
   return discarded;
@@ -95,7 +97,10 @@ ResultList::Discarded ResultList::TakeKept(KeptRows&& kept) {
   if (kept.from != rows_.size() || kept.removed == 0) return discarded;
   discarded.rows = std::exchange(rows_, std::move(kept.rows));
   discarded.selection = std::exchange(selection_, std::move(kept.selection));
-  if (rows_.empty()) discarded.paths = std::exchange(paths_, {});
+  if (rows_.empty()) {
+    discarded.paths = std::exchange(paths_, {});
+    folders_.clear();
+  }
   return discarded;
 }
 
@@ -135,7 +140,7 @@ ResultList::Discarded ResultList::TakeOrder(SortedCopy&& sorted, RowSelection&& 
 }
 
 std::size_t ResultList::HeldBytes() const {
-  return paths_.HeldBytes() + rows_.capacity() * sizeof(ResultRow) + selection_.HeldBytes();
+  return paths_.HeldBytes() + rows_.capacity() * sizeof(ResultRow) + selection_.HeldBytes() + folders_.HeldBytes();
 }
 
 }  // namespace quillfen

@@ -67,6 +67,10 @@ class ResultList {
   std::string_view Path(std::size_t i) const { return rows_[i].Path(); }
   std::uint64_t Bytes(std::size_t i) const { return rows_[i].bytes; }
   FileIdentity Identity(std::size_t i) const { return rows_[i].identity; }
+  // What the row holds when it is a folder (its path ends in '/'); null for a file.
+  const FolderContents* Folder(std::size_t i) const {
+    return rows_[i].Path().ends_with('/') ? folders_.Find(rows_[i].path) : nullptr;
+  }
   std::string SizeText(std::size_t i) const;
   std::uint64_t TotalBytes() const { return selection_.TotalBytes(); }
 
@@ -137,6 +141,7 @@ class ResultList {
   PathStore paths_;
   std::vector<ResultRow> rows_;
   RowSelection selection_;  // apart from the rows: a sort may read those meanwhile
+  FolderTable folders_;     // keyed by path pointers into paths_, so it goes with them
   bool ranked_ = false;
   int sortColumn_ = kNameColumn;
   std::int32_t sortDirection_ = 0;

@@ -4,12 +4,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/folder_table.h"
 #include "core/path_store.h"
 #include "platform/file_identity.h"
 
 namespace quillfen {
 
-// One found file: its full path (raw bytes held by a PathStore), its byte
+// One found file or folder (a path ending in '/', whose counts the list's
+// FolderTable holds): its full path (raw bytes held by a PathStore), its byte
 // count and its identity, which removal checks before it acts. Kept small:
 // a million rows are sorted by moving these.
 struct ResultRow {
@@ -28,6 +30,7 @@ struct ResultRows {
   PathStore paths;
   std::vector<ResultRow> rows;
   bool ranked = false;  // sorted by path at some point, with nameRank set
+  FolderTable folders;  // what the folder rows hold, sealed
 };
 
 }  // namespace quillfen

@@ -1,10 +1,13 @@
 #include "core/search_run.h"
 
+#include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/built_in_masks.h"
 #include "core/custom_mask_list.h"
+#include "core/mask_kind.h"
 #include "platform/wildcard_mask.h"
 #include "text/blank_trim.h"
 
@@ -76,27 +79,34 @@ class MaskVisitor final : public WalkVisitor {
     if (matched_.empty()) return;
     const auto stat = StatEntry(dir, entry.name.data());
     if (!stat) return;  // gone since it was listed
-    if (folder_ != &folder) {
-      folder_ = &folder;
-      folderPath_ = finds_.request_.startFolder;
-      folder.AppendRelativePath(folderPath_);
-    }
-    const std::string_view path = paths_.Add(folderPath_, entry.name);
-    const ResultRow row{path.data(), stat->bytes, stat->identity, static_cast<std::uint32_t>(path.size()), 0};
-    auto& rows = folder.depth() == 0 ? startRows_ : deeperRows_;
-    bool inUse = false;
-    for (std::size_t m : matched_) {
-      rows[m].push_back(row);
-      inUse = inUse || m < finds_.customCount_ ||
-              finds_.options_.builtInTicked[m - finds_.customCount_].load(std::memory_order_relaxed);
-    }
-    if (inUse) {
-      finds_.filesFound_.fetch_add(1, std::memory_order_relaxed);
-      finds_.bytesFound_.fetch_add(stat->bytes, std::memory_order_relaxed);
-    }
+    const std::string_view path = paths_.Add(FolderPath(folder), entry.name);
+    AddRows(folder, {path.data(), stat->bytes, stat->identity, static_cast<std::uint32_t>(path.size()), 0});
   }
 
   bool Descend() override { return finds_.options_.subfolders.load(std::memory_order_relaxed); }
+
+  SubfolderChoice Subfolder(const WalkFolder& folder, const DirEntry& entry) override {
+    for (const WildcardMask& mask : finds_.neverEntered_) {
+      if (mask.Matches(entry.name)) return {true, nullptr};
+    }
+    matched_.clear();
+    for (const auto& [m, mask] : finds_.folderMasks_) {
+      if (mask.Matches(entry.name)) matched_.push_back(m);
+    }
+    if (matched_.empty()) return {};
+    scratch_.assign(FolderPath(folder)).append(entry.name).push_back('/');
+    const std::string_view path = paths_.Add(scratch_);
+    // Its size is known once the walk is over: List fills it in.
+    AddRows(folder, {path.data(), 0, {folder.identity().device, entry.inode}, static_cast<std::uint32_t>(path.size()), 0});
+    FolderTally& tally = tallies_.emplace_back();
+    folderRows_.emplace_back(path.data(), &tally);
+    return {false, &tally};
+  }
+
+  // Adds what the folder rows hold to `table`, once the walk is over.
+  void AddFolders(FolderTable& table) const {
+    for (const auto& [path, tally] : folderRows_) table.Add(path, tally->Contents());
+  }
 
   std::size_t Count(std::size_t mask, bool deeper) const {
     return startRows_[mask].size() + (deeper ? deeperRows_[mask].size() : 0);
@@ -118,6 +128,33 @@ class MaskVisitor final : public WalkVisitor {
   const WalkFolder* folder_ = nullptr;  // whose path `folderPath_` holds
   std::string folderPath_;
   std::vector<std::size_t> matched_;
+  std::string scratch_;
+  std::deque<FolderTally> tallies_;  // of the folders matched here, read by every worker
+  std::vector<std::pair<const char*, FolderTally*>> folderRows_;
+
+  const std::string& FolderPath(const WalkFolder& folder) {
+    if (folder_ != &folder) {
+      folder_ = &folder;
+      folderPath_ = finds_.request_.startFolder;
+      folder.AppendRelativePath(folderPath_);
+    }
+    return folderPath_;
+  }
+
+  // Files `row` under each mask in `matched_`.
+  void AddRows(const WalkFolder& folder, const ResultRow& row) {
+    auto& rows = folder.depth() == 0 ? startRows_ : deeperRows_;
+    bool inUse = false;
+    for (std::size_t m : matched_) {
+      rows[m].push_back(row);
+      inUse = inUse || m < finds_.customCount_ ||
+              finds_.options_.builtInTicked[m - finds_.customCount_].load(std::memory_order_relaxed);
+    }
+    if (inUse) {
+      finds_.filesFound_.fetch_add(1, std::memory_order_relaxed);
+      finds_.bytesFound_.fetch_add(row.bytes, std::memory_order_relaxed);
+    }
+  }
 };
 
 SearchFinds::SearchFinds(const SearchRequest& request, const LiveSearchOptions& options)
@@ -125,7 +162,23 @@ SearchFinds::SearchFinds(const SearchRequest& request, const LiveSearchOptions& 
   const std::vector<std::string> custom = CustomMasks(request);
   customCount_ = custom.size();
   masks_.reserve(custom.size() + kBuiltInMasks.size());
-  for (const std::string& mask : custom) masks_.emplace_back(mask);
+  // A custom item naming folders takes its place among the file masks with
+  // one that matches no file, so that its rows keep its turn.
+  for (const std::string& mask : custom) {
+    const ParsedMask parsed = ParseMask(mask);
+    if (parsed.kind == ParsedMask::Kind::kFile) {
+      masks_.emplace_back(parsed.name);
+      continue;
+    }
+    const std::size_t index = masks_.size();
+    masks_.emplace_back("/");
+    if (parsed.name.empty()) continue;  // "/" or "!/": no folder has an empty name
+    if (parsed.kind == ParsedMask::Kind::kFolder) {
+      folderMasks_.emplace_back(index, WildcardMask(parsed.name));
+    } else {
+      neverEntered_.emplace_back(parsed.name);
+    }
+  }
   for (const BuiltInMask& builtIn : kBuiltInMasks) masks_.emplace_back(builtIn.mask);
 }
 
@@ -179,6 +232,15 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
     for (const auto& visitor : visitors_) visitor->MoveStartRows(turns[t], rows);
     if (!deeper[t]) continue;
     for (const auto& visitor : visitors_) visitor->MoveDeeperRows(turns[t], rows);
+  }
+  FolderTable& folders = outcome.rows.folders;
+  for (const auto& visitor : visitors_) visitor->AddFolders(folders);
+  folders.Seal();
+  if (!folders.empty()) {
+    for (ResultRow& row : rows) {
+      if (const FolderContents* contents = row.Path().ends_with('/') ? folders.Find(row.path) : nullptr)
+        row.bytes = contents->bytes;
+    }
   }
   for (const auto& visitor : visitors_) outcome.rows.paths.Adopt(visitor->TakePaths());
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/built_in_masks.h"
@@ -88,6 +89,10 @@ class SearchFinds final : public WalkVisitorFactory {
   const LiveSearchOptions& options_;
   std::size_t customCount_ = 0;
   std::vector<WildcardMask> masks_;  // the custom items, then every built-in mask
+  // The custom items naming folders to list, each with its index in masks_,
+  // and those naming folders never entered (which list nothing).
+  std::vector<std::pair<std::size_t, WildcardMask>> folderMasks_;
+  std::vector<WildcardMask> neverEntered_;
   std::vector<std::unique_ptr<MaskVisitor>> visitors_;
   // Files matching a mask in use at the time, and their bytes, so far.
   std::atomic<std::uint64_t> filesFound_{0};

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/folder_handle_cache.h"
+#include "core/folder_tally.h"
 #include "platform/file_identity.h"
 
 namespace quillfen {
@@ -21,9 +22,18 @@ class WalkFolder {
  public:
   // The start folder.
   WalkFolder() = default;
-  // A subfolder of `parent` named `name` (NUL-terminated, kept alive by the walk).
-  WalkFolder(WalkFolder& parent, const char* name, std::uint32_t nameLength, FileIdentity identity)
-      : parent_(&parent), name_(name), nameLength_(nameLength), depth_(parent.depth_ + 1), identity_(identity) {}
+  // A subfolder of `parent` named `name` (NUL-terminated, kept alive by the
+  // walk). `tally`: the count of the matched folder it is or lies in, if any;
+  // `tallyTop`: whether it is that matched folder itself.
+  WalkFolder(WalkFolder& parent, const char* name, std::uint32_t nameLength, FileIdentity identity,
+             FolderTally* tally = nullptr, bool tallyTop = false)
+      : parent_(&parent),
+        name_(name),
+        nameLength_(nameLength),
+        depth_(parent.depth_ + 1),
+        tally_(tally),
+        tallyTop_(tallyTop),
+        identity_(identity) {}
   WalkFolder(const WalkFolder&) = delete;
   WalkFolder& operator=(const WalkFolder&) = delete;
 
@@ -31,6 +41,8 @@ class WalkFolder {
   std::uint32_t depth() const { return depth_; }
   // Appends the folder's path below the start folder, each name followed by '/'.
   void AppendRelativePath(std::string& out) const;
+  // Its identity; read by the worker reading the folder, which alone writes it.
+  const FileIdentity& identity() const { return identity_; }
 
  private:
   friend class TreeWalker;
@@ -49,6 +61,12 @@ class WalkFolder {
   const char* const name_ = "";  // NUL-terminated
   const std::uint32_t nameLength_ = 0;
   const std::uint32_t depth_ = 0;
+  // The matched folder being counted that this folder is or lies in: its
+  // entries are counted there instead of being searched. Set as the folder
+  // is made and never changed, like the fields above; the tally itself has
+  // its own thread rule.
+  FolderTally* const tally_ = nullptr;
+  const bool tallyTop_ = false;
 
   // Written only by the worker reading the folder, as said above; the tick
   // never reads them.

@@ -49,7 +49,8 @@ bool IsDirectory(int dir, const DirEntry& entry) {
 std::optional<EntryStat> StatEntry(int dir, const char* name) {
   struct stat st;
   if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  return EntryStat{static_cast<std::uint64_t>(st.st_size), {st.st_dev, st.st_ino}};
+  return EntryStat{static_cast<std::uint64_t>(st.st_size), {st.st_dev, st.st_ino}, S_ISREG(st.st_mode),
+                   static_cast<std::uint64_t>(st.st_nlink)};
 }
 
 }  // namespace quillfen

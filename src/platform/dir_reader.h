@@ -51,6 +51,8 @@ bool IsDirectory(int dir, const DirEntry& entry);
 struct EntryStat {
   std::uint64_t bytes;
   FileIdentity identity;
+  bool regular = false;    // a regular file, not a link, device or pipe
+  std::uint64_t links = 1;  // its hard links
 };
 std::optional<EntryStat> StatEntry(int dir, const char* name);
 

@@ -105,9 +105,99 @@ inline std::vector<std::string> ReferenceCustomMasks(std::string_view text) {
   return masks;
 }
 
+// A custom mask's kind: one ending in '/' names folders by the name before
+// it, with a leading '!' folders never entered; one with another '/' is a
+// file mask, which matches nothing.
+struct ReferenceMask {
+  enum class Kind { kFile, kFolder, kNeverEntered } kind = Kind::kFile;
+  std::string name;
+};
+
+inline ReferenceMask ReferenceMaskOf(const std::string& mask) {
+  if (mask.empty() || mask.back() != '/') return {ReferenceMask::Kind::kFile, mask};
+  std::string name = mask.substr(0, mask.size() - 1);
+  auto kind = ReferenceMask::Kind::kFolder;
+  if (!name.empty() && name[0] == '!') {
+    kind = ReferenceMask::Kind::kNeverEntered;
+    name.erase(0, 1);
+  }
+  if (name.find('/') != std::string::npos) return {ReferenceMask::Kind::kFile, mask};
+  return {kind, name};
+}
+
+// A folder's name against a folder mask's name: an empty one matches nothing.
+inline bool ReferenceFolderMatches(const std::string& mask, const std::string& name) {
+  return !mask.empty() && ReferenceMatches(mask, name);
+}
+
+// What every walk of a search shares: the folders it never enters, and the
+// folders the folder masks list whole, which no walk searches inside.
+struct ReferenceRules {
+  std::vector<std::string> neverEntered;
+  std::vector<std::string> listed;
+  bool Skips(const std::string& name) const {
+    for (const std::string& mask : neverEntered) {
+      if (ReferenceFolderMatches(mask, name)) return true;
+    }
+    return false;
+  }
+  bool Lists(const std::string& name) const {
+    for (const std::string& mask : listed) {
+      if (ReferenceFolderMatches(mask, name)) return true;
+    }
+    return false;
+  }
+};
+
+// What a folder holds, counted plainly: recursion with lstat, a file with
+// several links once, nothing on another device entered.
+struct ReferenceContents {
+  std::uint64_t bytes = 0, files = 0, folders = 0;
+  bool holdsMount = false;
+};
+
+inline void ReferenceCount(const std::string& folder, dev_t device, std::vector<ino_t>& linked,
+                           ReferenceContents& contents) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  for (const std::string& name : names) {
+    struct stat st;
+    if (name == "." || name == ".." || ::lstat((folder + name).c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      ++contents.folders;
+      if (st.st_dev != device) {
+        contents.holdsMount = true;
+      } else {
+        ReferenceCount(folder + name + "/", device, linked, contents);
+      }
+      continue;
+    }
+    ++contents.files;
+    if (!S_ISREG(st.st_mode)) continue;
+    if (st.st_nlink > 1) {
+      if (std::find(linked.begin(), linked.end(), st.st_ino) != linked.end()) continue;
+      linked.push_back(st.st_ino);
+    }
+    contents.bytes += st.st_size;
+  }
+}
+
+inline ReferenceContents ReferenceFolderContents(const std::string& folder) {
+  ReferenceContents contents;
+  struct stat st;
+  if (::lstat(folder.c_str(), &st) != 0) return contents;
+  std::vector<ino_t> linked;
+  ReferenceCount(folder, st.st_dev, linked, contents);
+  return contents;
+}
+
 // The search written plainly, one recursive walk per mask, each folder listed
 // twice (its matching files, then its subfolders): an independent reference.
-inline void ReferenceScan(const std::string& folder, std::string_view mask, bool recurse, Rows& rows) {
+inline void ReferenceScan(const std::string& folder, const ReferenceMask& mask, bool recurse,
+                          const ReferenceRules& rules, Rows& rows) {
   auto list = [&](auto&& each) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
@@ -120,13 +210,24 @@ inline void ReferenceScan(const std::string& folder, std::string_view mask, bool
   };
   list([&](const std::string& name) {
     struct stat st;
-    if (isDir(name) || !ReferenceMatches(mask, name) || ::lstat((folder + name).c_str(), &st) != 0) return;
+    if (mask.kind != ReferenceMask::Kind::kFile || isDir(name) || !ReferenceMatches(mask.name, name) ||
+        ::lstat((folder + name).c_str(), &st) != 0)
+      return;
     rows.emplace_back(folder + name, st.st_size);
   });
-  if (!recurse) return;
   list([&](const std::string& name) {
-    if (name != "." && name != ".." && isDir(name)) ReferenceScan(folder + name + "/", mask, true, rows);
+    if (name == "." || name == ".." || !isDir(name) || rules.Skips(name)) return;
+    if (rules.Lists(name)) {
+      if (mask.kind == ReferenceMask::Kind::kFolder && ReferenceFolderMatches(mask.name, name))
+        rows.emplace_back(folder + name + "/", ReferenceFolderContents(folder + name + "/").bytes);
+      return;
+    }
+    if (recurse) ReferenceScan(folder + name + "/", mask, true, rules, rows);
   });
+}
+
+inline void ReferenceScan(const std::string& folder, std::string_view mask, bool recurse, Rows& rows) {
+  ReferenceScan(folder, {ReferenceMask::Kind::kFile, std::string(mask)}, recurse, {}, rows);
 }
 
 struct Options {
@@ -138,13 +239,20 @@ struct Options {
 
 inline Rows Reference(const std::string& folder, const Options& options) {
   Rows rows;
+  std::vector<ReferenceMask> custom;
+  ReferenceRules rules;
   if (options.custom) {
-    for (const std::string& mask : ReferenceCustomMasks(options.customText)) {
-      ReferenceScan(folder, ReferenceTrim(mask), options.subdir, rows);
+    for (const std::string& text : ReferenceCustomMasks(options.customText)) {
+      custom.push_back(ReferenceMaskOf(ReferenceTrim(text)));
+      if (custom.back().kind == ReferenceMask::Kind::kFolder) rules.listed.push_back(custom.back().name);
+      if (custom.back().kind == ReferenceMask::Kind::kNeverEntered) rules.neverEntered.push_back(custom.back().name);
     }
   }
+  for (const ReferenceMask& mask : custom) ReferenceScan(folder, mask, options.subdir, rules, rows);
   for (std::size_t k = 0; k < kBuiltInMasks.size(); ++k) {
-    if (options.ticked[k]) ReferenceScan(folder, kBuiltInMasks[k].mask, options.subdir, rows);
+    if (options.ticked[k])
+      ReferenceScan(folder, {ReferenceMask::Kind::kFile, std::string(kBuiltInMasks[k].mask)}, options.subdir, rules,
+                    rows);
   }
   return rows;
 }

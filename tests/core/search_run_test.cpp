@@ -1,6 +1,9 @@
 #include "core/search_run.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <random>
 #include <thread>
 
@@ -36,6 +39,13 @@ void Generate(const TempTree& tree, unsigned seed, int folderCount = 40, int fil
     tree.File(folder + name, random() % 5000);
   }
   tree.Link("../..", folders.back() + "up.obj");
+  // Second names for a few files, some in other folders.
+  for (int i = 0; i < 10; ++i) {
+    const std::string& folder = folders[random() % folders.size()];
+    const std::string target = tree.Path(folders[random() % folders.size()] + "twice" + std::to_string(i));
+    tree.File(target.substr(tree.root().size()), random() % 5000);
+    if (::link(target.c_str(), tree.Path(folder + "again" + std::to_string(i)).c_str()) != 0) std::abort();
+  }
 }
 
 TEST(RunSearch, EqualsOneWalkPerMaskRowForRow) {
@@ -55,6 +65,29 @@ TEST(RunSearch, EqualsOneWalkPerMaskRowForRow) {
       for (unsigned threads : {1u, 3u, 8u}) {
         EXPECT_EQ(Sorted(RowsOf(RunWith(tree.root(), options, {threads}))), expected)
             << "seed " << seed << " variant " << variant << " threads " << threads;
+      }
+    }
+  }
+}
+
+// Folder masks beside file masks and the built-in ones, on trees with
+// matched folders inside matched folders and files with two names.
+TEST(RunSearch, FolderMasksEqualOneWalkPerMask) {
+  const char* customTexts[] = {"*.bak/", "d1*/;*.obj", "!*.bak/;*.pas", "*.bak/;!d2*/;d3*/;*.cpp", "*/"};
+  for (unsigned seed = 5; seed <= 6; ++seed) {
+    TempTree tree;
+    Generate(tree, seed);
+    for (int variant = 0; variant < 10; ++variant) {
+      Options options;
+      std::mt19937 random(seed * 100 + variant);
+      for (bool& tick : options.ticked) tick = random() % 2;
+      options.custom = true;
+      options.customText = customTexts[variant % std::size(customTexts)];
+      options.subdir = variant % 4 != 1;
+      const Rows expected = Sorted(Reference(tree.root(), options));
+      for (unsigned threads : {1u, 5u}) {
+        EXPECT_EQ(Sorted(RowsOf(RunWith(tree.root(), options, {threads}))), expected)
+            << "seed " << seed << " text " << options.customText << " threads " << threads;
       }
     }
   }

@@ -49,6 +49,9 @@ class WrappedVisitors final : public WalkVisitorFactory {
       inner_.File(folder, dir, entry);
     }
     bool Descend() override { return inner_.Descend(); }
+    SubfolderChoice Subfolder(const WalkFolder& folder, const DirEntry& entry) override {
+      return inner_.Subfolder(folder, entry);
+    }
 
    private:
     WalkVisitor& inner_;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace quillfen {
+
+// What a folder listed as one row holds, counted by the walk.
+struct FolderContents {
+  std::uint64_t bytes = 0;    // of every regular file below it, each file once
+  std::uint64_t files = 0;    // entries below it that are not folders (links included)
+  std::uint64_t folders = 0;  // folders below it, not counting itself
+  bool holdsMount = false;    // it is, or holds, the root of a mounted file system
+};
+
+// The contents of the folder rows of a list, apart from the rows: file rows,
+// nearly all of them, stay as small as they are. Keyed by the row's path
+// pointer, which stays put in its PathStore however the rows are ordered, and
+// which rows of the same folder found by two masks share.
+class FolderTable {
+ public:
+  // Adds entries in any order; Seal puts them in order for Find.
+  void Add(const char* path, const FolderContents& contents) { entries_.emplace_back(path, contents); }
+  void Seal() {
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
+  }
+  // The contents of the folder row whose path starts at `path`, or null for a file row.
+  const FolderContents* Find(const char* path) const {
+    const auto at = std::lower_bound(entries_.begin(), entries_.end(), path,
+                                     [](const Entry& e, const char* p) { return e.first < p; });
+    return at != entries_.end() && at->first == path ? &at->second : nullptr;
+  }
+  bool empty() const { return entries_.empty(); }
+  std::size_t HeldBytes() const { return entries_.capacity() * sizeof(Entry); }
+  void clear() { entries_.clear(); }
+
+ private:
+  using Entry = std::pair<const char*, FolderContents>;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace quillfen
