@@ -172,7 +172,13 @@ RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity iden
 
 RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentity identity, bool recycle) {
   const std::optional<ListedPlace> place = SplitListedPath(startFolder_, path);
-  if (!place) return FailedRemoval(path, recycle, EINVAL, kNotInStartFolder);
+  if (!place) {
+    // A folder row (its path ends in '/') is refused as such, before
+    // anything is opened: it is never treated as a file.
+    if (path.ends_with('/') && SplitListedPath(startFolder_, path.substr(0, path.size() - 1)))
+      return FailedRemoval(path, recycle, EISDIR, kFolderRow);
+    return FailedRemoval(path, recycle, EINVAL, kNotInStartFolder);
+  }
 
   if (const int error = OpenStartFolder(startFolder_, startIdentity_, folders_); error != 0) {
     return FailedRemoval(path, recycle, error, error == ESTALE ? kStartFolderChanged : nullptr);

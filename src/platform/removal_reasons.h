@@ -39,6 +39,7 @@ std::string RestoreReason(int code);
 inline constexpr const char* kStartFolderChanged = "搜尋的資料夾在搜尋後已變更";
 inline constexpr const char* kNotInStartFolder = "路徑不在搜尋的資料夾內";
 inline constexpr const char* kNotInJournal = "檔案不在這次刪除的日誌中";
+inline constexpr const char* kFolderRow = "這是資料夾；目前只能移除檔案";
 
 // Why a file cannot be put back from the trash: its place is taken (EEXIST),
 // the folder it left is gone or changed (ESTALE), it is no longer in the

@@ -215,6 +215,26 @@ TEST_P(ListedFileRemoverTest, ReportsWhatIsWrongInChinese) {
   }
 }
 
+TEST_P(ListedFileRemoverTest, AFolderRowIsRefusedAsAFolder) {
+  tree_.File("start/build/a.o", 3);
+  tree_.File("start/sub/node_modules/b.js", 4);
+  ListedFileRemover remover = Remover();
+  const std::string prefix = recycle() ? "無法將「" : "無法刪除「";
+  const std::string middle = recycle() ? "」丟到資源回收筒：" : "」：";
+  for (const std::string& folder : {start_ + "build/", start_ + "sub/node_modules/"}) {
+    const RemovalResult result = remover.Remove(folder, Identity(folder), recycle());
+    EXPECT_EQ(result.code, EISDIR) << result.error;
+    EXPECT_EQ(result.error, prefix + folder + middle + "這是資料夾；目前只能移除檔案");
+    EXPECT_EQ(result.trashed, nullptr);
+  }
+  EXPECT_TRUE(Exists(start_ + "build/a.o"));
+  EXPECT_TRUE(Exists(start_ + "sub/node_modules/b.js"));
+  EXPECT_EQ(TrashedFiles(), "");
+  // Without its '/', the folder's path names no file the search listed.
+  ExpectChanged(remover.Remove(start_ + "build", Identity(start_ + "build"), recycle()), start_ + "build");
+  EXPECT_TRUE(Exists(start_ + "build/a.o"));
+}
+
 TEST_P(ListedFileRemoverTest, RemovesAFileBeyondPathMax) {
   const DeepFolders deep(start_);
   const int fd = ::openat(deep.deepest(), "deep.obj", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
