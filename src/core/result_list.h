@@ -68,9 +68,7 @@ class ResultList {
   std::uint64_t Bytes(std::size_t i) const { return rows_[i].bytes; }
   FileIdentity Identity(std::size_t i) const { return rows_[i].identity; }
   // What the row holds when it is a folder (its path ends in '/'); null for a file.
-  const FolderContents* Folder(std::size_t i) const {
-    return rows_[i].Path().ends_with('/') ? folders_.Find(rows_[i].path) : nullptr;
-  }
+  const FolderContents* Folder(std::size_t i) const { return rows_[i].folder ? folders_.Find(rows_[i].path) : nullptr; }
   std::string SizeText(std::size_t i) const;
   std::uint64_t TotalBytes() const { return selection_.TotalBytes(); }
 
@@ -90,6 +88,9 @@ class ResultList {
   // Puts back rows saved from Selection() by RowSelection::Save.
   void RestoreSelection(const RowSelection::Saved& saved) { selection_.Restore(saved); }
   std::size_t SelectedCount() const { return selection_.Count(); }
+  // Folder rows, in the list and among the selected rows.
+  std::size_t FolderCount() const { return selection_.TotalFolders(); }
+  std::size_t SelectedFolders() const { return selection_.Folders(); }
   std::uint64_t SelectedBytes() const { return selection_.Bytes(); }
   // The first selected row at or after `from`, in display order.
   std::optional<std::size_t> FirstSelected(std::size_t from = 0) const { return selection_.FirstSelected(from); }

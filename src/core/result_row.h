@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -19,11 +20,16 @@ struct ResultRow {
   std::uint64_t bytes;
   FileIdentity identity;
   std::uint32_t length;
-  std::uint32_t nameRank;  // place in path order, while the owner says ranks are valid
+  std::uint32_t nameRank : 31;  // place in path order, while the owner says ranks are valid
+  // A folder row (its path ends in '/'): marked in the row so that totals
+  // count folders without reading paths.
+  std::uint32_t folder : 1 = 0;
 
   std::string_view Path() const { return {path, length}; }
 };
 static_assert(sizeof(ResultRow) <= 40);
+// How many rows nameRank can number.
+inline constexpr std::size_t kRankLimit = std::size_t{1} << 31;
 
 // Rows with the store their paths point into: what a search hands over.
 struct ResultRows {

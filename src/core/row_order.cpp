@@ -54,7 +54,7 @@ struct RankLess {
 
 void SetRanks(std::vector<ResultRow>& rows, bool descending, bool& ranked) {
   ranked = false;
-  if (rows.size() > std::numeric_limits<std::uint32_t>::max()) return;
+  if (rows.size() > kRankLimit) return;
   const auto count = static_cast<std::uint32_t>(rows.size());
   for (std::uint32_t i = 0; i < count; ++i) rows[i].nameRank = descending ? count - 1 - i : i;
   ranked = true;

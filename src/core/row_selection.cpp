@@ -10,9 +10,14 @@ RowSelection::RowSelection(const std::vector<ResultRow>& rows)
     : bits_((rows.size() + kBlock - 1) / kBlock, 0),
       blockBytes_(bits_.size(), 0),
       blockSelected_(bits_.size(), 0),
+      folderBits_(bits_.size(), 0),
       size_(rows.size()) {
-  for (std::size_t i = 0; i < rows.size(); ++i) blockBytes_[i / kBlock] += rows[i].bytes;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    blockBytes_[i / kBlock] += rows[i].bytes;
+    folderBits_[i / kBlock] |= std::uint64_t{rows[i].folder} << (i % kBlock);
+  }
   for (const std::uint64_t bytes : blockBytes_) total_ += bytes;
+  for (const std::uint64_t folders : folderBits_) totalFolders_ += static_cast<std::size_t>(std::popcount(folders));
 }
 
 RowSelection::RowSelection(const std::vector<ResultRow>& rows, const RowSelection& old,
@@ -29,6 +34,7 @@ RowSelection::RowSelection(const std::vector<ResultRow>& rows, const RowSelectio
     blockSelected_[i / kBlock] += rows[i].bytes;
     bytes_ += rows[i].bytes;
     ++count_;
+    folders_ += rows[i].folder;
   }
 }
 
@@ -39,15 +45,18 @@ std::uint64_t RowSelection::BlockMask(std::size_t block) const {
 
 void RowSelection::Apply(std::size_t block, std::uint64_t changed, std::uint64_t bytes, bool selected) {
   const auto count = static_cast<std::size_t>(std::popcount(changed));
+  const auto folders = static_cast<std::size_t>(std::popcount(changed & folderBits_[block]));
   bits_[block] ^= changed;
   if (selected) {
     blockSelected_[block] += bytes;
     bytes_ += bytes;
     count_ += count;
+    folders_ += folders;
   } else {
     blockSelected_[block] -= bytes;
     bytes_ -= bytes;
     count_ -= count;
+    folders_ -= folders;
   }
 }
 
@@ -83,6 +92,7 @@ void RowSelection::SetAll(bool selected) {
   }
   count_ = selected ? size_ : 0;
   bytes_ = selected ? total_ : 0;
+  folders_ = selected ? totalFolders_ : 0;
 }
 
 void RowSelection::AppendSelected(const std::vector<ResultRow>& rows) {
@@ -91,9 +101,13 @@ void RowSelection::AppendSelected(const std::vector<ResultRow>& rows) {
       bits_.push_back(0);
       blockBytes_.push_back(0);
       blockSelected_.push_back(0);
+      folderBits_.push_back(0);
     }
     const std::size_t block = i / kBlock;
     bits_[block] |= std::uint64_t{1} << (i % kBlock);
+    folderBits_[block] |= std::uint64_t{rows[i].folder} << (i % kBlock);
+    totalFolders_ += rows[i].folder;
+    folders_ += rows[i].folder;
     blockBytes_[block] += rows[i].bytes;
     blockSelected_[block] += rows[i].bytes;
     total_ += rows[i].bytes;
@@ -160,6 +174,8 @@ void RowSelection::Restore(const Saved& saved) {
     const std::size_t block = saved.firstBlock + i;
     count_ = count_ + static_cast<std::size_t>(std::popcount(saved.bits[i])) -
              static_cast<std::size_t>(std::popcount(bits_[block]));
+    folders_ = folders_ + static_cast<std::size_t>(std::popcount(saved.bits[i] & folderBits_[block])) -
+               static_cast<std::size_t>(std::popcount(bits_[block] & folderBits_[block]));
     bytes_ = bytes_ + saved.selectedBytes[i] - blockSelected_[block];
     bits_[block] = saved.bits[i];
     blockSelected_[block] = saved.selectedBytes[i];
@@ -167,7 +183,8 @@ void RowSelection::Restore(const Saved& saved) {
 }
 
 std::size_t RowSelection::HeldBytes() const {
-  return (bits_.capacity() + blockBytes_.capacity() + blockSelected_.capacity()) * sizeof(std::uint64_t);
+  return (bits_.capacity() + blockBytes_.capacity() + blockSelected_.capacity() + folderBits_.capacity()) *
+         sizeof(std::uint64_t);
 }
 
 }  // namespace quillfen

@@ -11,8 +11,8 @@
 namespace quillfen {
 
 // Which rows of a list are selected, one bit per row in display order, with
-// the count and the bytes of the selected rows kept up to date as ranges
-// change. The rows go by in blocks of 64, each with its own byte total and
+// the count, the folder rows and the bytes of the selected rows kept up to
+// date as ranges change. The rows go by in blocks of 64, each with its own byte total and
 // selected bytes, so that a range costs one step per block it covers and a
 // walk of the rows only in the two blocks at its ends; selecting or clearing
 // everything is one step per block and reads no row at all.
@@ -48,6 +48,9 @@ class RowSelection {
   std::size_t Count() const { return count_; }
   std::uint64_t Bytes() const { return bytes_; }
   std::uint64_t TotalBytes() const { return total_; }
+  // Folder rows selected, and in all.
+  std::size_t Folders() const { return folders_; }
+  std::size_t TotalFolders() const { return totalFolders_; }
 
   // Rows [first, last) of `rows` (the rows this selection was made for)
   // become selected or not.
@@ -85,8 +88,11 @@ class RowSelection {
   std::vector<std::uint64_t> bits_;
   std::vector<std::uint64_t> blockBytes_;     // all rows' bytes, per block
   std::vector<std::uint64_t> blockSelected_;  // selected rows' bytes, per block
+  std::vector<std::uint64_t> folderBits_;     // which rows are folders, per block
   std::size_t size_ = 0;
   std::size_t count_ = 0;
+  std::size_t folders_ = 0;
+  std::size_t totalFolders_ = 0;
   std::uint64_t bytes_ = 0;
   std::uint64_t total_ = 0;
 };

@@ -97,7 +97,8 @@ class MaskVisitor final : public WalkVisitor {
     scratch_.assign(FolderPath(folder)).append(entry.name).push_back('/');
     const std::string_view path = paths_.Add(scratch_);
     // Its size is known once the walk is over: List fills it in.
-    AddRows(folder, {path.data(), 0, {folder.identity().device, entry.inode}, static_cast<std::uint32_t>(path.size()), 0});
+    AddRows(folder,
+            {path.data(), 0, {folder.identity().device, entry.inode}, static_cast<std::uint32_t>(path.size()), 0, 1});
     FolderTally& tally = tallies_.emplace_back();
     folderRows_.emplace_back(path.data(), &tally);
     return {false, &tally};
@@ -238,7 +239,7 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
   folders.Seal();
   if (!folders.empty()) {
     for (ResultRow& row : rows) {
-      if (const FolderContents* contents = row.Path().ends_with('/') ? folders.Find(row.path) : nullptr)
+      if (const FolderContents* contents = row.folder ? folders.Find(row.path) : nullptr)
         row.bytes = contents->bytes;
     }
   }

@@ -485,7 +485,7 @@ void TForm1::ShowTotals() {
   if (jobs_->Busy()) return;
   const ResultList& list = jobs_->list();
   StatusText status = TotalsText(list.size(), list.TotalBytes(), list.SelectedCount(), list.SelectedBytes(),
-                                 jobs_->lastSearch(), jobs_->lastPass());
+                                 jobs_->lastSearch(), jobs_->lastPass(), list.FolderCount(), list.SelectedFolders());
   if (!notice_.isEmpty()) {
     status.lead = status.lead.isEmpty() ? notice_ : notice_ + QString::fromUtf8("　") + status.lead;
   }

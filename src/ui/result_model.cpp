@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "ui/path_text.h"
+#include "ui/status_messages.h"
 
 namespace quillfen {
 
@@ -37,8 +38,13 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
   if (row >= list_.size()) return {};
   // The tooltip shows the whole path wherever the pointer rests: the view
   // elides it to the column's width. Both show control characters and bytes
-  // that are not UTF-8 escaped.
-  if (index.column() == 0 || role == Qt::ToolTipRole) return ShownPathText(list_.Path(row));
+  // that are not UTF-8 escaped. A folder row's tooltip also says what it holds.
+  if (role == Qt::ToolTipRole) {
+    const FolderContents* contents = list_.Folder(row);
+    if (contents == nullptr) return ShownPathText(list_.Path(row));
+    return ShownPathText(list_.Path(row)) + QLatin1Char('\n') + FolderContentsText(*contents);
+  }
+  if (index.column() == 0) return ShownPathText(list_.Path(row));
   return QString::fromStdString(list_.SizeText(row));
 }
 

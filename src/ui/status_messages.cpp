@@ -77,14 +77,16 @@ QString JobStartFailureText(const std::string& reason) {
 }
 
 StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selected, std::uint64_t selectedBytes,
-                      const SearchSummary& search, const PassSummary& pass) {
+                      const SearchSummary& search, const PassSummary& pass, std::size_t folders,
+                      std::size_t selectedFolders) {
   if (search.failure) return {SearchFailureText(*search.failure), {}, {}};
   const QString lead = PassText(pass);
-  QString text = QString::fromUtf8("共 %1 個檔案，%2　已選取 %3 個檔案，%4")
-                     .arg(rows)
-                     .arg(Size(bytes))
-                     .arg(selected)
-                     .arg(Size(selectedBytes));
+  const auto count = [&](std::size_t all, std::size_t inFolders) {
+    if (folders == 0) return QString::fromUtf8("%1 個檔案").arg(all);
+    return QString::fromUtf8("%1 個檔案與 %2 個資料夾").arg(all - inFolders).arg(inFolders);
+  };
+  QString text = QString::fromUtf8("共 %1，%2　已選取 %3，%4")
+                     .arg(count(rows, folders), Size(bytes), count(selected, selectedFolders), Size(selectedBytes));
   if (search.stopped) text += QString::fromUtf8("　（搜尋已停止）");
   if (search.startInTrash) text += QString::fromUtf8("　搜尋的資料夾位於資源回收筒內，不搜尋資源回收筒");
   if (search.unreadable == 0) return {text, {}, lead};
@@ -94,6 +96,15 @@ StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selecte
   if (!reason.empty()) text += QString::fromUtf8("（") + PathText(reason) + QString::fromUtf8("）");
   text += QString::fromUtf8("，例如：");
   return {text, PathText(search.firstUnreadable), lead};
+}
+
+QString FolderContentsText(const FolderContents& contents) {
+  QString text = QString::fromUtf8("資料夾內有 %1 個檔案與 %2 個資料夾，共 %3")
+                     .arg(contents.files)
+                     .arg(contents.folders)
+                     .arg(Size(contents.bytes));
+  if (contents.holdsMount) text += QString::fromUtf8("\n內含另一個檔案系統的掛載點");
+  return text;
 }
 
 QString NothingSelectedText() { return QString::fromUtf8("沒有選取任何檔案"); }

@@ -38,9 +38,16 @@ QString SortFailureText(const std::string& reason);
 QString JobStartFailureText(const std::string& reason);
 // What the last pass did, the list's and the selection's totals, and what
 // the last search could not read; after a failed search, which lists
-// nothing, only that it failed and why.
+// nothing, only that it failed and why. `rows` and `selected` count folder
+// rows too; `folders` and `selectedFolders` say how many of them are
+// folders, and when the list holds any, the totals name files and folders
+// apart.
 StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selected, std::uint64_t selectedBytes,
-                      const SearchSummary& search, const PassSummary& pass = {});
+                      const SearchSummary& search, const PassSummary& pass = {}, std::size_t folders = 0,
+                      std::size_t selectedFolders = 0);
+// What a folder row's tooltip adds below its path: what it holds, and a
+// mount inside it.
+QString FolderContentsText(const FolderContents& contents);
 // The notices the window adds before the totals until the selection or the
 // list next changes.
 QString NothingSelectedText();

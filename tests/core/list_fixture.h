@@ -16,14 +16,15 @@ struct ListedFile {
   FileIdentity identity{};
 };
 
-// Rows in the given order, as a search would hand them over.
+// Rows in the given order, as a search would hand them over; a path ending
+// in '/' is a folder row.
 inline ResultRows MakeRows(const std::vector<ListedFile>& files) {
   ResultRows rows;
   rows.rows.reserve(files.size());
   for (const ListedFile& file : files) {
     const std::string_view stored = rows.paths.Add(file.path);
-    rows.rows.push_back(
-        ResultRow{stored.data(), file.bytes, file.identity, static_cast<std::uint32_t>(file.path.size()), 0});
+    rows.rows.push_back(ResultRow{stored.data(), file.bytes, file.identity,
+                                  static_cast<std::uint32_t>(file.path.size()), 0, file.path.ends_with('/')});
   }
   return rows;
 }

@@ -223,21 +223,30 @@ TEST_F(ResultListTest, SelectionTravelsWithItsRows) {
 // the rows. 200 rows make three whole blocks of 64 and a part of a fourth.
 TEST_F(ResultListTest, SelectionTotalsEqualAPlainCountAfterEachChange) {
   std::vector<ListedFile> files;
-  for (std::size_t i = 0; i < 200; ++i) files.push_back({"/t/" + std::to_string(1000 + i), (i * 7919) % 1000 + 1});
+  for (std::size_t i = 0; i < 200; ++i) {
+    // Every seventh row a folder row.
+    files.push_back({"/t/" + std::to_string(1000 + i) + (i % 7 == 3 ? "/" : ""), (i * 7919) % 1000 + 1});
+  }
   Fill(files);
   std::vector<bool> expected(files.size(), false);
   auto check = [&](const std::string& step) {
     std::size_t count = 0;
+    std::size_t folders = 0;
+    std::size_t selectedFolders = 0;
     std::uint64_t bytes = 0;
     std::optional<std::size_t> first;
     for (std::size_t i = 0; i < list.size(); ++i) {
       ASSERT_EQ(list.Selected(i), expected[i]) << step << " row " << i;
+      folders += list.Path(i).ends_with('/');
       if (!list.Selected(i)) continue;
       ++count;
+      selectedFolders += list.Path(i).ends_with('/');
       bytes += list.Bytes(i);
       if (!first) first = i;
     }
     EXPECT_EQ(list.SelectedCount(), count) << step;
+    EXPECT_EQ(list.FolderCount(), folders) << step;
+    EXPECT_EQ(list.SelectedFolders(), selectedFolders) << step;
     EXPECT_EQ(list.SelectedBytes(), bytes) << step;
     EXPECT_EQ(list.FirstSelected(), first) << step;
     // Runs of selected rows, as the view is shown them.
@@ -315,6 +324,12 @@ TEST_F(ResultListTest, SelectionTotalsEqualAPlainCountAfterEachChange) {
   list.RemoveRows({0, 63, 64, 150});
   for (const std::size_t gone : {150, 64, 63, 0}) expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(gone));
   check("removed");
+  // A view's saved blocks put back the folders selected too.
+  RowSelection::Saved saved;
+  list.Selection().Save(0, list.size(), saved);
+  list.SelectAll();
+  list.RestoreSelection(saved);
+  check("restored");
   list.AppendSelected({{"/t/new", 77, {}}});
   expected.push_back(true);
   check("appended");
