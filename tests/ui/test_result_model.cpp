@@ -5,6 +5,7 @@
 
 #include "../gate.h"
 #include "../jobs/listing_search.h"
+#include "../temp_tree.h"
 #include "core/removal_pass.h"
 #include "ui/path_text.h"
 #include "ui/list_selection.h"
@@ -62,6 +63,30 @@ class TestResultModel : public QObject {
     QCOMPARE(alignment(model.data(model.index(0, 0), Qt::TextAlignmentRole)), Qt::AlignLeft);
     // The list still holds the exact bytes.
     QCOMPARE(jobs.list().Path(1), std::string_view("/t/\xFF\xFEx.obj"));
+  }
+
+  // A folder row's tooltip names its path, what it holds and a mount inside.
+  void aFolderRowsTooltipSaysWhatItHolds() {
+    quillfen::testing::TempTree tree;
+    tree.File("node_modules/a/b.js", 2000);
+    tree.File("node_modules/c.js", 48);
+    tree.File("x.o", 5);
+    JobController jobs;
+    ResultModel model(jobs);
+    jobs.StartSearch({tree.root(), true, "node_modules/;*.o"});
+    QTRY_VERIFY(!jobs.Busy());
+    QCOMPARE(model.rowCount(), 2);
+    const int folder = Text(model, 0, 0).endsWith(QLatin1Char('/')) ? 0 : 1;
+    QCOMPARE(Text(model, folder, 0), QString::fromStdString(tree.Path("node_modules/")));
+    QCOMPARE(Text(model, folder, 1), QStringLiteral("2 KB"));
+    for (int column : {0, 1}) {
+      QCOMPARE(model.data(model.index(folder, column), Qt::ToolTipRole).toString(),
+               QString::fromStdString(tree.Path("node_modules/")) +
+                   QString::fromUtf8("\n資料夾內有 2 個檔案與 1 個資料夾，共 2.0 KB"));
+    }
+    QCOMPARE(model.data(model.index(1 - folder, 0), Qt::ToolTipRole).toString(),
+             QString::fromStdString(tree.Path("x.o")));
+    QCOMPARE(jobs.list().FolderCount(), std::size_t{1});
   }
 
   void eachChangeOfTheListIsOneReset() {

@@ -68,6 +68,31 @@ class TestStatusMessages : public QObject {
                                                              QChar(0xDCFF) + QString::fromUtf8("/」"));
   }
 
+  // Where the list holds folder rows, the totals count files and folders apart.
+  void totalsNameFoldersWhereTheListHoldsThem() {
+    const struct {
+      std::size_t rows, selected, folders, selectedFolders;
+      const char* expected;
+    } cases[] = {
+        {5, 2, 0, 0, "共 5 個檔案，3.0 KB　已選取 2 個檔案，1.0 KB"},
+        {5, 2, 3, 1, "共 2 個檔案與 3 個資料夾，3.0 KB　已選取 1 個檔案與 1 個資料夾，1.0 KB"},
+        {5, 0, 5, 0, "共 0 個檔案與 5 個資料夾，3.0 KB　已選取 0 個檔案與 0 個資料夾，1.0 KB"},
+        {5, 2, 1, 0, "共 4 個檔案與 1 個資料夾，3.0 KB　已選取 2 個檔案與 0 個資料夾，1.0 KB"},
+    };
+    for (const auto& c : cases) {
+      QCOMPARE(TotalsText(c.rows, 3072, c.selected, 1024, SearchSummary{}, {}, c.folders, c.selectedFolders).text,
+               QString::fromUtf8(c.expected));
+    }
+  }
+
+  void folderContentsTexts() {
+    quillfen::FolderContents contents{123456, 7, 2, false};
+    QCOMPARE(quillfen::FolderContentsText(contents), QString::fromUtf8("資料夾內有 7 個檔案與 2 個資料夾，共 120.6 KB"));
+    contents.holdsMount = true;
+    QCOMPARE(quillfen::FolderContentsText(contents),
+             QString::fromUtf8("資料夾內有 7 個檔案與 2 個資料夾，共 120.6 KB\n內含另一個檔案系統的掛載點"));
+  }
+
   void aFailedSearchSaysOnlyThatItFailedAndWhy() {
     SearchSummary search;
     search.unreadable = 2;
