@@ -161,7 +161,10 @@ class TreeWalker {
           worker.visitor->File(folder, handle.fd(), entry);
         }
       }
-      if (folder.tally_ != nullptr) folder.tally_->Add(counted.bytes, counted.files, worker.subfolders.size());
+      if (folder.tally_ != nullptr) {
+        folder.tally_->Add(counted.bytes, counted.files, worker.subfolders.size());
+        counters_.Counted(counted.files);
+      }
     }
     Leave(worker, folder, std::move(handle));
   }

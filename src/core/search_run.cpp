@@ -189,7 +189,8 @@ WalkVisitor& SearchFinds::MakeVisitor() { return *visitors_.emplace_back(std::ma
 
 SearchProgress SearchFinds::Progress(const WalkProgress& walked) const {
   return {walked.foldersRead, walked.unreadable, filesFound_.load(std::memory_order_relaxed),
-          bytesFound_.load(std::memory_order_relaxed), request_.startFolder + walked.currentFolder};
+          bytesFound_.load(std::memory_order_relaxed), request_.startFolder + walked.currentFolder,
+          walked.filesCounted};
 }
 
 SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool abandoned) {

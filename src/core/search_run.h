@@ -39,6 +39,7 @@ struct SearchProgress {
   std::uint64_t filesFound = 0;  // files matching a mask in use at the time
   std::uint64_t bytesFound = 0;
   std::string currentFolder;  // a folder being read, full path
+  std::uint64_t filesInFolders = 0;  // files read inside matched folders, which count whole
 };
 
 struct SearchOutcome {

@@ -31,6 +31,7 @@ WalkProgress WalkCounters::Progress() const {
   WalkProgress progress;
   progress.foldersRead = foldersRead();
   progress.unreadable = unreadable();
+  progress.filesCounted = filesCounted_.load(std::memory_order_relaxed);
   if (const WalkFolder* folder = current_.load(std::memory_order_acquire)) {
     folder->AppendRelativePath(progress.currentFolder);
   }

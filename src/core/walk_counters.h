@@ -13,6 +13,7 @@ struct WalkProgress {
   std::uint64_t foldersRead = 0;
   std::uint64_t unreadable = 0;
   std::string currentFolder;  // below the start folder, as AppendRelativePath gives it
+  std::uint64_t filesCounted = 0;  // files read inside folders counted whole
 };
 
 // The first folder a walk could not read, and why.
@@ -39,6 +40,8 @@ class WalkCounters {
   // A worker starts on `folder`; the tick names the folder last started.
   void Reading(const WalkFolder& folder) { current_.store(&folder, std::memory_order_release); }
   void Read() { foldersRead_.fetch_add(1, std::memory_order_relaxed); }
+  // Files read inside a folder counted whole, so that a large one shows progress.
+  void Counted(std::uint64_t files) { filesCounted_.fetch_add(files, std::memory_order_relaxed); }
   // `folder` could not be opened or listed, for the errno value `error`; the
   // first one is named.
   void Unreadable(const WalkFolder& folder, int error);
@@ -52,6 +55,7 @@ class WalkCounters {
  private:
   std::atomic<std::uint64_t> foldersRead_{0};
   std::atomic<std::uint64_t> unreadable_{0};
+  std::atomic<std::uint64_t> filesCounted_{0};
   // A folder a worker started on. The tick reads its path without a lock:
   // WalkFolder says why that is safe while the phase is Walking, which
   // Progress asserts.

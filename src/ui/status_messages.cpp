@@ -20,12 +20,14 @@ QString StatusText::Whole() const {
 }
 
 StatusText SearchProgressText(const SearchProgress& progress) {
-  return {QString::fromUtf8("搜尋中：已讀取 %1 個資料夾，找到 %2 個檔案，%3　")
-              .arg(progress.foldersRead)
-              .arg(progress.filesFound)
-              .arg(Size(progress.bytesFound)),
-          PathText(progress.currentFolder),
-          {}};
+  QString text = QString::fromUtf8("搜尋中：已讀取 %1 個資料夾，找到 %2 個檔案，%3")
+                     .arg(progress.foldersRead)
+                     .arg(progress.filesFound)
+                     .arg(Size(progress.bytesFound));
+  // Inside a large matched folder nothing is found for a while: what it has
+  // read shows the search is moving.
+  if (progress.filesInFolders > 0) text += QString::fromUtf8("，資料夾內已讀取 %1 個檔案").arg(progress.filesInFolders);
+  return {text + QString::fromUtf8(kGap), PathText(progress.currentFolder), {}};
 }
 
 StatusText RemovalProgressText(const RemovalProgress& progress, PassSummary::Kind kind) {

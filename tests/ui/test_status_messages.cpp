@@ -85,6 +85,15 @@ class TestStatusMessages : public QObject {
     }
   }
 
+  void searchProgressCountsFilesReadInsideMatchedFolders() {
+    quillfen::SearchProgress progress{12, 0, 3, 2048, "/t/a/", 0};
+    QCOMPARE(quillfen::SearchProgressText(progress).Whole(),
+             QString::fromUtf8("搜尋中：已讀取 12 個資料夾，找到 3 個檔案，2.0 KB　/t/a/"));
+    progress.filesInFolders = 4000;
+    QCOMPARE(quillfen::SearchProgressText(progress).Whole(),
+             QString::fromUtf8("搜尋中：已讀取 12 個資料夾，找到 3 個檔案，2.0 KB，資料夾內已讀取 4000 個檔案　/t/a/"));
+  }
+
   void folderContentsTexts() {
     quillfen::FolderContents contents{123456, 7, 2, false};
     QCOMPARE(quillfen::FolderContentsText(contents), QString::fromUtf8("資料夾內有 7 個檔案與 2 個資料夾，共 120.6 KB"));
