@@ -82,14 +82,9 @@ int RunUndo(const CommandLineOptions& options, const CommandLineContext& context
       &stop.stop, [&](const RemovalProgress& now) { progress.ShowRemoval(now, true); }, outcome);
   progress.Clear();
   // What a stop left in the trash stays on offer; the rest is used up.
-  TrashPass untried;
+  TrashPass untried = TakeUntried(pass->rows, outcome);
   untried.startFolder = pass->startFolder;
   untried.startIdentity = pass->startIdentity;
-  const std::size_t tried = outcome.restored.size() + outcome.failed;
-  for (std::size_t i = 0; i + tried < pass->rows.size(); ++i) {
-    untried.bytes += pass->rows[i].bytes;
-    untried.rows.push_back(std::move(pass->rows[i]));
-  }
   if (const int error = SaveTrashPass(context.stateFolder, untried); error != 0) {
     Say(context.err, RecordFailureText(context.stateFolder, error));
   }

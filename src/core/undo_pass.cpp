@@ -1,5 +1,7 @@
 #include "core/undo_pass.h"
 
+#include <algorithm>
+
 #include <cerrno>
 
 #include "platform/listed_file_restorer.h"
@@ -31,7 +33,19 @@ void RestoreRows(const std::vector<TrashedRow>& rows, const RestoreFunction& res
   }
 }
 
-std::vector<ResultList::AddedRow> RowsBack(const std::vector<TrashedRow>& rows, const std::vector<std::size_t>& restored) {
+TrashPass TakeUntried(std::vector<TrashedRow>& rows, const UndoOutcome& outcome) {
+  const std::size_t tried = std::min(rows.size(), outcome.restored.size() + outcome.failed);
+  TrashPass untried;
+  untried.rows.reserve(rows.size() - tried);
+  for (std::size_t i = 0; i + tried < rows.size(); ++i) {
+    untried.bytes += rows[i].bytes;
+    untried.rows.push_back(std::move(rows[i]));
+  }
+  return untried;
+}
+
+std::vector<ResultList::AddedRow> RowsBack(const std::vector<TrashedRow>& rows,
+                                           const std::vector<std::size_t>& restored) {
   std::vector<ResultList::AddedRow> back;
   back.reserve(restored.size());
   for (const std::size_t i : restored) back.push_back({rows[i].path, rows[i].bytes, rows[i].identity});

@@ -57,6 +57,11 @@ void RestoreRows(const std::vector<TrashedRow>& rows, const RestoreFunction& res
 // list takes them back. They point into `rows`.
 std::vector<ResultList::AddedRow> RowsBack(const std::vector<TrashedRow>& rows, const std::vector<std::size_t>& restored);
 
+// Moves out of `rows` those an undo with `outcome` never tried (a stop
+// ended it): rows are tried last first, so they are the first ones. They
+// are still in the trash, and an undo may still offer them.
+TrashPass TakeUntried(std::vector<TrashedRow>& rows, const UndoOutcome& outcome);
+
 // Puts files back that a trash pass took from below `startFolder` (which the
 // search found with `startIdentity`): each into the very folder it left,
 // reached without following links, never over an existing name. For one

@@ -128,7 +128,7 @@ void JobController::StartSearch(SearchRequest request, SearchFunction search) {
   lastSearch_ = {};
   lastPass_ = {};
   freeing_.Free(std::exchange(lastTrashPass_, {}));  // the undo is offered until the next search
-  savedPassOffered_ = false;                          // (a record stays for the next run)
+  savedPassOffered_ = false;                         // (a record stays for the next run)
   searchedFolder_ = request.startFolder;
   searchedIdentity_.reset();
   if (!search) search = [](auto&&... args) { return RunSearch(args...); };
@@ -158,9 +158,7 @@ void JobController::SearchDone(std::shared_ptr<SearchListing> listing) {
     End();
     return;
   }
-  ChangeList([&](ResultList& list) {
-    freeing_.Free(list.Adopt(std::move(outcome.rows), std::move(listing->none)));
-  });
+  ChangeList([&](ResultList& list) { freeing_.Free(list.Adopt(std::move(outcome.rows), std::move(listing->none))); });
   // A header click after the search read its column: sort again, ascending.
   if (outcome.sortedBy != list_.SortColumn() && !list_.empty()) {
     FinishWithSort(false);
@@ -185,10 +183,9 @@ void JobController::StartRemoval(bool recycle, PassRemover remover) {
   savedPassOffered_ = false;
   Begin(Job::Removal, Phase::Removing);
   mailbox_.Run(
-      [this, recycle, remover = std::move(remover), progress = ProgressIn(Phase::Removing),
-       record = stateFolder_, start = searchedFolder_, identity = searchedIdentity_.value_or(FileIdentity{})] {
-        SelectedRemoval removal =
-            RemoveSelected(list_, recycle, remover, &mailbox_.stopFlag(), progress, beforeStep_);
+      [this, recycle, remover = std::move(remover), progress = ProgressIn(Phase::Removing), record = stateFolder_,
+       start = searchedFolder_, identity = searchedIdentity_.value_or(FileIdentity{})] {
+        SelectedRemoval removal = RemoveSelected(list_, recycle, remover, &mailbox_.stopFlag(), progress, beforeStep_);
         removal.trashed.startFolder = start;
         removal.trashed.startIdentity = identity;
         // The record outlives the window, so it is written here, also when
@@ -208,12 +205,17 @@ void JobController::RemovalDone(std::shared_ptr<SelectedRemoval> removal) {
                removal->removedBytes, 0, outcome.stopped};
   lastTrashPass_ = std::move(removal->trashed);
   if (outcome.failure && !outcome.stopped) ending_.failure = std::move(outcome.failure);
-  if (removal->recordError != 0 && !ending_.failure) {
-    ending_.failure = RemovalFailure{stateFolder_, RecordFailureText(stateFolder_, removal->recordError)};
-  }
+  NoteRecordError(removal->recordError);
   // The list goes back to ascending order.
   FinishWithSort(false, [&](ResultList& list) { freeing_.Free(TakeRemoval(list, *removal)); });
   freeing_.Free(std::move(removal));
+}
+
+void JobController::NoteRecordError(int error) {
+  // Told unless the job has a failure of its own to tell.
+  if (error != 0 && !ending_.failure) {
+    ending_.failure = RemovalFailure{stateFolder_, RecordFailureText(stateFolder_, error)};
+  }
 }
 
 void JobController::OfferSavedTrashPass() {
@@ -268,9 +270,7 @@ void JobController::UndoDone(std::shared_ptr<UndoEnd> end) {
     ending_.failure = std::move(outcome.firstFailure);
     ending_.undoFailures = outcome.failed;
   }
-  if (end->recordError != 0 && !ending_.failure) {
-    ending_.failure = RemovalFailure{stateFolder_, RecordFailureText(stateFolder_, end->recordError)};
-  }
+  NoteRecordError(end->recordError);
   // An earlier run's rows come back into a list no search has filled: they
   // are checked against the folder they were listed under from now on.
   if (restored > 0 && !searchedIdentity_) {
@@ -283,8 +283,7 @@ void JobController::UndoDone(std::shared_ptr<UndoEnd> end) {
     End();
   } else {
     // The rows that came back take their places in the list's present order.
-    FinishWithSort(list_.SortedDescending(),
-                   [&](ResultList& list) { freeing_.Free(TakeUndo(list, *end, replay_)); });
+    FinishWithSort(list_.SortedDescending(), [&](ResultList& list) { freeing_.Free(TakeUndo(list, *end, replay_)); });
   }
   freeing_.Free(std::move(end));
 }

@@ -216,6 +216,8 @@ class JobController : public QObject {
   void SearchDone(std::shared_ptr<SearchListing> listing);
   void RemovalDone(std::shared_ptr<SelectedRemoval> removal);
   void UndoDone(std::shared_ptr<UndoEnd> end);
+  // Tells that the record of the last trash pass could not be kept (errno), unless the job failed anyway.
+  void NoteRecordError(int error);
   // Reserves the worker `job` needs; when none can start, tells the window
   // why and returns false.
   bool ReserveWorker(Job job);

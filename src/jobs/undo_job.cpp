@@ -27,14 +27,8 @@ UndoEnd UndoTrashPass(std::vector<TrashedRow> rows, const ResultList& list, RowS
   // Rows are tried last first, so those a stop left untried are the first
   // ones: they stay in the trash and an undo still offers them.
   if (outcome.stopped) {
-    const std::size_t tried = std::min(end.rows.size(), outcome.restored.size() + outcome.failed);
-    const std::size_t untried = end.rows.size() - tried;
     try {
-      end.untried.rows.reserve(untried);
-      for (std::size_t i = 0; i < untried; ++i) {
-        end.untried.bytes += end.rows[i].bytes;
-        end.untried.rows.push_back(std::move(end.rows[i]));
-      }
+      end.untried = TakeUntried(end.rows, outcome);
     } catch (...) {
       // Out of memory: those files stay in the trash, no longer offered.
       end.untried = {};

@@ -134,7 +134,7 @@ TEST_F(ProgramTest, ExitStatusesWithoutADisplay) {
     EXPECT_EQ(exited.out, row.out);
     EXPECT_EQ(exited.err, row.err);
     // Only the run that says so removes anything.
-    EXPECT_EQ(Exists(At("a.o")), row.args[1] != "--yes" && &row < &table[8]);
+    EXPECT_EQ(Exists(At("a.o")), !(row.args.size() > 1 && row.args[1] == "--yes") && &row < &table[8]);
   }
   EXPECT_TRUE(Exists(At("keep.txt")));
 }

@@ -18,10 +18,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits up to 20 s for a command to succeed: the X server, the window manager
+# Waits up to 40 s for a command to succeed: the X server, the window manager
 # and the window come up at their own pace.
 await() {
-  for _ in $(seq 200); do
+  for _ in $(seq 400); do
     if "$@" >/dev/null 2>&1; then return 0; fi
     sleep 0.1
   done
@@ -33,10 +33,20 @@ Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" 2>/dev/n
 pids+=($!)
 await test -s "$work/display"
 export DISPLAY=":$(head -n1 "$work/display")"
-HOME=$work openbox 2>/dev/null &
-pids+=($!)
-await xprop -root _NET_SUPPORTING_WM_CHECK
-await sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window'
+# The server takes connections before the window manager may start; a
+# window manager that still could not open the display (a loaded machine)
+# is started again.
+await xprop -root
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for attempt in 1 2 3; do
+  HOME=$work openbox 2>/dev/null &
+  wm=$!
+  pids+=($wm)
+  await sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || ! kill -0 $wm"
+  if wm_ready; then break; fi
+  kill -0 "$wm" 2>/dev/null && exit 1  # running, yet no window manager: a real failure
+  [ "$attempt" = 3 ] && { echo "openbox could not start" >&2; exit 1; }
+done
 
 HOME=$work XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1.5 "$program" "$work" 2>/dev/null &
 pids+=($!)
