@@ -16,6 +16,17 @@ inline bool IsListedFile(const struct stat& st, FileIdentity identity) {
   return st.st_dev == identity.device && st.st_ino == identity.inode && !S_ISDIR(st.st_mode);
 }
 
+// Whether `st` describes the folder the search listed as a folder row
+// `identity`: the same device and inode, and a folder.
+inline bool IsListedFolder(const struct stat& st, FileIdentity identity) {
+  return st.st_dev == identity.device && st.st_ino == identity.inode && S_ISDIR(st.st_mode);
+}
+
+// The entry a row names: a folder for a folder row, anything else for a file row.
+inline bool IsListedItem(const struct stat& st, FileIdentity identity, bool folder) {
+  return folder ? IsListedFolder(st, identity) : IsListedFile(st, identity);
+}
+
 // Whether `item`, read in the trash, is still the file that was moved there
 // as `identity` and stamped `stamp`. Device and inode alone are not enough
 // there: once our file left the trash its inode number may be given to a
