@@ -25,11 +25,17 @@ ResultList::Appended ResultList::PrepareAppend(const std::vector<AddedRow>& rows
   appended.from = rows_.size();
   appended.rows.reserve(rows_.size() + rows.size());
   appended.rows.assign(rows_.begin(), rows_.end());
+  appended.folders = folders_;
   for (const AddedRow& row : rows) {
     const std::string_view stored = appended.paths.Add(row.path);
     appended.rows.push_back(
         ResultRow{stored.data(), row.bytes, row.identity, static_cast<std::uint32_t>(row.path.size()), 0});
+    if (row.folder != nullptr) {
+      appended.rows.back().folder = 1;
+      appended.folders.Add(stored.data(), *row.folder);
+    }
   }
+  appended.folders.Seal();
   appended.selection = std::move(selection);
   appended.selection.AppendSelected(appended.rows);
   return appended;
@@ -40,6 +46,7 @@ bool ResultList::TakeAppended(Appended&& appended, Discarded& discarded) {
   discarded.rows = std::exchange(rows_, std::move(appended.rows));
   discarded.selection = std::exchange(selection_, std::move(appended.selection));
   paths_.Adopt(std::move(appended.paths));  // moves block pointers, not bytes
+  folders_ = std::move(appended.folders);     // its keys point into those blocks, which stay put
   ranked_ = false;
   return true;
 }

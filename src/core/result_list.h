@@ -45,6 +45,8 @@ class ResultList {
     std::string_view path;
     std::uint64_t bytes;
     FileIdentity identity;
+    // For a folder row (its path ends in '/'): what it holds; null for a file.
+    const FolderContents* folder = nullptr;
   };
   Discarded AppendSelected(const std::vector<AddedRow>& rows);
   // The same in two halves. PrepareAppend makes the longer list from Rows(),
@@ -57,6 +59,7 @@ class ResultList {
     std::vector<ResultRow> rows;  // the list's rows, then the added ones
     PathStore paths;              // the added rows' paths
     RowSelection selection;       // `selection` with the added rows selected
+    FolderTable folders;          // the list's folder rows' contents, then the added ones', sealed
     std::size_t from = 0;         // the number of rows it was made from
   };
   Appended PrepareAppend(const std::vector<AddedRow>& rows, RowSelection selection) const;

@@ -24,7 +24,10 @@ namespace {
 // escaped as in the removal journal.
 //   quillfen-trash-pass-1 <files> <bytes> <start device> <start inode> <start folder>
 //   <bytes> <device> <inode> <folder device> <folder inode> <b|c|-> <seconds> <nanoseconds> <size>
-//       <trash directory> <name in its files/> <listed path>
+//       <trash directory> <name in its files/> <listed path> [d <files> <folders> <0|1 holds a mount>]
+// The bracketed fields follow a folder row's line alone (its listed path
+// ends in '/'); a line without them is a file's, as every line of a record
+// written before folder rows could be trashed is.
 constexpr std::string_view kMagic = "quillfen-trash-pass-1";
 constexpr const char* kName = "/last-trash-pass";
 
@@ -104,6 +107,12 @@ int SaveTrashPass(const std::string& folder, const TrashPass& pass) {
     AppendJournalEscaped(text, place->trashName);
     text += ' ';
     AppendJournalEscaped(text, row.path);
+    if (place->isFolder) {
+      text += " d ";
+      Number(text, row.contents.files);
+      Number(text, row.contents.folders);
+      text += row.contents.holdsMount ? '1' : '0';
+    }
     text += '\n';
     if (text.size() >= kChunkBytes) {
       written = WriteAll(fd, text);
@@ -150,10 +159,17 @@ std::optional<TrashPass> LoadTrashPass(const std::string& folder, int& error) {
     TrashedRow row;
     FileIdentity folderIdentity;
     FileStamp stamp;
-    std::optional<std::string> trashPath = f.size() == 12 ? JournalUnescaped(f[9]) : std::nullopt;
-    std::optional<std::string> trashName = f.size() == 12 ? JournalUnescaped(f[10]) : std::nullopt;
-    std::optional<std::string> listed = f.size() == 12 ? JournalUnescaped(f[11]) : std::nullopt;
-    if (!trashPath || !trashName || !listed || !Read(f[0], row.bytes) || !Read(f[1], row.identity.device) ||
+    const bool folder = f.size() == 16 && f[12] == "d";
+    const bool shaped = f.size() == 12 || folder;
+    std::optional<std::string> trashPath = shaped ? JournalUnescaped(f[9]) : std::nullopt;
+    std::optional<std::string> trashName = shaped ? JournalUnescaped(f[10]) : std::nullopt;
+    std::optional<std::string> listed = shaped ? JournalUnescaped(f[11]) : std::nullopt;
+    if (folder && (!Read(f[13], row.contents.files) || !Read(f[14], row.contents.folders) ||
+                   (f[15] != "0" && f[15] != "1"))) {
+      continue;
+    }
+    if (!trashPath || !trashName || !listed || listed->ends_with('/') != folder || !Read(f[0], row.bytes) ||
+        !Read(f[1], row.identity.device) ||
         !Read(f[2], row.identity.inode) || !Read(f[3], folderIdentity.device) || !Read(f[4], folderIdentity.inode) ||
         !Read(f[6], stamp.seconds) || !Read(f[7], stamp.nanoseconds) || !Read(f[8], stamp.size)) {
       continue;  // a damaged line: its file stays in the trash, as any trash client can still restore it
@@ -161,7 +177,12 @@ std::optional<TrashPass> LoadTrashPass(const std::string& folder, int& error) {
     auto trash = trashes.find(*trashPath);
     if (trash == trashes.end()) trash = trashes.emplace(*trashPath, OpenTrashDirectory(*trashPath)).first;
     row.path = std::move(*listed);
-    auto placement = std::make_shared<TrashPlacement>(trash->second, std::move(*trashName), row.identity, folderIdentity);
+    if (folder) {
+      row.contents.bytes = row.bytes;
+      row.contents.holdsMount = f[15] == "1";
+    }
+    auto placement =
+        std::make_shared<TrashPlacement>(trash->second, std::move(*trashName), row.identity, folderIdentity, folder);
     if (f[5] == "b" || f[5] == "c") {
       stamp.time = f[5] == "b" ? FileStamp::Time::kBirth : FileStamp::Time::kChange;
       placement->stamp = stamp;

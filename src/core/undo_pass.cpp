@@ -9,6 +9,12 @@
 
 namespace quillfen {
 
+TrashedRow RecordRow(const ResultList& list, std::size_t row) {
+  TrashedRow recorded{std::string(list.Path(row)), list.Bytes(row), list.Identity(row), {}};
+  if (const FolderContents* contents = list.Folder(row)) recorded.contents = *contents;
+  return recorded;
+}
+
 void RestoreRows(const std::vector<TrashedRow>& rows, const RestoreFunction& restore, const std::atomic<bool>* stop,
                  const std::function<void(const RemovalProgress&)>& progress, UndoOutcome& outcome) {
   outcome = {};
@@ -48,7 +54,10 @@ std::vector<ResultList::AddedRow> RowsBack(const std::vector<TrashedRow>& rows,
                                            const std::vector<std::size_t>& restored) {
   std::vector<ResultList::AddedRow> back;
   back.reserve(restored.size());
-  for (const std::size_t i : restored) back.push_back({rows[i].path, rows[i].bytes, rows[i].identity});
+  for (const std::size_t i : restored) {
+    const TrashedRow& row = rows[i];
+    back.push_back({row.path, row.bytes, row.identity, row.Folder() ? &row.contents : nullptr});
+  }
   return back;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/folder_table.h"
 #include "core/removal_pass.h"
 #include "platform/file_identity.h"
 #include "platform/trash_placement.h"
@@ -18,11 +19,21 @@ namespace quillfen {
 // One file of a trash pass, as an undo needs it: the row it had in the list,
 // and where it went.
 struct TrashedRow {
-  std::string path;  // the listed full path (raw bytes)
+  std::string path;  // the listed full path (raw bytes; a folder row's ends in '/')
   std::uint64_t bytes = 0;
   FileIdentity identity;
   std::shared_ptr<const TrashPlacement> placement;
+  // For a folder row: what the folder held as the search counted it, which
+  // the row shows again once back (its bytes are `bytes`).
+  FolderContents contents = {};
+
+  // Whether the row is a folder row, moved whole.
+  bool Folder() const { return path.ends_with('/'); }
 };
+
+// The record row of a list's row `row`, not placed yet: a folder row keeps
+// what it holds.
+TrashedRow RecordRow(const ResultList& list, std::size_t row);
 
 // The files of a trash pass that an undo puts back, in the order moved, and their bytes.
 struct TrashPass {
@@ -54,7 +65,8 @@ void RestoreRows(const std::vector<TrashedRow>& rows, const RestoreFunction& res
                  const std::function<void(const RemovalProgress&)>& progress, UndoOutcome& outcome);
 
 // The rows of `rows` at `restored` (an undo's outcome), in that order, as a
-// list takes them back. They point into `rows`.
+// list takes them back (a folder row as a folder row, with what it holds).
+// They point into `rows`.
 std::vector<ResultList::AddedRow> RowsBack(const std::vector<TrashedRow>& rows, const std::vector<std::size_t>& restored);
 
 // Moves out of `rows` those an undo with `outcome` never tried (a stop

@@ -15,10 +15,11 @@ namespace quillfen {
 //   quillfen-removal-journal-1 delete|trash <start device> <start inode> <start path>
 //   S <first record not yet settled>
 //   R <index> <device> <inode> <path below the start folder>
+//   D <index> <device> <inode> <path below the start folder>   (a folder row's folder)
 //   P <index> <trash directory> <name in its files/>
 // Paths are raw bytes with blanks, line ends, '%' and control bytes as %XX.
 // A line cut short by a kill (no line end) is not read: nothing was done
-// on its account.
+// on its account. A reader that knows no "D" line leaves that folder alone.
 
 inline constexpr std::string_view kJournalPrefix = "removal-";
 inline constexpr std::string_view kJournalSuffix = ".journal";

@@ -36,4 +36,17 @@ inline bool IsTrashedFile(const StampedFile& item, FileIdentity identity, const 
   return stamp.has_value() && item.identity == identity && !item.folder && item.stamp == *stamp;
 }
 
+// The same for a folder moved there whole. Its time tells it from a later
+// folder given the same inode number; its size does not count, as a folder's
+// size says how its entries are stored, not which folder it is.
+inline bool IsTrashedFolder(const StampedFile& item, FileIdentity identity, const std::optional<FileStamp>& stamp) {
+  return stamp.has_value() && item.identity == identity && item.folder && item.stamp.time == stamp->time &&
+         item.stamp.seconds == stamp->seconds && item.stamp.nanoseconds == stamp->nanoseconds;
+}
+
+inline bool IsTrashedItem(const StampedFile& item, FileIdentity identity, const std::optional<FileStamp>& stamp,
+                          bool folder) {
+  return folder ? IsTrashedFolder(item, identity, stamp) : IsTrashedFile(item, identity, stamp);
+}
+
 }  // namespace quillfen

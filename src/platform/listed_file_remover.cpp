@@ -11,6 +11,7 @@
 #include "platform/folder_place.h"
 #include "platform/listed_file_check.h"
 #include "platform/listed_path.h"
+#include "platform/mount_points.h"
 #include "platform/removal_journal.h"
 #include "platform/removal_reasons.h"
 #include "platform/rename_no_replace.h"
@@ -42,7 +43,7 @@ std::shared_ptr<const TrashPlacement> Stamped(const TrashPlacement& placement, S
   StampedFile item;
   if (placement.directory != nullptr &&
       ReadStampedFile(placement.directory->files(), placement.trashName.c_str(), item, statx) == 0 &&
-      item.identity == placement.file && !item.folder) {
+      item.identity == placement.file && item.folder == placement.isFolder) {
     stamped->stamp = item.stamp;
   }
   return stamped;
@@ -86,9 +87,13 @@ RemovalResult ListedFileRemover::Announce(const std::vector<ListedFile>& upcomin
   announcedNext_ = 0;
   journal_->BeginGroup(nextIndex_);
   for (std::size_t i = 0; i < upcoming.size(); ++i) {
-    const std::optional<ListedPlace> place = SplitListedPath(startFolder_, upcoming[i].path);
+    // A folder row's path ends in '/': its record names the folder.
+    const std::string_view path = upcoming[i].path;
+    const bool folder = path.ends_with('/');
+    const std::optional<ListedPlace> place =
+        SplitListedPath(startFolder_, folder ? path.substr(0, path.size() - 1) : path);
     // A path outside the start folder is refused by Remove and never moves.
-    if (place) journal_->Add(nextIndex_ + i, place->relative, upcoming[i].identity);
+    if (place) journal_->Add(nextIndex_ + i, place->relative, upcoming[i].identity, folder);
     announced_.emplace_back(std::hash<std::string_view>()(upcoming[i].path), upcoming[i].identity);
   }
   if (const int error = journal_->Commit(); error != 0) {
@@ -146,14 +151,15 @@ bool ListedFileRemover::FolderInPlace(std::string_view folder, int fd) {
 
 void ListedFileRemover::TakeBackFromTrash(const TrashPlacement& placement, int parent, const std::string& name,
                                           std::string& keptAs) {
-  if (placement.directory->MoveOut(placement.trashName, placement.file, parent, name) != 0) {
+  if (placement.directory->MoveOut(placement.trashName, {placement.file, placement.isFolder}, parent, name) != 0) {
     std::string where = placement.directory->path();
     if (!where.empty() && where.back() != '/') where += '/';
     keptAs = where + "files/" + placement.trashName;
   }
 }
 
-RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity identity, bool recycle) {
+RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity identity, bool recycle,
+                                        std::optional<std::uint64_t> folderBytes) {
   if (journal_) {
     // Only what the journal holds, in its order.
     if (announcedNext_ >= announced_.size() ||
@@ -162,7 +168,7 @@ RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity iden
       return FailedRemoval(path, recycle, EINVAL, kNotInJournal);
     }
   }
-  RemovalResult result = RemoveListed(path, identity, recycle);
+  RemovalResult result = RemoveListed(path, identity, recycle, folderBytes);
   if (journal_) {
     ++announcedNext_;
     ++nextIndex_;
@@ -170,15 +176,15 @@ RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity iden
   return result;
 }
 
-RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentity identity, bool recycle) {
-  const std::optional<ListedPlace> place = SplitListedPath(startFolder_, path);
-  if (!place) {
-    // A folder row (its path ends in '/') is refused as such, before
-    // anything is opened: it is never treated as a file.
-    if (path.ends_with('/') && SplitListedPath(startFolder_, path.substr(0, path.size() - 1)))
-      return FailedRemoval(path, recycle, EISDIR, kFolderRow);
-    return FailedRemoval(path, recycle, EINVAL, kNotInStartFolder);
-  }
+RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentity identity, bool recycle,
+                                              std::optional<std::uint64_t> folderBytes) {
+  // A folder row's path ends in '/': the entry is the folder before it, and
+  // it is never treated as a file.
+  const bool folderRow = path.ends_with('/');
+  const std::optional<ListedPlace> place =
+      SplitListedPath(startFolder_, folderRow ? path.substr(0, path.size() - 1) : path);
+  if (!place) return FailedRemoval(path, recycle, EINVAL, kNotInStartFolder);
+  if (folderRow && !recycle) return FailedRemoval(path, recycle, EISDIR, kFolderRow);
 
   if (const int error = OpenStartFolder(startFolder_, startIdentity_, folders_); error != 0) {
     return FailedRemoval(path, recycle, error, error == ESTALE ? kStartFolderChanged : nullptr);
@@ -210,7 +216,17 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
     if (::fstatat(parent.fd, place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       return failure(ChangedOnTheWay(errno));
     }
-    if (!IsListedFile(st, identity)) return FailedRemoval(path, recycle, ESTALE);
+    if (!IsListedItem(st, identity, folderRow)) return FailedRemoval(path, recycle, ESTALE);
+    if (folderRow) {
+      // Another file system's mount at the folder or below it stays where it
+      // is, and so does the folder (a rename would take the mount along).
+      struct stat above;
+      if (::fstat(parent.fd, &above) != 0) return failure(errno);
+      if (above.st_dev != st.st_dev) return FailedRemoval(path, recycle, EBUSY, kIsMountPoint);
+      if (!MountPointsBelow(StartRealPath() + std::string(place->relative)).empty()) {
+        return FailedRemoval(path, recycle, EBUSY, kHoldsMount);
+      }
+    }
     if (!trash_) trash_ = std::make_unique<UserTrash>();
     const auto seam = [this](TrashDirectory::Step step, const TrashDirectory& trash, const std::string& trashName) {
       if (step == TrashDirectory::Step::kAfterMove) {
@@ -221,7 +237,8 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
       if (journal_) journal_->NotePlacement(nextIndex_, trash.path(), trashName);
       if (beforeLastStep_) beforeLastStep_();
     };
-    error = trash_->MoveIn(parent.fd, place->name, identity, StartRealPath() + std::string(place->relative),
+    const TrashItem item{identity, folderRow, folderRow ? folderBytes : std::nullopt};
+    error = trash_->MoveIn(parent.fd, place->name, item, StartRealPath() + std::string(place->relative),
                            &result.trashed, seam, &keptAs);
     if (error == 0 && result.trashed != nullptr && !FolderInPlace(place->folder, parent.fd)) {
       // Its folder was moved out of the searched folder: the file there is

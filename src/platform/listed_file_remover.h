@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,7 +18,8 @@ namespace quillfen {
 class RemovalJournal;
 class UserTrash;
 
-// A file a search listed, as a removal pass names it.
+// A file a search listed, as a removal pass names it (a folder row by its
+// path ending in '/').
 struct ListedFile {
   std::string_view path;
   FileIdentity identity;
@@ -59,7 +61,14 @@ class ListedFileRemover {
   // Where a file moved aside or into the trash turns out not to be the listed
   // one and its name is taken again before it can go back, the result says
   // where it stays, and so does the journal, which then outlives the pass.
-  RemovalResult Remove(std::string_view path, FileIdentity identity, bool recycle);
+  //
+  // A folder row (its path ends in '/', `identity` the folder's) is moved to
+  // the trash whole, in one rename, with the same checks as a file; a folder
+  // that is, or holds, another file system's mount point is refused before
+  // anything moves. `folderBytes`: the bytes of its files as the search
+  // counted them, which the home trash notes for other trash clients.
+  RemovalResult Remove(std::string_view path, FileIdentity identity, bool recycle,
+                       std::optional<std::uint64_t> folderBytes = std::nullopt);
 
   // Keeps the pass's journal in `folder` (the user's state folder).
   void UseJournal(std::string folder);
@@ -85,7 +94,8 @@ class ListedFileRemover {
   };
 
   const std::string& StartRealPath();
-  RemovalResult RemoveListed(std::string_view path, FileIdentity identity, bool recycle);
+  RemovalResult RemoveListed(std::string_view path, FileIdentity identity, bool recycle,
+                             std::optional<std::uint64_t> folderBytes);
   // Deletes the entry `name` of `parent` (the folder `folder` below the start)
   // if it is the file `identity`: 0 or an errno value. `keptAs` receives
   // the path of an entry that was not the file and could not go back.

@@ -14,8 +14,11 @@ ListedFileRestorer::ListedFileRestorer(std::string startFolder, FileIdentity sta
     : startFolder_(std::move(startFolder)), startIdentity_(startIdentity), statx_(statx) {}
 
 RemovalResult ListedFileRestorer::Restore(std::string_view listedPath, const TrashPlacement& placement) {
-  const std::optional<ListedPlace> place = SplitListedPath(startFolder_, listedPath);
-  if (!place) return RestoreFailure(listedPath, EINVAL, kNotInStartFolder);
+  // A folder row's path ends in '/': the entry is the folder before it.
+  const bool folderRow = placement.isFolder && listedPath.ends_with('/');
+  const std::optional<ListedPlace> place =
+      SplitListedPath(startFolder_, folderRow ? listedPath.substr(0, listedPath.size() - 1) : listedPath);
+  if (!place || placement.isFolder != folderRow) return RestoreFailure(listedPath, EINVAL, kNotInStartFolder);
   if (!placement.directory) return RestoreFailure(listedPath, ENOENT);  // its trash can no longer be opened
 
   if (const int error = OpenStartFolder(startFolder_, startIdentity_, folders_); error != 0) {
@@ -43,9 +46,12 @@ RemovalResult ListedFileRestorer::Restore(std::string_view listedPath, const Tra
       error != 0) {
     return RestoreFailure(listedPath, error);
   }
-  if (!IsTrashedFile(item, placement.file, placement.stamp)) return RestoreFailure(listedPath, ENOENT);
+  if (!IsTrashedItem(item, placement.file, placement.stamp, placement.isFolder)) {
+    return RestoreFailure(listedPath, ENOENT);
+  }
 
-  const int error = placement.directory->MoveOut(placement.trashName, placement.file, folder.fd, place->name);
+  const int error =
+      placement.directory->MoveOut(placement.trashName, {placement.file, placement.isFolder}, folder.fd, place->name);
   if (error != 0) return RestoreFailure(listedPath, error);
   return {};
 }

@@ -29,7 +29,9 @@ class ListedFileRestorer {
   // placement without one never comes back). On failure the file stays in
   // the trash and the result says why ("無法復原「…」：…"): EEXIST, ESTALE or
   // ENOENT as RemovalResult describes them (ENOENT also for an item that is
-  // not that file), or another errno value.
+  // not that file), or another errno value. A folder moved whole (its
+  // placement says so, and `listedPath` ends in '/') comes back whole, with
+  // the same checks.
   RemovalResult Restore(std::string_view listedPath, const TrashPlacement& placement);
 
  private:

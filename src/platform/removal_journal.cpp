@@ -56,8 +56,8 @@ void RemovalJournal::BeginGroup(std::size_t first) {
   pending_ += '\n';
 }
 
-void RemovalJournal::Add(std::size_t index, std::string_view relative, FileIdentity identity) {
-  pending_ += "R ";
+void RemovalJournal::Add(std::size_t index, std::string_view relative, FileIdentity identity, bool folder) {
+  pending_ += folder ? "D " : "R ";
   AppendNumber(pending_, index);
   pending_ += ' ';
   AppendNumber(pending_, identity.device);

@@ -54,8 +54,9 @@ class RemovalJournal {
   // removed, put back, or kept and noted).
   void BeginGroup(std::size_t first);
   // Adds the record `index` (in order) of the file `relative` (its path below
-  // the start folder) to the group.
-  void Add(std::size_t index, std::string_view relative, FileIdentity identity);
+  // the start folder, without a trailing '/') to the group; `folder` for a
+  // folder row, whose folder moves as a whole.
+  void Add(std::size_t index, std::string_view relative, FileIdentity identity, bool folder = false);
   // Writes the group and flushes it to the disk: 0 or an errno value. No file
   // of the group may move before this succeeds.
   int Commit();

@@ -29,6 +29,7 @@ constexpr std::size_t kMostJournalBytes = 16u << 20;
 
 struct Record {
   FileIdentity identity;
+  bool folder = false;  // a folder row's folder, moved as a whole
   std::string relative;
   std::string trashPath;  // empty unless the trash took a name for it
   std::string trashName;
@@ -67,9 +68,10 @@ std::optional<Journal> Parse(std::string_view text) {
       header = true;
     } else if (fields[0] == "S" && fields.size() == 2) {
       ReadNumber(fields[1], journal.settled);
-    } else if (fields[0] == "R" && fields.size() == 5) {
+    } else if ((fields[0] == "R" || fields[0] == "D") && fields.size() == 5) {
       std::size_t index = 0;
       Record record;
+      record.folder = fields[0] == "D";
       std::optional<std::string> relative = JournalUnescaped(fields[4]);
       if (ReadNumber(fields[1], index) && ReadNumber(fields[2], record.identity.device) &&
           ReadNumber(fields[3], record.identity.inode) && relative && !relative->empty()) {
@@ -166,8 +168,9 @@ class PassRecovery {
     report_.kept.push_back({Listed(record.relative), Joined(Listed(folderPart), aside), false});
   }
 
-  // A file the trash took a name for: an item that is not the listed file
-  // goes back; an info file whose item never arrived is removed.
+  // A file (or a folder row's folder) the trash took a name for: an item
+  // that is not the listed one goes back; an info file whose item never
+  // arrived is removed.
   void BackFromTrash(const Record& record, int folder, const std::string& name) {
     if (record.trashName.empty()) return;
     const FileHandle trash = FileHandle::Adopt(::open(record.trashPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -181,7 +184,7 @@ class PassRecovery {
       if (errno == ENOENT) ::unlinkat(info.fd(), infoName.c_str(), 0);
       return;
     }
-    if (IsListedFile(st, record.identity)) return;  // in the trash, as the pass was asked
+    if (IsListedItem(st, record.identity, record.folder)) return;  // in the trash, as the pass was asked
     if (folder >= 0 && RenameNoReplace(files.fd(), record.trashName.c_str(), folder, name.c_str()) == 0) {
       ::unlinkat(info.fd(), infoName.c_str(), 0);
       return;

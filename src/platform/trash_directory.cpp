@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/dir_reader.h"
+#include "platform/directory_sizes.h"
 #include "platform/listed_file_check.h"
 #include "platform/rename_no_replace.h"
 #include "platform/trash_info_format.h"
@@ -26,8 +27,12 @@ constexpr std::string_view kInfoSuffix = ".trashinfo";
 
 }  // namespace
 
-TrashDirectory::TrashDirectory(FileHandle files, FileHandle info, std::string topdir, std::string path)
-    : files_(std::move(files)), info_(std::move(info)), topdir_(std::move(topdir)), path_(std::move(path)) {}
+TrashDirectory::TrashDirectory(FileHandle files, FileHandle info, std::string topdir, std::string path, FileHandle trash)
+    : files_(std::move(files)),
+      info_(std::move(info)),
+      topdir_(std::move(topdir)),
+      path_(std::move(path)),
+      trash_(std::move(trash)) {}
 
 const std::string& TrashDirectory::Today() {
   const std::time_t now = std::time(nullptr);
@@ -68,7 +73,7 @@ void TrashDirectory::ClearOrphans() {
   }
 }
 
-int TrashDirectory::MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
+int TrashDirectory::MoveIn(int parent, const std::string& name, const TrashItem& item, std::string_view originalPath,
                            std::string* movedAs, const MoveSeam& seam) {
   if (!orphansCleared_) {
     orphansCleared_ = true;
@@ -113,10 +118,16 @@ int TrashDirectory::MoveIn(int parent, const std::string& name, FileIdentity ide
     if (seam) seam(Step::kAfterMove, *this, trashName);
 
     // The entry may have been swapped between the caller's check and the
-    // move: look at what was moved, and give back anything that is not the file.
+    // move: look at what was moved, and give back anything that is not the item.
     struct stat st;
-    if (::fstatat(files_.fd(), trashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IsListedFile(st, identity)) {
+    if (::fstatat(files_.fd(), trashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        IsListedItem(st, item.identity, item.folder)) {
       if (movedAs != nullptr) *movedAs = trashName;
+      if (item.folder && item.folderBytes && writeSizes_ && trash_.ok() &&
+          ::fstatat(info_.fd(), infoName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        // A cache for trash clients: a line that cannot be written costs them a walk, never the move.
+        AddDirectorySize(trash_.fd(), trashName, *item.folderBytes, st.st_mtime);
+      }
       return 0;
     }
     if (PutBack(parent, name, trashName) == 0) {
@@ -128,11 +139,12 @@ int TrashDirectory::MoveIn(int parent, const std::string& name, FileIdentity ide
   }
 }
 
-int TrashDirectory::MoveOut(const std::string& trashName, FileIdentity identity, int folder,
+int TrashDirectory::MoveOut(const std::string& trashName, const TrashItem& item, int folder,
                             const std::string& name) const {
   struct stat st;
   if (::fstatat(files_.fd(), trashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-  if (!IsListedFile(st, identity)) return ENOENT;  // the name now holds something else trashed since
+  // The name now holds something else trashed since.
+  if (!IsListedItem(st, item.identity, item.folder)) return ENOENT;
   if (const int error = RenameNoReplace(files_.fd(), trashName.c_str(), folder, name.c_str()); error != 0) {
     // ENOENT with the item still here: the folder was removed while open.
     if (error == ENOENT && ::fstatat(files_.fd(), trashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return ESTALE;
@@ -141,6 +153,7 @@ int TrashDirectory::MoveOut(const std::string& trashName, FileIdentity identity,
   }
   // The file is back; an info file that cannot be removed now is cleared as an orphan later.
   ::unlinkat(info_.fd(), (trashName + std::string(kInfoSuffix)).c_str(), 0);
+  if (item.folder && trash_.ok()) DropDirectorySize(trash_.fd(), trashName);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,14 +13,28 @@
 
 namespace quillfen {
 
+// What moves into a trash: a file, or a folder moved whole (a folder row),
+// with the bytes of its files when known.
+struct TrashItem {
+  FileIdentity identity;
+  bool folder = false;
+  std::optional<std::uint64_t> folderBytes = std::nullopt;
+};
+
 // One trash directory of the desktop's trash: its "files" and "info" folders.
 class TrashDirectory {
  public:
   // `topdir`: the folder relative Path= values start from (the top of the
   // trash's file system), or empty for absolute ones (the home trash);
   // `path`: the trash directory itself (the folder holding files/ and info/),
-  // to name where an item is.
-  TrashDirectory(FileHandle files, FileHandle info, std::string topdir, std::string path = {});
+  // to name where an item is; `trash`: that folder open, where the sizes of
+  // folders moved in are kept (its "directorysizes"), or none.
+  TrashDirectory(FileHandle files, FileHandle info, std::string topdir, std::string path = {}, FileHandle trash = {});
+
+  // Notes the size of each folder moved in (with its bytes known) in the
+  // trash's "directorysizes", as the home trash does. In any trash a folder
+  // moved out has its line dropped.
+  void WriteFolderSizes() { writeSizes_ = true; }
 
   // The steps of a move in at which a seam runs: just before the entry is
   // moved in under `trashName`, once its info file is written (the removal
@@ -29,24 +44,26 @@ class TrashDirectory {
   using MoveSeam = std::function<void(Step step, const TrashDirectory& trash, const std::string& trashName)>;
 
   // Moves the entry `name` of the folder `parent` in, if it is still the file
-  // `identity`; `originalPath` is where it lies (absolute, without links).
-  // Returns 0 or an errno value: ESTALE when the entry is not that file (it
+  // (or, for a folder item, the folder) `item`, in one rename whatever it
+  // holds; `originalPath` is where it lies (absolute, without links).
+  // Returns 0 or an errno value: ESTALE when the entry is not that item (it
   // is then given back where it was, unless its name was taken meanwhile:
   // then it stays in the trash, and `trashName` receives its name there),
   // EXDEV when it is on another file system.
   // On success `trashName` (if given) receives the item's name in files/.
   // `seam` runs around each attempt to move the entry.
   // The first call also clears orphaned info files (see ClearOrphans).
-  int MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
+  int MoveIn(int parent, const std::string& name, const TrashItem& item, std::string_view originalPath,
              std::string* trashName = nullptr, const MoveSeam& seam = {});
 
   // Moves the item `trashName` back to the entry `name` of the folder `folder`
-  // if it is still the file `identity`, never over an existing name, then
-  // removes its info file. Returns 0 or an errno value: ENOENT when the item
+  // if it is still the file (or folder) `item`, never over an existing name,
+  // then removes its info file (and a folder's line in "directorysizes").
+  // Returns 0 or an errno value: ENOENT when the item
   // is no longer that file in this trash (restored or emptied elsewhere),
   // EEXIST when the name is taken, ESTALE when the folder is gone. On failure
   // the item stays in the trash with its info file.
-  int MoveOut(const std::string& trashName, FileIdentity identity, int folder, const std::string& name) const;
+  int MoveOut(const std::string& trashName, const TrashItem& item, int folder, const std::string& name) const;
 
   // The open files/ folder, to read an item in it (an undo stamps and checks it).
   int files() const { return files_.fd(); }
@@ -71,6 +88,8 @@ class TrashDirectory {
   FileHandle info_;
   std::string topdir_;
   std::string path_;
+  FileHandle trash_;
+  bool writeSizes_ = false;
   bool orphansCleared_ = false;
   // For names already taken in this trash: the next suffix to try, so that
   // many files of one name cost no more each than the first.

@@ -96,7 +96,7 @@ std::shared_ptr<TrashDirectory> OpenTrash(int trash, std::string topdir, std::st
     if (!folders[i].ok()) return nullptr;
   }
   return std::make_shared<TrashDirectory>(std::move(folders[0]), std::move(folders[1]), std::move(topdir),
-                                          std::move(path));
+                                          std::move(path), FileHandle::Adopt(::fcntl(trash, F_DUPFD_CLOEXEC, 0)));
 }
 
 std::string JoinedPath(std::string_view folder, std::string_view name) {
@@ -131,6 +131,7 @@ const UserTrash::Directory& UserTrash::Home() {
       if (trash.ok()) {
         home_->directory =
             OpenTrash(trash.fd(), std::string(), homePath_, Privacy::MadePrivate, EKEYREJECTED, home_->error);
+        if (home_->directory) home_->directory->WriteFolderSizes();
       }
     }
   }
@@ -173,20 +174,22 @@ const UserTrash::Directory& UserTrash::Top(dev_t device, std::string_view origin
   return found;
 }
 
-int UserTrash::MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
+int UserTrash::MoveIn(int parent, const std::string& name, const TrashItem& item, std::string_view originalPath,
                       std::shared_ptr<const TrashPlacement>* placed, const TrashDirectory::MoveSeam& seam,
                       std::string* keptAs) {
+  const FileIdentity identity = item.identity;
   // The folder as it is while the file leaves it: an undo puts the file back only into this one.
   const FileIdentity folder = placed != nullptr ? IdentityOf(parent).value_or(FileIdentity{}) : FileIdentity{};
   std::string trashName;
   const auto moveInto = [&](const Directory& trash) {
     if (!trash.directory) return trash.error;
-    const int result = trash.directory->MoveIn(parent, name, identity, originalPath, &trashName, seam);
+    const int result = trash.directory->MoveIn(parent, name, item, originalPath, &trashName, seam);
     if (result == ESTALE && !trashName.empty() && keptAs != nullptr) {
       *keptAs = JoinedPath(JoinedPath(trash.directory->path(), "files"), trashName);
     }
     if (result == 0 && placed != nullptr) {
-      *placed = std::make_shared<const TrashPlacement>(TrashPlacement{trash.directory, trashName, identity, folder});
+      *placed = std::make_shared<const TrashPlacement>(
+          TrashPlacement{trash.directory, trashName, identity, folder, item.folder});
     }
     return result;
   };
@@ -208,7 +211,8 @@ std::shared_ptr<TrashDirectory> OpenTrashDirectory(const std::string& path) {
   if (!files.ok() || !info.ok() || !IsOurs(files.fd(), Privacy::Any) || !IsOurs(info.fd(), Privacy::Any)) {
     return nullptr;
   }
-  return std::make_shared<TrashDirectory>(std::move(files), std::move(info), std::string(), path);
+  FileHandle folder = FileHandle::Adopt(::fcntl(trash.fd(), F_DUPFD_CLOEXEC, 0));
+  return std::make_shared<TrashDirectory>(std::move(files), std::move(info), std::string(), path, std::move(folder));
 }
 
 }  // namespace quillfen

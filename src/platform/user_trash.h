@@ -39,16 +39,17 @@ class UserTrash {
   UserTrash& operator=(const UserTrash&) = delete;
 
   // Moves the entry `name` of the folder `parent` into the trash of its file
-  // system if it is still the file `identity`; `originalPath` is where it lies
-  // (absolute, without links). Returns 0 or an errno value: ESTALE when the
-  // entry is not that file, EXDEV when no trash can take it, EUSERS when a
+  // system if it is still the file `item` (or the folder, moved whole: in one
+  // rename, never copied); `originalPath` is where it lies (absolute, without
+  // links). Returns 0 or an errno value: ESTALE when the
+  // entry is not that item, EXDEV when no trash can take it, EUSERS when a
   // top directory's trash is not ours alone, EKEYREJECTED when the home trash
   // is not ours alone and cannot be made so (in these cases the file is kept). On success
   // `placed` (if given) receives where the file went. ESTALE with `keptAs`
   // set: the entry moved in was not that file and could not go back (its
   // name was taken meanwhile); `keptAs` names where it is in the trash.
   // `seam`: see TrashDirectory::MoveIn.
-  int MoveIn(int parent, const std::string& name, FileIdentity identity, std::string_view originalPath,
+  int MoveIn(int parent, const std::string& name, const TrashItem& item, std::string_view originalPath,
              std::shared_ptr<const TrashPlacement>* placed = nullptr, const TrashDirectory::MoveSeam& seam = {},
              std::string* keptAs = nullptr);
 
