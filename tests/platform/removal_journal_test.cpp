@@ -162,6 +162,88 @@ TEST_P(RemovalJournalTest, APassKilledAtASeamIsFinishedAtTheNextStartAndLeavesNo
   }
 }
 
+TEST_P(RemovalJournalTest, AFolderRowKilledAtASeamIsLeftWhereItsPassWasSendingIt) {
+  if (!recycle()) GTEST_SKIP() << "here a folder row goes to the trash";
+  enum class Seam { kBeforeLastStep, kAfterLastStep };
+  struct Case {
+    Seam seam;
+    bool swapped;  // another folder took the listed one's place just before the move
+    const char* name;
+  };
+  for (const Case c : {Case{Seam::kBeforeLastStep, false, "before the move"},
+                       Case{Seam::kAfterLastStep, false, "after the move"},
+                       Case{Seam::kAfterLastStep, true, "after moving a folder swapped in"}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(start_);
+    fs::remove_all(home_.Path("data"));
+    fs::remove_all(tree_.Path("moved"));
+    fs::create_directories(start_ + "a");
+    WriteBytes(start_ + "a/one.obj", "one");
+    fs::create_directories(start_ + "build/sub");
+    WriteBytes(start_ + "build/sub/x.o", "x");
+    const std::vector<std::string> paths = {start_ + "a/one.obj", start_ + "build/"};
+    const FileIdentity build = Identity(start_ + "build");
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ListedFileRemover remover = JournaledRemover(paths);
+      const auto stopHere = [&] {
+        if (::write(ready[1], "x", 1) != 1) ::_exit(3);
+        for (;;) ::pause();
+      };
+      int item = 0;  // the seams of the folder row alone
+      remover.SetBeforeLastStep([&] {
+        if (item == 0) return;
+        if (c.swapped) {
+          fs::rename(start_ + "build", tree_.Path("moved"));
+          fs::create_directory(start_ + "build");
+          WriteBytes(start_ + "build/newcomer", "new");
+        }
+        if (c.seam == Seam::kBeforeLastStep) stopHere();
+      });
+      remover.SetAfterLastStep([&] {
+        if (item == 1 && c.seam == Seam::kAfterLastStep) stopHere();
+      });
+      remover.Remove(paths[0], Identity(paths[0]), true);
+      item = 1;
+      remover.Remove(paths[1], build, true, 1);
+      ::_exit(4);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const RecoveryReport report = RecoverRemovals(journals_);
+    EXPECT_EQ(report.passes, 1u);
+    EXPECT_TRUE(report.kept.empty());
+    EXPECT_TRUE(Journals(journals_).empty());
+    EXPECT_FALSE(Exists(paths[0]));
+    if (c.swapped) {
+      // The folder swapped in is not the listed one: back at its place, nothing left in the trash.
+      EXPECT_EQ(ReadBytes(start_ + "build/newcomer"), "new");
+      EXPECT_EQ(TrashInfo(), std::set<std::string>{"one.obj.trashinfo"});
+      EXPECT_EQ(ReadBytes(tree_.Path("moved/sub/x.o")), "x");
+    } else if (c.seam == Seam::kAfterLastStep) {
+      // The listed folder reached the trash whole, and stays there with its info file.
+      EXPECT_FALSE(Exists(start_ + "build"));
+      EXPECT_EQ(Identity(Trash("files/build")), build);
+      EXPECT_EQ(ReadBytes(Trash("files/build/sub/x.o")), "x");
+      EXPECT_EQ(TrashInfo(), (std::set<std::string>{"build.trashinfo", "one.obj.trashinfo"}));
+    } else {
+      EXPECT_EQ(ReadBytes(start_ + "build/sub/x.o"), "x");
+      EXPECT_EQ(TrashInfo(), std::set<std::string>{"one.obj.trashinfo"});
+    }
+  }
+}
+
 TEST_P(RemovalJournalTest, AnUnlistedItemThatCannotGoBackIsNamedAndKeptUntilItIsBack) {
   const std::string listed = start_ + "a/x.obj";
   fs::create_directories(start_ + "a");
