@@ -1,0 +1,138 @@
+// The record of the last trash pass with folder rows in it, and the undo that
+// reads it: a folder row comes back to the list as a folder row.
+#include "core/trash_pass_record.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/result_list.h"
+#include "core/undo_pass.h"
+#include "platform/listed_file_remover.h"
+#include "platform/trash_directory.h"
+#include "temp_tree.h"
+
+namespace quillfen {
+namespace {
+
+namespace fs = std::filesystem;
+using quillfen::testing::Exists;
+using quillfen::testing::Identity;
+using quillfen::testing::ReadBytes;
+using quillfen::testing::TempTree;
+using quillfen::testing::WriteBytes;
+
+class TrashPassRecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("HOME", home_.root().c_str(), 1);
+    ::setenv("XDG_DATA_HOME", home_.Path("data").c_str(), 1);
+    tree_.Folder("start/build/sub");
+    WriteBytes(tree_.Path("start/build/a.o"), "aaaa");
+    WriteBytes(tree_.Path("start/build/sub/b.o"), "bb");
+    WriteBytes(tree_.Path("start/c.obj"), "ccc");
+    start_ = tree_.Path("start/");
+    state_ = home_.Path("state");
+  }
+
+  // A pass that trashed the folder row "build/" and the file row "c.obj".
+  TrashPass TrashBoth() const {
+    TrashPass pass;
+    pass.startFolder = start_;
+    pass.startIdentity = Identity(start_);
+    ListedFileRemover remover(start_, Identity(start_));
+    TrashedRow folder{start_ + "build/", 6, Identity(start_ + "build"), {}};
+    folder.contents = {6, 2, 1, false};
+    TrashedRow file{start_ + "c.obj", 3, Identity(start_ + "c.obj"), {}};
+    for (TrashedRow* row : {&folder, &file}) {
+      RemovalResult result = remover.Remove(row->path, row->identity, true, row->bytes);
+      EXPECT_EQ(result.code, 0) << result.error;
+      row->placement = result.trashed;
+      pass.rows.push_back(*row);
+      pass.bytes += row->bytes;
+    }
+    return pass;
+  }
+
+  TempTree home_;
+  TempTree tree_;
+  std::string start_;
+  std::string state_;
+};
+
+TEST_F(TrashPassRecordTest, AFolderRowRoundTripsAndComesBackToTheListAsAFolderRow) {
+  const TrashPass pass = TrashBoth();
+  ASSERT_EQ(pass.rows.size(), 2u);
+  ASSERT_EQ(SaveTrashPass(state_, pass), 0);
+  int error = -1;
+  std::optional<TrashPass> loaded = LoadTrashPass(state_, error);
+  ASSERT_EQ(error, 0);
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(loaded->rows.size(), 2u);
+  const TrashedRow& folder = loaded->rows[0];
+  EXPECT_EQ(folder.path, start_ + "build/");
+  EXPECT_TRUE(folder.Folder());
+  ASSERT_NE(folder.placement, nullptr);
+  EXPECT_TRUE(folder.placement->isFolder);
+  EXPECT_EQ(folder.placement->stamp, pass.rows[0].placement->stamp);
+  EXPECT_EQ(folder.contents.bytes, 6u);
+  EXPECT_EQ(folder.contents.files, 2u);
+  EXPECT_EQ(folder.contents.folders, 1u);
+  EXPECT_FALSE(loaded->rows[1].placement->isFolder);
+  EXPECT_FALSE(loaded->rows[1].Folder());
+
+  // The undo, as the window runs it from the record.
+  ResultList list;
+  list.AppendSelected({{"/elsewhere/kept.obj", 9, {}}});
+  UndoOutcome outcome;
+  RestoreRows(loaded->rows, ListedFileRestoration(loaded->startFolder, loaded->startIdentity), nullptr, {}, outcome);
+  ASSERT_EQ(outcome.restored.size(), 2u);
+  EXPECT_EQ(ReadBytes(start_ + "build/sub/b.o"), "bb");
+  EXPECT_EQ(ReadBytes(start_ + "c.obj"), "ccc");
+  list.AppendSelected(RowsBack(loaded->rows, outcome.restored));
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list.FolderCount(), 1u);
+  EXPECT_EQ(list.SelectedFolders(), 1u);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const FolderContents* contents = list.Folder(i);
+    EXPECT_EQ(contents != nullptr, list.Path(i) == start_ + "build/") << list.Path(i);
+    if (contents != nullptr) {
+      EXPECT_EQ(contents->files, 2u);
+      EXPECT_EQ(contents->folders, 1u);
+      EXPECT_EQ(list.Bytes(i), 6u);
+    }
+  }
+}
+
+TEST_F(TrashPassRecordTest, ARecordWithoutFolderFieldsIsReadAsFiles) {
+  // A record as written before folder rows went to the trash, and a line
+  // naming a folder row without its fields (damaged): that one is skipped.
+  const TrashPass pass = TrashBoth();
+  const std::string trash = home_.Path("data/Trash");
+  const FileIdentity file = pass.rows[1].identity;
+  const FileIdentity folder = pass.rows[1].placement->folder;
+  const auto line = [&](const std::string& name, const std::string& listed) {
+    return "3 " + std::to_string(file.device) + " " + std::to_string(file.inode) + " " +
+           std::to_string(folder.device) + " " + std::to_string(folder.inode) + " c 5 6 3 " + trash + " " + name +
+           " " + listed + "\n";
+  };
+  fs::create_directories(state_);
+  WriteBytes(state_ + "/last-trash-pass", "quillfen-trash-pass-1 2 6 " + std::to_string(pass.startIdentity.device) +
+                                              " " + std::to_string(pass.startIdentity.inode) + " " + start_ + "\n" +
+                                              line("c.obj", start_ + "c.obj") + line("build", start_ + "build/"));
+  int error = -1;
+  const std::optional<TrashPass> loaded = LoadTrashPass(state_, error);
+  ASSERT_EQ(error, 0);
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(loaded->rows.size(), 1u);
+  EXPECT_EQ(loaded->rows[0].path, start_ + "c.obj");
+  EXPECT_FALSE(loaded->rows[0].placement->isFolder);
+  EXPECT_EQ(loaded->rows[0].placement->stamp->size, 3u);
+  EXPECT_EQ(loaded->rows[0].placement->trashName, "c.obj");
+}
+
+}  // namespace
+}  // namespace quillfen
