@@ -44,6 +44,8 @@ inline constexpr const char* kFolderRow = "這是資料夾；目前只能移除�
 // system: neither removal touches it, nor the mount.
 inline constexpr const char* kHoldsMount = "資料夾內含另一個檔案系統的掛載點";
 inline constexpr const char* kIsMountPoint = "資料夾本身是另一個檔案系統的掛載點";
+// A folder row whose folder holds the trash it would go into.
+inline constexpr const char* kHoldsTrash = "資料夾內含資源回收筒本身";
 
 // Why a file cannot be put back from the trash: its place is taken (EEXIST),
 // the folder it left is gone or changed (ESTALE), it is no longer in the

@@ -302,6 +302,16 @@ TEST_F(FolderTrashTest, ABrokenOrHugeSizesFileNeverStopsAMove) {
   EXPECT_EQ(Sizes(), std::string("\x00\x01 no line end\n", 15));
 }
 
+TEST_F(FolderTrashTest, AFolderHoldingTheTrashSaysSo) {
+  const std::string row = MakeJunk("home");
+  ::setenv("XDG_DATA_HOME", (row + "sub/data").c_str(), 1);
+  const RemovalResult result = Trash(row);
+  EXPECT_EQ(result.code, EINVAL);
+  EXPECT_EQ(result.error, "無法將「" + row + "」丟到資源回收筒：資料夾內含資源回收筒本身");
+  EXPECT_EQ(ReadBytes(row + "sub/b.o"), "bee");
+  EXPECT_TRUE(NamesIn(row + "sub/data/Trash/info").empty());
+}
+
 // A tmpfs in a private mount namespace, inside a folder row's folder and as one.
 TEST_F(FolderTrashTest, AFolderHoldingOrBeingAMountIsRefused) {
   if (const int unshared = quillfen::testing::EnterPrivateMounts(); unshared != 0)
