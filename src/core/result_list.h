@@ -49,9 +49,10 @@ class ResultList {
     const FolderContents* folder = nullptr;
   };
   Discarded AppendSelected(const std::vector<AddedRow>& rows);
-  // The same in two halves. PrepareAppend makes the longer list from Rows(),
-  // `rows` and `selection` (the list's selection as it stands, copied by the
-  // caller) while the list's rows do not change: off the window thread, as it
+  // The same in two halves. PrepareAppend makes the longer list from Rows()
+  // and the folder rows' contents, `rows` and `selection` (the list's
+  // selection as it stands, copied by the caller) while the list's rows (and
+  // so its folder table) do not change: off the window thread, as it
   // copies every row and path. TakeAppended puts it in place in constant
   // time and returns false, changing nothing, for one made from another
   // number of rows.

@@ -240,8 +240,12 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
     const TrashItem item{identity, folderRow, folderRow ? folderBytes : std::nullopt};
     error = trash_->MoveIn(parent.fd, place->name, item, StartRealPath() + std::string(place->relative),
                            &result.trashed, seam, &keptAs);
-    // A folder cannot move into a folder of its own: here, the trash.
-    if (error == EINVAL && folderRow) return FailedRemoval(path, recycle, EINVAL, kHoldsTrash);
+    // A folder cannot move into a folder of its own (here, the trash), nor
+    // move while it is a mount point (one of the same file system, bound there).
+    if (folderRow && (error == EINVAL || error == EBUSY)) {
+      verifiedFolder_.reset();
+      return FailedRemoval(path, recycle, error, error == EINVAL ? kHoldsTrash : kIsMountPoint);
+    }
     if (error == 0 && result.trashed != nullptr && !FolderInPlace(place->folder, parent.fd)) {
       // Its folder was moved out of the searched folder: the file there is
       // not the listed path's any more, and its info file would lie.

@@ -337,6 +337,16 @@ TEST_F(FolderTrashTest, AFolderHoldingOrBeingAMountIsRefused) {
     ::umount2(is.c_str(), MNT_DETACH);
     EXPECT_EQ(ReadBytes(is + "sub/b.o"), "bee");
   }
+  // A folder of the same file system bound there: the same device, still a mount point.
+  const std::string bound = MakeJunk("bound");
+  if (::mount(tree_.Path("outside").c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+    result = Trash(bound);
+    EXPECT_EQ(result.code, EBUSY);
+    EXPECT_EQ(result.error, "無法將「" + bound + "」丟到資源回收筒：" + kIsMountPoint);
+    EXPECT_TRUE(NamesIn(trash_ + "info").empty());
+    ::umount2(bound.c_str(), MNT_DETACH);
+    EXPECT_EQ(ReadBytes(bound + "sub/b.o"), "bee");
+  }
   ::umount2(inner.c_str(), MNT_DETACH);
   EXPECT_FALSE(Exists(trash_ + "files/holds"));
   EXPECT_FALSE(Exists(trash_ + "files/is"));
