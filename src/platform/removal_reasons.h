@@ -40,6 +40,8 @@ inline constexpr const char* kStartFolderChanged = "搜尋的資料夾在搜尋�
 inline constexpr const char* kNotInStartFolder = "路徑不在搜尋的資料夾內";
 inline constexpr const char* kNotInJournal = "檔案不在這次刪除的日誌中";
 inline constexpr const char* kFolderRow = "這是資料夾；目前只能移除檔案";
+inline constexpr const char* kHoldsMount = "資料夾內含另一個檔案系統的掛載點";
+inline constexpr const char* kIsMountPoint = "資料夾是另一個檔案系統的掛載點";
 
 // Why a file cannot be put back from the trash: its place is taken (EEXIST),
 // the folder it left is gone or changed (ESTALE), it is no longer in the

@@ -221,7 +221,9 @@ TEST_P(ListedFileRemoverTest, AFolderRowIsRefusedAsAFolder) {
   ListedFileRemover remover = Remover();
   const std::string prefix = recycle() ? "無法將「" : "無法刪除「";
   const std::string middle = recycle() ? "」丟到資源回收筒：" : "」：";
+  // Deleting a folder row for good removes it whole (folder_tree_removal_test).
   for (const std::string& folder : {start_ + "build/", start_ + "sub/node_modules/"}) {
+    if (!recycle()) break;
     const RemovalResult result = remover.Remove(folder, Identity(folder), recycle());
     EXPECT_EQ(result.code, EISDIR) << result.error;
     EXPECT_EQ(result.error, prefix + folder + middle + "這是資料夾；目前只能移除檔案");
