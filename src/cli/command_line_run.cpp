@@ -250,7 +250,8 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   if (ask) {
     list.SelectAll();
     const RemovalSize size = SelectedRemovalSize(list);
-    const std::string question = "確定要永久刪除 " + FilesAndFolders(size.files, size.folders, size.bytes) + "嗎？ [y/N] ";
+    const std::string question =
+        "確定要永久刪除 " + FilesAndFolders(size.files, size.folders, size.bytes) + "嗎？ [y/N] ";
     switch (AskOnTerminal(context.in, context.err, question, stop.stop)) {
       case Answer::kYes:
         break;

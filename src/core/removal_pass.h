@@ -25,7 +25,7 @@ struct RemovalItem {
   std::string_view path;
   FileIdentity identity;
   std::uint64_t bytes;
-  bool folder = false;     // a folder row, removed whole
+  bool folder = false;      // a folder row, removed whole
   std::uint64_t files = 0;  // the files inside a folder row, as the search counted them
 };
 

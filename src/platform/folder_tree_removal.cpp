@@ -69,8 +69,7 @@ class TreeRemoval {
         if (errno == ENOENT) continue;
         return Failed(errno, name);
       }
-      const std::uint64_t bytes =
-          S_ISREG(st.st_mode) && st.st_nlink == 1 ? static_cast<std::uint64_t>(st.st_size) : 0;
+      const std::uint64_t bytes = S_ISREG(st.st_mode) && st.st_nlink == 1 ? static_cast<std::uint64_t>(st.st_size) : 0;
       ++outcome_.files;
       outcome_.bytes += bytes;
       if (steps_.removed) steps_.removed(bytes);

@@ -27,7 +27,7 @@ struct FolderTreeOutcome {
   // ESTALE when a folder inside changed while it was being emptied; else the
   // errno value of the call that failed.
   int error = 0;
-  std::string failedPath;  // on failure: the entry inside, relative to the folder
+  std::string failedPath;   // on failure: the entry inside, relative to the folder
   std::uint64_t files = 0;  // files removed (a link or any non-folder counts as one)
   std::uint64_t bytes = 0;
 };
@@ -42,7 +42,6 @@ struct FolderTreeOutcome {
 // closed and, when the walk climbs back to it, opened again by name from a
 // level still held and checked to be the same folder. On a failure or a stop
 // what is left stays in place.
-FolderTreeOutcome RemoveFolderTree(int folder, const FolderRemovalSteps& steps,
-                                   const UnlinkatFunction& unlinkat = {});
+FolderTreeOutcome RemoveFolderTree(int folder, const FolderRemovalSteps& steps, const UnlinkatFunction& unlinkat = {});
 
 }  // namespace quillfen

@@ -117,8 +117,8 @@ int ListedFileRemover::MoveAside(int parent, const std::string& name, std::strin
   return error;
 }
 
-void ListedFileRemover::PutBack(int parent, std::string_view folder, const std::string& aside,
-                                const std::string& name, std::string& keptAs) {
+void ListedFileRemover::PutBack(int parent, std::string_view folder, const std::string& aside, const std::string& name,
+                                std::string& keptAs) {
   // Should the name have been taken meanwhile, the entry keeps the aside
   // name rather than replace anything, and the caller says where it is.
   if (RenameNoReplace(parent, aside.c_str(), parent, name.c_str()) != 0) {

@@ -62,6 +62,13 @@ class ListedFileRemover {
   // Where a file moved aside or into the trash turns out not to be the listed
   // one and its name is taken again before it can go back, the result says
   // where it stays, and so does the journal, which then outlives the pass.
+  //
+  // A folder row (`path` ends with '/') deleted for good is refused when it
+  // is, or holds, another file system's mount point; otherwise it is moved
+  // aside as a file is, checked to be the listed folder still in its place,
+  // emptied from the bottom up (RemoveFolderTree) and removed. A stop, or a
+  // failure inside (named in the result), puts it back under its own name
+  // with what is left in it.
   RemovalResult Remove(std::string_view path, FileIdentity identity, bool recycle);
 
   // Keeps the pass's journal in `folder` (the user's state folder).

@@ -46,7 +46,9 @@ StatusText SortingText() { return {QString::fromUtf8("排序中…"), {}, {}}; }
 
 QString DeleteQuestionText(const RemovalSize& size) {
   if (size.folders == 0) {
-    return QString::fromUtf8("確定要永久刪除 %1 個檔案（%2）嗎？此動作無法復原。").arg(size.files).arg(Size(size.bytes));
+    return QString::fromUtf8("確定要永久刪除 %1 個檔案（%2）嗎？此動作無法復原。")
+        .arg(size.files)
+        .arg(Size(size.bytes));
   }
   return QString::fromUtf8("確定要永久刪除 %1 個檔案與 %2 個資料夾（%3）嗎？此動作無法復原。")
       .arg(size.files)

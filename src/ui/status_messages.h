@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/removal_pass.h"
-#include "core/selected_removal.h"
 #include "core/search_run.h"
+#include "core/selected_removal.h"
 #include "jobs/job_controller.h"
 
 namespace quillfen {

@@ -245,7 +245,8 @@ TEST_F(RunTest, TheQuestionAndTheSummaryCountWhatFolderRowsHold) {
   context.in = answer.fd();
   const Ran ran = RunArgs({"--delete", "--masks", "a.o;sub/", Work()}, context);
   EXPECT_EQ(ran.status, kExitFound) << ran.err;
-  EXPECT_EQ(ran.err, "確定要永久刪除 3 個檔案與 2 個資料夾（21 B）嗎？ [y/N] 已永久刪除 3 個檔案與 1 個資料夾（21 B）\n");
+  EXPECT_EQ(ran.err,
+            "確定要永久刪除 3 個檔案與 2 個資料夾（21 B）嗎？ [y/N] 已永久刪除 3 個檔案與 1 個資料夾（21 B）\n");
   EXPECT_FALSE(Exists(At("a.o")) || Exists(At("sub")));
   EXPECT_TRUE(Exists(At("b.o")) && Exists(At("keep.txt")));
 }

@@ -211,7 +211,8 @@ TEST_F(FolderRowPassTest, ProgressCountsTheFilesInsideAndTheFolderGoesWhole) {
   EXPECT_TRUE(items[1].folder);
   EXPECT_EQ(items[1].files, 30u);
   RemovalOutcome outcome;
-  RemoveItems(items, false, Remover(), nullptr, [&](const RemovalProgress& now) { seen.push_back(now); }, outcome);
+  RemoveItems(
+      items, false, Remover(), nullptr, [&](const RemovalProgress& now) { seen.push_back(now); }, outcome);
   EXPECT_FALSE(outcome.failure.has_value()) << outcome.failure->error;
   EXPECT_EQ(outcome.removed, 3u);
   EXPECT_EQ(outcome.files, 32u);
@@ -258,9 +259,9 @@ TEST(SelectedRemovalSize, CountsFilesAndFoldersInsideFolderRows) {
     std::vector<std::string> selected;
     RemovalSize expected;
   };
-  for (const Case& c : {Case{"files only", {"/r/a", "/r/b"}, {2, 0, 3}},
-                        Case{"folders only", {"/r/f/", "/r/g/"}, {7, 4, 150}},
-                        Case{"mixed", {"/r/a", "/r/f/"}, {8, 3, 101}}}) {
+  for (const Case& c :
+       {Case{"files only", {"/r/a", "/r/b"}, {2, 0, 3}}, Case{"folders only", {"/r/f/", "/r/g/"}, {7, 4, 150}},
+        Case{"mixed", {"/r/a", "/r/f/"}, {8, 3, 101}}}) {
     SCOPED_TRACE(c.name);
     ResultList list;
     ResultRows copy = testing::MakeRows({{"/r/a", 1}, {"/r/b", 2}, {"/r/f/", 100}, {"/r/g/", 50}});

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -205,12 +205,11 @@ TEST_F(FolderRowDeletion, AFolderSwappedOrReplacedAfterTheSearchRemovesNothing) 
     void (*swap)(const std::string& start, const std::string& root);
   };
   for (const Case c : {Case{"a link to a folder outside",
-                            [](const std::string& start, const std::string& root) {
+                            [](const std::string&start, const std::string&root) {
                               fs::rename(start + "build", root + "moved");
                               fs::create_directory_symlink(root + "elsewhere", start + "build");
                             }},
-                       Case{"another folder",
-                            [](const std::string& start, const std::string& root) {
+                       Case{"another folder", [](const std::string&start, const std::string&root) {
                               fs::rename(start + "build", root + "moved");
                               fs::create_directory(start + "build");
                               WriteBytes(start + "build/new.o", "new");
