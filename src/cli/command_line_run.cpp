@@ -175,10 +175,18 @@ bool WriteRows(const ResultList& list, std::size_t count, const CommandLineOptio
   return false;
 }
 
-std::string PassSummary(bool recycle, std::size_t files, std::uint64_t bytes, bool stopped) {
-  std::string text = recycle ? "已將 " + std::to_string(files) + " 個檔案（" + ShortSizeText(bytes) + "）丟到資源回收筒"
-                             : "已永久刪除 " + std::to_string(files) + " 個檔案（" + ShortSizeText(bytes) + "）";
-  if (stopped) text += "（已停止）";
+// "N 個檔案" or, with folders, "N 個檔案與 M 個資料夾", then the bytes.
+std::string FilesAndFolders(std::uint64_t files, std::uint64_t folders, std::uint64_t bytes) {
+  std::string text = std::to_string(files) + " 個檔案";
+  if (folders > 0) text += "與 " + std::to_string(folders) + " 個資料夾";
+  return text + "（" + ShortSizeText(bytes) + "）";
+}
+
+// Files count those inside folder rows; the folders are the rows that went whole.
+std::string PassSummary(bool recycle, const SelectedRemoval& pass) {
+  const std::string what = FilesAndFolders(pass.removedFiles, pass.removedFolders, pass.removedBytes);
+  std::string text = recycle ? "已將 " + what + "丟到資源回收筒" : "已永久刪除 " + what;
+  if (pass.outcome.stopped) text += "（已停止）";
   return text;
 }
 
@@ -240,8 +248,10 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   }
   if (list.empty()) return kExitNothingFound;
   if (ask) {
-    const std::string question = "確定要永久刪除 " + std::to_string(list.size()) + " 個檔案（" +
-                                 ShortSizeText(list.TotalBytes()) + "）嗎？ [y/N] ";
+    list.SelectAll();
+    const RemovalSize size = SelectedRemovalSize(list);
+    const std::string question =
+        "確定要永久刪除 " + FilesAndFolders(size.files, size.folders, size.bytes) + "嗎？ [y/N] ";
     switch (AskOnTerminal(context.in, context.err, question, stop.stop)) {
       case Answer::kYes:
         break;
@@ -271,7 +281,7 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   }
   const bool written = WriteRows(list, pass.removed, options, context);
   if (!options.quiet) {
-    WriteAll(context.err, PassSummary(recycle, pass.removed, pass.removedBytes, pass.outcome.stopped) + "\n");
+    WriteAll(context.err, PassSummary(recycle, pass) + "\n");
   }
   if (pass.outcome.failure) {
     Say(context.err, pass.outcome.failure->error);

@@ -1,6 +1,7 @@
 #include "core/removal_pass.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include "platform/listed_file_remover.h"
@@ -10,10 +11,39 @@ namespace quillfen {
 std::vector<RemovalItem> SelectedItems(const ResultList& list) {
   std::vector<RemovalItem> items;
   for (std::optional<std::size_t> row = list.FirstSelected(); row; row = list.FirstSelected(*row + 1)) {
-    items.push_back({*row, list.Path(*row), list.Identity(*row), list.Bytes(*row)});
+    RemovalItem item{*row, list.Path(*row), list.Identity(*row), list.Bytes(*row)};
+    if (const FolderContents* contents = list.Folder(*row)) {
+      item.folder = true;
+      item.files = contents->files;
+    }
+    items.push_back(item);
   }
   return items;
 }
+
+namespace {
+
+// Files an item counts for in the pass's progress.
+std::uint64_t FilesOf(const RemovalItem& item) { return item.folder ? item.files : 1; }
+
+// Lends the remover the pass's steps while the pass runs, and takes them
+// back however it ends: they point into the pass.
+class LentSteps {
+ public:
+  LentSteps(const FolderStepsFunction& lend, FolderRemovalSteps steps) : lend_(lend) {
+    if (lend_) lend_(std::move(steps));
+  }
+  ~LentSteps() {
+    if (lend_) lend_({});
+  }
+  LentSteps(const LentSteps&) = delete;
+  LentSteps& operator=(const LentSteps&) = delete;
+
+ private:
+  const FolderStepsFunction& lend_;
+};
+
+}  // namespace
 
 void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const PassRemover& remover,
                  const std::atomic<bool>* stop, const std::function<void(const RemovalProgress&)>& progress,
@@ -21,8 +51,24 @@ void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const Pass
   outcome = {};
   outcome.trashed.reserve(items.size());
   RemovalProgress done;
-  done.total = items.size();
-  for (const RemovalItem& item : items) done.bytesTotal += item.bytes;
+  for (const RemovalItem& item : items) {
+    done.total += FilesOf(item);
+    done.bytesTotal += item.bytes;
+  }
+  // Where the item at hand ends in the progress: what its files inside
+  // report is held below it, as the search's counts may differ from what
+  // is found by then.
+  RemovalProgress itemEnd;
+  FolderRemovalSteps steps;
+  steps.stop = stop;
+  steps.removed = [&](std::uint64_t bytes) {
+    ++outcome.files;
+    outcome.bytes += bytes;
+    done.done = std::min(done.done + 1, itemEnd.done);
+    done.bytesDone = std::min(done.bytesDone + bytes, itemEnd.bytesDone);
+    if (progress) progress(done);
+  };
+  const LentSteps lent(remover.folderSteps, std::move(steps));
   std::size_t announced = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const RemovalItem& item = items[i];
@@ -38,15 +84,28 @@ void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const Pass
         break;
       }
     }
+    const std::uint64_t filesBefore = outcome.files;
+    const std::uint64_t bytesBefore = outcome.bytes;
+    itemEnd = done;
+    itemEnd.done += FilesOf(item);
+    itemEnd.bytesDone += item.bytes;
     RemovalResult result = remover.remove(item, recycle);
+    if (result.code == ECANCELED && item.folder && stop != nullptr && stop->load()) {
+      // Stopped inside the folder row: what went from it is counted, the row stays.
+      outcome.stopped = true;
+      break;
+    }
     if (result.code != 0) {
       outcome.failure = RemovalFailure{std::string(item.path), result.error};
       break;
     }
     outcome.trashed.push_back(std::move(result.trashed));
     ++outcome.removed;
-    ++done.done;
-    done.bytesDone += item.bytes;
+    // A row removed whole counts as the search counted it.
+    outcome.files = filesBefore + FilesOf(item);
+    outcome.bytes = bytesBefore + item.bytes;
+    if (item.folder) ++outcome.folders;
+    done = itemEnd;
     if (progress) progress(done);
   }
 }
@@ -71,9 +130,11 @@ PassRemover ListedFileRemoval(std::string startFolder, FileIdentity startIdentit
       return remover->Announce(files, recycle);
     };
   }
-  return PassRemover(
+  PassRemover pass(
       [remover](const RemovalItem& item, bool recycle) { return remover->Remove(item.path, item.identity, recycle); },
       std::move(announce));
+  pass.folderSteps = [remover](FolderRemovalSteps steps) { remover->SetFolderSteps(std::move(steps)); };
+  return pass;
 }
 
 }  // namespace quillfen

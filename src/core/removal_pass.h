@@ -13,17 +13,20 @@
 #include <vector>
 
 #include "core/result_list.h"
+#include "platform/folder_tree_removal.h"
 #include "platform/removal_result.h"
 
 namespace quillfen {
 
-// One selected row's file, as the pass needs it. The path points into the
-// list, which must not change while the pass runs.
+// One selected row's file or folder, as the pass needs it. The path points
+// into the list, which must not change while the pass runs.
 struct RemovalItem {
   std::size_t row;
   std::string_view path;
   FileIdentity identity;
   std::uint64_t bytes;
+  bool folder = false;      // a folder row, removed whole
+  std::uint64_t files = 0;  // the files inside a folder row, as the search counted them
 };
 
 // The selected rows, from the top of the list down.
@@ -38,11 +41,18 @@ struct RemovalOutcome {
   std::size_t removed = 0;                // the first `removed` items are gone
   std::optional<RemovalFailure> failure;  // set when a file could not be removed
   bool stopped = false;                   // set when asked to stop before the end
+  // Files removed, each file row one and a folder row its files, with their
+  // bytes: the folder row a stop or a failure ended midway counts what went
+  // from inside it (its row stays). Folder rows removed whole.
+  std::uint64_t files = 0;
+  std::uint64_t bytes = 0;
+  std::size_t folders = 0;
   // For each of the first `removed` items: where it went in the trash, or
   // null when it was deleted for good (or was already gone, see RemoveItems).
   std::vector<std::shared_ptr<const TrashPlacement>> trashed;
 };
 
+// Files, a folder row counting as the files inside it.
 struct RemovalProgress {
   std::size_t done = 0;
   std::size_t total = 0;
@@ -56,8 +66,15 @@ using RemoveFunction = std::function<RemovalResult(const RemovalItem& item, bool
 // pass's journal); a failure keeps them all, and ends the pass at the first.
 using AnnounceFunction = std::function<RemovalResult(std::span<const RemovalItem> upcoming, bool recycle)>;
 
+// Lends the remover what the pass reports and heeds for files inside a
+// folder row (FolderRemovalSteps): set before the first item, and set empty
+// when the pass ends, as the steps point into it.
+using FolderStepsFunction = std::function<void(FolderRemovalSteps steps)>;
+
 // What removes a pass's files: `remove` for each file, and where files are
-// journaled, `announce` ahead of them, in groups.
+// journaled, `announce` ahead of them, in groups; `folderSteps` where it
+// removes folder rows file by file. A folder row's `remove` that ended on
+// the stop request fails with ECANCELED.
 struct PassRemover {
   PassRemover() = default;
   // Any function that removes one file will do where nothing is journaled.
@@ -67,18 +84,20 @@ struct PassRemover {
       : remove(std::forward<Remove>(remove)), announce(std::move(announce)) {}
   RemoveFunction remove;
   AnnounceFunction announce;
+  FolderStepsFunction folderSteps;
 };
 
 // Items announced at a time: one flush of the journal to the disk each.
 inline constexpr std::size_t kAnnouncedItems = 1024;
 
-// Removes the items' files in order, one call per file, all in the mode the
+// Removes the items in order, one call per file or folder row, all in the mode the
 // pass started with: a pass that began as undoable never turns into
 // permanent deletion halfway because a box was unticked. The first failure
 // ends the pass; so does `stop`, after the current file. `outcome` is kept up
 // to date file by file, so that it tells what is gone also when `remove`
 // throws. Where the remover announces, each group of items is announced
-// before the first of them is removed.
+// before the first of them is removed. Progress counts the files inside a
+// folder row as they go.
 void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const PassRemover& remover,
                  const std::atomic<bool>* stop, const std::function<void(const RemovalProgress&)>& progress,
                  RemovalOutcome& outcome);

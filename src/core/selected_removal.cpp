@@ -58,7 +58,9 @@ SelectedRemoval RemoveSelected(const ResultList& list, bool recycle, const PassR
     outcome.failure = RemovalFailure{std::move(path), FailureReason(std::current_exception())};
   }
   pass.removed = std::min(outcome.removed, pass.items.size());
-  for (std::size_t i = 0; i < pass.removed; ++i) pass.removedBytes += pass.items[i].bytes;
+  pass.removedFiles = outcome.files;
+  pass.removedBytes = outcome.bytes;
+  pass.removedFolders = outcome.folders;
   FinishRecord(outcome, pass.removed, pass.trashed);
   try {
     if (beforeStep) beforeStep(ListStep::KeptRows);
@@ -72,6 +74,19 @@ SelectedRemoval RemoveSelected(const ResultList& list, bool recycle, const PassR
     pass.kept.reset();  // out of memory: TakeRemoval drops the rows instead
   }
   return pass;
+}
+
+RemovalSize SelectedRemovalSize(const ResultList& list) {
+  RemovalSize size{list.SelectedCount(), 0, list.SelectedBytes()};
+  if (list.SelectedFolders() == 0) return size;
+  for (std::optional<std::size_t> row = list.FirstSelected(); row; row = list.FirstSelected(*row + 1)) {
+    if (const FolderContents* contents = list.Folder(*row)) {
+      // The row itself is a folder, not a file; what it holds adds to both.
+      size.files += contents->files - 1;
+      size.folders += contents->folders + 1;
+    }
+  }
+  return size;
 }
 
 ResultList::Discarded TakeRemoval(ResultList& list, SelectedRemoval& removal) {

@@ -20,7 +20,11 @@ struct SelectedRemoval {
   std::vector<RemovalItem> items;  // the selected rows, from the top down
   RemovalOutcome outcome;
   std::size_t removed = 0;          // the first `removed` items are gone
-  std::uint64_t removedBytes = 0;   // and their bytes
+  // What went: files (those inside folder rows included, also from a folder
+  // row a stop or failure ended midway), their bytes, and folder rows removed whole.
+  std::uint64_t removedFiles = 0;
+  std::uint64_t removedBytes = 0;
+  std::size_t removedFolders = 0;
   // What an undo of the pass puts back: each item removed into a place of
   // its own in the trash (a row whose file an earlier row took, the same
   // file by another path, has none). Made ready before the first file
@@ -43,6 +47,18 @@ SelectedRemoval RemoveSelected(const ResultList& list, bool recycle, const PassR
                                const std::atomic<bool>* stop,
                                const std::function<void(const RemovalProgress&)>& progress,
                                const BeforeListStep& beforeStep = {}) noexcept;
+
+// What removing the selected rows of a list takes: files (a file row, and
+// each file inside a folder row), folders (a folder row, and each folder
+// inside one) and bytes.
+struct RemovalSize {
+  std::uint64_t files = 0;
+  std::uint64_t folders = 0;
+  std::uint64_t bytes = 0;
+};
+// A walk of the selected rows when folder rows are among them; otherwise the
+// selection's own totals.
+RemovalSize SelectedRemovalSize(const ResultList& list);
 
 // Puts the rows the pass kept in place of `list`'s, in constant time. When
 // they could not be made, drops the removed rows here instead (a walk of

@@ -176,7 +176,8 @@ void JobController::StartRemoval(bool recycle, PassRemover remover) {
   if (!remover.remove || !ReserveWorker(Job::Removal)) return;
   // The pass works on the selection as it stands: it is held until the pass
   // ends, and the rows stay where they are (sorts wait).
-  passTotal_ = {list_.SelectedCount(), list_.SelectedBytes()};
+  const RemovalSize total = SelectedRemovalSize(list_);  // files inside folder rows count
+  passTotal_ = {total.files, total.bytes};
   removalRecycles_ = recycle;
   lastPass_ = {};
   freeing_.Free(std::exchange(lastTrashPass_, {}));  // the undo is offered until the next removal
@@ -201,8 +202,12 @@ void JobController::StartRemoval(bool recycle, PassRemover remover) {
 
 void JobController::RemovalDone(std::shared_ptr<SelectedRemoval> removal) {
   RemovalOutcome& outcome = removal->outcome;
-  lastPass_ = {removalRecycles_ ? PassSummary::Kind::Trashed : PassSummary::Kind::Deleted, removal->removed,
-               removal->removedBytes, 0, outcome.stopped};
+  lastPass_ = {removalRecycles_ ? PassSummary::Kind::Trashed : PassSummary::Kind::Deleted,
+               removal->removedFiles,
+               removal->removedBytes,
+               0,
+               outcome.stopped,
+               removal->removedFolders};
   lastTrashPass_ = std::move(removal->trashed);
   if (outcome.failure && !outcome.stopped) ending_.failure = std::move(outcome.failure);
   NoteRecordError(removal->recordError);

@@ -53,6 +53,8 @@ struct PassSummary {
   std::uint64_t bytes = 0;
   std::size_t notRestored = 0;  // an undo's files that stayed in the trash
   bool stopped = false;
+  // Folder rows removed whole; `files` then counts the files inside them.
+  std::size_t folders = 0;
 };
 
 // Owns the result list and runs one job at a time on a worker thread: a

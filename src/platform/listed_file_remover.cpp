@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <random>
 
+#include "platform/file_handle.h"
 #include "platform/folder_place.h"
 #include "platform/listed_file_check.h"
 #include "platform/listed_path.h"
@@ -103,6 +104,29 @@ RemovalResult ListedFileRemover::Announce(const std::vector<ListedFile>& upcomin
   return {};
 }
 
+int ListedFileRemover::MoveAside(int parent, const std::string& name, std::string& aside) {
+  if (journal_) {
+    // The journal's name for it, which a recovery looks for after a kill.
+    aside = journal_->AsideName(nextIndex_);
+    return RenameNoReplace(parent, name.c_str(), parent, aside.c_str());
+  }
+  int error = EEXIST;
+  for (int attempt = 0; attempt < kAsideAttempts && error == EEXIST; ++attempt) {
+    aside = AsideName();
+    error = RenameNoReplace(parent, name.c_str(), parent, aside.c_str());
+  }
+  return error;
+}
+
+void ListedFileRemover::PutBack(int parent, std::string_view folder, const std::string& aside, const std::string& name,
+                                std::string& keptAs) {
+  // Should the name have been taken meanwhile, the entry keeps the aside
+  // name rather than replace anything, and the caller says where it is.
+  if (RenameNoReplace(parent, aside.c_str(), parent, name.c_str()) != 0) {
+    keptAs = StartRealPath() + std::string(folder) + (folder.empty() ? "" : "/") + aside;
+  }
+}
+
 int ListedFileRemover::Delete(int parent, std::string_view folder, const std::string& name, FileIdentity identity,
                               std::string& keptAs) {
   // Unlinking by name after a look would remove whatever was swapped in
@@ -110,17 +134,7 @@ int ListedFileRemover::Delete(int parent, std::string_view folder, const std::st
   // no one else would put anything, and only then unlinked.
   if (beforeLastStep_) beforeLastStep_();
   std::string aside;
-  int error = EEXIST;
-  if (journal_) {
-    // The journal's name for it, which a recovery looks for after a kill.
-    aside = journal_->AsideName(nextIndex_);
-    error = RenameNoReplace(parent, name.c_str(), parent, aside.c_str());
-  } else {
-    for (int attempt = 0; attempt < kAsideAttempts && error == EEXIST; ++attempt) {
-      aside = AsideName();
-      error = RenameNoReplace(parent, name.c_str(), parent, aside.c_str());
-    }
-  }
+  int error = MoveAside(parent, name, aside);
   if (error != 0) return error;
   if (afterLastStep_) afterLastStep_();
   struct stat st;
@@ -133,13 +147,88 @@ int ListedFileRemover::Delete(int parent, std::string_view folder, const std::st
   } else {
     error = errno;
   }
-  // Not the listed file, or it would not go: back under its own name. Should
-  // that name have been taken meanwhile, it keeps the aside name rather than
-  // replace anything, and the caller says where it is.
-  if (RenameNoReplace(parent, aside.c_str(), parent, name.c_str()) != 0) {
-    keptAs = StartRealPath() + std::string(folder) + (folder.empty() ? "" : "/") + aside;
-  }
+  // Not the listed file, or it would not go: back under its own name.
+  PutBack(parent, folder, aside, name, keptAs);
   return error;
+}
+
+RemovalResult ListedFileRemover::DeleteFolder(std::string_view path, int parent, const ListedPlace& place,
+                                              FileIdentity identity) {
+  struct stat st;
+  if (::fstatat(parent, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return FailedRemoval(path, false, ChangedOnTheWay(errno));
+  }
+  if (!IsListedFolder(st, identity)) return FailedRemoval(path, false, ESTALE);
+  // Another file system's mount, on the folder or below it, is refused
+  // before anything moves: its files are not the folder's, and it stays.
+  const std::string real = StartRealPath() + std::string(place.relative);
+  struct stat parentSt;
+  if (::fstat(parent, &parentSt) != 0 || parentSt.st_dev != st.st_dev || MountPointOf(real) == real) {
+    return FailedRemoval(path, false, EBUSY, kIsMountPoint);
+  }
+  if (!MountPointsBelow(real).empty()) return FailedRemoval(path, false, EBUSY, kHoldsMount);
+
+  if (beforeLastStep_) beforeLastStep_();
+  std::string aside;
+  if (const int error = MoveAside(parent, place.name, aside); error != 0) {
+    return FailedRemoval(path, false, ChangedOnTheWay(error));
+  }
+  if (afterLastStep_) afterLastStep_();
+  // What moved must be the listed folder, still below the searched folder,
+  // before anything inside it goes.
+  std::string keptAs;
+  FolderTreeOutcome tree;
+  FileHandle folder;
+  if (::fstatat(parent, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !IsListedFolder(st, identity) ||
+      !(folder = FileHandle::OpenChild(parent, aside.c_str())).ok() || IdentityOf(folder.fd()) != identity ||
+      !FolderInPlace(place.folder, parent)) {
+    tree.error = ESTALE;
+  } else {
+    tree = RemoveFolderTree(folder.fd(), folderSteps_, unlinkInside_);
+    folder = FileHandle();
+    if (tree.error == 0) {
+      const int gone = unlinkInside_ ? unlinkInside_(parent, aside.c_str(), AT_REMOVEDIR)
+                                     : ::unlinkat(parent, aside.c_str(), AT_REMOVEDIR);
+      if (gone == 0) return {};
+      tree.error = errno;
+    }
+  }
+  // Stopped or failed: the folder goes back with what is left inside.
+  PutBack(parent, place.folder, aside, place.name, keptAs);
+  RemovalResult result;
+  if (tree.error == EXDEV) {
+    result = FailedRemoval(path, false, EBUSY, kHoldsMount);
+  } else if (tree.error == ECANCELED) {
+    result = {ECANCELED, {}, nullptr};
+  } else {
+    // The file inside that failed is named; a folder that changed is named itself.
+    std::string named(path);
+    named += tree.failedPath;
+    result = FailedRemoval(tree.failedPath.empty() ? path : std::string_view(named), false, tree.error);
+  }
+  if (!keptAs.empty()) {
+    if (journal_) journal_->Keep();
+    // Its own name was taken while it was aside: the user is told where it is, also after a stop.
+    if (result.code == ECANCELED) result = FailedRemoval(path, false, ECANCELED, "已停止");
+    result.error += "；資料夾的原名已被占用，它現在位於「" + keptAs + "」";
+    result.code = ESTALE;
+  }
+  return result;
+}
+
+RemovalResult ListedFileRemover::RemoveListedFolder(std::string_view path, FileIdentity identity) {
+  const std::optional<ListedPlace> place = SplitListedPath(startFolder_, path.substr(0, path.size() - 1));
+  if (const int error = OpenStartFolder(startFolder_, startIdentity_, folders_); error != 0) {
+    return FailedRemoval(path, false, error, error == ESTALE ? kStartFolderChanged : nullptr);
+  }
+  const FolderChain::Opened parent = folders_->Open(place->folder);
+  if (parent.fd < 0) {
+    return FailedRemoval(path, false, ChangedOnTheWay(parent.error),
+                         parent.error == EINVAL ? kNotInStartFolder : nullptr);
+  }
+  RemovalResult result = DeleteFolder(path, parent.fd, *place, identity);
+  if (result.code != 0) verifiedFolder_.reset();  // whatever failed, the next file's folder is checked again
+  return result;
 }
 
 bool ListedFileRemover::FolderInPlace(std::string_view folder, int fd) {
@@ -184,7 +273,7 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
   const std::optional<ListedPlace> place =
       SplitListedPath(startFolder_, folderRow ? path.substr(0, path.size() - 1) : path);
   if (!place) return FailedRemoval(path, recycle, EINVAL, kNotInStartFolder);
-  if (folderRow && !recycle) return FailedRemoval(path, recycle, EISDIR, kFolderRow);
+  if (folderRow && !recycle) return RemoveListedFolder(path, identity);
 
   if (const int error = OpenStartFolder(startFolder_, startIdentity_, folders_); error != 0) {
     return FailedRemoval(path, recycle, error, error == ESTALE ? kStartFolderChanged : nullptr);

@@ -11,12 +11,15 @@
 
 #include "platform/file_identity.h"
 #include "platform/folder_chain.h"
+#include "platform/folder_tree_removal.h"
 #include "platform/removal_result.h"
 
 namespace quillfen {
 
 class RemovalJournal;
 class UserTrash;
+
+struct ListedPlace;
 
 // A file a search listed, as a removal pass names it (a folder row by its
 // path ending in '/').
@@ -67,6 +70,10 @@ class ListedFileRemover {
   // that is, or holds, another file system's mount point is refused before
   // anything moves. `folderBytes`: the bytes of its files as the search
   // counted them, which the home trash notes for other trash clients.
+  // Deleted for good, such a folder is moved aside as a file is, checked to
+  // be the listed folder still in its place, emptied from the bottom up
+  // (RemoveFolderTree) and removed; a stop, or a failure inside (named in
+  // the result), puts it back under its own name with what is left in it.
   RemovalResult Remove(std::string_view path, FileIdentity identity, bool recycle,
                        std::optional<std::uint64_t> folderBytes = std::nullopt);
 
@@ -77,6 +84,15 @@ class ListedFileRemover {
   // the first of them moves; `recycle` as every Remove of the pass will be.
   // A failure (with the first file's path) means nothing of them may move.
   RemovalResult Announce(const std::vector<ListedFile>& upcoming, bool recycle);
+
+  // What a folder row's deletion reports file by file and the stop request
+  // it heeds, for the files inside (see RemoveFolderTree): a folder stopped
+  // midway goes back under its own name with what is left inside, and its
+  // Remove fails with ECANCELED. The pass sets them before its first file.
+  void SetFolderSteps(FolderRemovalSteps steps) { folderSteps_ = std::move(steps); }
+
+  // A seam for tests: the unlinkat calls that delete inside a folder row.
+  void SetUnlinkInside(UnlinkatFunction unlinkat) { unlinkInside_ = std::move(unlinkat); }
 
   // A seam for tests: `hook` runs after the listed file was found at its
   // place and just before the step that removes it (the move aside before
@@ -100,6 +116,18 @@ class ListedFileRemover {
   // if it is the file `identity`: 0 or an errno value. `keptAs` receives
   // the path of an entry that was not the file and could not go back.
   int Delete(int parent, std::string_view folder, const std::string& name, FileIdentity identity, std::string& keptAs);
+  // Moves the entry `name` of `parent` aside under a name of its own (the
+  // journal's, when there is one): 0 or an errno value.
+  int MoveAside(int parent, const std::string& name, std::string& aside);
+  // Puts the entry moved aside back under `name` of `parent` (in `folder`
+  // below the start); when that name is taken meanwhile, `keptAs` receives
+  // where it stays.
+  void PutBack(int parent, std::string_view folder, const std::string& aside, const std::string& name,
+               std::string& keptAs);
+  // Deletes the folder row `path` (the folder `place` in `parent`) from the
+  // bottom up, if it is the folder `identity` and holds no mount point.
+  RemovalResult RemoveListedFolder(std::string_view path, FileIdentity identity);
+  RemovalResult DeleteFolder(std::string_view path, int parent, const ListedPlace& place, FileIdentity identity);
   // Puts the item the trash took back into `parent` as `name`, when its
   // folder turned out to be moved out: 0, or the path where it stays.
   void TakeBackFromTrash(const TrashPlacement& placement, int parent, const std::string& name, std::string& keptAs);
@@ -117,6 +145,8 @@ class ListedFileRemover {
   std::unique_ptr<UserTrash> trash_;
   std::function<void()> beforeLastStep_;
   std::function<void()> afterLastStep_;
+  FolderRemovalSteps folderSteps_;
+  UnlinkatFunction unlinkInside_;
   // The journal, made at the first Announce when a folder is given.
   std::string journalFolder_;
   std::unique_ptr<RemovalJournal> journal_;

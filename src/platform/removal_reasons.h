@@ -39,7 +39,6 @@ std::string RestoreReason(int code);
 inline constexpr const char* kStartFolderChanged = "搜尋的資料夾在搜尋後已變更";
 inline constexpr const char* kNotInStartFolder = "路徑不在搜尋的資料夾內";
 inline constexpr const char* kNotInJournal = "檔案不在這次刪除的日誌中";
-inline constexpr const char* kFolderRow = "這是資料夾；目前只能移除檔案";
 // A folder row whose folder holds, or is, the root of another mounted file
 // system: neither removal touches it, nor the mount.
 inline constexpr const char* kHoldsMount = "資料夾內含另一個檔案系統的掛載點";

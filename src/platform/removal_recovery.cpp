@@ -157,13 +157,18 @@ class PassRecovery {
  private:
   std::string Listed(std::string_view relative) const { return Joined(journal_.startPath, relative); }
 
-  // A file moved aside for deletion: deleted if it is the listed file, else put back.
+  // A file moved aside for deletion: deleted if it is the listed file, else
+  // put back. A folder row moved aside (a file's aside is never a folder) is
+  // put back with whatever its pass left inside: deleting it would finish a
+  // removal whose stop the user may have asked for.
   void FinishAside(std::size_t index, const Record& record, int folder, std::string_view folderPart,
                    const std::string& name) {
     const std::string aside = JournalAsideName(pass_, index);
     struct stat st;
     if (::fstatat(folder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;  // never moved, or done
-    if (IsListedFile(st, record.identity) && ::unlinkat(folder, aside.c_str(), 0) == 0) return;
+    if (!S_ISDIR(st.st_mode) && IsListedFile(st, record.identity) && ::unlinkat(folder, aside.c_str(), 0) == 0) {
+      return;
+    }
     if (RenameNoReplace(folder, aside.c_str(), folder, name.c_str()) == 0) return;
     report_.kept.push_back({Listed(record.relative), Joined(Listed(folderPart), aside), false});
   }

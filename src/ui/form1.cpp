@@ -585,10 +585,7 @@ void TForm1::RemoveSelected(bool permanent) {
   // pass is deleted for good after the user has said so.
   const bool recycle = !permanent && cbxRecycle->isChecked();
   if (!recycle) {
-    const QString question = Utf8("確定要永久刪除 %1 個檔案（%2）嗎？此動作無法復原。")
-                                 .arg(list.SelectedCount())
-                                 .arg(QString::fromStdString(ShortSizeText(list.SelectedBytes())));
-    if (!AskQuestion(this, question, Utf8("刪除"), Utf8("取消"))) return;
+    if (!AskQuestion(this, DeleteQuestionText(SelectedRemovalSize(list)), Utf8("刪除"), Utf8("取消"))) return;
   }
   jobs_->StartRemoval(recycle);
 }

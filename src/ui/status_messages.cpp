@@ -44,24 +44,40 @@ StatusText RemovalProgressText(const RemovalProgress& progress, PassSummary::Kin
 
 StatusText SortingText() { return {QString::fromUtf8("排序中…"), {}, {}}; }
 
+QString DeleteQuestionText(const RemovalSize& size) {
+  if (size.folders == 0) {
+    return QString::fromUtf8("確定要永久刪除 %1 個檔案（%2）嗎？此動作無法復原。")
+        .arg(size.files)
+        .arg(Size(size.bytes));
+  }
+  return QString::fromUtf8("確定要永久刪除 %1 個檔案與 %2 個資料夾（%3）嗎？此動作無法復原。")
+      .arg(size.files)
+      .arg(size.folders)
+      .arg(Size(size.bytes));
+}
+
 QString PassText(const PassSummary& pass) {
   QString text;
   switch (pass.kind) {
     case PassSummary::Kind::None:
       return {};
     case PassSummary::Kind::Trashed:
-      text = QString::fromUtf8("已將 %1 個檔案（%2）丟到資源回收筒");
+      text = QString::fromUtf8("已將 %1（%2）丟到資源回收筒");
       break;
     case PassSummary::Kind::Deleted:
-      text = QString::fromUtf8("已永久刪除 %1 個檔案（%2）");
+      text = QString::fromUtf8("已永久刪除 %1（%2）");
       break;
     case PassSummary::Kind::Restored:
-      text = QString::fromUtf8("已復原 %1 個檔案（%2）");
+      text = QString::fromUtf8("已復原 %1（%2）");
       break;
     case PassSummary::Kind::Offered:
       return QString::fromUtf8("上次丟到資源回收筒的 %1 個檔案（%2）可以復原").arg(pass.files).arg(Size(pass.bytes));
   }
-  text = text.arg(pass.files).arg(Size(pass.bytes));
+  // Files count those inside folder rows; the folders are the rows that went whole.
+  const QString what = pass.folders == 0
+                           ? QString::fromUtf8("%1 個檔案").arg(pass.files)
+                           : QString::fromUtf8("%1 個檔案與 %2 個資料夾").arg(pass.files).arg(pass.folders);
+  text = text.arg(what, Size(pass.bytes));
   if (pass.notRestored > 0) text += QString::fromUtf8("，%1 個檔案無法復原，仍留在資源回收筒中").arg(pass.notRestored);
   if (pass.stopped) text += QString::fromUtf8("（已停止）");
   return text;

@@ -7,6 +7,7 @@
 
 #include "core/removal_pass.h"
 #include "core/search_run.h"
+#include "core/selected_removal.h"
 #include "jobs/job_controller.h"
 
 namespace quillfen {
@@ -28,6 +29,9 @@ StatusText SearchProgressText(const SearchProgress& progress);
 // A removal pass going to the trash or deleting for good, or an undo.
 StatusText RemovalProgressText(const RemovalProgress& progress, PassSummary::Kind kind);
 StatusText SortingText();
+// The question asked before the selected rows are deleted for good: files
+// alone, or files and folders where folder rows are among them.
+QString DeleteQuestionText(const RemovalSize& size);
 // What the last removal pass or undo did; empty when there was none.
 QString PassText(const PassSummary& pass);
 // "搜尋失敗：" and why, as the status line and the error box say it.

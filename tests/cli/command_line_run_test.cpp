@@ -237,6 +237,20 @@ TEST_F(RunTest, DeleteAsksOnATerminal) {
   EXPECT_FALSE(Exists(At("a.o")) || Exists(At("b.o")) || Exists(At("sub/c.o")));
 }
 
+TEST_F(RunTest, TheQuestionAndTheSummaryCountWhatFolderRowsHold) {
+  tree_.File("work/sub/deeper/d.o", 16);
+  CommandLineContext context;
+  context.inTerminal = true;
+  Answering answer("y\n");
+  context.in = answer.fd();
+  const Ran ran = RunArgs({"--delete", "--masks", "a.o;sub/", Work()}, context);
+  EXPECT_EQ(ran.status, kExitFound) << ran.err;
+  EXPECT_EQ(ran.err,
+            "確定要永久刪除 3 個檔案與 2 個資料夾（21 B）嗎？ [y/N] 已永久刪除 3 個檔案與 1 個資料夾（21 B）\n");
+  EXPECT_FALSE(Exists(At("a.o")) || Exists(At("sub")));
+  EXPECT_TRUE(Exists(At("b.o")) && Exists(At("keep.txt")));
+}
+
 TEST_F(RunTest, DryRunTouchesNothing) {
   for (const char* mode : {"--trash", "--delete"}) {
     const Ran ran = RunArgs({mode, "--dry-run", "--total", "--masks", "*.o", Work()});

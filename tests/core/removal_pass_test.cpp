@@ -1,4 +1,5 @@
 #include "core/removal_pass.h"
+#include "core/selected_removal.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -179,6 +181,99 @@ TEST(RemovalPass, EndsAtAFailureOrAStopAndKeepsTheRestSelected) {
     EXPECT_EQ(outcome.stopped, c.stopped);
     EXPECT_EQ(Paths(list), expectedPaths);
     EXPECT_EQ(Flags(list), expectedFlags);
+  }
+}
+
+// A folder row below the start folder, with `files` files of 10 bytes, and
+// a file row beside it.
+class FolderRowPassTest : public RemovalPassTest {
+ protected:
+  void FillWithFolder(std::uint64_t files) {
+    for (std::uint64_t i = 0; i < files; ++i) tree_.File("junk/" + std::to_string(i % 3) + "/" + std::to_string(i), 10);
+    const ListedFile before = MakeFile("a.bak");
+    const ListedFile folder{tree_.Path("junk/"), files * 10, testing::Identity(tree_.Path("junk"))};
+    const ListedFile after = MakeFile("z.bak");
+    ResultRows rows = testing::MakeRows({before, folder, after});
+    rows.folders.Add(rows.rows[1].path, {files * 10, files, 3, false});
+    rows.folders.Seal();
+    list_.Adopt(std::move(rows));
+    list_.SelectAll();
+    folder_ = folder.path;
+  }
+  std::string folder_;
+};
+
+TEST_F(FolderRowPassTest, ProgressCountsTheFilesInsideAndTheFolderGoesWhole) {
+  FillWithFolder(30);
+  std::vector<RemovalProgress> seen;
+  const std::vector<RemovalItem> items = SelectedItems(list_);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_TRUE(items[1].folder);
+  EXPECT_EQ(items[1].files, 30u);
+  RemovalOutcome outcome;
+  RemoveItems(
+      items, false, Remover(), nullptr, [&](const RemovalProgress& now) { seen.push_back(now); }, outcome);
+  EXPECT_FALSE(outcome.failure.has_value()) << outcome.failure->error;
+  EXPECT_EQ(outcome.removed, 3u);
+  EXPECT_EQ(outcome.files, 32u);
+  EXPECT_EQ(outcome.bytes, 302u);
+  EXPECT_EQ(outcome.folders, 1u);
+  EXPECT_FALSE(Exists(folder_));
+  // One report per file, inside the folder too, never going back or past the totals.
+  ASSERT_EQ(seen.size(), 1u + 30u + 1u + 1u);
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    EXPECT_LE(seen[i - 1].done, seen[i].done);
+    EXPECT_LE(seen[i - 1].bytesDone, seen[i].bytesDone);
+  }
+  EXPECT_EQ(seen.back().done, 32u);
+  EXPECT_EQ(seen.back().total, 32u);
+  EXPECT_EQ(seen.back().bytesDone, 302u);
+  EXPECT_EQ(seen.back().bytesTotal, 302u);
+  EXPECT_EQ(seen[14].done, 15u);  // the first row and 14 files inside
+}
+
+TEST_F(FolderRowPassTest, AStopInsideTheFolderKeepsItsRowAndCountsWhatWent) {
+  FillWithFolder(30);
+  std::atomic<bool> stop{false};
+  SelectedRemoval pass = RemoveSelected(list_, false, Remover(), &stop, [&](const RemovalProgress& now) {
+    if (now.done == 11) stop = true;  // the first row, then 10 files inside
+  });
+  EXPECT_TRUE(pass.outcome.stopped);
+  EXPECT_FALSE(pass.outcome.failure.has_value());
+  EXPECT_EQ(pass.removed, 1u);
+  EXPECT_EQ(pass.removedFiles, 11u);
+  EXPECT_EQ(pass.removedBytes, 101u);
+  EXPECT_EQ(pass.removedFolders, 0u);
+  ASSERT_TRUE(Exists(folder_));
+  std::size_t left = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_)) left += !entry.is_directory();
+  EXPECT_EQ(left, 20u);
+  EXPECT_TRUE(Exists(tree_.Path("z.bak")));
+  TakeRemoval(list_, pass);
+  EXPECT_EQ(Paths(list_), (std::vector<std::string>{folder_, tree_.Path("z.bak")}));
+}
+
+TEST(SelectedRemovalSize, CountsFilesAndFoldersInsideFolderRows) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> selected;
+    RemovalSize expected;
+  };
+  for (const Case& c :
+       {Case{"files only", {"/r/a", "/r/b"}, {2, 0, 3}}, Case{"folders only", {"/r/f/", "/r/g/"}, {7, 4, 150}},
+        Case{"mixed", {"/r/a", "/r/f/"}, {8, 3, 101}}}) {
+    SCOPED_TRACE(c.name);
+    ResultList list;
+    ResultRows copy = testing::MakeRows({{"/r/a", 1}, {"/r/b", 2}, {"/r/f/", 100}, {"/r/g/", 50}});
+    copy.folders.Add(copy.rows[2].path, {100, 7, 2, false});
+    copy.folders.Add(copy.rows[3].path, {50, 0, 0, false});
+    copy.folders.Seal();
+    list.Adopt(std::move(copy));
+    SelectPaths(list, c.selected);
+    const RemovalSize size = SelectedRemovalSize(list);
+    EXPECT_EQ(size.files, c.expected.files);
+    EXPECT_EQ(size.folders, c.expected.folders);
+    EXPECT_EQ(size.bytes, c.expected.bytes);
   }
 }
 

@@ -215,26 +215,15 @@ TEST_P(ListedFileRemoverTest, ReportsWhatIsWrongInChinese) {
   }
 }
 
-TEST_P(ListedFileRemoverTest, AFolderRowIsRefusedAsAFolder) {
+TEST_P(ListedFileRemoverTest, AFolderWithoutItsSlashIsNoListedFile) {
+  // A folder row goes whole in either mode (folder_trash_test,
+  // folder_tree_removal_test); without its '/', the folder's path names no
+  // file the search listed, and nothing of it moves.
   tree_.File("start/build/a.o", 3);
-  tree_.File("start/sub/node_modules/b.js", 4);
   ListedFileRemover remover = Remover();
-  const std::string prefix = recycle() ? "無法將「" : "無法刪除「";
-  const std::string middle = recycle() ? "」丟到資源回收筒：" : "」：";
-  // (To the trash a folder row goes whole: folder_trash_test.)
-  for (const std::string& folder : {start_ + "build/", start_ + "sub/node_modules/"}) {
-    if (recycle()) break;
-    const RemovalResult result = remover.Remove(folder, Identity(folder), recycle());
-    EXPECT_EQ(result.code, EISDIR) << result.error;
-    EXPECT_EQ(result.error, prefix + folder + middle + "這是資料夾；目前只能移除檔案");
-    EXPECT_EQ(result.trashed, nullptr);
-  }
-  EXPECT_TRUE(Exists(start_ + "build/a.o"));
-  EXPECT_TRUE(Exists(start_ + "sub/node_modules/b.js"));
-  EXPECT_EQ(TrashedFiles(), "");
-  // Without its '/', the folder's path names no file the search listed.
   ExpectChanged(remover.Remove(start_ + "build", Identity(start_ + "build"), recycle()), start_ + "build");
   EXPECT_TRUE(Exists(start_ + "build/a.o"));
+  EXPECT_EQ(TrashedFiles(), "");
 }
 
 TEST_P(ListedFileRemoverTest, RemovesAFileBeyondPathMax) {

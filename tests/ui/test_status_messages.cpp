@@ -61,6 +61,11 @@ class TestStatusMessages : public QObject {
          "有 4 個檔案無法復原，仍留在資源回收筒中。例如：\n無法復原「/t/a.bak」：原位置已有同名檔案"},
         {quillfen::PassText({quillfen::PassSummary::Kind::Trashed, 2, 5100, 0, true}),
          "已將 2 個檔案（5.0 KB）丟到資源回收筒（已停止）"},
+        // Files inside folder rows are counted; a folder row stopped midway counts only as its files.
+        {quillfen::PassText({quillfen::PassSummary::Kind::Deleted, 12, 5100, 0, true, 0}),
+         "已永久刪除 12 個檔案（5.0 KB）（已停止）"},
+        {quillfen::PassText({quillfen::PassSummary::Kind::Deleted, 40, 5100, 0, false, 2}),
+         "已永久刪除 40 個檔案與 2 個資料夾（5.0 KB）"},
     };
     for (const auto& c : cases) QCOMPARE(c.actual, QString::fromUtf8(c.expected));
     // A path is the user's bytes: shown as they are, however odd.
@@ -83,6 +88,19 @@ class TestStatusMessages : public QObject {
       QCOMPARE(TotalsText(c.rows, 3072, c.selected, 1024, SearchSummary{}, {}, c.folders, c.selectedFolders).text,
                QString::fromUtf8(c.expected));
     }
+  }
+
+  // Files counts those inside folder rows; folders, the rows and the folders inside them.
+  void deleteQuestionCountsWhatIsInsideFolderRows() {
+    const struct {
+      quillfen::RemovalSize size;
+      const char* expected;
+    } cases[] = {
+        {{3, 0, 2048}, "確定要永久刪除 3 個檔案（2.0 KB）嗎？此動作無法復原。"},
+        {{120, 4, 1048576}, "確定要永久刪除 120 個檔案與 4 個資料夾（1.0 MB）嗎？此動作無法復原。"},
+        {{0, 1, 0}, "確定要永久刪除 0 個檔案與 1 個資料夾（0 B）嗎？此動作無法復原。"},
+    };
+    for (const auto& c : cases) QCOMPARE(quillfen::DeleteQuestionText(c.size), QString::fromUtf8(c.expected));
   }
 
   void searchProgressCountsFilesReadInsideMatchedFolders() {

@@ -1,0 +1,186 @@
+#include "platform/folder_tree_removal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "platform/dir_reader.h"
+#include "platform/file_handle.h"
+#include "platform/file_identity.h"
+
+namespace quillfen {
+namespace {
+
+// Levels whose handles stay open: every level a multiple of kStride deep, and
+// the kStride deepest. Climbing back to a closed level reopens at most
+// kStride levels from the held one above it, which the next kStride steps up
+// then use: a constant cost per level, however deep the tree.
+constexpr std::size_t kStride = 256;
+
+// One folder on the way down: its handle (closed when far above the deepest
+// level), what it is, its name in its parent, and the entries still to remove.
+struct Level {
+  FileHandle handle;
+  FileIdentity identity;
+  std::string name;
+  std::vector<std::string> entries;
+};
+
+class TreeRemoval {
+ public:
+  TreeRemoval(int folder, const FolderRemovalSteps& steps, const UnlinkatFunction& unlinkat)
+      : root_(folder), steps_(steps), unlinkat_(unlinkat) {}
+
+  FolderTreeOutcome Run() {
+    struct stat st;
+    if (::fstat(root_, &st) != 0) return Failed(errno, {});
+    device_ = st.st_dev;
+    levels_.push_back({FileHandle(), Identity(st), {}, {}});
+    if (const int error = ReadEntries(root_, levels_.back()); error != 0) return Failed(error, {});
+    while (true) {
+      const std::size_t depth = levels_.size() - 1;
+      const int fd = Held(depth);
+      if (fd < 0) return outcome_;
+      Level& level = levels_.back();
+      if (level.entries.empty()) {
+        if (depth == 0) return outcome_;  // the folder itself is the caller's
+        const std::string name = std::move(level.name);
+        levels_.pop_back();
+        const int parent = Held(depth - 1);
+        if (parent < 0) return outcome_;
+        if (Unlink(parent, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) return Failed(errno, name);
+        continue;
+      }
+      const std::string name = std::move(level.entries.back());
+      level.entries.pop_back();
+      if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) continue;  // gone meanwhile: nothing left to remove
+        return Failed(errno, name);
+      }
+      if (S_ISDIR(st.st_mode)) {
+        if (!Enter(fd, name, st)) return outcome_;
+        continue;
+      }
+      if (Unlink(fd, name.c_str(), 0) != 0) {
+        if (errno == ENOENT) continue;
+        return Failed(errno, name);
+      }
+      const std::uint64_t bytes = S_ISREG(st.st_mode) && st.st_nlink == 1 ? static_cast<std::uint64_t>(st.st_size) : 0;
+      ++outcome_.files;
+      outcome_.bytes += bytes;
+      if (steps_.removed) steps_.removed(bytes);
+      if (steps_.stop != nullptr && steps_.stop->load()) return Failed(ECANCELED, {});
+    }
+  }
+
+ private:
+  int Unlink(int dir, const char* name, int flags) {
+    return unlinkat_ ? unlinkat_(dir, name, flags) : ::unlinkat(dir, name, flags);
+  }
+
+  // Reads the names of `fd`'s entries into `level`; 0 or an errno value.
+  int ReadEntries(int fd, Level& level) {
+    const int error = listing_.Read(fd);
+    if (error != 0) return error;
+    for (const DirEntry entry : listing_) {
+      if (entry.name == "." || entry.name == "..") continue;
+      level.entries.emplace_back(entry.name);
+    }
+    return 0;
+  }
+
+  // Opens the folder `name` of `parent`, looked at as `st`, as the next level.
+  bool Enter(int parent, const std::string& name, const struct stat& st) {
+    // A folder on another file system is the root of a mount made after the
+    // search: it and all it holds stay, and so does everything above it.
+    if (st.st_dev != device_) {
+      Failed(EXDEV, name);
+      return false;
+    }
+    FileHandle child = FileHandle::OpenChild(parent, name.c_str());
+    if (!child.ok()) {
+      Failed(errno == ELOOP || errno == ENOTDIR ? ESTALE : errno, name);
+      return false;
+    }
+    struct stat opened;
+    if (::fstat(child.fd(), &opened) != 0) {
+      Failed(errno, name);
+      return false;
+    }
+    if (opened.st_dev != device_) {
+      Failed(EXDEV, name);
+      return false;
+    }
+    if (opened.st_ino != st.st_ino) {
+      Failed(ESTALE, name);
+      return false;
+    }
+    levels_.push_back({std::move(child), Identity(opened), name, {}});
+    if (const int error = ReadEntries(levels_.back().handle.fd(), levels_.back()); error != 0) {
+      levels_.pop_back();
+      Failed(error, name);
+      return false;
+    }
+    // The level leaving the deepest kStride closes, unless it is one that stays.
+    const std::size_t depth = levels_.size() - 1;
+    if (depth > kStride && (depth - kStride) % kStride != 0) levels_[depth - kStride].handle = FileHandle();
+    return true;
+  }
+
+  // The handle of the level `depth`, reopened with those between it and the
+  // held level above it when closed; -1 (the outcome says why) when one of
+  // them is no longer the folder it was.
+  int Held(std::size_t depth) {
+    if (depth == 0) return root_;
+    if (levels_[depth].handle.ok()) return levels_[depth].handle.fd();
+    const std::size_t from = depth - depth % kStride;
+    for (std::size_t i = from + 1; i <= depth; ++i) {
+      Level& level = levels_[i];
+      if (level.handle.ok()) continue;
+      const int parent = i - 1 == 0 ? root_ : levels_[i - 1].handle.fd();
+      FileHandle reopened = FileHandle::OpenChild(parent, level.name.c_str());
+      if (!reopened.ok() || quillfen::IdentityOf(reopened.fd()) != level.identity) {
+        Failed(ESTALE, {});
+        return -1;
+      }
+      level.handle = std::move(reopened);
+    }
+    return levels_[depth].handle.fd();
+  }
+
+  // Ends the removal with `error` at `name` in the deepest level.
+  FolderTreeOutcome Failed(int error, const std::string& name) {
+    outcome_.error = error;
+    std::string path;
+    for (std::size_t i = 1; i < levels_.size(); ++i) {
+      path += levels_[i].name;
+      path += '/';
+    }
+    path += name;
+    if (!path.empty() && path.back() == '/') path.pop_back();
+    outcome_.failedPath = std::move(path);
+    return outcome_;
+  }
+
+  static FileIdentity Identity(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+
+  int root_;
+  const FolderRemovalSteps& steps_;
+  const UnlinkatFunction& unlinkat_;
+  dev_t device_ = 0;
+  DirListing listing_;
+  std::vector<Level> levels_;
+  FolderTreeOutcome outcome_;
+};
+
+}  // namespace
+
+FolderTreeOutcome RemoveFolderTree(int folder, const FolderRemovalSteps& steps, const UnlinkatFunction& unlinkat) {
+  return TreeRemoval(folder, steps, unlinkat).Run();
+}
+
+}  // namespace quillfen

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace quillfen {
+
+// What a removal pass lends the removal of a folder row's contents: its stop
+// request and its progress, file by file.
+struct FolderRemovalSteps {
+  // Read after each file: once set, the removal ends there.
+  const std::atomic<bool>* stop = nullptr;
+  // Called after each file removed inside, with the bytes it freed: a regular
+  // file's size when that was its last name, else 0.
+  std::function<void(std::uint64_t bytes)> removed;
+};
+
+// The unlinkat call the removal makes; tests pass one that fails for a name.
+using UnlinkatFunction = std::function<int(int dir, const char* name, int flags)>;
+
+// What removing a folder's contents came to.
+struct FolderTreeOutcome {
+  // 0 when the folder is empty now; ECANCELED when the stop request ended it;
+  // EXDEV when another file system is mounted inside (it is never entered);
+  // ESTALE when a folder inside changed while it was being emptied; else the
+  // errno value of the call that failed.
+  int error = 0;
+  std::string failedPath;   // on failure: the entry inside, relative to the folder
+  std::uint64_t files = 0;  // files removed (a link or any non-folder counts as one)
+  std::uint64_t bytes = 0;
+};
+
+// Removes everything inside the open folder `folder` from the bottom up, and
+// leaves the folder itself, empty, to the caller. Every folder inside is
+// opened from its parent's handle without following a link and checked to be
+// on the folder's own file system and to be the entry that was looked at; a
+// link is removed as a link. The walk keeps its own stack, so a tree of any
+// depth works without deep recursion; the handles it holds stay bounded (a
+// few hundred however deep the tree), since a level far above the deepest is
+// closed and, when the walk climbs back to it, opened again by name from a
+// level still held and checked to be the same folder. On a failure or a stop
+// what is left stays in place.
+FolderTreeOutcome RemoveFolderTree(int folder, const FolderRemovalSteps& steps, const UnlinkatFunction& unlinkat = {});
+
+}  // namespace quillfen

@@ -1,0 +1,338 @@
+#include "platform/folder_tree_removal.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/file_handle.h"
+#include "platform/listed_file_remover.h"
+#include "platform/removal_recovery.h"
+#include "private_mounts.h"
+#include "temp_tree.h"
+
+namespace quillfen {
+namespace {
+
+namespace fs = std::filesystem;
+using quillfen::testing::Exists;
+using quillfen::testing::Identity;
+using quillfen::testing::NamesIn;
+using quillfen::testing::ReadBytes;
+using quillfen::testing::TempTree;
+using quillfen::testing::WriteBytes;
+
+std::size_t OpenHandles() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// Names below `folder` that a removal moved aside and left behind.
+std::vector<std::string> AsideNames(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(".quillfen-")) found.push_back(entry.path());
+  }
+  return found;
+}
+
+std::size_t FilesBelow(const std::string& folder) {
+  std::size_t count = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) count += !entry.is_directory();
+  return count;
+}
+
+TEST(FolderTreeRemoval, ADeepTreeGoesWithFewHandlesHeld) {
+  // Deeper than the handles kept (every 256th level and the 256 deepest), so
+  // levels are closed on the way down and reopened on the way up; paths this
+  // long exist only through handles. (Deeper trees work the same; each level
+  // down makes every call on the file system slower, for rm -rf as for us.)
+  constexpr int kDepth = 1500;
+  TempTree tree;
+  tree.Folder("deep");
+  FileHandle root = FileHandle::Adopt(::open(tree.Path("deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(root.ok());
+  {
+    FileHandle at = FileHandle::Adopt(::fcntl(root.fd(), F_DUPFD_CLOEXEC, 0));
+    for (int level = 0; level < kDepth; ++level) {
+      const int file = ::openat(at.fd(), "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_GE(file, 0);
+      ASSERT_EQ(::write(file, "xy", 2), 2);
+      ::close(file);
+      ASSERT_EQ(::mkdirat(at.fd(), "d", 0755), 0);
+      at = FileHandle::OpenChild(at.fd(), "d");
+      ASSERT_TRUE(at.ok());
+    }
+  }
+  const std::size_t before = OpenHandles();
+  std::size_t most = 0;
+  std::uint64_t reported = 0;
+  FolderRemovalSteps steps;
+  std::uint64_t files = 0;
+  steps.removed = [&](std::uint64_t bytes) {
+    reported += bytes;
+    if (++files % 64 == 0) most = std::max(most, OpenHandles());
+  };
+  const FolderTreeOutcome outcome = RemoveFolderTree(root.fd(), steps);
+  EXPECT_EQ(outcome.error, 0) << outcome.failedPath;
+  EXPECT_EQ(outcome.files, static_cast<std::uint64_t>(kDepth));
+  EXPECT_EQ(outcome.bytes, 2u * kDepth);
+  EXPECT_EQ(reported, outcome.bytes);
+  EXPECT_TRUE(NamesIn(tree.Path("deep")).empty());
+  EXPECT_LT(most - before, 600u);
+}
+
+// A folder row below a start folder, deleted for good by the remover a
+// pass's rows get.
+class FolderRowDeletion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.Folder("start");
+    start_ = tree_.Path("start/");
+    tree_.File("start/build/top.o", 10);
+    tree_.File("start/build/a/b/c/deep.o", 20);
+    tree_.File("start/build/a/b/other.o", 30);
+    tree_.Folder("start/build/empty");
+    tree_.File("start/build/z/last.o", 5);
+    folder_ = start_ + "build/";
+    files_ = 4;
+  }
+
+  ListedFileRemover Remover() const { return ListedFileRemover(start_, Identity(start_)); }
+  RemovalResult Remove(ListedFileRemover& remover) const {
+    return remover.Remove(folder_, Identity(start_ + "build"), false);
+  }
+
+  TempTree tree_;
+  std::string start_;
+  std::string folder_;
+  std::size_t files_ = 0;
+};
+
+TEST_F(FolderRowDeletion, RemovesTheFolderWholeAndOnlyLinksToWhatIsOutside) {
+  const std::string target = tree_.Path("target");
+  const std::string outsideFolder = tree_.Path("outside/");
+  WriteBytes(target, "keep");
+  tree_.File("outside/kept.o", 3);
+  tree_.Link(target, "start/build/a/file-link");
+  tree_.Link(tree_.Path("outside"), "start/build/a/folder-link");
+  ASSERT_EQ(::link(target.c_str(), (start_ + "build/a/b/hard-link").c_str()), 0);
+  ListedFileRemover remover = Remover();
+  std::uint64_t files = 0;
+  std::uint64_t bytes = 0;
+  remover.SetFolderSteps({nullptr, [&](std::uint64_t freed) {
+                            ++files;
+                            bytes += freed;
+                          }});
+  const RemovalResult result = Remove(remover);
+  EXPECT_EQ(result.code, 0) << result.error;
+  EXPECT_FALSE(Exists(start_ + "build"));
+  EXPECT_TRUE(NamesIn(start_).empty());
+  // The links went as links; what they point to, and the other name of the
+  // hard-linked file, stay whole.
+  EXPECT_EQ(ReadBytes(target), "keep");
+  EXPECT_TRUE(Exists(outsideFolder + "kept.o"));
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 1u);
+  EXPECT_EQ(files, files_ + 3);
+  EXPECT_EQ(bytes, 65u);  // the hard-linked file had another name: it freed nothing
+}
+
+TEST_F(FolderRowDeletion, AMountInsideIsRefusedAndLeftAlone) {
+  if (const int error = testing::EnterPrivateMounts(); error != 0) GTEST_SKIP() << "no mount namespace: " << error;
+  struct Case {
+    const char* name;
+    const char* mountAt;  // below start/
+    const char* reason;
+  };
+  for (const Case c : {Case{"a mount below the folder", "build/a/b", "資料夾內含另一個檔案系統的掛載點"},
+                       Case{"the folder is a mount point", "build", "資料夾是另一個檔案系統的掛載點"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string point = start_ + c.mountAt;
+    ASSERT_EQ(::mount("tmpfs", point.c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+    WriteBytes(point + "/on-the-mount", "mounted");
+    ListedFileRemover remover = Remover();
+    const RemovalResult result = Remove(remover);
+    EXPECT_EQ(result.code, EBUSY);
+    EXPECT_EQ(result.error, "無法刪除「" + folder_ + "」：" + c.reason);
+    EXPECT_EQ(ReadBytes(point + "/on-the-mount"), "mounted");
+    EXPECT_TRUE(AsideNames(start_).empty());
+    ASSERT_EQ(::umount(point.c_str()), 0);
+    EXPECT_EQ(FilesBelow(start_ + "build"), files_);
+  }
+}
+
+TEST_F(FolderRowDeletion, AMountMadeAfterTheCheckIsNeverEntered) {
+  if (const int error = testing::EnterPrivateMounts(); error != 0) GTEST_SKIP() << "no mount namespace: " << error;
+  ListedFileRemover remover = Remover();
+  std::string mounted;
+  remover.SetAfterLastStep([&] {
+    const std::vector<std::string> aside = AsideNames(start_);
+    ASSERT_EQ(aside.size(), 1u);
+    mounted = aside[0] + "/a/b";
+    ASSERT_EQ(::mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+    WriteBytes(mounted + "/on-the-mount", "mounted");
+  });
+  const RemovalResult result = Remove(remover);
+  EXPECT_EQ(result.code, EBUSY);
+  EXPECT_EQ(result.error, "無法刪除「" + folder_ + "」：資料夾內含另一個檔案系統的掛載點");
+  // Back under its name with the mount, and what the walk had not reached.
+  EXPECT_TRUE(AsideNames(start_).empty());
+  EXPECT_EQ(ReadBytes(start_ + "build/a/b/on-the-mount"), "mounted");
+  ASSERT_EQ(::umount((start_ + "build/a/b").c_str()), 0);
+}
+
+TEST_F(FolderRowDeletion, AFolderSwappedOrReplacedAfterTheSearchRemovesNothing) {
+  tree_.File("elsewhere/precious.o", 7);
+  struct Case {
+    const char* name;
+    void (*swap)(const std::string& start, const std::string& root);
+  };
+  for (const Case c : {Case{"a link to a folder outside",
+                            [](const std::string&start, const std::string&root) {
+                              fs::rename(start + "build", root + "moved");
+                              fs::create_directory_symlink(root + "elsewhere", start + "build");
+                            }},
+                       Case{"another folder", [](const std::string&start, const std::string&root) {
+                              fs::rename(start + "build", root + "moved");
+                              fs::create_directory(start + "build");
+                              WriteBytes(start + "build/new.o", "new");
+                            }}}) {
+    for (const bool beforeMove : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (beforeMove ? ", before the move aside" : ", before the search's look"));
+      fs::remove_all(tree_.Path("moved"));
+      fs::remove_all(start_);
+      SetUp();
+      const FileIdentity listed = Identity(start_ + "build");
+      ListedFileRemover remover = Remover();
+      if (beforeMove) {
+        remover.SetBeforeLastStep([&] { c.swap(start_, tree_.root()); });
+      } else {
+        c.swap(start_, tree_.root());
+      }
+      const RemovalResult result = remover.Remove(folder_, listed, false);
+      EXPECT_EQ(result.code, ESTALE);
+      EXPECT_EQ(result.error, "無法刪除「" + folder_ + "」：檔案在搜尋後已變更");
+      EXPECT_EQ(FilesBelow(tree_.Path("moved")), files_);
+      EXPECT_TRUE(Exists(tree_.Path("elsewhere/precious.o")));
+      EXPECT_TRUE(Exists(start_ + "build"));
+      EXPECT_TRUE(AsideNames(start_).empty());
+      if (std::string(c.name) == "another folder") {
+        EXPECT_EQ(ReadBytes(start_ + "build/new.o"), "new");
+      }
+    }
+  }
+}
+
+TEST_F(FolderRowDeletion, AStopLeavesTheRestUnderTheFoldersOwnName) {
+  ListedFileRemover remover = Remover();
+  std::atomic<bool> stop{false};
+  int removed = 0;
+  remover.SetFolderSteps({&stop, [&](std::uint64_t) {
+                            if (++removed == 2) stop = true;
+                          }});
+  const RemovalResult result = Remove(remover);
+  EXPECT_EQ(result.code, ECANCELED);
+  EXPECT_EQ(removed, 2);
+  EXPECT_EQ(FilesBelow(start_ + "build"), files_ - 2);
+  EXPECT_TRUE(AsideNames(start_).empty());
+}
+
+TEST_F(FolderRowDeletion, AFolderStoppedWhoseNameWasTakenSaysWhereItIs) {
+  ListedFileRemover remover = Remover();
+  std::atomic<bool> stop{false};
+  remover.SetFolderSteps({&stop, [&](std::uint64_t) {
+                            fs::create_directory(start_ + "build");
+                            stop = true;
+                          }});
+  const RemovalResult result = Remove(remover);
+  EXPECT_EQ(result.code, ESTALE);
+  const std::vector<std::string> aside = AsideNames(start_);
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(result.error, "無法刪除「" + folder_ + "」：已停止；資料夾的原名已被占用，它現在位於「" + aside[0] + "」");
+  EXPECT_EQ(FilesBelow(aside[0]), files_ - 1);
+}
+
+TEST_F(FolderRowDeletion, AFailureInsideNamesTheFileAndPutsTheFolderBack) {
+  struct Case {
+    const char* name;
+    const char* failing;  // the entry whose unlinkat fails
+    const char* named;    // below the folder row
+  };
+  for (const Case c : {Case{"a file", "deep.o", "a/b/c/deep.o"}, Case{"a folder inside", "c", "a/b/c"}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(start_);
+    SetUp();
+    ListedFileRemover remover = Remover();
+    remover.SetUnlinkInside([&](int dir, const char* name, int flags) {
+      if (std::string(name) == c.failing) {
+        errno = EACCES;
+        return -1;
+      }
+      return ::unlinkat(dir, name, flags);
+    });
+    const RemovalResult result = Remove(remover);
+    EXPECT_EQ(result.code, EACCES);
+    EXPECT_EQ(result.error, "無法刪除「" + folder_ + c.named + "」：存取被拒");
+    EXPECT_TRUE(Exists(folder_ + c.named));
+    EXPECT_TRUE(AsideNames(start_).empty());
+  }
+}
+
+TEST_F(FolderRowDeletion, AKillMidFolderIsPutBackByTheRecovery) {
+  TempTree home;
+  const std::string journals = home.Path("state/quillfen");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ListedFileRemover remover = Remover();
+    remover.UseJournal(journals);
+    if (remover.Announce({{folder_, Identity(start_ + "build")}}, false).code != 0) ::_exit(3);
+    int removed = 0;
+    remover.SetFolderSteps({nullptr, [&](std::uint64_t) {
+                              if (++removed < 2) return;
+                              if (::write(ready[1], "x", 1) != 1) ::_exit(3);
+                              for (;;) ::pause();
+                            }});
+    Remove(remover);
+    ::_exit(4);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ASSERT_EQ(::kill(child, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_FALSE(Exists(start_ + "build"));
+  ASSERT_EQ(AsideNames(start_).size(), 1u);
+
+  const RecoveryReport report = RecoverRemovals(journals);
+  EXPECT_EQ(report.passes, 1u);
+  EXPECT_TRUE(report.kept.empty());
+  EXPECT_TRUE(AsideNames(start_).empty());
+  EXPECT_EQ(FilesBelow(start_ + "build"), files_ - 2);
+  EXPECT_TRUE(NamesIn(journals).empty());
+}
+
+}  // namespace
+}  // namespace quillfen
