@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 #include "platform/listed_file_remover.h"
 
@@ -131,7 +132,11 @@ PassRemover ListedFileRemoval(std::string startFolder, FileIdentity startIdentit
     };
   }
   PassRemover pass(
-      [remover](const RemovalItem& item, bool recycle) { return remover->Remove(item.path, item.identity, recycle); },
+      [remover](const RemovalItem& item, bool recycle) {
+        // A folder row's counted bytes go with it, for the home trash's note of its size.
+        return remover->Remove(item.path, item.identity, recycle,
+                               item.folder ? std::optional<std::uint64_t>(item.bytes) : std::nullopt);
+      },
       std::move(announce));
   pass.folderSteps = [remover](FolderRemovalSteps steps) { remover->SetFolderSteps(std::move(steps)); };
   return pass;

@@ -13,9 +13,9 @@ namespace {
 
 // A record row for every item, none placed yet: made before the pass, so
 // that what it records later needs no memory.
-void PrepareRecord(const std::vector<RemovalItem>& items, TrashPass& record) {
+void PrepareRecord(const ResultList& list, const std::vector<RemovalItem>& items, TrashPass& record) {
   record.rows.reserve(items.size());
-  for (const RemovalItem& item : items) record.rows.push_back({std::string(item.path), item.bytes, item.identity, {}});
+  for (const RemovalItem& item : items) record.rows.push_back(RecordRow(list, item.row));
 }
 
 // Keeps the rows of the first `removed` items that went to a place in the
@@ -43,7 +43,7 @@ SelectedRemoval RemoveSelected(const ResultList& list, bool recycle, const PassR
     pass.items = SelectedItems(list);
     if (recycle) {
       if (beforeStep) beforeStep(ListStep::TrashRecord);
-      PrepareRecord(pass.items, pass.trashed);
+      PrepareRecord(list, pass.items, pass.trashed);
     }
     RemoveItems(pass.items, recycle, remover, stop, progress, outcome);
   } catch (...) {
