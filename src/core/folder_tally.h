@@ -25,7 +25,11 @@ class FolderTally {
   // is marked read by the worker that read it whole, after its own subfolders
   // were queued. So the count only reaches zero once every folder below was
   // read, whatever order the workers take them in.
-  void Queued(std::uint64_t folders) { unread_.fetch_add(folders, std::memory_order_relaxed); }
+  void Queued(std::uint64_t folders) {
+    // The folder queuing them is below this one and not yet marked read.
+    [[maybe_unused]] const std::uint64_t before = unread_.fetch_add(folders, std::memory_order_relaxed);
+    QUILLFEN_ASSERT(before > 0);
+  }
   void Read() {
     [[maybe_unused]] const std::uint64_t before = unread_.fetch_sub(1, std::memory_order_relaxed);
     QUILLFEN_ASSERT(before > 0);
