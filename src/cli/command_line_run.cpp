@@ -18,6 +18,7 @@
 #include "core/search_refusals.h"
 #include "core/selected_removal.h"
 #include "core/size_text.h"
+#include "core/summary_texts.h"
 #include "core/trash_pass_record.h"
 #include "core/undo_pass.h"
 #include "platform/folder_read_reason.h"
@@ -162,9 +163,9 @@ bool WriteRows(const ResultList& list, std::size_t count, const CommandLineOptio
   OutputStream out(context.out);
   std::uint64_t folders = 0, bytes = 0;
   for (std::size_t i = 0; i < count && out.state() == OutputStream::State::kOpen; ++i) {
-    const std::string_view path = list.Path(i);
-    AppendRow(out.Buffer(), options.form, path, list.Bytes(i));
-    if (path.ends_with('/')) ++folders;
+    const FolderContents* contents = list.Folder(i);
+    AppendRow(out.Buffer(), options.form, list.Path(i), list.Bytes(i), contents);
+    if (contents != nullptr) ++folders;
     bytes += list.Bytes(i);
     out.WriteIfFull();
   }
@@ -235,7 +236,7 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
     // A stopped search lists what it found, as the window's does.
     if (!WriteRows(list, list.size(), options, context)) return kExitUsage;
     if (outcome.stopped) {
-      Say(context.err, "搜尋已停止");
+      Say(context.err, StoppedSearchText(outcome.foldersUncounted));
       return StoppedStatus(stop);
     }
     // Stopped after the search, while its rows were written: said by the status alone.
@@ -243,7 +244,7 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
     return list.empty() ? kExitNothingFound : kExitFound;
   }
   if (outcome.stopped) {
-    Say(context.err, "搜尋已停止，未移除任何檔案");
+    Say(context.err, StoppedSearchText(outcome.foldersUncounted) + "，未移除任何檔案");
     return StoppedStatus(stop);
   }
   if (list.empty()) return kExitNothingFound;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/summary_texts.h"
 #include "text/utf8_sequence.h"
 
 namespace quillfen {
@@ -50,7 +51,8 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
   out += '"';
 }
 
-void AppendRow(std::string& out, OutputForm form, std::string_view path, std::uint64_t bytes) {
+void AppendRow(std::string& out, OutputForm form, std::string_view path, std::uint64_t bytes,
+               const FolderContents* contents) {
   switch (form) {
     case OutputForm::kLines:
       AppendNumber(out, bytes);
@@ -67,7 +69,16 @@ void AppendRow(std::string& out, OutputForm form, std::string_view path, std::ui
       AppendJsonString(out, path);
       out += ",\"bytes\":";
       AppendNumber(out, bytes);
-      if (path.ends_with('/')) out += ",\"folder\":true";
+      if (path.ends_with('/')) {
+        out += ",\"folder\":true";
+        if (contents != nullptr) {
+          out += ",\"files\":";
+          AppendNumber(out, contents->files);
+          out += ",\"folders\":";
+          AppendNumber(out, contents->folders);
+          out += contents->holdsMount ? ",\"mount\":true" : ",\"mount\":false";
+        }
+      }
       out += "}\n";
       return;
   }
@@ -77,11 +88,9 @@ void AppendTotal(std::string& out, OutputForm form, std::uint64_t files, std::ui
   switch (form) {
     case OutputForm::kLines:
       AppendNumber(out, bytes);
-      out += "\ttotal: ";
-      AppendNumber(out, files);
-      out += files == 1 ? " file, " : " files, ";
-      AppendNumber(out, folders);
-      out += folders == 1 ? " folder\n" : " folders\n";
+      out += "\t共 ";
+      out += FilesAndFoldersText(files, folders, folders > 0);
+      out += '\n';
       return;
     case OutputForm::kNul:
       return;

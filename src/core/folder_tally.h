@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "core/debug_check.h"
 #include "core/folder_table.h"
 
 namespace quillfen {
@@ -19,6 +20,21 @@ namespace quillfen {
 // links under its mutex); it is read only once the walk's workers are joined.
 class FolderTally {
  public:
+  // Folders under it (the matched folder itself among them) are queued by the
+  // worker that lists their parent, before the queue hands them on, and each
+  // is marked read by the worker that read it whole, after its own subfolders
+  // were queued. So the count only reaches zero once every folder below was
+  // read, whatever order the workers take them in.
+  void Queued(std::uint64_t folders) {
+    // The folder queuing them is below this one and not yet marked read.
+    [[maybe_unused]] const std::uint64_t before = unread_.fetch_add(folders, std::memory_order_relaxed);
+    QUILLFEN_ASSERT(before > 0);
+  }
+  void Read() {
+    [[maybe_unused]] const std::uint64_t before = unread_.fetch_sub(1, std::memory_order_relaxed);
+    QUILLFEN_ASSERT(before > 0);
+  }
+
   void Add(std::uint64_t bytes, std::uint64_t files, std::uint64_t folders) {
     bytes_.fetch_add(bytes, std::memory_order_relaxed);
     files_.fetch_add(files, std::memory_order_relaxed);
@@ -38,12 +54,20 @@ class FolderTally {
     return {bytes_.load(std::memory_order_relaxed), files_.load(std::memory_order_relaxed),
             folders_.load(std::memory_order_relaxed), holdsMount_.load(std::memory_order_relaxed)};
   }
+  // Once the walk is over: whether every folder below was read. Only a
+  // stopped or failed walk leaves one unread, and then the counts fall short.
+  bool Complete() const { return unread_.load(std::memory_order_relaxed) == 0; }
 
  private:
   std::atomic<std::uint64_t> bytes_{0};
   std::atomic<std::uint64_t> files_{0};
   std::atomic<std::uint64_t> folders_{0};
   std::atomic<bool> holdsMount_{false};
+  // Folders queued under it and not yet read whole; it starts with the
+  // matched folder itself, which is queued as the tally is made. Only the
+  // walk's workers change it (the rule at Queued); it is read once they are
+  // joined.
+  std::atomic<std::uint64_t> unread_{1};
   std::mutex mutex_;
   std::unordered_set<ino_t> linked_;  // guarded by mutex_
 };

@@ -142,16 +142,23 @@ class TreeWalker {
     int error = 0;
     FileHandle handle = &folder == &root_ ? std::move(startHandle_) : Open(worker, folder, error);
     worker.subfolders.clear();
+    // Whether every entry was looked at: not when the walk ends midway. A
+    // folder that cannot be read has nothing more to give, and counts as read.
+    bool whole = true;
     if (!handle.ok()) {
       counters_.Unreadable(folder, error);
     } else if (Enter(folder, handle.fd())) {
+      if (folder.tally_ != nullptr) worker.visitor->Counting(folder);
       error = worker.listing.Read(handle.fd());
       if (error != 0) counters_.Unreadable(folder, error);
       counters_.Read();
       FolderContents counted;
       std::size_t seen = 0;
       for (const DirEntry& entry : worker.listing) {
-        if ((++seen & 1023) == 0 && queue_.Ending()) break;
+        if ((++seen & 1023) == 0 && queue_.Ending()) {
+          whole = false;
+          break;
+        }
         if (IsDotOrDotDot(entry.name)) continue;
         if (IsDirectory(handle.fd(), entry)) {
           worker.subfolders.push_back(entry);
@@ -166,7 +173,7 @@ class TreeWalker {
         counters_.Counted(counted.files);
       }
     }
-    Leave(worker, folder, std::move(handle));
+    Leave(worker, folder, std::move(handle), whole);
   }
 
   // Whether to read `folder`, open as `dir`: not a mount's root that loops
@@ -249,9 +256,13 @@ class TreeWalker {
   // After a folder's entries: decides on its subfolders (asking the visitor
   // as the folder is left), gives its handle to the cache for them, and
   // queues them. A handle nothing wants closes as the function returns.
-  void Leave(Worker& worker, WalkFolder& folder, FileHandle handle) {
+  // `whole`: every entry of the folder was looked at.
+  void Leave(Worker& worker, WalkFolder& folder, FileHandle handle, bool whole) {
     worker.queued.clear();
-    if (handle.ok() && !worker.subfolders.empty() && !queue_.Ending()) {
+    const bool hasSubfolders = handle.ok() && !worker.subfolders.empty();
+    if (hasSubfolders && queue_.Ending()) {
+      whole = false;  // its subfolders are never read
+    } else if (hasSubfolders) {
       // Inside a folder being counted everything is read; elsewhere the
       // visitor may pick subfolders to skip or count even where it does not
       // descend.
@@ -274,6 +285,14 @@ class TreeWalker {
     if (!worker.queued.empty()) {
       handles_.Keep(folder, std::move(handle), static_cast<std::uint32_t>(worker.queued.size()), worker.toClose);
       worker.toClose.clear();
+    }
+    // Inside a folder being counted every subfolder queued shares its tally
+    // (a trash is not queued at all). They are counted as queued before this
+    // folder is marked read and before any other worker can take them, so
+    // that the tally is complete only once all of them are read.
+    if (folder.tally_ != nullptr) {
+      folder.tally_->Queued(worker.queued.size());
+      if (whole) folder.tally_->Read();
     }
     queue_.Done(worker.queued);
   }

@@ -25,7 +25,7 @@ struct SubfolderChoice {
 // What one worker of a walk does with what it finds; called on that worker's
 // thread only. Any call may throw: the walk then ends as a stop ends it
 // and reports the failure (WalkOutcome::failure). Nothing inside a folder
-// being counted whole reaches the visitor.
+// being counted whole reaches the visitor but Counting.
 class WalkVisitor {
  public:
   // An entry of `folder` that is not a directory; `dir` is the folder's open handle.
@@ -35,6 +35,10 @@ class WalkVisitor {
   // Asked as a folder is left, for each of its subfolders (trashes aside),
   // before Descend is heeded: whether to skip it or count it whole.
   virtual SubfolderChoice Subfolder(const WalkFolder& /*folder*/, const DirEntry& /*entry*/) { return {}; }
+  // Told as a worker begins to read a folder being counted whole (the
+  // matched folder or one below it), before its entries. The search has no
+  // use for it; a test holds or stops the walk there, midway through a count.
+  virtual void Counting(const WalkFolder& /*folder*/) {}
 
  protected:
   ~WalkVisitor() = default;

@@ -1,5 +1,6 @@
 #include "core/search_run.h"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <utility>
@@ -7,6 +8,7 @@
 
 #include "core/built_in_masks.h"
 #include "core/custom_mask_list.h"
+#include "core/debug_check.h"
 #include "core/mask_kind.h"
 #include "platform/wildcard_mask.h"
 #include "text/blank_trim.h"
@@ -62,6 +64,21 @@ std::vector<std::string> CustomMasks(const SearchRequest& request) {
   return masks;
 }
 
+// Removes the folder rows whose path is one of `paths`; returns how many of
+// `paths` had a row (a folder two masks matched has two, sharing its path).
+std::uint64_t DropRows(std::vector<ResultRow>& rows, std::vector<const char*>& paths) {
+  std::sort(paths.begin(), paths.end());
+  std::vector<bool> dropped(paths.size());
+  std::erase_if(rows, [&](const ResultRow& row) {
+    if (!row.folder) return false;
+    const auto at = std::lower_bound(paths.begin(), paths.end(), row.path);
+    if (at == paths.end() || *at != row.path) return false;
+    dropped[static_cast<std::size_t>(at - paths.begin())] = true;
+    return true;
+  });
+  return static_cast<std::uint64_t>(std::count(dropped.begin(), dropped.end(), true));
+}
+
 }  // namespace
 
 // One worker's finds: per mask, the rows of the start folder itself and the rest.
@@ -104,9 +121,16 @@ class MaskVisitor final : public WalkVisitor {
     return {false, &tally};
   }
 
-  // Adds what the folder rows hold to `table`, once the walk is over.
-  void AddFolders(FolderTable& table) const {
-    for (const auto& [path, tally] : folderRows_) table.Add(path, tally->Contents());
+  // Adds what the folder rows hold to `table`, once the walk is over; the
+  // paths of those whose count a stop cut short go to `unfinished` instead.
+  void AddFolders(FolderTable& table, std::vector<const char*>& unfinished) const {
+    for (const auto& [path, tally] : folderRows_) {
+      if (tally->Complete()) {
+        table.Add(path, tally->Contents());
+      } else {
+        unfinished.push_back(path);
+      }
+    }
   }
 
   std::size_t Count(std::size_t mask, bool deeper) const {
@@ -236,8 +260,16 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
     for (const auto& visitor : visitors_) visitor->MoveDeeperRows(turns[t], rows);
   }
   FolderTable& folders = outcome.rows.folders;
-  for (const auto& visitor : visitors_) visitor->AddFolders(folders);
+  std::vector<const char*> unfinished;
+  for (const auto& visitor : visitors_) visitor->AddFolders(folders, unfinished);
   folders.Seal();
+  if (!unfinished.empty()) {
+    // Only a stop leaves a count unfinished. Such a row would show too small
+    // a size, and a removal would ask about too few files: it is left out,
+    // and the outcome says how many were.
+    QUILLFEN_ASSERT(outcome.stopped);
+    outcome.foldersUncounted = DropRows(rows, unfinished);
+  }
   if (!folders.empty()) {
     for (ResultRow& row : rows) {
       if (const FolderContents* contents = row.folder ? folders.Find(row.path) : nullptr)

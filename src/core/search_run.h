@@ -52,6 +52,9 @@ struct SearchOutcome {
   std::string firstUnreadable;   // full path of one of them
   int firstUnreadableError = 0;  // the errno value that made it unreadable
   bool stopped = false;
+  // Matched folders a stop caught before every folder below them was read:
+  // their rows are left out, as their sizes would fall short.
+  std::uint64_t foldersUncounted = 0;
   bool startInTrash = false;  // the folder is a trash or lies in one, so nothing was searched
   // Why the search failed (running out of memory, say); it then lists nothing.
   std::optional<std::string> failure;
@@ -112,7 +115,8 @@ using WalkVisitorWrapper = std::function<WalkVisitorFactory&(WalkVisitorFactory&
 // nothing; with subfolders off, only its rows from the start folder itself).
 // Whether a folder's subfolders are read is decided as that folder is left.
 // The rows are sorted ascending by the sort column read at the end. Setting
-// `stop` ends the walk early and lists what was found; setting `abandon`
+// `stop` ends the walk early and lists what was found, but for matched
+// folders whose count it cut short (`foldersUncounted`); setting `abandon`
 // as well skips the listing. A walk that fails lists nothing and says why
 // in `failure`; what fails after the walk (sorting, say) is thrown. `wrap`,
 // when given, stands between the walk and the search's visitors.

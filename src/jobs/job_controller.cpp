@@ -149,7 +149,7 @@ void JobController::StartSearch(SearchRequest request, SearchFunction search) {
 void JobController::SearchDone(std::shared_ptr<SearchListing> listing) {
   SearchOutcome& outcome = listing->outcome;
   lastSearch_ = {outcome.foldersRead, outcome.unreadable,   outcome.firstUnreadable, outcome.firstUnreadableError,
-                 outcome.stopped,     outcome.startInTrash, outcome.failure};
+                 outcome.stopped,     outcome.startInTrash, outcome.failure,         outcome.foldersUncounted};
   if (outcome.startOpened) searchedIdentity_ = outcome.startIdentity;
   // A failed search may have missed any part of the tree: its rows, if it
   // kept any, are not listed as though they were all there is.

@@ -36,6 +36,7 @@ struct SearchSummary {
   bool startInTrash = false;
   // Why the search failed; it then listed nothing.
   std::optional<std::string> failure;
+  std::uint64_t foldersUncounted = 0;  // matched folders a stop left half counted, not listed
 };
 
 // What a search job runs: RunSearch with the walk's own settings, unless a

@@ -1,6 +1,7 @@
 #include "ui/status_messages.h"
 
 #include "core/size_text.h"
+#include "core/summary_texts.h"
 #include "platform/folder_read_reason.h"
 #include "ui/path_text.h"
 
@@ -100,12 +101,11 @@ StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selecte
   if (search.failure) return {SearchFailureText(*search.failure), {}, {}};
   const QString lead = PassText(pass);
   const auto count = [&](std::size_t all, std::size_t inFolders) {
-    if (folders == 0) return QString::fromUtf8("%1 個檔案").arg(all);
-    return QString::fromUtf8("%1 個檔案與 %2 個資料夾").arg(all - inFolders).arg(inFolders);
+    return QString::fromStdString(FilesAndFoldersText(all - inFolders, inFolders, folders > 0));
   };
   QString text = QString::fromUtf8("共 %1，%2　已選取 %3，%4")
                      .arg(count(rows, folders), Size(bytes), count(selected, selectedFolders), Size(selectedBytes));
-  if (search.stopped) text += QString::fromUtf8("　（搜尋已停止）");
+  if (search.stopped) text += QString::fromStdString("　（" + StoppedSearchText(search.foldersUncounted) + "）");
   if (search.startInTrash) text += QString::fromUtf8("　搜尋的資料夾位於資源回收筒內，不搜尋資源回收筒");
   if (search.unreadable == 0) return {text, {}, lead};
   text += QString::fromUtf8("　%1 個資料夾無法讀取").arg(search.unreadable);

@@ -119,7 +119,7 @@ TEST(CommandLineRun, WritesEveryFormByteForByte) {
 
   Ran ran = RunArgs(with({"--total"}));
   EXPECT_EQ(ran.status, kExitFound);
-  EXPECT_EQ(ran.out, "3\t" + r + odd + "\n0\t" + r + newline + "\n5\t" + r + "sub/z.o\n8\ttotal: 3 files, 0 folders\n");
+  EXPECT_EQ(ran.out, "3\t" + r + odd + "\n0\t" + r + newline + "\n5\t" + r + "sub/z.o\n8\t共 3 個檔案\n");
   EXPECT_EQ(ran.err, "");
 
   ran = RunArgs(with({"-0"}));
@@ -138,6 +138,62 @@ TEST(CommandLineRun, WritesEveryFormByteForByte) {
   EXPECT_EQ(ran.out, "5\t" + r + "sub/z.o\n0\t" + r + newline + "\n3\t" + r + odd + "\n");
   ran = RunArgs(with({"--no-subdirs", "-0"}));
   EXPECT_EQ(ran.out, r + odd + '\0' + r + newline + '\0');
+}
+
+// A folder mask, a never-entered one and a file mask, as the custom field
+// takes them: the matched folder is one row, its path ending in '/'.
+class FolderRowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.File("a.o", 3);
+    tree_.File("node_modules/x/deep/y.js", 5);
+    tree_.File("node_modules/z.o", 7);
+    tree_.File(".git/objects/q.o", 100);
+    tree_.File("src/m.c", 1);
+  }
+  std::vector<std::string> Args(std::initializer_list<std::string> more) const {
+    std::vector<std::string> args = {"--list", "--masks", " node_modules/ ;*.o;!.git/", tree_.root()};
+    args.insert(args.begin() + 1, more);
+    return args;
+  }
+  TempTree tree_;
+};
+
+TEST_F(FolderRowTest, EveryFormShowsTheFolderRow) {
+  const std::string& r = tree_.root();
+  Ran ran = RunArgs(Args({"--total"}));
+  EXPECT_EQ(ran.status, kExitFound);
+  EXPECT_EQ(ran.out, "3\t" + r + "a.o\n12\t" + r + "node_modules/\n15\t共 1 個檔案與 1 個資料夾\n");
+  EXPECT_EQ(ran.err, "");
+
+  ran = RunArgs(Args({"-0", "--sort", "size", "--desc"}));
+  EXPECT_EQ(ran.out, r + "node_modules/" + '\0' + r + "a.o" + '\0');
+
+  ran = RunArgs(Args({"--json", "--total"}));
+  EXPECT_EQ(ran.out, "{\"path\":\"" + r + "a.o\",\"bytes\":3}\n" +  //
+                         "{\"path\":\"" + r +
+                         "node_modules/\",\"bytes\":12,\"folder\":true,\"files\":2,\"folders\":2,\"mount\":false}\n" +
+                         "{\"files\":1,\"folders\":1,\"bytes\":15}\n");
+
+  // With subfolders off, the start folder's matched folders are still listed whole.
+  ran = RunArgs(Args({"--no-subdirs", "--total"}));
+  EXPECT_EQ(ran.out, "3\t" + r + "a.o\n12\t" + r + "node_modules/\n15\t共 1 個檔案與 1 個資料夾\n");
+}
+
+TEST_F(FolderRowTest, AStopLeavesOutAFolderCountedInPartAndSaysSo) {
+  StopRequest request;
+  CommandLineContext context;
+  context.stop = &request;
+  testing::WrappedVisitors wrapped({}, [&](const WalkFolder& folder) {
+    std::string path;
+    folder.AppendRelativePath(path);
+    if (path == "node_modules/x/") request.stop = true;  // its subfolder is never read
+  });
+  context.wrapWalk = wrapped.Wrapper();
+  const Ran ran = RunArgs(Args({"--total"}), context);
+  EXPECT_EQ(ran.status, 130);
+  EXPECT_EQ(ran.out, "3\t" + tree_.root() + "a.o\n3\t共 1 個檔案\n");
+  EXPECT_EQ(ran.err, "quillfen: 搜尋已停止，1 個資料夾未計算完成，未列出\n");
 }
 
 TEST(CommandLineRun, JsonKeepsEveryByte) {
@@ -256,7 +312,7 @@ TEST_F(RunTest, DryRunTouchesNothing) {
     const Ran ran = RunArgs({mode, "--dry-run", "--total", "--masks", "*.o", Work()});
     EXPECT_EQ(ran.status, kExitFound);
     EXPECT_EQ(ran.out, "1\t" + At("a.o") + "\n2\t" + At("b.o") + "\n4\t" + At("sub/c.o") +
-                           "\n7\ttotal: 3 files, 0 folders\n");
+                           "\n7\t共 3 個檔案\n");
     EXPECT_EQ(ran.err, "");
     EXPECT_TRUE(Exists(At("a.o")) && Exists(At("b.o")) && Exists(At("sub/c.o")));
   }

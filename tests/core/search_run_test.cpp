@@ -7,6 +7,8 @@
 #include <random>
 #include <thread>
 
+#include "gate.h"
+
 #include <gtest/gtest.h>
 
 #include "reference_search.h"
@@ -178,6 +180,128 @@ TEST(RunSearch, BuiltInTicksAreReadAfterTheWalk) {
   EXPECT_EQ(Sorted(RowsOf(outcome)), Sorted(Reference(tree.root(), final)));
   ASSERT_FALSE(reports.empty());
   for (const std::string& folder : reports) EXPECT_EQ(folder.rfind(tree.root(), 0), 0u) << folder;
+}
+
+// Two matched folders, each with two subfolders, and a file beside them.
+void MatchedPair(const TempTree& tree) {
+  for (const char* top : {"nm1/", "nm2/"}) {
+    tree.File(std::string(top) + "s1/deep/f", 10);
+    tree.File(std::string(top) + "s2/f", 20);
+  }
+  tree.File("keep.o", 1);
+}
+
+std::string RelativePath(const WalkFolder& folder) {
+  std::string path;
+  folder.AppendRelativePath(path);
+  return path;
+}
+
+// One worker reads depth first: the first matched folder is counted whole
+// before the second is begun, and the stop comes inside the second.
+TEST(RunSearch, StopLeavesOutAFolderCountedInPartAndKeepsOneCountedWhole) {
+  TempTree tree;
+  MatchedPair(tree);
+  SearchRequest request{tree.root(), true, "nm?/;*.o"};
+  LiveSearchOptions live;
+  std::atomic<bool> stop{false};
+  const std::atomic<bool> never{false};
+  std::vector<std::string> tops;  // the matched folders, as their counts begin
+  WrappedVisitors wrapped({}, [&](const WalkFolder& folder) {
+    const std::string path = RelativePath(folder);
+    if (folder.depth() == 1) {
+      tops.push_back(path);
+    } else if (tops.size() == 2 && path.starts_with(tops[1])) {
+      stop = true;  // the second one's first subfolder: the other waits in the queue
+    }
+  });
+  const SearchOutcome outcome = RunSearch(request, live, stop, never, {}, {1}, wrapped.Wrapper());
+  EXPECT_TRUE(outcome.stopped);
+  ASSERT_EQ(tops.size(), 2u);
+  EXPECT_EQ(outcome.foldersUncounted, 1u);
+  EXPECT_EQ(Sorted(RowsOf(outcome)), Sorted({{tree.Path(tops[0]), 30}, {tree.Path("keep.o"), 1}}));
+
+  // Not stopped: nothing is left out.
+  const SearchOutcome whole = RunSearch(request, live, never, never, {}, {1});
+  EXPECT_EQ(whole.foldersUncounted, 0u);
+  EXPECT_EQ(Sorted(RowsOf(whole)),
+            Sorted({{tree.Path("nm1/"), 30}, {tree.Path("nm2/"), 30}, {tree.Path("keep.o"), 1}}));
+}
+
+// Held inside a matched folder while other workers run on; the stop comes
+// while it is held, and the subfolder it holds is never read.
+TEST(RunSearch, StopWhileAMatchedFolderIsHeldMidwayLeavesItOut) {
+  TempTree tree;
+  MatchedPair(tree);
+  for (int i = 0; i < 20; ++i) tree.File("plain" + std::to_string(i) + "/x.o", 2);
+  for (const unsigned threads : {2u, 4u}) {
+    SCOPED_TRACE(threads);
+    SearchRequest request{tree.root(), true, "nm1/;*.o"};
+    LiveSearchOptions live;
+    std::atomic<bool> stop{false};
+    const std::atomic<bool> never{false};
+    Gate held;
+    WrappedVisitors wrapped({}, [&](const WalkFolder& folder) {
+      if (RelativePath(folder) == "nm1/s1/") held.Wait();
+    });
+    SearchOutcome outcome;
+    std::atomic<bool> over{false};
+    std::thread search([&] {
+      outcome = RunSearch(request, live, stop, never, {}, {threads}, wrapped.Wrapper());
+      over = true;
+    });
+    while (held.Waiting() == 0 && !over) std::this_thread::yield();
+    EXPECT_FALSE(over.load()) << "the walk never reached the held folder";
+    stop = true;
+    held.Open();
+    search.join();
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(outcome.foldersUncounted, 1u);
+    for (const ResultRow& row : outcome.rows.rows) EXPECT_FALSE(row.folder) << row.Path();
+    EXPECT_TRUE(outcome.rows.folders.empty());
+  }
+}
+
+// Wherever a stop comes, a folder row that is listed holds its whole count.
+TEST(RunSearch, AListedFolderRowIsNeverShortAfterAStop) {
+  TempTree tree;
+  for (int top = 0; top < 6; ++top) {
+    for (int sub = 0; sub < 4; ++sub) {
+      const std::string folder = "t" + std::to_string(top) + "/node_modules/p" + std::to_string(sub) + "/";
+      tree.File(folder + "a", 100 + top);
+      tree.File(folder + "lib/b", 7 * sub);
+    }
+    tree.File("t" + std::to_string(top) + "/x.o", 3);
+  }
+  for (const unsigned threads : {1u, 3u, 8u}) {
+    for (const int stopAt : {1, 5, 12, 30}) {
+      SCOPED_TRACE(::testing::Message() << "threads " << threads << " stop at " << stopAt);
+      SearchRequest request{tree.root(), true, "node_modules/;*.o"};
+      LiveSearchOptions live;
+      std::atomic<bool> stop{false};
+      const std::atomic<bool> never{false};
+      std::atomic<int> counted{0};
+      WrappedVisitors wrapped({}, [&](const WalkFolder&) {
+        if (++counted == stopAt) stop = true;
+      });
+      const SearchOutcome outcome = RunSearch(request, live, stop, never, {}, {threads}, wrapped.Wrapper());
+      std::uint64_t listed = 0;
+      for (const ResultRow& row : outcome.rows.rows) {
+        if (!row.folder) continue;
+        ++listed;
+        const FolderContents* contents = outcome.rows.folders.Find(row.path);
+        ASSERT_NE(contents, nullptr);
+        const ReferenceContents expected = ReferenceFolderContents(std::string(row.Path()));
+        EXPECT_EQ(row.bytes, expected.bytes) << row.Path();
+        EXPECT_EQ(contents->files, expected.files) << row.Path();
+        EXPECT_EQ(contents->folders, expected.folders) << row.Path();
+      }
+      EXPECT_LE(listed + outcome.foldersUncounted, 6u);
+      if (!outcome.stopped) {
+        EXPECT_EQ(listed, 6u);
+      }
+    }
+  }
 }
 
 TEST(RunSearch, StopListsWhatWasFoundSoFarAndAbandonListsNothing) {

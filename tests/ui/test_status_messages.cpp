@@ -103,6 +103,18 @@ class TestStatusMessages : public QObject {
     for (const auto& c : cases) QCOMPARE(quillfen::DeleteQuestionText(c.size), QString::fromUtf8(c.expected));
   }
 
+  // A stop that left matched folders half counted says they are not listed.
+  void aStoppedSearchSaysWhichFoldersItLeftOut() {
+    SearchSummary search;
+    search.stopped = true;
+    QCOMPARE(TotalsText(1, 10, 0, 0, search).text,
+             QString::fromUtf8("共 1 個檔案，10 B　已選取 0 個檔案，0 B　（搜尋已停止）"));
+    search.foldersUncounted = 2;
+    QCOMPARE(TotalsText(3, 10, 0, 0, search, {}, 1).text,
+             QString::fromUtf8("共 2 個檔案與 1 個資料夾，10 B　已選取 0 個檔案與 0 個資料夾，0 B　"
+                               "（搜尋已停止，2 個資料夾未計算完成，未列出）"));
+  }
+
   void searchProgressCountsFilesReadInsideMatchedFolders() {
     quillfen::SearchProgress progress{12, 0, 3, 2048, "/t/a/", 0};
     QCOMPARE(quillfen::SearchProgressText(progress).Whole(),
