@@ -162,7 +162,7 @@ TEST_F(FolderRowDeletion, AMountInsideIsRefusedAndLeftAlone) {
     const char* reason;
   };
   for (const Case c : {Case{"a mount below the folder", "build/a/b", "資料夾內含另一個檔案系統的掛載點"},
-                       Case{"the folder is a mount point", "build", "資料夾是另一個檔案系統的掛載點"}}) {
+                       Case{"the folder is a mount point", "build", "資料夾本身是另一個檔案系統的掛載點"}}) {
     SCOPED_TRACE(c.name);
     const std::string point = start_ + c.mountAt;
     ASSERT_EQ(::mount("tmpfs", point.c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);

@@ -163,7 +163,7 @@ TEST_P(RemovalJournalTest, APassKilledAtASeamIsFinishedAtTheNextStartAndLeavesNo
 }
 
 TEST_P(RemovalJournalTest, AFolderRowKilledAtASeamIsLeftWhereItsPassWasSendingIt) {
-  if (!recycle()) GTEST_SKIP() << "here a folder row goes to the trash";
+  if (!recycle()) GTEST_SKIP() << "a folder row killed mid-deletion: folder_tree_removal_test";
   enum class Seam { kBeforeLastStep, kAfterLastStep };
   struct Case {
     Seam seam;
