@@ -100,7 +100,9 @@ int RunUndo(const CommandLineOptions& options, const CommandLineContext& context
   out.Flush();
   for (const std::string& failure : failures) Say(context.err, failure);
   if (!options.quiet) {
-    std::string text = "已復原 " + std::to_string(outcome.restored.size()) + " 個檔案（" + ShortSizeText(bytes) + "）";
+    const TrashedCounts back = CountTrashed(pass->rows, &outcome.restored);
+    std::string text =
+        "已復原 " + FilesAndFoldersText(back.files, back.folders, back.folders > 0) + "（" + ShortSizeText(bytes) + "）";
     if (outcome.failed > 0) text += "，" + std::to_string(outcome.failed) + " 個檔案無法復原";
     if (outcome.stopped) text += "（已停止）";
     WriteAll(context.err, text + "\n");

@@ -22,12 +22,13 @@ namespace {
 
 // The shape of the record: lines of fields parted by single spaces, paths
 // escaped as in the removal journal.
-//   quillfen-trash-pass-1 <files> <bytes> <start device> <start inode> <start folder>
+//   quillfen-trash-pass-1 <rows> <bytes> <start device> <start inode> <start folder> [<folder rows> <files in them>]
 //   <bytes> <device> <inode> <folder device> <folder inode> <b|c|-> <seconds> <nanoseconds> <size>
 //       <trash directory> <name in its files/> <listed path> [d <files> <folders> <0|1 holds a mount>]
 // The bracketed fields follow a folder row's line alone (its listed path
 // ends in '/'); a line without them is a file's, as every line of a record
-// written before folder rows could be trashed is.
+// written before folder rows could be trashed is. The header's bracketed
+// counts, for the offer of an undo, are there when folder rows are.
 constexpr std::string_view kMagic = "quillfen-trash-pass-1";
 constexpr const char* kName = "/last-trash-pass";
 
@@ -53,9 +54,15 @@ bool Read(std::string_view text, Number& value) {
 bool ReadHeader(std::string_view line, SavedPassSummary& summary, TrashPass* pass) {
   const std::vector<std::string_view> fields = JournalFields(line);
   FileIdentity start;
-  if (fields.size() != 6 || fields[0] != kMagic || !Read(fields[1], summary.files) ||
+  if ((fields.size() != 6 && fields.size() != 8) || fields[0] != kMagic || !Read(fields[1], summary.rows) ||
       !Read(fields[2], summary.bytes) || !Read(fields[3], start.device) || !Read(fields[4], start.inode)) {
     return false;
+  }
+  summary.files = summary.rows;
+  if (fields.size() == 8) {
+    std::size_t inside = 0;
+    if (!Read(fields[6], summary.folders) || !Read(fields[7], inside) || summary.folders > summary.rows) return false;
+    summary.files = summary.rows - summary.folders + inside;
   }
   std::optional<std::string> folder = JournalUnescaped(fields[5]);
   if (!folder || folder->empty() || folder->back() != '/') return false;
@@ -84,6 +91,11 @@ int SaveTrashPass(const std::string& folder, const TrashPass& pass) {
   Number(text, pass.startIdentity.device);
   Number(text, pass.startIdentity.inode);
   AppendJournalEscaped(text, pass.startFolder);
+  if (const TrashedCounts counts = CountTrashed(pass.rows); counts.folders > 0) {
+    text += ' ';
+    Number(text, counts.folders);
+    AppendJournalNumber(text, counts.files - (pass.rows.size() - counts.folders));
+  }
   text += '\n';
   bool written = true;
   for (const TrashedRow& row : pass.rows) {
@@ -133,7 +145,7 @@ std::optional<SavedPassSummary> SavedTrashPass(const std::string& folder) {
   std::string line;
   if (!in || !std::getline(in, line)) return std::nullopt;
   SavedPassSummary summary;
-  if (!ReadHeader(line, summary, nullptr) || summary.files == 0) return std::nullopt;
+  if (!ReadHeader(line, summary, nullptr) || summary.rows == 0) return std::nullopt;
   return summary;
 }
 
@@ -153,7 +165,7 @@ std::optional<TrashPass> LoadTrashPass(const std::string& folder, int& error) {
   }
   // Each trash directory is opened once, for all its rows.
   std::map<std::string, std::shared_ptr<TrashDirectory>, std::less<>> trashes;
-  pass.rows.reserve(summary.files);
+  pass.rows.reserve(summary.rows);
   while (std::getline(in, line)) {
     const std::vector<std::string_view> f = JournalFields(line);
     TrashedRow row;

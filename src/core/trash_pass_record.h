@@ -16,7 +16,9 @@ namespace quillfen {
 
 // What the record offers, read from its first line alone.
 struct SavedPassSummary {
-  std::size_t files = 0;
+  std::size_t rows = 0;
+  std::size_t files = 0;    // file rows, and the files inside folder rows
+  std::size_t folders = 0;  // folder rows
   std::uint64_t bytes = 0;
 };
 

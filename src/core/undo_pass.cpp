@@ -15,6 +15,24 @@ TrashedRow RecordRow(const ResultList& list, std::size_t row) {
   return recorded;
 }
 
+TrashedCounts CountTrashed(const std::vector<TrashedRow>& rows, const std::vector<std::size_t>* indices) {
+  TrashedCounts counts;
+  const auto count = [&](const TrashedRow& row) {
+    if (row.Folder()) {
+      counts.files += row.contents.files;
+      ++counts.folders;
+    } else {
+      ++counts.files;
+    }
+  };
+  if (indices == nullptr) {
+    for (const TrashedRow& row : rows) count(row);
+  } else {
+    for (const std::size_t i : *indices) count(rows[i]);
+  }
+  return counts;
+}
+
 void RestoreRows(const std::vector<TrashedRow>& rows, const RestoreFunction& restore, const std::atomic<bool>* stop,
                  const std::function<void(const RemovalProgress&)>& progress, UndoOutcome& outcome) {
   outcome = {};

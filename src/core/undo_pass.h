@@ -45,6 +45,15 @@ struct TrashPass {
   FileIdentity startIdentity;
 };
 
+// What rows of a trash pass come to for the user: the file rows and the
+// files inside the folder rows, and the folder rows, each moved whole.
+struct TrashedCounts {
+  std::size_t files = 0;
+  std::size_t folders = 0;
+};
+// Of the rows `indices` of `rows` (all of them when null).
+TrashedCounts CountTrashed(const std::vector<TrashedRow>& rows, const std::vector<std::size_t>* indices = nullptr);
+
 // Puts one file back; 0 on success, otherwise it stays in the trash and the
 // result says why.
 using RestoreFunction = std::function<RemovalResult(const TrashedRow& row)>;

@@ -227,7 +227,7 @@ void JobController::OfferSavedTrashPass() {
   if (Busy() || !lastTrashPass_.rows.empty() || stateFolder_.empty()) return;
   const std::optional<SavedPassSummary> saved = SavedTrashPass(stateFolder_);
   savedPassOffered_ = saved.has_value();
-  if (saved) lastPass_ = {PassSummary::Kind::Offered, saved->files, saved->bytes, 0, false};
+  if (saved) lastPass_ = {PassSummary::Kind::Offered, saved->files, saved->bytes, 0, false, saved->folders};
 }
 
 void JobController::StartUndo(RestoreFunction restore) {
@@ -270,7 +270,9 @@ void JobController::StartUndo(RestoreFunction restore) {
 void JobController::UndoDone(std::shared_ptr<UndoEnd> end) {
   UndoOutcome& outcome = end->outcome;
   const std::size_t restored = outcome.restored.size();
-  lastPass_ = {PassSummary::Kind::Restored, restored, end->restoredBytes, outcome.failed, outcome.stopped};
+  const TrashedCounts back = CountTrashed(end->rows, &outcome.restored);
+  lastPass_ = {PassSummary::Kind::Restored, back.files, end->restoredBytes, outcome.failed, outcome.stopped,
+               back.folders};
   if (outcome.failed > 0 && outcome.firstFailure) {
     ending_.failure = std::move(outcome.firstFailure);
     ending_.undoFailures = outcome.failed;

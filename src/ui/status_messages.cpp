@@ -72,7 +72,8 @@ QString PassText(const PassSummary& pass) {
       text = QString::fromUtf8("已復原 %1（%2）");
       break;
     case PassSummary::Kind::Offered:
-      return QString::fromUtf8("上次丟到資源回收筒的 %1 個檔案（%2）可以復原").arg(pass.files).arg(Size(pass.bytes));
+      text = QString::fromUtf8("上次丟到資源回收筒的 %1（%2）可以復原");
+      break;
   }
   // Files count those inside folder rows; the folders are the rows that went whole.
   const QString what = pass.folders == 0

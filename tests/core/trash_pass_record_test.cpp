@@ -67,6 +67,13 @@ TEST_F(TrashPassRecordTest, AFolderRowRoundTripsAndComesBackToTheListAsAFolderRo
   const TrashPass pass = TrashBoth();
   ASSERT_EQ(pass.rows.size(), 2u);
   ASSERT_EQ(SaveTrashPass(state_, pass), 0);
+  // The offer of an undo counts the files inside the folder row, and the row.
+  const std::optional<SavedPassSummary> summary = SavedTrashPass(state_);
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->rows, 2u);
+  EXPECT_EQ(summary->files, 3u);
+  EXPECT_EQ(summary->folders, 1u);
+  EXPECT_EQ(summary->bytes, 9u);
   int error = -1;
   std::optional<TrashPass> loaded = LoadTrashPass(state_, error);
   ASSERT_EQ(error, 0);
@@ -123,6 +130,10 @@ TEST_F(TrashPassRecordTest, ARecordWithoutFolderFieldsIsReadAsFiles) {
   WriteBytes(state_ + "/last-trash-pass", "quillfen-trash-pass-1 2 6 " + std::to_string(pass.startIdentity.device) +
                                               " " + std::to_string(pass.startIdentity.inode) + " " + start_ + "\n" +
                                               line("c.obj", start_ + "c.obj") + line("build", start_ + "build/"));
+  const std::optional<SavedPassSummary> summary = SavedTrashPass(state_);
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->files, 2u);
+  EXPECT_EQ(summary->folders, 0u);
   int error = -1;
   const std::optional<TrashPass> loaded = LoadTrashPass(state_, error);
   ASSERT_EQ(error, 0);

@@ -66,6 +66,12 @@ class TestStatusMessages : public QObject {
          "已永久刪除 12 個檔案（5.0 KB）（已停止）"},
         {quillfen::PassText({quillfen::PassSummary::Kind::Deleted, 40, 5100, 0, false, 2}),
          "已永久刪除 40 個檔案與 2 個資料夾（5.0 KB）"},
+        {quillfen::PassText({quillfen::PassSummary::Kind::Restored, 7, 5100, 1, false, 1}),
+         "已復原 7 個檔案與 1 個資料夾（5.0 KB），1 個檔案無法復原，仍留在資源回收筒中"},
+        {quillfen::PassText({quillfen::PassSummary::Kind::Offered, 3, 5100, 0, false}),
+         "上次丟到資源回收筒的 3 個檔案（5.0 KB）可以復原"},
+        {quillfen::PassText({quillfen::PassSummary::Kind::Offered, 9, 5100, 0, false, 2}),
+         "上次丟到資源回收筒的 9 個檔案與 2 個資料夾（5.0 KB）可以復原"},
     };
     for (const auto& c : cases) QCOMPARE(c.actual, QString::fromUtf8(c.expected));
     // A path is the user's bytes: shown as they are, however odd.
