@@ -17,6 +17,7 @@
 #include "platform/removal_reasons.h"
 #include "platform/rename_no_replace.h"
 #include "platform/trash_directory.h"
+#include "platform/trash_directory_paths.h"
 #include "platform/trash_placement.h"
 #include "platform/user_trash.h"
 
@@ -167,6 +168,12 @@ RemovalResult ListedFileRemover::DeleteFolder(std::string_view path, int parent,
     return FailedRemoval(path, false, EBUSY, kIsMountPoint);
   }
   if (!MountPointsBelow(real).empty()) return FailedRemoval(path, false, EBUSY, kHoldsMount);
+  // The search never reads the trash, so the row's size leaves out what the
+  // user threw away there: that is never deleted along with the folder.
+  if (!homeTrash_) homeTrash_ = CanonicalFolder(HomeTrashFolder());
+  if (!homeTrash_->empty() && homeTrash_->starts_with(real + '/')) {
+    return FailedRemoval(path, false, EINVAL, kHoldsTrash);
+  }
 
   if (beforeLastStep_) beforeLastStep_();
   std::string aside;

@@ -140,6 +140,9 @@ class ListedFileRemover {
   StatxCall statx_;
   std::optional<FolderChain> folders_;
   std::optional<std::string> startRealPath_;
+  // The home trash's real path (ending with '/', empty when it has none),
+  // read at the first folder row deleted for good.
+  std::optional<std::string> homeTrash_;
   // The folder checked last and found in place; reset by any failure.
   std::optional<std::string> verifiedFolder_;
   std::unique_ptr<UserTrash> trash_;

@@ -23,6 +23,7 @@
 #include "platform/listed_file_remover.h"
 #include "platform/removal_recovery.h"
 #include "private_mounts.h"
+#include "scoped_variable.h"
 #include "temp_tree.h"
 
 namespace quillfen {
@@ -152,6 +153,18 @@ TEST_F(FolderRowDeletion, RemovesTheFolderWholeAndOnlyLinksToWhatIsOutside) {
   EXPECT_EQ(st.st_nlink, 1u);
   EXPECT_EQ(files, files_ + 3);
   EXPECT_EQ(bytes, 65u);  // the hard-linked file had another name: it freed nothing
+}
+
+TEST_F(FolderRowDeletion, AFolderHoldingTheHomeTrashIsRefusedAndLeftAlone) {
+  // The search never reads the trash: what lies there was never in the row.
+  tree_.File("start/build/a/data/Trash/files/thrown.txt", 4);
+  const testing::ScopedVariable data("XDG_DATA_HOME", start_ + "build/a/data");
+  ListedFileRemover remover = Remover();
+  const RemovalResult result = Remove(remover);
+  EXPECT_EQ(result.code, EINVAL);
+  EXPECT_EQ(result.error, "無法刪除「" + folder_ + "」：資料夾內含資源回收筒本身");
+  EXPECT_TRUE(Exists(start_ + "build/a/data/Trash/files/thrown.txt"));
+  EXPECT_TRUE(Exists(start_ + "build/top.o"));
 }
 
 TEST_F(FolderRowDeletion, AMountInsideIsRefusedAndLeftAlone) {
