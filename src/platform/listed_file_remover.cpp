@@ -223,21 +223,6 @@ RemovalResult ListedFileRemover::DeleteFolder(std::string_view path, int parent,
   return result;
 }
 
-RemovalResult ListedFileRemover::RemoveListedFolder(std::string_view path, FileIdentity identity) {
-  const std::optional<ListedPlace> place = SplitListedPath(startFolder_, path.substr(0, path.size() - 1));
-  if (const int error = OpenStartFolder(startFolder_, startIdentity_, folders_); error != 0) {
-    return FailedRemoval(path, false, error, error == ESTALE ? kStartFolderChanged : nullptr);
-  }
-  const FolderChain::Opened parent = folders_->Open(place->folder);
-  if (parent.fd < 0) {
-    return FailedRemoval(path, false, ChangedOnTheWay(parent.error),
-                         parent.error == EINVAL ? kNotInStartFolder : nullptr);
-  }
-  RemovalResult result = DeleteFolder(path, parent.fd, *place, identity);
-  if (result.code != 0) verifiedFolder_.reset();  // whatever failed, the next file's folder is checked again
-  return result;
-}
-
 bool ListedFileRemover::FolderInPlace(std::string_view folder, int fd) {
   if (verifiedFolder_ && *verifiedFolder_ == folder) return true;
   if (!FolderStillInPlace(StartRealPath(), folder, fd)) return false;
@@ -280,7 +265,6 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
   const std::optional<ListedPlace> place =
       SplitListedPath(startFolder_, folderRow ? path.substr(0, path.size() - 1) : path);
   if (!place) return FailedRemoval(path, recycle, EINVAL, kNotInStartFolder);
-  if (folderRow && !recycle) return RemoveListedFolder(path, identity);
 
   if (const int error = OpenStartFolder(startFolder_, startIdentity_, folders_); error != 0) {
     return FailedRemoval(path, recycle, error, error == ESTALE ? kStartFolderChanged : nullptr);
@@ -289,6 +273,11 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
   if (parent.fd < 0) {
     return FailedRemoval(path, recycle, ChangedOnTheWay(parent.error),
                          parent.error == EINVAL ? kNotInStartFolder : nullptr);
+  }
+  if (folderRow && !recycle) {
+    RemovalResult result = DeleteFolder(path, parent.fd, *place, identity);
+    if (result.code != 0) verifiedFolder_.reset();  // whatever failed, the next file's folder is checked again
+    return result;
   }
 
   // A file reached under two paths is gone from the second once removed

@@ -126,7 +126,6 @@ class ListedFileRemover {
                std::string& keptAs);
   // Deletes the folder row `path` (the folder `place` in `parent`) from the
   // bottom up, if it is the folder `identity` and holds no mount point.
-  RemovalResult RemoveListedFolder(std::string_view path, FileIdentity identity);
   RemovalResult DeleteFolder(std::string_view path, int parent, const ListedPlace& place, FileIdentity identity);
   // Puts the item the trash took back into `parent` as `name`, when its
   // folder turned out to be moved out: 0, or the path where it stays.
