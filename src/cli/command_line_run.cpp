@@ -180,9 +180,7 @@ bool WriteRows(const ResultList& list, std::size_t count, const CommandLineOptio
 
 // "N 個檔案" or, with folders, "N 個檔案與 M 個資料夾", then the bytes.
 std::string FilesAndFolders(std::uint64_t files, std::uint64_t folders, std::uint64_t bytes) {
-  std::string text = std::to_string(files) + " 個檔案";
-  if (folders > 0) text += "與 " + std::to_string(folders) + " 個資料夾";
-  return text + "（" + ShortSizeText(bytes) + "）";
+  return FilesAndFoldersText(files, folders, folders > 0) + "（" + ShortSizeText(bytes) + "）";
 }
 
 // Files count those inside folder rows; the folders are the rows that went whole.

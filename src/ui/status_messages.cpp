@@ -46,15 +46,8 @@ StatusText RemovalProgressText(const RemovalProgress& progress, PassSummary::Kin
 StatusText SortingText() { return {QString::fromUtf8("排序中…"), {}, {}}; }
 
 QString DeleteQuestionText(const RemovalSize& size) {
-  if (size.folders == 0) {
-    return QString::fromUtf8("確定要永久刪除 %1 個檔案（%2）嗎？此動作無法復原。")
-        .arg(size.files)
-        .arg(Size(size.bytes));
-  }
-  return QString::fromUtf8("確定要永久刪除 %1 個檔案與 %2 個資料夾（%3）嗎？此動作無法復原。")
-      .arg(size.files)
-      .arg(size.folders)
-      .arg(Size(size.bytes));
+  return QString::fromUtf8("確定要永久刪除 %1（%2）嗎？此動作無法復原。")
+      .arg(QString::fromStdString(FilesAndFoldersText(size.files, size.folders, size.folders > 0)), Size(size.bytes));
 }
 
 QString PassText(const PassSummary& pass) {
@@ -76,9 +69,7 @@ QString PassText(const PassSummary& pass) {
       break;
   }
   // Files count those inside folder rows; the folders are the rows that went whole.
-  const QString what = pass.folders == 0
-                           ? QString::fromUtf8("%1 個檔案").arg(pass.files)
-                           : QString::fromUtf8("%1 個檔案與 %2 個資料夾").arg(pass.files).arg(pass.folders);
+  const QString what = QString::fromStdString(FilesAndFoldersText(pass.files, pass.folders, pass.folders > 0));
   text = text.arg(what, Size(pass.bytes));
   if (pass.notRestored > 0) text += QString::fromUtf8("，%1 個檔案無法復原，仍留在資源回收筒中").arg(pass.notRestored);
   if (pass.stopped) text += QString::fromUtf8("（已停止）");
