@@ -18,7 +18,7 @@
 #include "core/search_refusals.h"
 #include "core/selected_removal.h"
 #include "core/size_text.h"
-#include "core/summary_texts.h"
+#include "actions/summary_texts.h"
 #include "core/trash_pass_record.h"
 #include "core/undo_pass.h"
 #include "platform/folder_read_reason.h"

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "core/summary_texts.h"
+#include "actions/summary_texts.h"
 #include "text/utf8_sequence.h"
 
 namespace quillfen {

@@ -1,7 +1,7 @@
 #include "ui/status_messages.h"
 
 #include "core/size_text.h"
-#include "core/summary_texts.h"
+#include "actions/summary_texts.h"
 #include "platform/folder_read_reason.h"
 #include "ui/path_text.h"
 

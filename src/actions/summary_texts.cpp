@@ -1,4 +1,4 @@
-#include "core/summary_texts.h"
+#include "actions/summary_texts.h"
 
 namespace quillfen {
 
