@@ -51,7 +51,4 @@ bool NamesCommandLineMode(std::span<const std::string> arguments);
 // and no option but --quiet and the output forms.
 ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::string_view workingFolder);
 
-// The part of --help that tells of these modes.
-std::string CommandLineHelpText();
-
 }  // namespace quillfen
