@@ -1,7 +1,6 @@
 #include "cli/command_line_options.h"
 
-#include <array>
-
+#include "cli/option_table.h"
 #include "core/custom_mask_list.h"
 #include "core/folder_argument.h"
 #include "core/search_refusals.h"
@@ -9,24 +8,6 @@
 
 namespace quillfen {
 namespace {
-
-constexpr std::array<std::string_view, 4> kModes = {"--list", "--trash", "--delete", "--undo"};
-
-// The options that take no value, and those that take one (also as
-// "--option=VALUE").
-constexpr std::array<std::string_view, 9> kFlags = {"--no-subdirs", "--desc",    "-0",    "--null", "--json",
-                                                    "--total",      "--dry-run", "--yes", "--quiet"};
-constexpr std::array<std::string_view, 2> kValued = {"--masks", "--sort"};
-
-bool OneOf(std::string_view argument, std::span<const std::string_view> names) {
-  for (std::string_view name : names) {
-    if (argument == name) return true;
-  }
-  return false;
-}
-
-// The option's name without "=VALUE".
-std::string_view NameOf(std::string_view argument) { return argument.substr(0, argument.find('=')); }
 
 ParsedCommandLine Error(std::string text) { return {std::nullopt, std::move(text)}; }
 
@@ -40,19 +21,55 @@ bool NoMask(std::string_view list) {
   return true;
 }
 
+// Whether `options` ask for what `option` asks for: what a run it does not
+// apply to refuses. The last --sort counts, so "--sort path", the order
+// every run has, asks for nothing.
+bool Asks(Option option, const CommandLineOptions& options) {
+  switch (option) {
+    case Option::kMasks:
+      return options.masks.has_value();
+    case Option::kNoSubdirs:
+      return !options.subfolders;
+    case Option::kSort:
+      return options.sortColumn != kNameColumn;
+    case Option::kDesc:
+      return options.descending;
+    case Option::kNull:
+      return options.form == OutputForm::kNul;
+    case Option::kJson:
+      return options.form == OutputForm::kJson;
+    case Option::kTotal:
+      return options.total;
+    case Option::kDryRun:
+      return options.dryRun;
+    case Option::kYes:
+      return options.yes;
+    case Option::kQuiet:
+      return options.quiet;
+    case Option::kHelp:
+    case Option::kVersion:
+    case Option::kList:
+    case Option::kTrash:
+    case Option::kDelete:
+    case Option::kUndo:
+      return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool NamesCommandLineMode(std::span<const std::string> arguments) {
   for (const std::string& argument : arguments) {
     if (argument == "--") return false;
-    if (OneOf(argument, kModes) || OneOf(argument, kFlags) || OneOf(NameOf(argument), kValued)) return true;
+    if (RunOptionNamed(argument) != nullptr) return true;
   }
   return false;
 }
 
 ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::string_view workingFolder) {
   CommandLineOptions options;
-  std::optional<std::string_view> mode;
+  const OptionSpec* mode = nullptr;
   std::optional<std::string> folder;
   bool nul = false, json = false, afterDashes = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -66,73 +83,83 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
       afterDashes = true;
       continue;
     }
-    if (OneOf(argument, kModes)) {
-      if (mode && *mode != argument) return Error(std::string(*mode) + " and " + argument + " cannot be used together");
-      mode = argument;
-      options.mode = argument == "--list"    ? CommandLineMode::kList
-                     : argument == "--trash" ? CommandLineMode::kTrash
-                     : argument == "--undo"  ? CommandLineMode::kUndo
-                                             : CommandLineMode::kDelete;
+    const OptionSpec* spec = RunOptionNamed(argument);
+    if (spec == nullptr) return Error("unknown option '" + argument + "'");
+    if (spec->kind == OptionKind::kMode) {
+      if (mode && mode != spec) return Error(std::string(mode->name) + " and " + argument + " cannot be used together");
+      mode = spec;
+      options.mode = spec->mode;
       continue;
     }
-    const std::string_view name = NameOf(argument);
-    if (OneOf(name, kValued)) {
-      std::string value;
-      if (name.size() < argument.size()) {
-        value = argument.substr(name.size() + 1);
+    std::string value;
+    if (!spec->value.empty()) {
+      if (spec->name.size() < argument.size()) {
+        value = argument.substr(spec->name.size() + 1);
       } else if (i + 1 < arguments.size()) {
         value = arguments[++i];
       } else {
         return Error("option '" + argument + "' needs a value");
       }
-      if (name == "--masks") {
+    }
+    switch (spec->option) {
+      case Option::kMasks:
         if (NoMask(value)) return Error("--masks needs at least one mask ('*.*' for every file)");
         options.masks = std::move(value);
-      } else if (value == "path") {
-        options.sortColumn = kNameColumn;
-      } else if (value == "size") {
-        options.sortColumn = kSizeColumn;
-      } else {
-        return Error("--sort takes 'path' or 'size', not '" + value + "'");
-      }
-      continue;
-    }
-    if (argument == "--no-subdirs") {
-      options.subfolders = false;
-    } else if (argument == "--desc") {
-      options.descending = true;
-    } else if (argument == "-0" || argument == "--null") {
-      nul = true;
-    } else if (argument == "--json") {
-      json = true;
-    } else if (argument == "--total") {
-      options.total = true;
-    } else if (argument == "--dry-run") {
-      options.dryRun = true;
-    } else if (argument == "--yes") {
-      options.yes = true;
-    } else if (argument == "--quiet") {
-      options.quiet = true;
-    } else {
-      return Error("unknown option '" + argument + "'");
+        break;
+      case Option::kSort:
+        if (value == "path") {
+          options.sortColumn = kNameColumn;
+        } else if (value == "size") {
+          options.sortColumn = kSizeColumn;
+        } else {
+          return Error("--sort takes 'path' or 'size', not '" + value + "'");
+        }
+        break;
+      case Option::kNoSubdirs:
+        options.subfolders = false;
+        break;
+      case Option::kDesc:
+        options.descending = true;
+        break;
+      case Option::kNull:
+        nul = true;
+        break;
+      case Option::kJson:
+        json = true;
+        break;
+      case Option::kTotal:
+        options.total = true;
+        break;
+      case Option::kDryRun:
+        options.dryRun = true;
+        break;
+      case Option::kYes:
+        options.yes = true;
+        break;
+      case Option::kQuiet:
+        options.quiet = true;
+        break;
+      case Option::kHelp:
+      case Option::kVersion:
+      case Option::kList:
+      case Option::kTrash:
+      case Option::kDelete:
+      case Option::kUndo:
+        break;  // not a run's option
     }
   }
-  if (!mode) return Error("--list, --trash, --delete or --undo must be given");
+  if (!mode) return Error(ModeNames(kEveryMode, "or") + " must be given");
   if (nul && json) return Error("-0 and --json cannot be used together");
   if (nul && options.total) return Error("-0 and --total cannot be used together: -0 writes nothing but paths");
-  if (options.mode == CommandLineMode::kList && (options.dryRun || options.yes)) {
-    return Error(std::string(options.dryRun ? "--dry-run" : "--yes") + " belongs to --trash and --delete");
-  }
   options.form = nul ? OutputForm::kNul : json ? OutputForm::kJson : OutputForm::kLines;
-  if (options.mode == CommandLineMode::kUndo) {
-    // It puts back the last trash pass, wherever that was.
-    if (folder) return Error("--undo takes no folder");
-    if (options.masks || !options.subfolders || options.descending || options.total || options.dryRun ||
-        options.yes || options.sortColumn != kNameColumn) {
-      return Error("--undo takes no option but --quiet, -0 and --json");
-    }
-    return {std::move(options), {}};
+  // --undo puts back the last trash pass, wherever that was.
+  if (!mode->folder && folder) return Error(std::string(mode->name) + " takes no folder");
+  for (const OptionSpec& spec : OptionTable()) {
+    if (spec.kind != OptionKind::kRun || spec.appliesTo.Has(options.mode) || !Asks(spec.option, options)) continue;
+    if (options.mode == CommandLineMode::kUndo) return Error("--undo takes no option but --quiet, -0 and --json");
+    return Error(std::string(spec.name) + " belongs to " + ModeNames(spec.appliesTo, "and"));
   }
+  if (!mode->folder) return {std::move(options), {}};
   // The window's own refusal when it has no folder to search.
   if (!folder || folder->empty()) return Error(std::string(kNoFolderMessage));
   FolderArgument named = FolderFromArgument(*folder, workingFolder);

@@ -1,35 +1,102 @@
 #include "cli/help_text.h"
 
+#include <algorithm>
+#include <string_view>
+
+#include "cli/option_table.h"
 #include "version.h"
 
 namespace quillfen {
 namespace {
 
-// The part that tells of the runs without the window.
-std::string RunsHelpText() {
-  return "Without the window:\n"
-         "不開視窗：\n"
-         "  quillfen --list   [OPTIONS] FOLDER  print what a search of FOLDER lists\n"
-         "  quillfen --trash  [OPTIONS] FOLDER  search, then move every row to the trash\n"
-         "  quillfen --delete [OPTIONS] FOLDER  search, then delete every row for good\n"
-         "                                     (asks on a terminal; without one needs --yes)\n"
-         "  quillfen --undo                    put back the files of the last trash pass\n"
-         "                                     (of --trash or of the window's 刪除)\n"
+// Where each part's help lines start, after "  " (and the program's name
+// before a mode): the columns --help has always had.
+constexpr std::size_t kProgramColumn = 11;
+constexpr std::size_t kModeColumn = 26;
+constexpr std::size_t kRunColumn = 19;
+
+// One option's lines: `usage` padded to `column` (two spaces at least),
+// its first help line beside it, the others under that one.
+void AppendOption(std::string& text, std::string_view lead, std::string usage, std::size_t column,
+                  std::string_view help) {
+  const std::size_t indent = 2 + lead.size() + column;
+  text += "  ";
+  text += lead;
+  text += usage;
+  text.append(std::max(column, usage.size() + 2) - usage.size(), ' ');
+  for (std::size_t start = 0;;) {
+    const std::size_t end = help.find('\n', start);
+    text += help.substr(start, end - start);
+    text += '\n';
+    if (end == std::string_view::npos) return;
+    text.append(indent, ' ');
+    start = end + 1;
+  }
+}
+
+// The options of one kind, in the table's order.
+std::string Options(OptionKind kind) {
+  // A mode's name is padded to the longest one's, so that what follows it lines up.
+  std::size_t modeWidth = 0;
+  for (const OptionSpec& spec : OptionTable()) {
+    if (spec.kind == OptionKind::kMode) modeWidth = std::max(modeWidth, spec.name.size() + 1);
+  }
+  std::string text;
+  for (const OptionSpec& spec : OptionTable()) {
+    if (spec.kind != kind || spec.help.empty()) continue;
+    std::string usage(spec.name);
+    if (!spec.shortName.empty()) usage = std::string(spec.shortName) + ", " + usage;
+    if (!spec.value.empty()) usage += " " + std::string(spec.value);
+    switch (kind) {
+      case OptionKind::kProgram:
+        AppendOption(text, "", usage, kProgramColumn, spec.help);
+        break;
+      case OptionKind::kMode:
+        if (spec.folder) usage += std::string(modeWidth - usage.size(), ' ') + "[OPTIONS] FOLDER";
+        AppendOption(text, "quillfen ", usage, kModeColumn, spec.help);
+        break;
+      case OptionKind::kRun:
+        AppendOption(text, "", usage, kRunColumn, spec.help);
+        break;
+    }
+  }
+  return text;
+}
+
+// "--list | --trash | --delete": the modes that search a folder.
+std::string SearchModes() {
+  std::string text;
+  for (const OptionSpec& spec : OptionTable()) {
+    if (spec.kind != OptionKind::kMode || !spec.folder) continue;
+    if (!text.empty()) text += " | ";
+    text += spec.name;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string HelpText() {
+  return "Usage: quillfen [FOLDER]\n"
+         "       quillfen " +
+         SearchModes() +
+         " [OPTIONS] FOLDER\n"
+         "用法：quillfen [資料夾]\n"
          "\n"
-         "  --masks LIST       masks as in the custom field, e.g. '*.o;target/;!.git/'\n"
-         "                     (NAME/ lists folders whole, !NAME/ is never entered);\n"
-         "                     without it, the masks the window's saved choices tick\n"
-         "  --no-subdirs       search FOLDER itself only\n"
-         "  --sort path|size   the order of the rows (path by default); --desc reverses it\n"
-         "  -0, --null         the paths alone, each ended by a NUL (for xargs -0)\n"
-         "  --json             one JSON object a line: path, bytes (bytes that are not\n"
-         "                     UTF-8 become U+DC80..U+DCFF); a folder's row adds\n"
-         "                     \"folder\":true, files, folders and mount\n"
-         "  --total            one last line with the bytes and the count, as the\n"
-         "                     window's status line says it: 共 N 個檔案[與 M 個資料夾]\n"
-         "  --dry-run          --trash, --delete: print what would go, touch nothing\n"
-         "  --yes              --delete: do not ask\n"
-         "  --quiet            no progress and no summary on stderr\n"
+         "Opens the window at FOLDER, a path or a file:// URL. Without it, an installed\n"
+         "copy opens at the folder of its last search (or the home folder), a portable\n"
+         "copy at its own folder.\n"
+         "開啟視窗並顯示「資料夾」（路徑或 file:// 網址）。未指定時，已安裝的程式顯示\n"
+         "上次搜尋的資料夾（或個人資料夾），可攜版顯示程式所在的資料夾。\n"
+         "\n" +
+         Options(OptionKind::kProgram) +
+         "\n"
+         "Qt's own options, such as -platform and -style, are accepted as well.\n"
+         "亦接受 Qt 本身的選項，例如 -platform 與 -style。\n"
+         "\n"
+         "Without the window:\n"
+         "不開視窗：\n" +
+         Options(OptionKind::kMode) + "\n" + Options(OptionKind::kRun) +
          "\n"
          "Rows go to stdout (bytes, a tab, the path; a folder's ends in '/'); progress\n"
          "goes to stderr when it is a terminal. --trash and --delete print the rows they\n"
@@ -51,28 +118,6 @@ std::string RunsHelpText() {
          "  quillfen --list --masks '*.o;__pycache__/' ~/src\n"
          "  quillfen --list -0 ~/src | xargs -0 ls -l\n"
          "  quillfen --trash --masks '*.pyc' .\n";
-}
-
-}  // namespace
-
-std::string HelpText() {
-  return "Usage: quillfen [FOLDER]\n"
-         "       quillfen --list | --trash | --delete [OPTIONS] FOLDER\n"
-         "用法：quillfen [資料夾]\n"
-         "\n"
-         "Opens the window at FOLDER, a path or a file:// URL. Without it, an installed\n"
-         "copy opens at the folder of its last search (or the home folder), a portable\n"
-         "copy at its own folder.\n"
-         "開啟視窗並顯示「資料夾」（路徑或 file:// 網址）。未指定時，已安裝的程式顯示\n"
-         "上次搜尋的資料夾（或個人資料夾），可攜版顯示程式所在的資料夾。\n"
-         "\n"
-         "  --help     show this text and exit / 顯示此說明後結束\n"
-         "  --version  show the version and exit / 顯示版本後結束\n"
-         "\n"
-         "Qt's own options, such as -platform and -style, are accepted as well.\n"
-         "亦接受 Qt 本身的選項，例如 -platform 與 -style。\n"
-         "\n" +
-         RunsHelpText();
 }
 
 std::string VersionText() { return "quillfen " QUILLFEN_VERSION "\n"; }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/option_table.h"
 #include "core/folder_argument.h"
 
 namespace quillfen {
@@ -27,9 +28,11 @@ StartAction ChooseStartAction(std::span<const std::string> arguments, const Star
       continue;
     }
     if (!afterDashes && argument.starts_with('-')) {
-      if (argument == "--help") {
+      // Only the program's own options: any other, a run's included, is unknown to the window.
+      const OptionSpec* spec = FindOption(argument);
+      if (spec != nullptr && spec->option == Option::kHelp) {
         help = true;
-      } else if (argument == "--version") {
+      } else if (spec != nullptr && spec->option == Option::kVersion) {
         version = true;
       } else if (!error) {
         error = Error("unknown option '" + argument + "'");
