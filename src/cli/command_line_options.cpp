@@ -93,8 +93,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
     }
     std::string value;
     if (!spec->value.empty()) {
-      if (spec->name.size() < argument.size()) {
-        value = argument.substr(spec->name.size() + 1);
+      if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
+        value = argument.substr(equals + 1);
       } else if (i + 1 < arguments.size()) {
         value = arguments[++i];
       } else {
