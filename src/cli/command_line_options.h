@@ -38,6 +38,7 @@ struct ParsedCommandLine {
 
 // Whether the arguments (after the program's name) ask for a run without the
 // window: one of the modes, or an option only they take, before any "--".
+// The options are those of cli/option_table.h, which --help lists too.
 bool NamesCommandLineMode(std::span<const std::string> arguments);
 
 // The rule of `quillfen --list | --trash | --delete [OPTIONS] FOLDER`, given
@@ -46,12 +47,11 @@ bool NamesCommandLineMode(std::span<const std::string> arguments);
 // Exactly one mode and one folder; "--masks LIST" or "--masks=LIST" (the
 // last one given counts), "--sort path|size" likewise; "-0" and "--json"
 // exclude each other, "-0" and "--total" too (nothing but paths goes out);
-// "--dry-run" and "--yes" belong to the two removals. "--" makes the next
-// argument the folder even if it starts with '-'. "--undo" takes no folder
-// and no option but --quiet and the output forms.
+// "--dry-run" and "--yes" belong to the two removals (an option given to a
+// run it does not apply to is refused, by the table's modes). "--" makes the
+// next argument the folder even if it starts with '-'. "--undo" takes no
+// folder and no option but --quiet and the output forms ("--sort path", the
+// order it has anyway, passes).
 ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::string_view workingFolder);
-
-// The part of --help that tells of these modes.
-std::string CommandLineHelpText();
 
 }  // namespace quillfen

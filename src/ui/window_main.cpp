@@ -4,6 +4,8 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/help_text.h"
+#include "cli/start_rule.h"
 #include "platform/memory_return.h"
 #include "platform/open_file_limit.h"
 #include "platform/program_path.h"
@@ -12,7 +14,6 @@
 #include "settings/user_choices.h"
 #include "ui/app_icon.h"
 #include "ui/application.h"
-#include "ui/command_line.h"
 #include "ui/form1.h"
 #include "ui/message_box.h"
 #include "ui/recovery_message.h"
@@ -46,7 +47,7 @@ quillfen::StartPlace ThisStartPlace(const quillfen::SettingsLocation& settings) 
 
 }  // namespace
 
-// The window's program, which the program `quillfen` starts (main.cpp) when
+// The window's program, which the program `quillfen` starts (cli/main.cpp) when
 // the arguments ask for no run without a window.
 int main(int argc, char** argv) {
   using quillfen::StartAction;

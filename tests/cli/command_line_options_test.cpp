@@ -21,6 +21,10 @@ TEST(CommandLineOptions, NamesTheModesAndTheirOptionsBeforeDashes) {
   EXPECT_FALSE(NamesCommandLineMode(Args{"--", "--list"}));  // a folder named so
   EXPECT_FALSE(NamesCommandLineMode(Args{"-platform", "offscreen", "/a"}));
   EXPECT_FALSE(NamesCommandLineMode(Args{"--listing"}));
+  EXPECT_TRUE(NamesCommandLineMode(Args{"--sort=size"}));
+  EXPECT_TRUE(NamesCommandLineMode(Args{"--null"}));
+  EXPECT_FALSE(NamesCommandLineMode(Args{"--help"}));  // the window's program answers it too
+  EXPECT_FALSE(NamesCommandLineMode(Args{"--desc=yes", "--list=x", "-0=x"}));
 }
 
 struct Accepted {
@@ -94,6 +98,17 @@ TEST(CommandLineOptions, AcceptsEachModeAndOption) {
        })},
       {"a folder after --", {"--list", "--", "-odd"}, With(M::kList, "/work/here/-odd/")},
       {"a folder named -", {"--list", "-"}, With(M::kList, "/work/here/-/")},
+      {"undo", {"--undo"}, With(M::kUndo, "")},
+      {"undo, its forms and quiet",
+       {"-0", "--undo", "--quiet"},
+       With(M::kUndo, "",
+            [](CommandLineOptions& o) {
+              o.form = OutputForm::kNul;
+              o.quiet = true;
+            })},
+      // The order every run has asks for nothing an undo refuses.
+      {"undo, sorted by path", {"--undo", "--sort", "size", "--sort=path"}, With(M::kUndo, "")},
+      {"trash, yes", {"--trash", "--yes", "/a"}, With(M::kTrash, "/a/", [](CommandLineOptions& o) { o.yes = true; })},
   };
   for (const Accepted& row : table) {
     SCOPED_TRACE(row.name);
@@ -127,12 +142,31 @@ TEST(CommandLineOptions, RefusesWhatCannotRun) {
       {{"--undo", "/a"}, "--undo takes no folder"},
       {{"--undo", "--masks", "*.o"}, "--undo takes no option but --quiet, -0 and --json"},
       {{"--undo", "--trash"}, "--undo and --trash cannot be used together"},
+      {{"--trash", "--undo"}, "--trash and --undo cannot be used together"},
+      {{"--list", "--list=x", "/a"}, "unknown option '--list=x'"},
+      {{"--list", "-0=x", "/a"}, "unknown option '-0=x'"},
+      {{"--list", "--help", "/a"}, "unknown option '--help'"},
+      {{"--bogus", "--list", "/a"}, "unknown option '--bogus'"},
+      {{"--list", "/a", "--sort"}, "option '--sort' needs a value"},
+      {{"--list", "--sort=", "/a"}, "--sort takes 'path' or 'size', not ''"},
+      {{"--null", "--json", "--list", "/a"}, "-0 and --json cannot be used together"},
+      {{"--list", "--yes", "--dry-run", "/a"}, "--dry-run belongs to --trash and --delete"},
+      {{"--undo", "--sort", "path", "/a"}, "--undo takes no folder"},
+      {{"--undo", "-0", "--total"}, "-0 and --total cannot be used together: -0 writes nothing but paths"},
   };
   for (const auto& [args, error] : table) {
     SCOPED_TRACE(::testing::PrintToString(args));
     const ParsedCommandLine parsed = ParseCommandLine(args, "/work/here");
     EXPECT_FALSE(parsed.options);
     EXPECT_EQ(parsed.error, error);
+  }
+  // Each option an undo does not take.
+  for (const Args& given : {Args{"--masks=*.o"}, Args{"--no-subdirs"}, Args{"--sort", "size"}, Args{"--desc"},
+                            Args{"--total"}, Args{"--dry-run"}, Args{"--yes"}}) {
+    Args args = given;
+    args.insert(args.begin(), "--undo");
+    SCOPED_TRACE(::testing::PrintToString(args));
+    EXPECT_EQ(ParseCommandLine(args, "/work/here").error, "--undo takes no option but --quiet, -0 and --json");
   }
 }
 

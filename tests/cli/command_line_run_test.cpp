@@ -101,45 +101,6 @@ class RunTest : public ::testing::Test {
   testing::ScopedVariable data_{"XDG_DATA_HOME", tree_.Path("data")};
 };
 
-TEST(CommandLineRun, WritesEveryFormByteForByte) {
-  TempTree tree;
-  const std::string odd = "caf\xe9.o";
-  const std::string newline = "new\nline.o";
-  tree.File(odd, 3);
-  tree.File(newline, 0);
-  tree.File("sub/z.o", 5);
-  tree.File("skip.c", 7);
-  const std::string& r = tree.root();
-  const std::vector<std::string> list = {"--list", "--masks", "*.o", r};
-  auto with = [&](std::initializer_list<std::string> more) {
-    std::vector<std::string> args = list;
-    args.insert(args.begin() + 1, more);
-    return args;
-  };
-
-  Ran ran = RunArgs(with({"--total"}));
-  EXPECT_EQ(ran.status, kExitFound);
-  EXPECT_EQ(ran.out, "3\t" + r + odd + "\n0\t" + r + newline + "\n5\t" + r + "sub/z.o\n8\t共 3 個檔案\n");
-  EXPECT_EQ(ran.err, "");
-
-  ran = RunArgs(with({"-0"}));
-  EXPECT_EQ(ran.out, r + odd + '\0' + r + newline + '\0' + r + "sub/z.o" + '\0');
-
-  ran = RunArgs(with({"--json", "--total"}));
-  EXPECT_EQ(ran.out, "{\"path\":\"" + r + "caf\\udce9.o\",\"bytes\":3}\n" +  //
-                         "{\"path\":\"" + r + "new\\nline.o\",\"bytes\":0}\n" +  //
-                         "{\"path\":\"" + r + "sub/z.o\",\"bytes\":5}\n" +       //
-                         "{\"files\":3,\"folders\":0,\"bytes\":8}\n");
-
-  // The window's other orders, and its subfolder option.
-  ran = RunArgs(with({"--sort", "size", "--desc"}));
-  EXPECT_EQ(ran.out, "5\t" + r + "sub/z.o\n3\t" + r + odd + "\n0\t" + r + newline + "\n");
-  ran = RunArgs(with({"--desc"}));
-  EXPECT_EQ(ran.out, "5\t" + r + "sub/z.o\n0\t" + r + newline + "\n3\t" + r + odd + "\n");
-  ran = RunArgs(with({"--no-subdirs", "-0"}));
-  EXPECT_EQ(ran.out, r + odd + '\0' + r + newline + '\0');
-}
-
 // A folder mask, a never-entered one and a file mask, as the custom field
 // takes them: the matched folder is one row, its path ending in '/'.
 class FolderRowTest : public ::testing::Test {
@@ -158,27 +119,6 @@ class FolderRowTest : public ::testing::Test {
   }
   TempTree tree_;
 };
-
-TEST_F(FolderRowTest, EveryFormShowsTheFolderRow) {
-  const std::string& r = tree_.root();
-  Ran ran = RunArgs(Args({"--total"}));
-  EXPECT_EQ(ran.status, kExitFound);
-  EXPECT_EQ(ran.out, "3\t" + r + "a.o\n12\t" + r + "node_modules/\n15\t共 1 個檔案與 1 個資料夾\n");
-  EXPECT_EQ(ran.err, "");
-
-  ran = RunArgs(Args({"-0", "--sort", "size", "--desc"}));
-  EXPECT_EQ(ran.out, r + "node_modules/" + '\0' + r + "a.o" + '\0');
-
-  ran = RunArgs(Args({"--json", "--total"}));
-  EXPECT_EQ(ran.out, "{\"path\":\"" + r + "a.o\",\"bytes\":3}\n" +  //
-                         "{\"path\":\"" + r +
-                         "node_modules/\",\"bytes\":12,\"folder\":true,\"files\":2,\"folders\":2,\"mount\":false}\n" +
-                         "{\"files\":1,\"folders\":1,\"bytes\":15}\n");
-
-  // With subfolders off, the start folder's matched folders are still listed whole.
-  ran = RunArgs(Args({"--no-subdirs", "--total"}));
-  EXPECT_EQ(ran.out, "3\t" + r + "a.o\n12\t" + r + "node_modules/\n15\t共 1 個檔案與 1 個資料夾\n");
-}
 
 TEST_F(FolderRowTest, AStopLeavesOutAFolderCountedInPartAndSaysSo) {
   StopRequest request;

@@ -2,7 +2,6 @@
 
 #include <span>
 #include <string>
-#include <string_view>
 
 namespace quillfen {
 
@@ -44,9 +43,5 @@ StartAction ChooseStartAction(std::span<const std::string> arguments, const Star
 // them everywhere, "--" or not, so a folder named like one (-reverse) would
 // be taken away, or abort the program (-platform with a bad name).
 int QtArgumentCount(int argc, const char* const* argv);
-
-// The texts --help and --version print.
-std::string HelpText();
-std::string VersionText();
 
 }  // namespace quillfen

@@ -1,11 +1,10 @@
-#include "ui/command_line.h"
+#include "cli/start_rule.h"
 
 #include <optional>
 #include <string_view>
 
-#include "cli/command_line_options.h"
+#include "cli/option_table.h"
 #include "core/folder_argument.h"
-#include "version.h"
 
 namespace quillfen {
 namespace {
@@ -29,9 +28,11 @@ StartAction ChooseStartAction(std::span<const std::string> arguments, const Star
       continue;
     }
     if (!afterDashes && argument.starts_with('-')) {
-      if (argument == "--help") {
+      // Only the program's own options: any other, a run's included, is unknown to the window.
+      const OptionSpec* spec = FindOption(argument);
+      if (spec != nullptr && spec->option == Option::kHelp) {
         help = true;
-      } else if (argument == "--version") {
+      } else if (spec != nullptr && spec->option == Option::kVersion) {
         version = true;
       } else if (!error) {
         error = Error("unknown option '" + argument + "'");
@@ -66,27 +67,5 @@ int QtArgumentCount(int argc, const char* const* argv) {
   }
   return argc;
 }
-
-std::string HelpText() {
-  return "Usage: quillfen [FOLDER]\n"
-         "       quillfen --list | --trash | --delete [OPTIONS] FOLDER\n"
-         "用法：quillfen [資料夾]\n"
-         "\n"
-         "Opens the window at FOLDER, a path or a file:// URL. Without it, an installed\n"
-         "copy opens at the folder of its last search (or the home folder), a portable\n"
-         "copy at its own folder.\n"
-         "開啟視窗並顯示「資料夾」（路徑或 file:// 網址）。未指定時，已安裝的程式顯示\n"
-         "上次搜尋的資料夾（或個人資料夾），可攜版顯示程式所在的資料夾。\n"
-         "\n"
-         "  --help     show this text and exit / 顯示此說明後結束\n"
-         "  --version  show the version and exit / 顯示版本後結束\n"
-         "\n"
-         "Qt's own options, such as -platform and -style, are accepted as well.\n"
-         "亦接受 Qt 本身的選項，例如 -platform 與 -style。\n"
-         "\n" +
-         CommandLineHelpText();
-}
-
-std::string VersionText() { return "quillfen " QUILLFEN_VERSION "\n"; }
 
 }  // namespace quillfen

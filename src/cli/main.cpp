@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_line_run.h"
 #include "cli/command_line_options.h"
+#include "cli/command_line_run.h"
+#include "cli/help_text.h"
+#include "cli/start_rule.h"
 #include "platform/program_path.h"
-#include "ui/command_line.h"
 
 namespace {
 

@@ -1,0 +1,64 @@
+#include "cli/option_table.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quillfen {
+namespace {
+
+TEST(OptionTable, EachNameAndEachOptionOnce) {
+  // A name given twice would leave the second entry unreachable.
+  std::set<std::string_view> names;
+  std::set<Option> options;
+  for (const OptionSpec& spec : OptionTable()) {
+    SCOPED_TRACE(spec.name);
+    EXPECT_TRUE(names.insert(spec.name).second);
+    EXPECT_TRUE(options.insert(spec.option).second);
+    EXPECT_EQ(FindOption(spec.name), &spec);
+    if (!spec.shortName.empty()) {
+      EXPECT_TRUE(names.insert(spec.shortName).second);
+      EXPECT_EQ(FindOption(spec.shortName), &spec);
+    }
+    // Only a run's option takes a value or applies to some runs.
+    EXPECT_TRUE(spec.kind == OptionKind::kRun || (spec.value.empty() && spec.appliesTo.bits == 0));
+    if (spec.kind == OptionKind::kRun) {
+      EXPECT_NE(spec.appliesTo.bits, 0U);
+    }
+  }
+  EXPECT_EQ(FindOption("--listing"), nullptr);
+  EXPECT_EQ(FindOption(""), nullptr);
+}
+
+TEST(OptionTable, WhatAnArgumentOfARunNames) {
+  const std::vector<std::pair<std::string, const char*>> table = {
+      {"--list", "--list"},    {"--masks", "--masks"},       {"--masks=*.o", "--masks"},
+      {"--masks=", "--masks"}, {"--sort=a=b", "--sort"},     {"-0", "--null"},
+      {"--null", "--null"},    {"--desc=yes", nullptr},      {"--list=x", nullptr},
+      {"-0=x", nullptr},       {"--null=x", nullptr},        {"--help", nullptr},
+      {"--version", nullptr},  {"--bogus=--masks", nullptr}, {"-", nullptr},
+  };
+  for (const auto& [argument, name] : table) {
+    SCOPED_TRACE(argument);
+    const OptionSpec* spec = RunOptionNamed(argument);
+    if (name == nullptr) {
+      EXPECT_EQ(spec, nullptr);
+    } else {
+      ASSERT_NE(spec, nullptr);
+      EXPECT_EQ(spec->name, name);
+    }
+  }
+}
+
+TEST(OptionTable, ModeNamesAsASentenceListsThem) {
+  EXPECT_EQ(ModeNames(kEveryMode, "or"), "--list, --trash, --delete or --undo");
+  EXPECT_EQ(ModeNames(kRemovalModes, "and"), "--trash and --delete");
+  EXPECT_EQ(ModeNames(Modes({CommandLineMode::kUndo}), "and"), "--undo");
+  EXPECT_EQ(ModeNames({}, "and"), "");
+}
+
+}  // namespace
+}  // namespace quillfen

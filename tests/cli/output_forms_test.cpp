@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/command_line_options.h"
+#include "cli/command_line_run.h"
+#include "golden_file.h"
+#include "temp_tree.h"
+
+namespace quillfen {
+namespace {
+
+using testing::Golden;
+using testing::TempTree;
+
+// The bytes written to a file in memory that stands for stdout or stderr.
+std::string Written(int fd) {
+  std::string text;
+  char block[4096];
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(fd, block, sizeof block, at);
+    if (got <= 0) return text;
+    text.append(block, static_cast<std::size_t>(got));
+    at += got;
+  }
+}
+
+// Names a shell or a line-based reader trips on (a space, a tab, a newline,
+// a byte that is not UTF-8), a file in a subfolder, a folder row with what
+// it holds, a folder never entered and a file no mask names; every size
+// differs, so each order is one order.
+class OutputFormsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.File("a.o", 3);
+    tree_.File("with space.o", 1);
+    tree_.File("tab\there.o", 2);
+    tree_.File("new\nline.o", 0);
+    tree_.File("caf\xe9.o", 6);
+    tree_.File("sub/z.o", 5);
+    tree_.File("node_modules/x/deep/y.js", 4);
+    tree_.File("node_modules/z.o", 8);
+    tree_.File(".git/objects/q.o", 100);
+    tree_.File("skip.c", 9);
+  }
+
+  struct Ran {
+    int status;
+    std::string out;
+    std::string err;
+  };
+
+  Ran List(std::vector<std::string> args) const {
+    args.insert(args.begin(), "--list");
+    args.insert(args.end(), {"--masks", "node_modules/;*.o;!.git/", tree_.root()});
+    const ParsedCommandLine parsed = ParseCommandLine(args, "/");
+    if (!parsed.options) {
+      ADD_FAILURE() << parsed.error;
+      return {};
+    }
+    const int out = ::memfd_create("out", MFD_CLOEXEC), err = ::memfd_create("err", MFD_CLOEXEC);
+    CommandLineContext context;
+    context.out = out;
+    context.err = err;
+    context.walk.threads = 2;
+    const int status = RunCommandLine(*parsed.options, context);
+    Ran ran{status, Written(out), Written(err)};
+    ::close(out);
+    ::close(err);
+    return ran;
+  }
+
+  TempTree tree_;
+};
+
+TEST_F(OutputFormsTest, EachFormAsItsGoldenFile) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> forms = {
+      {"list_default.out", {}},
+      {"list_nul.out", {"-0"}},
+      {"list_json.out", {"--json"}},
+      {"list_total.out", {"--total"}},
+      {"list_json_total.out", {"--json", "--total"}},
+      {"list_size_desc.out", {"--sort", "size", "--desc"}},
+      {"list_path_desc.out", {"--desc"}},
+      {"list_nul_size_desc.out", {"-0", "--sort", "size", "--desc"}},
+      // With subfolders off, the start folder's matched folders are still listed whole.
+      {"list_no_subdirs_nul.out", {"--no-subdirs", "-0"}},
+      {"list_no_subdirs_total.out", {"--no-subdirs", "--total"}},
+  };
+  for (const auto& [golden, args] : forms) {
+    SCOPED_TRACE(golden);
+    const Ran ran = List(args);
+    EXPECT_EQ(ran.status, kExitFound);
+    EXPECT_EQ(ran.out, Golden(golden, tree_.root(), ran.out));
+    EXPECT_EQ(ran.err, "");
+  }
+}
+
+}  // namespace
+}  // namespace quillfen
