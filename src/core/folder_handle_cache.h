@@ -49,7 +49,7 @@ class FolderHandleCache {
 
   struct Pinned {
     WalkFolder& folder;
-    int dir;  // its handle, which stays open and unchanged while pinned
+    NativeHandle dir;  // its handle, which stays open and unchanged while pinned
   };
   // Pins the nearest of `parent` and its ancestors whose handle is open, and
   // returns it; `closed` gets the folders below it, `parent` first, whose

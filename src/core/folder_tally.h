@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -43,7 +41,7 @@ class FolderTally {
   // Whether a file with several links is met here for the first time: its
   // other names below the folder add no bytes. One file system only, so the
   // inode alone tells files apart.
-  bool FirstLink(ino_t inode) {
+  bool FirstLink(std::uint64_t inode) {
     const std::lock_guard<std::mutex> hold(mutex_);
     return linked_.insert(inode).second;
   }
@@ -69,7 +67,7 @@ class FolderTally {
   // joined.
   std::atomic<std::uint64_t> unread_{1};
   std::mutex mutex_;
-  std::unordered_set<ino_t> linked_;  // guarded by mutex_
+  std::unordered_set<std::uint64_t> linked_;  // guarded by mutex_
 };
 
 }  // namespace quillfen

@@ -1,7 +1,5 @@
 #include "core/folders_not_entered.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -30,7 +28,7 @@ bool FoldersNotEntered::Learn(const std::string& start, WalkFolder& root) {
   const std::string homeTrash = CanonicalFolder(HomeTrashFolder());
   trashes_ = TrashFolderIdentities(homeTrash, {});
   // Under any path, a bind mount's too.
-  if (IsKnownTrash(root.identity_.device, root.identity_.inode)) return true;
+  if (IsKnownTrash(root.identity_)) return true;
   const std::string canonical = CanonicalFolder(start);
   if (canonical.empty()) return false;
   const std::vector<std::string> over = MountPointsOver(canonical);
@@ -50,24 +48,21 @@ bool FoldersNotEntered::Learn(const std::string& start, WalkFolder& root) {
   // Only a mount of part of a file system can be one of its trashes: those
   // file systems' top trashes are looked up where else they are mounted.
   for (const FileIdentity trash : TrashFolderIdentities({}, MountPointsOfPartlyMounted(mounted))) {
-    if (!IsKnownTrash(trash.device, trash.inode)) trashes_.push_back(trash);
+    if (!IsKnownTrash(trash)) trashes_.push_back(trash);
   }
-  return root.mountTop_ && IsKnownTrash(root.identity_.device, root.identity_.inode);
+  return root.mountTop_ && IsKnownTrash(root.identity_);
 }
 
-bool FoldersNotEntered::IsKnownTrash(dev_t device, ino_t inode) const {
-  for (const FileIdentity& trash : trashes_) {
-    if (trash.inode == inode && trash.device == device) return true;
-  }
-  return false;
+bool FoldersNotEntered::IsKnownTrash(FileIdentity identity) const {
+  return std::find(trashes_.begin(), trashes_.end(), identity) != trashes_.end();
 }
 
 bool FoldersNotEntered::IsTrash(const WalkFolder& folder, const DirEntry& entry) const {
   QUILLFEN_ASSERT(phase_ == Phase::Frozen);
-  return IsKnownTrash(folder.identity_.device, entry.inode) || (folder.mountTop_ && IsTopTrashName(entry.name));
+  return IsKnownTrash({folder.identity_.device, entry.inode}) || (folder.mountTop_ && IsTopTrashName(entry.name));
 }
 
-bool FoldersNotEntered::RecordMountIdentity(WalkFolder& folder, int dir) const {
+bool FoldersNotEntered::RecordMountIdentity(WalkFolder& folder, NativeHandle dir) const {
   QUILLFEN_ASSERT(phase_ == Phase::Frozen);
   if (mountPoints_.empty() || folder.depth_ == 0 || folder.depth_ > maxMountDepth_) return false;
   std::string relative;
@@ -82,7 +77,7 @@ bool FoldersNotEntered::RecordMountIdentity(WalkFolder& folder, int dir) const {
 
 bool FoldersNotEntered::IsLoopOrTrash(const WalkFolder& mountRoot) const {
   QUILLFEN_ASSERT(phase_ == Phase::Frozen && mountRoot.mountTop_);
-  if (IsKnownTrash(mountRoot.identity_.device, mountRoot.identity_.inode)) return true;
+  if (IsKnownTrash(mountRoot.identity_)) return true;
   for (const WalkFolder* up = mountRoot.parent_; up != nullptr; up = up->parent_) {
     if (up->identity_ == mountRoot.identity_) return true;
   }

@@ -40,7 +40,7 @@ class FoldersNotEntered {
   // (their parent's listing gave the inode, the device is inherited); a
   // mount's root is also marked as such. Returns whether `folder` is a
   // mount's root. Without mounts below the start folder, costs nothing.
-  bool RecordMountIdentity(WalkFolder& folder, int dir) const;
+  bool RecordMountIdentity(WalkFolder& folder, NativeHandle dir) const;
 
   // Whether a mount's root, its identity recorded, is not to be entered: it
   // repeats an ancestor, or it is a trash or its "files" or "info" (whose
@@ -57,7 +57,7 @@ class FoldersNotEntered {
   std::unordered_set<std::string> mountPoints_;
   std::unordered_set<std::string> mountAncestors_;
   std::size_t maxMountDepth_ = 0;  // no folder deeper than this is on the way to a mount
-  bool IsKnownTrash(dev_t device, ino_t inode) const;
+  bool IsKnownTrash(FileIdentity identity) const;
 
   // The trash folders known by identity: the home trash and, on the file
   // systems mounted below the start folder (or at it), every top trash; each

@@ -1,8 +1,5 @@
 #include "core/parallel_walk.h"
 
-#include <dirent.h>
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <deque>
@@ -17,6 +14,7 @@
 #include "core/path_store.h"
 #include "core/walk_queue.h"
 #include "platform/file_handle.h"
+#include "platform/open_file_limit.h"
 
 namespace quillfen {
 namespace {
@@ -24,12 +22,10 @@ namespace {
 bool IsDotOrDotDot(std::string_view name) { return name == "." || name == ".."; }
 
 std::size_t DefaultHandleBudget(unsigned threads) {
-  struct rlimit limit {};
-  std::size_t open = 1024;
-  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) open = limit.rlim_cur;
+  const std::uint64_t open = OpenFileLimit().value_or(1024);
   // Leave room for each worker's own handles and for the rest of the program.
   const std::size_t spare = 64 + 4 * std::size_t{threads};
-  return std::clamp<std::size_t>(open > spare ? (open - spare) / 2 : 16, 16, 4096);
+  return static_cast<std::size_t>(std::clamp<std::uint64_t>(open > spare ? (open - spare) / 2 : 16, 16, 4096));
 }
 
 unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
@@ -64,7 +60,7 @@ class TreeWalker {
       outcome.openError = errno;
       return outcome;
     }
-    const auto identity = IdentityOf(startHandle_.fd());
+    const auto identity = IdentityOf(startHandle_.native());
     if (!identity) {
       outcome.openError = errno;
       return outcome;
@@ -147,9 +143,9 @@ class TreeWalker {
     bool whole = true;
     if (!handle.ok()) {
       counters_.Unreadable(folder, error);
-    } else if (Enter(folder, handle.fd())) {
+    } else if (Enter(folder, handle.native())) {
       if (folder.tally_ != nullptr) worker.visitor->Counting(folder);
-      error = worker.listing.Read(handle.fd());
+      error = worker.listing.Read(handle.native());
       if (error != 0) counters_.Unreadable(folder, error);
       counters_.Read();
       FolderContents counted;
@@ -160,12 +156,12 @@ class TreeWalker {
           break;
         }
         if (IsDotOrDotDot(entry.name)) continue;
-        if (IsDirectory(handle.fd(), entry)) {
+        if (IsDirectory(handle.native(), entry)) {
           worker.subfolders.push_back(entry);
         } else if (folder.tally_ != nullptr) {
-          Count(*folder.tally_, handle.fd(), entry, counted);
+          Count(*folder.tally_, handle.native(), entry, counted);
         } else {
-          worker.visitor->File(folder, handle.fd(), entry);
+          worker.visitor->File(folder, handle.native(), entry);
         }
       }
       if (folder.tally_ != nullptr) {
@@ -180,7 +176,7 @@ class TreeWalker {
   // or is a trash, nor one met inside a folder being counted (it is marked
   // there instead). A matched folder that is itself a mount's root is read,
   // its own file system from there on, and marked too.
-  bool Enter(WalkFolder& folder, int dir) {
+  bool Enter(WalkFolder& folder, NativeHandle dir) {
     if (!notEntered_.RecordMountIdentity(folder, dir)) return true;
     if (notEntered_.IsLoopOrTrash(folder)) return false;
     if (folder.tally_ == nullptr) return true;
@@ -190,8 +186,8 @@ class TreeWalker {
 
   // Adds a file inside a folder being counted: every entry counts as a
   // file, regular files add their bytes, a file with several links only once.
-  static void Count(FolderTally& tally, int dir, const DirEntry& entry, FolderContents& counted) {
-    if (entry.type != DT_REG && entry.type != DT_UNKNOWN) {
+  static void Count(FolderTally& tally, NativeHandle dir, const DirEntry& entry, FolderContents& counted) {
+    if (entry.type != EntryType::kFile && entry.type != EntryType::kUnknown) {
       ++counted.files;
       return;
     }
@@ -211,13 +207,13 @@ class TreeWalker {
     const FolderHandleCache::Pinned pinned = handles_.PinNearestOpen(parent, worker.closed);
     worker.reopened.clear();
     worker.reopened.resize(worker.closed.size());
-    int at = pinned.dir;
+    NativeHandle at = pinned.dir;
     FileHandle handle;
     std::size_t i = worker.closed.size();
     for (; i > 0; --i) {
       worker.reopened[i - 1] = OpenChild(worker, at, *worker.closed[i - 1], i + 1, error);
       if (!worker.reopened[i - 1].ok()) break;
-      at = worker.reopened[i - 1].fd();
+      at = worker.reopened[i - 1].native();
     }
     if (i == 0) handle = OpenChild(worker, at, folder, 1, error);
     handles_.Unpin(pinned.folder, worker.closed, worker.reopened, parent, worker.toClose);
@@ -231,12 +227,12 @@ class TreeWalker {
   // (`reopened[spare]` and those above it, never `at`), which was only to be
   // offered to the cache. Only when there is none left does the folder count
   // as unreadable.
-  FileHandle OpenChild(Worker& worker, int at, const WalkFolder& folder, std::size_t spare, int& error) {
+  FileHandle OpenChild(Worker& worker, NativeHandle at, const WalkFolder& folder, std::size_t spare, int& error) {
     for (;;) {
       FileHandle handle = FileHandle::OpenChild(at, folder.name_);
       if (handle.ok()) return handle;
       error = errno;
-      if ((error != EMFILE && error != ENFILE) || !CloseOneSpare(worker, spare)) return handle;
+      if (!IsOutOfHandles(error) || !CloseOneSpare(worker, spare)) return handle;
     }
   }
 

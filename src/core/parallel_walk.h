@@ -29,7 +29,7 @@ struct SubfolderChoice {
 class WalkVisitor {
  public:
   // An entry of `folder` that is not a directory; `dir` is the folder's open handle.
-  virtual void File(const WalkFolder& folder, int dir, const DirEntry& entry) = 0;
+  virtual void File(const WalkFolder& folder, NativeHandle dir, const DirEntry& entry) = 0;
   // Asked as each folder is left: whether to read its subfolders.
   virtual bool Descend() = 0;
   // Asked as a folder is left, for each of its subfolders (trashes aside),

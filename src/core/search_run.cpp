@@ -87,7 +87,7 @@ class MaskVisitor final : public WalkVisitor {
   explicit MaskVisitor(SearchFinds& finds)
       : finds_(finds), startRows_(finds.masks_.size()), deeperRows_(finds.masks_.size()) {}
 
-  void File(const WalkFolder& folder, int dir, const DirEntry& entry) override {
+  void File(const WalkFolder& folder, NativeHandle dir, const DirEntry& entry) override {
     const std::vector<WildcardMask>& masks = finds_.masks_;
     matched_.clear();
     for (std::size_t m = 0; m < masks.size(); ++m) {

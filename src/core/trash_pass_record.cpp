@@ -1,8 +1,5 @@
 #include "core/trash_pass_record.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <fstream>
 #include <map>
@@ -13,9 +10,9 @@
 
 #include "platform/journal_format.h"
 #include "platform/private_folders.h"
+#include "platform/replacing_file.h"
 #include "platform/trash_directory.h"
 #include "platform/user_trash.h"
-#include "platform/write_all.h"
 
 namespace quillfen {
 namespace {
@@ -77,12 +74,11 @@ bool ReadHeader(std::string_view line, SavedPassSummary& summary, TrashPass* pas
 
 int SaveTrashPass(const std::string& folder, const TrashPass& pass) {
   const std::string path = folder + kName;
-  if (pass.rows.empty()) return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+  if (pass.rows.empty()) return RemoveFileIfThere(path);
   if (!MakePrivateFolders(folder)) return errno != 0 ? errno : ENOTDIR;
   static thread_local std::mt19937_64 random{std::random_device{}()};
-  const std::string fresh = path + ".new-" + PassText(random());
-  const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return errno;
+  ReplacingFile file;
+  if (const int error = file.Create(path + ".new-" + PassText(random())); error != 0) return error;
 
   std::string text(kMagic);
   text += ' ';
@@ -97,7 +93,7 @@ int SaveTrashPass(const std::string& folder, const TrashPass& pass) {
     AppendJournalNumber(text, counts.files - (pass.rows.size() - counts.folders));
   }
   text += '\n';
-  bool written = true;
+  int error = 0;
   for (const TrashedRow& row : pass.rows) {
     const TrashPlacement* place = row.placement.get();
     if (place == nullptr || place->directory == nullptr) continue;
@@ -127,17 +123,13 @@ int SaveTrashPass(const std::string& folder, const TrashPass& pass) {
     }
     text += '\n';
     if (text.size() >= kChunkBytes) {
-      written = WriteAll(fd, text);
+      error = file.Write(text);
       text.clear();
-      if (!written) break;
+      if (error != 0) break;
     }
   }
-  if (written) written = WriteAll(fd, text) && ::fdatasync(fd) == 0;
-  int error = written ? 0 : errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(fresh.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) ::unlink(fresh.c_str());
-  return error;
+  if (error == 0) error = file.Write(text);
+  return error != 0 ? error : file.Replace(path);
 }
 
 std::optional<SavedPassSummary> SavedTrashPass(const std::string& folder) {

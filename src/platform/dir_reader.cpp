@@ -16,9 +16,24 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // getdents64 records: struct dirent64 cut to each record's d_reclen.
 const struct dirent64* Record(const char* at) { return reinterpret_cast<const struct dirent64*>(at); }
 
+EntryType TypeOf(unsigned char type) {
+  switch (type) {
+    case DT_REG:
+      return EntryType::kFile;
+    case DT_DIR:
+      return EntryType::kFolder;
+    case DT_LNK:
+      return EntryType::kLink;
+    case DT_UNKNOWN:
+      return EntryType::kUnknown;
+    default:
+      return EntryType::kOther;
+  }
+}
+
 }  // namespace
 
-int DirListing::Read(int dir) {
+int DirListing::Read(NativeHandle dir) {
   used_ = 0;
   for (;;) {
     if (buffer_.size() - used_ < kReadChunk) buffer_.resize(used_ + 2 * kReadChunk);
@@ -32,7 +47,7 @@ int DirListing::Read(int dir) {
 
 DirEntry DirListing::Iterator::operator*() const {
   const struct dirent64* record = Record(at_);
-  return {std::string_view(record->d_name), record->d_type, static_cast<ino_t>(record->d_ino)};
+  return {std::string_view(record->d_name), TypeOf(record->d_type), record->d_ino};
 }
 
 DirListing::Iterator& DirListing::Iterator::operator++() {
@@ -40,13 +55,13 @@ DirListing::Iterator& DirListing::Iterator::operator++() {
   return *this;
 }
 
-bool IsDirectory(int dir, const DirEntry& entry) {
-  if (entry.type != DT_UNKNOWN) return entry.type == DT_DIR;
+bool IsDirectory(NativeHandle dir, const DirEntry& entry) {
+  if (entry.type != EntryType::kUnknown) return entry.type == EntryType::kFolder;
   struct stat st;
   return ::fstatat(dir, entry.name.data(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::optional<EntryStat> StatEntry(int dir, const char* name) {
+std::optional<EntryStat> StatEntry(NativeHandle dir, const char* name) {
   struct stat st;
   if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
   return EntryStat{static_cast<std::uint64_t>(st.st_size), {st.st_dev, st.st_ino}, S_ISREG(st.st_mode),

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -12,10 +10,14 @@
 
 namespace quillfen {
 
+// What an entry is, as its folder's listing tells: not every file system
+// tells, and then it is kUnknown until the entry itself is looked at.
+enum class EntryType : std::uint8_t { kUnknown, kFile, kFolder, kLink, kOther };
+
 struct DirEntry {
   std::string_view name;  // raw bytes; name.data() is NUL-terminated
-  unsigned char type;     // DT_* as the file system reports it (may be DT_UNKNOWN)
-  ino_t inode;            // as the folder lists it
+  EntryType type;         // as the file system reports it
+  std::uint64_t inode;    // as the folder lists it
 };
 
 // Every entry of one directory, read with getdents64. The buffer is kept
@@ -24,7 +26,7 @@ class DirListing {
  public:
   // Replaces the listing with the entries of `dir`. On a read error the
   // entries read so far are kept and the errno value is returned; 0 otherwise.
-  int Read(int dir);
+  int Read(NativeHandle dir);
 
   class Iterator {
    public:
@@ -45,7 +47,7 @@ class DirListing {
 };
 
 // Whether the entry is a directory (not a link to one).
-bool IsDirectory(int dir, const DirEntry& entry);
+bool IsDirectory(NativeHandle dir, const DirEntry& entry);
 
 // Size and identity of the entry itself (a link's own), if it still exists.
 struct EntryStat {
@@ -54,6 +56,6 @@ struct EntryStat {
   bool regular = false;    // a regular file, not a link, device or pipe
   std::uint64_t links = 1;  // its hard links
 };
-std::optional<EntryStat> StatEntry(int dir, const char* name);
+std::optional<EntryStat> StatEntry(NativeHandle dir, const char* name);
 
 }  // namespace quillfen

@@ -1,18 +1,23 @@
 #pragma once
 
+#include "platform/native_handle.h"
+
 namespace quillfen {
 
-// An open file or folder descriptor, closed on destruction: the one handle
-// wrapper of the program.
+// An open file or folder, closed on destruction: the one handle wrapper of
+// the program.
 class FileHandle {
  public:
   FileHandle() = default;
   // Opens a folder by path, following links in it (the user chose it).
   static FileHandle Open(const char* path);
   // Opens the subfolder `name` of `parent` without following a link.
-  static FileHandle OpenChild(int parent, const char* name);
-  // Takes ownership of an open descriptor (-1 gives an empty handle).
-  static FileHandle Adopt(int fd) { return FileHandle(fd); }
+  static FileHandle OpenChild(NativeHandle parent, const char* name);
+  // Creates the file `path` for writing, only its owner may read it; fails
+  // when anything, a link included, is there already.
+  static FileHandle CreatePrivate(const char* path);
+  // Takes ownership of an open handle (-1 gives an empty handle).
+  static FileHandle Adopt(NativeHandle handle) { return FileHandle(handle); }
 
   FileHandle(FileHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   FileHandle& operator=(FileHandle&& other) noexcept;
@@ -20,12 +25,23 @@ class FileHandle {
   FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle();
 
+  // Closes the handle now, for a caller that must know whether a close
+  // failed (a written file's last data): 0 or an errno value.
+  int Close();
+
   bool ok() const { return fd_ >= 0; }
+  NativeHandle native() const { return fd_; }
+  // The same handle, as platform's system calls name it.
   int fd() const { return fd_; }
 
  private:
   explicit FileHandle(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
+
+// Whether an open failed with `error` (an errno value) because the process
+// or the system holds as many open handles as it may: one closed, the open
+// may be tried again.
+bool IsOutOfHandles(int error);
 
 }  // namespace quillfen

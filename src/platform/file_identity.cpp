@@ -8,19 +8,19 @@
 
 namespace quillfen {
 
-std::optional<FileIdentity> IdentityOf(int fd) {
+std::optional<FileIdentity> IdentityOf(NativeHandle handle) {
   struct stat st;
-  if (::fstat(fd, &st) != 0) return std::nullopt;
+  if (::fstat(handle, &st) != 0) return std::nullopt;
   return FileIdentity{st.st_dev, st.st_ino};
 }
 
-int ReadStampedFile(int folder, const char* name, StampedFile& file, StatxCall call) {
+int ReadStampedFile(NativeHandle folder, const char* name, StampedFile& file, StatxCall call) {
   if (call == nullptr) call = ::statx;
   constexpr unsigned int kNeeded = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_CTIME;
   struct statx sx;
   if (call(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kNeeded | STATX_BTIME, &sx) != 0) return errno;
   if ((sx.stx_mask & kNeeded) != kNeeded) return ENODATA;
-  file.identity = {makedev(sx.stx_dev_major, sx.stx_dev_minor), static_cast<ino_t>(sx.stx_ino)};
+  file.identity = {makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
   file.folder = S_ISDIR(sx.stx_mode);
   const bool born = (sx.stx_mask & STATX_BTIME) != 0;
   const struct statx_timestamp& time = born ? sx.stx_btime : sx.stx_ctime;

@@ -1,24 +1,28 @@
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+
+#include "platform/native_handle.h"
 
 struct statx;
 
 namespace quillfen {
 
 // Which file a name or a handle stands for: the same device and inode is the
-// same file, whatever its path.
+// same file, whatever its path. Both numbers are kept whole at 64 bits on
+// every system, so that no two files share an identity where the system's
+// own types are narrower.
 struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
   bool operator==(const FileIdentity&) const = default;
 };
 
-// The identity of the open file `fd`, if it can be read.
-std::optional<FileIdentity> IdentityOf(int fd);
+// The identity of the open file `handle`, if it can be read.
+std::optional<FileIdentity> IdentityOf(NativeHandle handle);
 
 // What a file that waits for an undo shows beyond its identity, and what a
 // new file given the same inode number once ours is gone (ext4 hands the
@@ -49,6 +53,17 @@ using StatxCall = int (*)(int folder, const char* name, int flags, unsigned int 
 // Reads the entry `name` of `folder` without following a link. Returns 0 or
 // an errno value (ENODATA when the file system did not give its type, inode,
 // size and change time). `call`: the statx call to make, the system's when null.
-int ReadStampedFile(int folder, const char* name, StampedFile& file, StatxCall call = nullptr);
+int ReadStampedFile(NativeHandle folder, const char* name, StampedFile& file, StatxCall call = nullptr);
 
 }  // namespace quillfen
+
+// The one hash of an identity. Every bit of both numbers reaches the hash,
+// also where size_t has 32 bits: two files that differ only in the high bits
+// of a number do not fall together.
+template <>
+struct std::hash<quillfen::FileIdentity> {
+  std::size_t operator()(const quillfen::FileIdentity& id) const noexcept {
+    const std::uint64_t mixed = id.inode * 0x9E3779B97F4A7C15u ^ id.device;
+    return static_cast<std::size_t>(mixed ^ (mixed >> 32));
+  }
+};

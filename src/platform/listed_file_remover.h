@@ -105,7 +105,7 @@ class ListedFileRemover {
  private:
   struct IdentityHash {
     std::size_t operator()(const FileIdentity& id) const noexcept {
-      return std::hash<ino_t>()(id.inode) * 31 + std::hash<dev_t>()(id.device);
+      return std::hash<FileIdentity>()(id);
     }
   };
 

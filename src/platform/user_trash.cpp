@@ -138,7 +138,7 @@ const UserTrash::Directory& UserTrash::Home() {
   return *home_;
 }
 
-const UserTrash::Directory& UserTrash::Top(dev_t device, std::string_view originalPath) {
+const UserTrash::Directory& UserTrash::Top(std::uint64_t device, std::string_view originalPath) {
   std::string topdir;
   const auto [first, last] = topsOn_.equal_range(device);
   for (auto it = first; it != last && topdir.empty(); ++it) {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,15 +60,15 @@ class UserTrash {
   };
 
   const Directory& Home();
-  const Directory& Top(dev_t device, std::string_view originalPath);
+  const Directory& Top(std::uint64_t device, std::string_view originalPath);
 
   std::string homePath_;
-  std::optional<dev_t> homeDevice_;
+  std::optional<std::uint64_t> homeDevice_;
   std::optional<Directory> home_;
   // By top directory. The top directories seen on each device, so that the
   // mount table is read once per file system.
   std::map<std::string, Directory> tops_;
-  std::multimap<dev_t, std::string> topsOn_;
+  std::multimap<std::uint64_t, std::string> topsOn_;
   Directory none_;
 };
 

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using quillfen::testing::Exists;
 using quillfen::testing::Identity;
+using quillfen::testing::NamesIn;
 using quillfen::testing::ReadBytes;
 using quillfen::testing::TempTree;
 using quillfen::testing::WriteBytes;
@@ -143,6 +147,35 @@ TEST_F(TrashPassRecordTest, ARecordWithoutFolderFieldsIsReadAsFiles) {
   EXPECT_FALSE(loaded->rows[0].placement->isFolder);
   EXPECT_EQ(loaded->rows[0].placement->stamp->size, 3u);
   EXPECT_EQ(loaded->rows[0].placement->trashName, "c.obj");
+}
+
+// The record is replaced whole or left as it was, and removed once no row is
+// left to offer; the identities in it keep every bit of their 64.
+TEST_F(TrashPassRecordTest, TheRecordIsReplacedWholeOrRemoved) {
+  TrashPass pass = TrashBoth();
+  pass.startIdentity = {(std::uint64_t{1} << 40) | 5, (std::uint64_t{1} << 63) | 3};
+  ASSERT_EQ(SaveTrashPass(state_, pass), 0);
+  int error = -1;
+  std::optional<TrashPass> loaded = LoadTrashPass(state_, error);
+  ASSERT_TRUE(loaded) << error;
+  EXPECT_EQ(loaded->startIdentity, pass.startIdentity);
+  EXPECT_EQ(loaded->rows.size(), 2u);
+  const std::optional<std::string> saved = ReadBytes(state_ + "/last-trash-pass");
+  ASSERT_TRUE(saved);
+
+  // A record that cannot take the new one's place stays, and nothing of the new one is left.
+  fs::rename(state_ + "/last-trash-pass", state_ + "/kept");
+  fs::create_directories(state_ + "/last-trash-pass/inside");
+  EXPECT_EQ(SaveTrashPass(state_, pass), EISDIR);
+  EXPECT_EQ(NamesIn(state_), (std::set<std::string>{"kept", "last-trash-pass"}));
+  EXPECT_EQ(ReadBytes(state_ + "/kept"), saved);
+  fs::remove_all(state_ + "/last-trash-pass");
+  fs::rename(state_ + "/kept", state_ + "/last-trash-pass");
+
+  EXPECT_EQ(SaveTrashPass(state_, TrashPass{}), 0);
+  EXPECT_FALSE(Exists(state_ + "/last-trash-pass"));
+  EXPECT_FALSE(SavedTrashPass(state_));
+  EXPECT_EQ(SaveTrashPass(state_, TrashPass{}), 0);
 }
 
 }  // namespace

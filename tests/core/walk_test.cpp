@@ -106,7 +106,7 @@ class Recorder final : public WalkVisitor {
     record_.seenBy.emplace_back();
   }
 
-  void File(const WalkFolder& folder, int, const DirEntry& entry) override {
+  void File(const WalkFolder& folder, NativeHandle, const DirEntry& entry) override {
     std::string path;
     folder.AppendRelativePath(path);
     path.append(entry.name);
@@ -353,7 +353,7 @@ struct Failure {
 class FailingVisitor final : public WalkVisitor {
  public:
   explicit FailingVisitor(Failure& failure) : failure_(failure) {}
-  void File(const WalkFolder&, int, const DirEntry&) override {
+  void File(const WalkFolder&, NativeHandle, const DirEntry&) override {
     if (failure_.files.fetch_add(1) == 0 && !failure_.onDescend) failure_.raise();
   }
   bool Descend() override {

@@ -48,7 +48,7 @@ class WrappedVisitors final : public WalkVisitorFactory {
    public:
     OneWrapped(WalkVisitor& inner, const BeforeFile& before, const BeforeCounting& counting)
         : inner_(inner), before_(before), counting_(counting) {}
-    void File(const WalkFolder& folder, int dir, const DirEntry& entry) override {
+    void File(const WalkFolder& folder, NativeHandle dir, const DirEntry& entry) override {
       if (before_) before_(folder, entry);
       inner_.File(folder, dir, entry);
     }
