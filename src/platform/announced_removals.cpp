@@ -25,9 +25,9 @@ RemovalError AnnouncedRemovals::Announce(std::string_view startFolder, std::stri
     return error;
   };
   if (!journal_) {
-    const int error = RemovalJournal::Open(
-        folder_, recycle ? RemovalJournal::Mode::kTrash : RemovalJournal::Mode::kDelete, startPath, startIdentity,
-        journal_);
+    const int error =
+        RemovalJournal::Open(folder_, recycle ? RemovalJournal::Mode::kTrash : RemovalJournal::Mode::kDelete, startPath,
+                             startIdentity, journal_);
     if (error != 0) return failed(folder_, error);
   }
   // What is left of the last group was never tried (a pass stops at its
@@ -55,7 +55,8 @@ RemovalError AnnouncedRemovals::Announce(std::string_view startFolder, std::stri
 
 bool AnnouncedRemovals::Allows(std::string_view path, FileIdentity identity) const {
   if (!journal_) return true;
-  return announcedNext_ < announced_.size() && announced_[announcedNext_].first == std::hash<std::string_view>()(path) &&
+  return announcedNext_ < announced_.size() &&
+         announced_[announcedNext_].first == std::hash<std::string_view>()(path) &&
          announced_[announcedNext_].second == identity;
 }
 

@@ -230,10 +230,9 @@ void TForm1::CreateControls() {
   connect(jobs_, &JobController::jobFinished, this, &TForm1::JobFinished);
   connect(jobs_, &JobController::searchProgress, this, &TForm1::ShowSearchProgress);
   connect(jobs_, &JobController::removalProgress, this, &TForm1::ShowRemovalProgress);
-  connect(jobs_, &JobController::removalFailed, this,
-          [this](const RemovalFailure& failure) {
-            ShowMessage(this, MessageKind::Error, PathText(RemovalFailureText(failure)));
-          });
+  connect(jobs_, &JobController::removalFailed, this, [this](const RemovalFailure& failure) {
+    ShowMessage(this, MessageKind::Error, PathText(RemovalFailureText(failure)));
+  });
   connect(jobs_, &JobController::undoFailed, this, &TForm1::ShowUndoFailure);
   connect(jobs_, &JobController::searchFailed, this,
           [this](const std::string& reason) { ShowMessage(this, MessageKind::Error, SearchFailureText(reason)); });

@@ -175,9 +175,9 @@ TEST(RemovalPass, EndsAtAFailureOrAStopAndKeepsTheRestSelected) {
         list, false,
         [&](const RemovalItem&, bool) {
           if (calls == c.stopAt) stop = true;
-          return calls++ == c.failAt ? RemovalResult{testing::Failure(RemovalAction::kDelete, "failed",
-                                                                      RemovalCause::kSystem, EIO)}
-                                     : RemovalResult{};
+          return calls++ == c.failAt
+                     ? RemovalResult{testing::Failure(RemovalAction::kDelete, "failed", RemovalCause::kSystem, EIO)}
+                     : RemovalResult{};
         },
         &stop);
     EXPECT_EQ(outcome.removed, c.removed);

@@ -256,16 +256,16 @@ TEST_P(ListedFileRemoverTest, WhatIsSwappedInJustBeforeTheLastStepSurvives) {
 
     int calls = 0;
     ListedFileRemover remover(start_, Identity(start_), {.beforeLastStep = [&] {
-      ++calls;
-      fs::rename(listed, tree_.Path("moved-away"));
-      if (newcomer == "file") {
-        WriteBytes(listed, "newcomer");
-      } else if (newcomer == "folder") {
-        fs::create_directories(listed + "/inside");
-      } else {
-        fs::create_symlink(tree_.Path("moved-away"), listed);
-      }
-    }});
+                                ++calls;
+                                fs::rename(listed, tree_.Path("moved-away"));
+                                if (newcomer == "file") {
+                                  WriteBytes(listed, "newcomer");
+                                } else if (newcomer == "folder") {
+                                  fs::create_directories(listed + "/inside");
+                                } else {
+                                  fs::create_symlink(tree_.Path("moved-away"), listed);
+                                }
+                              }});
     ExpectChanged(remover.Remove(listed, identity, recycle()), listed);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(ReadBytes(tree_.Path("moved-away")), "listed");

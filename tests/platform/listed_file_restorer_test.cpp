@@ -76,8 +76,7 @@ class ListedFileRestorerTest : public ::testing::Test {
   // listed path, the item (holding `bytes`) and its info file left in the trash.
   void ExpectLeftInTrash(const RemovalResult& result, const std::string& listed, const TrashPlacement& placement,
                          const std::string& bytes) {
-    EXPECT_EQ(result.error,
-              testing::Failure(RemovalAction::kRestore, listed, RemovalCause::kNoLongerInTrash));
+    EXPECT_EQ(result.error, testing::Failure(RemovalAction::kRestore, listed, RemovalCause::kNoLongerInTrash));
     EXPECT_FALSE(Exists(listed));
     EXPECT_EQ(ReadBytes(trash_ + "files/" + placement.trashName), bytes);
     EXPECT_TRUE(Exists(trash_ + "info/" + placement.trashName + ".trashinfo"));

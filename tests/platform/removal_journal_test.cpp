@@ -340,12 +340,10 @@ TEST_P(RemovalJournalTest, AJournaledRemoverRemovesOnlyWhatItWasToldOfInOrder) {
   WriteBytes(b, "b");
   ListedFileRemover remover = JournaledRemover({a});
   const RemovalAction action = testing::ActionOf(recycle());
-  EXPECT_EQ(remover.Remove(b, Identity(b), recycle()).error,
-            testing::Failure(action, b, RemovalCause::kNotInJournal));
+  EXPECT_EQ(remover.Remove(b, Identity(b), recycle()).error, testing::Failure(action, b, RemovalCause::kNotInJournal));
   EXPECT_TRUE(Exists(b));
   EXPECT_TRUE(remover.Remove(a, Identity(a), recycle()).ok());
-  EXPECT_EQ(remover.Remove(a, Identity(b), recycle()).error,
-            testing::Failure(action, a, RemovalCause::kNotInJournal));
+  EXPECT_EQ(remover.Remove(a, Identity(b), recycle()).error, testing::Failure(action, a, RemovalCause::kNotInJournal));
 }
 
 TEST(ListedFileRestorerPlace, AFolderMovedOutBetweenTwoFilesKeepsTheSecondInTheTrash) {

@@ -22,8 +22,8 @@
 #include "platform/trash_directory.h"
 #include "platform/user_trash.h"
 #include "private_mounts.h"
-#include "settings/unprivileged.h"
 #include "removal_errors.h"
+#include "settings/unprivileged.h"
 #include "temp_tree.h"
 
 namespace quillfen {
@@ -298,10 +298,12 @@ TEST_F(TrashTest, AHomeTrashIsPrivateOrNotUsed) {
          MakeFolder(trash + "/info", 0740);
        },
        RemovalCause::kNone},
-      {"files/ is another user's", [&] { MakeFolder(trash + "/files", 0700, kOther); }, RemovalCause::kHomeTrashNotPrivate},
+      {"files/ is another user's", [&] { MakeFolder(trash + "/files", 0700, kOther); },
+       RemovalCause::kHomeTrashNotPrivate},
       {"files/ is another user's and open to all", [&] { MakeFolder(trash + "/files", 0755, kOther); },
        RemovalCause::kHomeTrashNotPrivate},
-      {"info/ is another user's", [&] { MakeFolder(trash + "/info", 0700, kOther); }, RemovalCause::kHomeTrashNotPrivate},
+      {"info/ is another user's", [&] { MakeFolder(trash + "/info", 0700, kOther); },
+       RemovalCause::kHomeTrashNotPrivate},
       {"files/ is a link to a folder of ours",
        [&] {
          MakeFolder(home_.Path("elsewhere"), 0700);
