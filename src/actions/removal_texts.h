@@ -21,8 +21,9 @@ std::string RemovalErrorText(const RemovalError& error);
 std::string RemovalFailureText(const RemovalFailure& failure);
 
 // The reason shown for an errno value. ESTALE, EXDEV, EUSERS and
-// EKEYREJECTED read as the causes platform gives them (RemovalError), as
-// they always have.
+// EKEYREJECTED read as the causes they once stood for (not the listed file,
+// no usable trash, a trash not ours alone), as they always have, wherever
+// such a value comes from.
 std::string SystemReason(int code);
 
 // The record of the last trash pass in the state folder `folder` could not

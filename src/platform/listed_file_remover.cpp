@@ -94,7 +94,7 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
   // from the first. The same path twice is the same row again: not found.
   const std::size_t pathHash = std::hash<std::string_view>()(path);
   std::string keptAs;
-  const auto failure = [&](int error) -> RemovalResult {
+  const auto failure = [&](RemovalError error) -> RemovalResult {
     if (!keptAs.empty()) {
       if (site.journal != nullptr) site.journal->Keep();
       RemovalError kept = ErrorOf(action, path, RemovalCause::kKeptAs);
@@ -103,16 +103,16 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
     }
     const auto removed = removed_.find(identity);
     const bool elsewhere = removed != removed_.end() && removed->second != pathHash;
-    if (error == ENOENT && elsewhere) return {};
-    return {ErrorOf(action, path, error)};
+    if (error.cause == RemovalCause::kSystem && error.code == ENOENT && elsewhere) return {};
+    return {std::move(error)};
   };
   RemovalResult result;
-  int error = 0;
+  RemovalError error;
   if (recycle) {
     // A look before the info file is written; the move checks again what it took.
     struct stat st;
     if (::fstatat(parent.fd, place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      return failure(ChangedOnTheWay(errno));
+      return failure(ErrorOf(action, path, ChangedOnTheWay(errno)));
     }
     if (!IsListedItem(st, identity, folderRow)) return {ErrorOf(action, path, RemovalCause::kNotListedFile)};
     if (folderRow) {
@@ -123,20 +123,28 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
     }
     if (!trash_) trash_ = std::make_unique<UserTrash>();
     const TrashItem item{identity, folderRow, folderRow ? folderBytes : std::nullopt};
-    error = MoveToTrash(*trash_, site, parent.fd, *place, item, result.trashed, keptAs);
+    const TrashMoveOutcome moved = MoveToTrash(*trash_, site, parent.fd, *place, item, result.trashed, keptAs);
     // What the refusal could not see coming: a folder cannot move into a
     // folder of its own (the trash made meanwhile), nor move while it is a
     // mount point (one mounted since).
-    if (folderRow && (error == EINVAL || error == EBUSY)) {
+    const bool renameRefused =
+        moved.cause == RemovalCause::kSystem && (moved.code == EINVAL || moved.code == EBUSY);
+    if (folderRow && renameRefused) {
       place_->Forget();
-      return {ErrorOf(action, path, error == EINVAL ? RemovalCause::kHoldsTrash : RemovalCause::kIsMountPoint)};
+      return {ErrorOf(action, path, moved.code == EINVAL ? RemovalCause::kHoldsTrash : RemovalCause::kIsMountPoint)};
     }
-  } else {
+    if (moved.cause == RemovalCause::kSystem) {
+      error = ErrorOf(action, path, moved.code);
+    } else if (!moved.moved()) {
+      error = ErrorOf(action, path, moved.cause);
+    }
+  } else if (const int deleted = DeleteAside(site, parent.fd, place->folder, place->name, identity, keptAs);
+             deleted != 0) {
     // No look first: the move aside is the look, and a removal costs one
     // call more than a plain unlink, not two.
-    error = ChangedOnTheWay(DeleteAside(site, parent.fd, place->folder, place->name, identity, keptAs));
+    error = ErrorOf(action, path, ChangedOnTheWay(deleted));
   }
-  if (error != 0) {
+  if (error.failed()) {
     place_->Forget();  // whatever failed, the next file's folder is checked again
     return failure(error);
   }

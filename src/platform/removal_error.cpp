@@ -14,12 +14,6 @@ RemovalError ErrorOf(RemovalAction action, std::string_view path, int code) {
     cause = RemovalCause::kNoLongerInTrash;
   } else if (code == ESTALE) {
     cause = RemovalCause::kNotListedFile;
-  } else if (code == EXDEV) {
-    cause = RemovalCause::kNoTrash;
-  } else if (code == EUSERS) {
-    cause = RemovalCause::kTrashNotPrivate;
-  } else if (code == EKEYREJECTED) {
-    cause = RemovalCause::kHomeTrashNotPrivate;
   }
   return {.cause = cause,
           .action = action,

@@ -57,13 +57,11 @@ struct RemovalError {
   bool operator==(const RemovalError&) const = default;
 };
 
-// The failure an errno value of the removal's own steps stands for. Four
-// carry a meaning of their own inside platform: ESTALE (not the listed file,
-// or the searched folder changed: see the callers), EXDEV (no usable trash),
-// EUSERS (a top directory's trash not ours alone) and EKEYREJECTED (the home
-// trash not ours and not to be made so); any other is the system's.
-// For kRestore also EEXIST (its place is taken), ESTALE (the folder it came
-// from changed) and ENOENT (no longer in the trash).
+// The failure an errno value of the removal's own steps stands for. Inside
+// platform ESTALE means the entry is not the listed one (kNotListedFile);
+// for kRestore, EEXIST means its place is taken, ESTALE that the folder it
+// came from changed, ENOENT that it is no longer in the trash. Any other
+// value is the system's (kSystem).
 RemovalError ErrorOf(RemovalAction action, std::string_view path, int code);
 
 // A failure of a cause no errno value names.

@@ -1,9 +1,6 @@
 #include "platform/trash_move.h"
 
-#include <cerrno>
-
 #include "platform/removal_journal.h"
-#include "platform/user_trash.h"
 
 namespace quillfen {
 namespace {
@@ -37,7 +34,7 @@ std::string TakeBackFromTrash(const TrashPlacement& placement, int parent, const
 
 }  // namespace
 
-int MoveToTrash(UserTrash& trash, const RemovalSite& site, int parent, const ListedPlace& place, const TrashItem& item,
+TrashMoveOutcome MoveToTrash(UserTrash& trash, const RemovalSite& site, int parent, const ListedPlace& place, const TrashItem& item,
                 std::shared_ptr<const TrashPlacement>& placed, std::string& keptAs) {
   const auto seam = [&site](TrashDirectory::Step step, const TrashDirectory& directory, const std::string& trashName) {
     if (step == TrashDirectory::Step::kAfterMove) {
@@ -48,16 +45,16 @@ int MoveToTrash(UserTrash& trash, const RemovalSite& site, int parent, const Lis
     if (site.journal != nullptr) site.journal->NotePlacement(site.index, directory.path(), trashName);
     if (site.seams.beforeLastStep) site.seams.beforeLastStep();
   };
-  const int error = trash.MoveIn(parent, place.name, item, site.place.startPath() + std::string(place.relative),
-                                 &placed, seam, &keptAs);
-  if (error != 0 || placed == nullptr) return error;
+  const TrashMoveOutcome moved = trash.MoveIn(
+      parent, place.name, item, site.place.startPath() + std::string(place.relative), &placed, seam, &keptAs);
+  if (!moved.moved() || placed == nullptr) return moved;
   if (!site.place.InPlace(place.folder, parent)) {
     keptAs = TakeBackFromTrash(*placed, parent, place.name);
     placed = nullptr;
-    return ESTALE;
+    return {RemovalCause::kNotListedFile, 0};
   }
   placed = Stamped(*placed, site.seams.statx);
-  return 0;
+  return {};
 }
 
 }  // namespace quillfen

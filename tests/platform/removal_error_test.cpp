@@ -12,7 +12,8 @@ namespace {
 using quillfen::testing::Failure;
 
 // The errno values the removal's own steps give meanings to become causes at
-// the boundary; any other stays the system's, with its value.
+// the boundary; any other stays the system's, with its value (the trash's
+// own refusals come as causes from UserTrash, trash_test).
 TEST(ErrorOf, TurnsTheMeaningsErrnoValuesCarriedIntoCauses) {
   struct Case {
     RemovalAction action;
@@ -26,15 +27,13 @@ TEST(ErrorOf, TurnsTheMeaningsErrnoValuesCarriedIntoCauses) {
   const Case cases[] = {
       {kDelete, ESTALE, Failure(kDelete, p, RemovalCause::kNotListedFile)},
       {kTrash, ESTALE, Failure(kTrash, p, RemovalCause::kNotListedFile)},
-      {kTrash, EXDEV, Failure(kTrash, p, RemovalCause::kNoTrash)},
-      {kTrash, EUSERS, Failure(kTrash, p, RemovalCause::kTrashNotPrivate)},
-      {kTrash, EKEYREJECTED, Failure(kTrash, p, RemovalCause::kHomeTrashNotPrivate)},
+      {kTrash, EXDEV, Failure(kTrash, p, RemovalCause::kSystem, EXDEV)},
       {kDelete, ENOENT, Failure(kDelete, p, RemovalCause::kSystem, ENOENT)},
       {kTrash, EEXIST, Failure(kTrash, p, RemovalCause::kSystem, EEXIST)},
       {kRestore, EEXIST, Failure(kRestore, p, RemovalCause::kPlaceTaken)},
       {kRestore, ESTALE, Failure(kRestore, p, RemovalCause::kOriginalFolderChanged)},
       {kRestore, ENOENT, Failure(kRestore, p, RemovalCause::kNoLongerInTrash)},
-      {kRestore, EXDEV, Failure(kRestore, p, RemovalCause::kNoTrash)},
+      {kRestore, EXDEV, Failure(kRestore, p, RemovalCause::kSystem, EXDEV)},
       {kRestore, EACCES, Failure(kRestore, p, RemovalCause::kSystem, EACCES)},
   };
   for (const Case& c : cases) {
