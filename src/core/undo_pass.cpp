@@ -1,7 +1,6 @@
 #include "core/undo_pass.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "platform/listed_file_restorer.h"
 
@@ -81,7 +80,9 @@ RestoreFunction ListedFileRestoration(std::string startFolder, FileIdentity star
   // Shared, as a std::function must be copyable; the restorer keeps its handles between files.
   auto restorer = std::make_shared<ListedFileRestorer>(std::move(startFolder), startIdentity);
   return [restorer](const TrashedRow& row) {
-    if (row.placement == nullptr) return RemovalResult{ErrorOf(RemovalAction::kRestore, row.path, ENOENT)};
+    if (row.placement == nullptr) {
+      return RemovalResult{ErrorOf(RemovalAction::kRestore, row.path, RemovalCause::kNoLongerInTrash)};
+    }
     return restorer->Restore(row.path, *row.placement);
   };
 }

@@ -125,8 +125,8 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
     const TrashItem item{identity, folderRow, folderRow ? folderBytes : std::nullopt};
     const TrashMoveOutcome moved = MoveToTrash(*trash_, site, parent.fd, *place, item, result.trashed, keptAs);
     // What the refusal could not see coming: a folder cannot move into a
-    // folder of its own (the trash made meanwhile), nor move while it is a
-    // mount point (one mounted since).
+    // folder of its own (a trash made inside it just now), nor move while it
+    // is a mount point (one mounted since).
     const bool renameRefused =
         moved.cause == RemovalCause::kSystem && (moved.code == EINVAL || moved.code == EBUSY);
     if (folderRow && renameRefused) {
@@ -146,7 +146,7 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
   }
   if (error.failed()) {
     place_->Forget();  // whatever failed, the next file's folder is checked again
-    return failure(error);
+    return failure(std::move(error));
   }
   removed_.insert_or_assign(identity, pathHash);
   return result;
