@@ -30,27 +30,28 @@ RemovalError DeleteFolderRow(const RemovalSite& site, std::string_view path, int
   if (::fstatat(parent, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !IsListedFolder(st, identity) ||
       !(folder = FileHandle::OpenChild(parent, aside.c_str())).ok() || IdentityOf(folder.fd()) != identity ||
       !site.place.InPlace(place.folder, parent)) {
-    tree.error = ESTALE;
+    tree.cause = RemovalCause::kNotListedFile;
   } else {
     tree = RemoveFolderTree(folder.fd(), steps, site.seams.unlinkInside);
     folder = FileHandle();
-    if (tree.error == 0) {
+    if (tree.cause == RemovalCause::kNone) {
       const int gone = site.seams.unlinkInside ? site.seams.unlinkInside(parent, aside.c_str(), AT_REMOVEDIR)
                                                : ::unlinkat(parent, aside.c_str(), AT_REMOVEDIR);
       if (gone == 0) return {};
-      tree.error = errno;
+      tree.cause = RemovalCause::kSystem;
+      tree.code = errno;
     }
   }
   // Stopped or failed: the folder goes back with what is left inside.
   const std::string keptAs = PutBack(site, parent, place.folder, aside, place.name);
   RemovalError error;
-  if (tree.error == EXDEV) {
-    error = ErrorOf(RemovalAction::kDelete, path, RemovalCause::kHoldsMount);
-  } else if (tree.error == ECANCELED) {
-    error = ErrorOf(RemovalAction::kDelete, path, RemovalCause::kStopped);
-  } else {
+  if (tree.cause == RemovalCause::kHoldsMount || tree.cause == RemovalCause::kStopped) {
+    error = ErrorOf(RemovalAction::kDelete, path, tree.cause);
+  } else if (tree.cause == RemovalCause::kSystem) {
     // The file inside that failed is named; a folder that changed is named itself.
-    error = ErrorOf(RemovalAction::kDelete, std::string(path) + tree.failedPath, tree.error);
+    error = ErrorOf(RemovalAction::kDelete, std::string(path) + tree.failedPath, tree.code);
+  } else {
+    error = ErrorOf(RemovalAction::kDelete, std::string(path) + tree.failedPath, tree.cause);
   }
   if (!keptAs.empty()) {
     // Its own name was taken while it was aside: the user is told where it

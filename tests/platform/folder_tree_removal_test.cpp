@@ -92,7 +92,7 @@ TEST(FolderTreeRemoval, ADeepTreeGoesWithFewHandlesHeld) {
     if (++files % 64 == 0) most = std::max(most, OpenHandles());
   };
   const FolderTreeOutcome outcome = RemoveFolderTree(root.fd(), steps);
-  EXPECT_EQ(outcome.error, 0) << outcome.failedPath;
+  EXPECT_EQ(outcome.cause, RemovalCause::kNone) << outcome.failedPath;
   EXPECT_EQ(outcome.files, static_cast<std::uint64_t>(kDepth));
   EXPECT_EQ(outcome.bytes, 2u * kDepth);
   EXPECT_EQ(reported, outcome.bytes);
