@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/removal_texts.h"
 #include "core/removal_pass.h"
 #include "platform/state_folder.h"
 
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
                         quillfen::ListedFileRemoval(start, {st.st_dev, st.st_ino}, quillfen::StateFolder()), nullptr,
                         nullptr, outcome);
   if (outcome.failure) {
-    std::fprintf(stderr, "%s\n", outcome.failure->error.c_str());
+    std::fprintf(stderr, "%s\n", quillfen::RemovalFailureText(*outcome.failure).c_str());
     return 1;
   }
   return 0;

@@ -18,12 +18,12 @@
 #include "core/search_refusals.h"
 #include "core/selected_removal.h"
 #include "core/size_text.h"
+#include "actions/folder_read_texts.h"
+#include "actions/removal_texts.h"
 #include "actions/summary_texts.h"
 #include "core/trash_pass_record.h"
 #include "core/undo_pass.h"
-#include "platform/folder_read_reason.h"
 #include "platform/open_file_limit.h"
-#include "platform/removal_reasons.h"
 #include "platform/removal_recovery.h"
 #include "platform/state_folder.h"
 #include "platform/write_all.h"
@@ -77,7 +77,7 @@ int RunUndo(const CommandLineOptions& options, const CommandLineContext& context
       pass->rows,
       [&](const TrashedRow& row) {
         RemovalResult result = restore(row);
-        if (result.code != 0) failures.push_back(result.error);
+        if (!result.ok()) failures.push_back(RemovalErrorText(result.error));
         return result;
       },
       &stop.stop, [&](const RemovalProgress& now) { progress.ShowRemoval(now, true); }, outcome);
@@ -285,7 +285,7 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
     WriteAll(context.err, PassSummary(recycle, pass) + "\n");
   }
   if (pass.outcome.failure) {
-    Say(context.err, pass.outcome.failure->error);
+    Say(context.err, RemovalFailureText(*pass.outcome.failure));
     return kExitRemovalFailed;
   }
   if (pass.outcome.stopped) return StoppedStatus(stop);

@@ -1,7 +1,6 @@
 #include "core/removal_pass.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <optional>
 
@@ -80,7 +79,7 @@ void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const Pass
     if (remover.announce && i == announced) {
       announced = std::min(items.size(), i + kAnnouncedItems);
       const RemovalResult written = remover.announce(std::span(items).subspan(i, announced - i), recycle);
-      if (written.code != 0) {
+      if (!written.ok()) {
         outcome.failure = RemovalFailure{std::string(item.path), written.error};
         break;
       }
@@ -91,12 +90,12 @@ void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const Pass
     itemEnd.done += FilesOf(item);
     itemEnd.bytesDone += item.bytes;
     RemovalResult result = remover.remove(item, recycle);
-    if (result.code == ECANCELED && item.folder && stop != nullptr && stop->load()) {
+    if (result.error.stopped() && item.folder && stop != nullptr && stop->load()) {
       // Stopped inside the folder row: what went from it is counted, the row stays.
       outcome.stopped = true;
       break;
     }
-    if (result.code != 0) {
+    if (!result.ok()) {
       outcome.failure = RemovalFailure{std::string(item.path), result.error};
       break;
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "core/result_list.h"
@@ -33,8 +34,10 @@ struct RemovalItem {
 std::vector<RemovalItem> SelectedItems(const ResultList& list);
 
 struct RemovalFailure {
-  std::string path;   // the file that could not be removed (raw bytes)
-  std::string error;  // the text for the user
+  std::string path;  // the file that could not be removed (raw bytes), or empty
+  // Why: the error platform gave, or where the job itself failed (no
+  // memory) or the pass's record could not be kept, the words for it.
+  std::variant<RemovalError, std::string> error;
 };
 
 struct RemovalOutcome {
@@ -74,7 +77,7 @@ using FolderStepsFunction = std::function<void(FolderRemovalSteps steps)>;
 // What removes a pass's files: `remove` for each file, and where files are
 // journaled, `announce` ahead of them, in groups; `folderSteps` where it
 // removes folder rows file by file. A folder row's `remove` that ended on
-// the stop request fails with ECANCELED.
+// the stop request fails as stopped (RemovalError::stopped).
 struct PassRemover {
   PassRemover() = default;
   // Any function that removes one file will do where nothing is journaled.

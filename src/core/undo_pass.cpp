@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#include <cerrno>
-
 #include "platform/listed_file_restorer.h"
-#include "platform/removal_reasons.h"
 
 namespace quillfen {
 
@@ -45,7 +42,7 @@ void RestoreRows(const std::vector<TrashedRow>& rows, const RestoreFunction& res
       break;
     }
     const RemovalResult result = restore(rows[i]);
-    if (result.code == 0) {
+    if (result.ok()) {
       outcome.restored.push_back(i);
     } else {
       ++outcome.failed;
@@ -83,7 +80,9 @@ RestoreFunction ListedFileRestoration(std::string startFolder, FileIdentity star
   // Shared, as a std::function must be copyable; the restorer keeps its handles between files.
   auto restorer = std::make_shared<ListedFileRestorer>(std::move(startFolder), startIdentity);
   return [restorer](const TrashedRow& row) {
-    if (row.placement == nullptr) return RestoreFailure(row.path, ENOENT);
+    if (row.placement == nullptr) {
+      return RemovalResult{ErrorOf(RemovalAction::kRestore, row.path, RemovalCause::kNoLongerInTrash)};
+    }
     return restorer->Restore(row.path, *row.placement);
   };
 }

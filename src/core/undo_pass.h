@@ -54,7 +54,7 @@ struct TrashedCounts {
 // Of the rows `indices` of `rows` (all of them when null).
 TrashedCounts CountTrashed(const std::vector<TrashedRow>& rows, const std::vector<std::size_t>* indices = nullptr);
 
-// Puts one file back; 0 on success, otherwise it stays in the trash and the
+// Puts one file back; on failure it stays in the trash and the
 // result says why.
 using RestoreFunction = std::function<RemovalResult(const TrashedRow& row)>;
 

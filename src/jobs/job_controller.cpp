@@ -2,7 +2,7 @@
 
 #include "core/debug_check.h"
 #include "core/trash_pass_record.h"
-#include "platform/removal_reasons.h"
+#include "actions/removal_texts.h"
 
 namespace quillfen {
 

@@ -73,7 +73,7 @@ class TreeRemoval {
       ++outcome_.files;
       outcome_.bytes += bytes;
       if (steps_.removed) steps_.removed(bytes);
-      if (steps_.stop != nullptr && steps_.stop->load()) return Failed(ECANCELED, {});
+      if (steps_.stop != nullptr && steps_.stop->load()) return Ended(RemovalCause::kStopped, {});
     }
   }
 
@@ -98,12 +98,17 @@ class TreeRemoval {
     // A folder on another file system is the root of a mount made after the
     // search: it and all it holds stay, and so does everything above it.
     if (st.st_dev != device_) {
-      Failed(EXDEV, name);
+      Ended(RemovalCause::kHoldsMount, name);
       return false;
     }
     FileHandle child = FileHandle::OpenChild(parent, name.c_str());
     if (!child.ok()) {
-      Failed(errno == ELOOP || errno == ENOTDIR ? ESTALE : errno, name);
+      // A link or a non-folder in its place: the folder changed.
+      if (errno == ELOOP || errno == ENOTDIR) {
+        Ended(RemovalCause::kNotListedFile, name);
+      } else {
+        Failed(errno, name);
+      }
       return false;
     }
     struct stat opened;
@@ -112,11 +117,11 @@ class TreeRemoval {
       return false;
     }
     if (opened.st_dev != device_) {
-      Failed(EXDEV, name);
+      Ended(RemovalCause::kHoldsMount, name);
       return false;
     }
     if (opened.st_ino != st.st_ino) {
-      Failed(ESTALE, name);
+      Ended(RemovalCause::kNotListedFile, name);
       return false;
     }
     levels_.push_back({std::move(child), Identity(opened), name, {}});
@@ -144,7 +149,7 @@ class TreeRemoval {
       const int parent = i - 1 == 0 ? root_ : levels_[i - 1].handle.fd();
       FileHandle reopened = FileHandle::OpenChild(parent, level.name.c_str());
       if (!reopened.ok() || quillfen::IdentityOf(reopened.fd()) != level.identity) {
-        Failed(ESTALE, {});
+        Ended(RemovalCause::kNotListedFile, {});
         return -1;
       }
       level.handle = std::move(reopened);
@@ -152,9 +157,15 @@ class TreeRemoval {
     return levels_[depth].handle.fd();
   }
 
-  // Ends the removal with `error` at `name` in the deepest level.
+  // Ends the removal at `name` in the deepest level: a call failed with `error`.
   FolderTreeOutcome Failed(int error, const std::string& name) {
-    outcome_.error = error;
+    outcome_.code = error;
+    return Ended(RemovalCause::kSystem, name);
+  }
+
+  // Ends the removal for `cause` at `name` in the deepest level.
+  FolderTreeOutcome Ended(RemovalCause cause, const std::string& name) {
+    outcome_.cause = cause;
     std::string path;
     for (std::size_t i = 1; i < levels_.size(); ++i) {
       path += levels_[i].name;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/removal_error.h"
+
 namespace quillfen {
 
 // What a removal pass lends the removal of a folder row's contents: its stop
@@ -22,11 +24,12 @@ using UnlinkatFunction = std::function<int(int dir, const char* name, int flags)
 
 // What removing a folder's contents came to.
 struct FolderTreeOutcome {
-  // 0 when the folder is empty now; ECANCELED when the stop request ended it;
-  // EXDEV when another file system is mounted inside (it is never entered);
-  // ESTALE when a folder inside changed while it was being emptied; else the
-  // errno value of the call that failed.
-  int error = 0;
+  // kNone when the folder is empty now; kStopped when the stop request ended
+  // it; kHoldsMount when another file system is mounted inside (it is never
+  // entered); kNotListedFile when a folder inside changed while it was being
+  // emptied; else kSystem, with the errno value of the call that failed.
+  RemovalCause cause = RemovalCause::kNone;
+  int code = 0;
   std::string failedPath;   // on failure: the entry inside, relative to the folder
   std::uint64_t files = 0;  // files removed (a link or any non-folder counts as one)
   std::uint64_t bytes = 0;

@@ -5,10 +5,14 @@
 #include "platform/folder_place.h"
 #include "platform/listed_file_check.h"
 #include "platform/listed_path.h"
-#include "platform/removal_reasons.h"
 #include "platform/trash_directory.h"
 
 namespace quillfen {
+namespace {
+
+RemovalResult RestoreFailure(std::string_view path, int code) { return {ErrorOf(RemovalAction::kRestore, path, code)}; }
+
+}  // namespace
 
 ListedFileRestorer::ListedFileRestorer(std::string startFolder, FileIdentity startIdentity, StatxCall statx)
     : startFolder_(std::move(startFolder)), startIdentity_(startIdentity), statx_(statx) {}
@@ -18,7 +22,9 @@ RemovalResult ListedFileRestorer::Restore(std::string_view listedPath, const Tra
   const bool folderRow = placement.isFolder && listedPath.ends_with('/');
   const std::optional<ListedPlace> place =
       SplitListedPath(startFolder_, folderRow ? listedPath.substr(0, listedPath.size() - 1) : listedPath);
-  if (!place || placement.isFolder != folderRow) return RestoreFailure(listedPath, EINVAL, kNotInStartFolder);
+  if (!place || placement.isFolder != folderRow) {
+    return {ErrorOf(RemovalAction::kRestore, listedPath, RemovalCause::kNotInStartFolder)};
+  }
   if (!placement.directory) return RestoreFailure(listedPath, ENOENT);  // its trash can no longer be opened
 
   if (const int error = OpenStartFolder(startFolder_, startIdentity_, folders_); error != 0) {
@@ -28,9 +34,9 @@ RemovalResult ListedFileRestorer::Restore(std::string_view listedPath, const Tra
   // that changed; so is another folder under the same name.
   const FolderChain::Opened folder = folders_->Open(place->folder);
   if (folder.fd < 0) {
+    if (folder.error == EINVAL) return {ErrorOf(RemovalAction::kRestore, listedPath, RemovalCause::kNotInStartFolder)};
     const int error = ChangedOnTheWay(folder.error);
-    return RestoreFailure(listedPath, error == ENOENT ? ESTALE : error,
-                          folder.error == EINVAL ? kNotInStartFolder : nullptr);
+    return RestoreFailure(listedPath, error == ENOENT ? ESTALE : error);
   }
   if (IdentityOf(folder.fd) != placement.folder) return RestoreFailure(listedPath, ESTALE);
   // The handles are kept from file to file: the folder must still be where

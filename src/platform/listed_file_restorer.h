@@ -27,9 +27,9 @@ class ListedFileRestorer {
   // existing name, only into the very folder it left, and only if the item in
   // the trash is still that file: its device and inode, and its stamp (a
   // placement without one never comes back). On failure the file stays in
-  // the trash and the result says why ("無法復原「…」：…"): EEXIST, ESTALE or
-  // ENOENT as RemovalResult describes them (ENOENT also for an item that is
-  // not that file), or another errno value. A folder moved whole (its
+  // the trash and the result says why: kPlaceTaken, kOriginalFolderChanged
+  // or kNoLongerInTrash (also for an item that is not that file), or the
+  // system's errno value. A folder moved whole (its
   // placement says so, and `listedPath` ends in '/') comes back whole, with
   // the same checks.
   RemovalResult Restore(std::string_view listedPath, const TrashPlacement& placement);

@@ -65,21 +65,21 @@ bool IsOursAs(int folder, Privacy privacy) {
 }
 
 // The folder `name` of `parent`, made with mode 0700 if missing and opened
-// without following a link. On failure `error` says why: `notOurs` when what
+// without following a link. On failure `cause` says why: `notOurs` when what
 // is there is not our folder (a link, a file, another user's or an open
-// folder that cannot be closed), EXDEV when it cannot be made or opened.
-FileHandle OurFolder(int parent, const char* name, Privacy privacy, int notOurs, int& error) {
+// folder that cannot be closed), kNoTrash when it cannot be made or opened.
+FileHandle OurFolder(int parent, const char* name, Privacy privacy, RemovalCause notOurs, RemovalCause& cause) {
   if (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST) {
-    error = EXDEV;
+    cause = RemovalCause::kNoTrash;
     return {};
   }
   FileHandle folder = FileHandle::Adopt(::openat(parent, name, kFolderFlags));
   if (!folder.ok()) {
-    error = errno == ELOOP || errno == ENOTDIR ? notOurs : EXDEV;
+    cause = errno == ELOOP || errno == ENOTDIR ? notOurs : RemovalCause::kNoTrash;
     return {};
   }
   if (!IsOursAs(folder.fd(), privacy)) {
-    error = notOurs;
+    cause = notOurs;
     return {};
   }
   return folder;
@@ -87,12 +87,12 @@ FileHandle OurFolder(int parent, const char* name, Privacy privacy, int notOurs,
 
 // The "files" and "info" folders of the trash directory `trash`, made if
 // missing; each must be ours and as private as `privacy` asks.
-std::shared_ptr<TrashDirectory> OpenTrash(int trash, std::string topdir, std::string path, Privacy privacy, int notOurs,
-                                          int& error) {
+std::shared_ptr<TrashDirectory> OpenTrash(int trash, std::string topdir, std::string path, Privacy privacy,
+                                          RemovalCause notOurs, RemovalCause& cause) {
   FileHandle folders[2];
   const char* names[2] = {"files", "info"};
   for (int i = 0; i < 2; ++i) {
-    folders[i] = OurFolder(trash, names[i], privacy, notOurs, error);
+    folders[i] = OurFolder(trash, names[i], privacy, notOurs, cause);
     if (!folders[i].ok()) return nullptr;
   }
   return std::make_shared<TrashDirectory>(std::move(folders[0]), std::move(folders[1]), std::move(topdir),
@@ -129,8 +129,8 @@ const UserTrash::Directory& UserTrash::Home() {
       const FileHandle trash = FileHandle::Adopt(::open(homePath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
       // Its parts are checked, and made private, here: once, before the first move into it.
       if (trash.ok()) {
-        home_->directory =
-            OpenTrash(trash.fd(), std::string(), homePath_, Privacy::MadePrivate, EKEYREJECTED, home_->error);
+        home_->directory = OpenTrash(trash.fd(), std::string(), homePath_, Privacy::MadePrivate,
+                                     RemovalCause::kHomeTrashNotPrivate, home_->cause);
         if (home_->directory) home_->directory->WriteFolderSizes();
       }
     }
@@ -161,28 +161,34 @@ const UserTrash::Directory& UserTrash::Top(std::uint64_t device, std::string_vie
   // $topdir/.Trash/$uid first; where it cannot be made, $topdir/.Trash-$uid.
   // One that is there but not ours is final: the file stays.
   if (const FileHandle shared = SharedTrash(top.fd()); shared.ok()) {
-    if (const FileHandle mine = OurFolder(shared.fd(), uid.c_str(), Privacy::Private, EUSERS, found.error); mine.ok()) {
-      found.directory =
-          OpenTrash(mine.fd(), topdir, JoinedPath(topdir, ".Trash/" + uid), Privacy::Any, EUSERS, found.error);
+    if (const FileHandle mine =
+            OurFolder(shared.fd(), uid.c_str(), Privacy::Private, RemovalCause::kTrashNotPrivate, found.cause);
+        mine.ok()) {
+      found.directory = OpenTrash(mine.fd(), topdir, JoinedPath(topdir, ".Trash/" + uid), Privacy::Any,
+                                  RemovalCause::kTrashNotPrivate, found.cause);
     }
-    if (found.directory || found.error != EXDEV) return found;
+    if (found.directory || found.cause != RemovalCause::kNoTrash) return found;
   }
   const std::string own = ".Trash-" + uid;
-  if (const FileHandle mine = OurFolder(top.fd(), own.c_str(), Privacy::Private, EUSERS, found.error); mine.ok()) {
-    found.directory = OpenTrash(mine.fd(), topdir, JoinedPath(topdir, own), Privacy::Private, EUSERS, found.error);
+  if (const FileHandle mine =
+          OurFolder(top.fd(), own.c_str(), Privacy::Private, RemovalCause::kTrashNotPrivate, found.cause);
+      mine.ok()) {
+    found.directory = OpenTrash(mine.fd(), topdir, JoinedPath(topdir, own), Privacy::Private,
+                                RemovalCause::kTrashNotPrivate, found.cause);
   }
   return found;
 }
 
-int UserTrash::MoveIn(int parent, const std::string& name, const TrashItem& item, std::string_view originalPath,
+TrashMoveOutcome UserTrash::MoveIn(int parent, const std::string& name, const TrashItem& item, std::string_view originalPath,
                       std::shared_ptr<const TrashPlacement>* placed, const TrashDirectory::MoveSeam& seam,
                       std::string* keptAs) {
   const FileIdentity identity = item.identity;
   // The folder as it is while the file leaves it: an undo puts the file back only into this one.
   const FileIdentity folder = placed != nullptr ? IdentityOf(parent).value_or(FileIdentity{}) : FileIdentity{};
   std::string trashName;
-  const auto moveInto = [&](const Directory& trash) {
-    if (!trash.directory) return trash.error;
+  // The trash directory's own errno values: ESTALE (not the item), EXDEV (another file system).
+  const auto moveInto = [&](const Directory& trash) -> int {
+    if (!trash.directory) return EXDEV;
     const int result = trash.directory->MoveIn(parent, name, item, originalPath, &trashName, seam);
     if (result == ESTALE && !trashName.empty() && keptAs != nullptr) {
       *keptAs = JoinedPath(JoinedPath(trash.directory->path(), "files"), trashName);
@@ -193,13 +199,21 @@ int UserTrash::MoveIn(int parent, const std::string& name, const TrashItem& item
     }
     return result;
   };
+  const auto outcome = [](const Directory& trash, int result) -> TrashMoveOutcome {
+    if (result == 0) return {};
+    if (result == ESTALE) return {RemovalCause::kNotListedFile, 0};
+    if (result == EXDEV) return {trash.directory ? RemovalCause::kNoTrash : trash.cause, 0};
+    return {RemovalCause::kSystem, result};
+  };
   if (!homeDevice_) homeDevice_ = DeviceAt(homePath_);
   if (homeDevice_ == identity.device) {
     // EXDEV: the same file system mounted elsewhere too, where its top trash may serve.
-    const int result = moveInto(Home());
-    if (result != EXDEV || Home().directory == nullptr) return result;
+    const Directory& home = Home();
+    const int result = moveInto(home);
+    if (result != EXDEV || home.directory == nullptr) return outcome(home, result);
   }
-  return moveInto(Top(identity.device, originalPath));
+  const Directory& top = Top(identity.device, originalPath);
+  return outcome(top, moveInto(top));
 }
 
 std::shared_ptr<TrashDirectory> OpenTrashDirectory(const std::string& path) {

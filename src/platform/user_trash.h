@@ -10,10 +10,22 @@
 #include <string_view>
 
 #include "platform/file_identity.h"
+#include "platform/removal_error.h"
 #include "platform/trash_directory.h"
 #include "platform/trash_placement.h"
 
 namespace quillfen {
+
+// What a move into the trash came to: moved (kNone); the entry is not the
+// item (kNotListedFile); no trash to use (kNoTrash), or one not ours alone
+// (kTrashNotPrivate, kHomeTrashNotPrivate), and the file is kept; or the
+// move's errno value (kSystem, `code`).
+struct TrashMoveOutcome {
+  RemovalCause cause = RemovalCause::kNone;
+  int code = 0;
+
+  bool moved() const { return cause == RemovalCause::kNone; }
+};
 
 // The user's trash on every file system: the home trash ($XDG_DATA_HOME/Trash)
 // for files on its file system, elsewhere $topdir/.Trash/$uid (when .Trash is
@@ -40,23 +52,20 @@ class UserTrash {
   // Moves the entry `name` of the folder `parent` into the trash of its file
   // system if it is still the file `item` (or the folder, moved whole: in one
   // rename, never copied); `originalPath` is where it lies (absolute, without
-  // links). Returns 0 or an errno value: ESTALE when the
-  // entry is not that item, EXDEV when no trash can take it, EUSERS when a
-  // top directory's trash is not ours alone, EKEYREJECTED when the home trash
-  // is not ours alone and cannot be made so (in these cases the file is kept). On success
-  // `placed` (if given) receives where the file went. ESTALE with `keptAs`
-  // set: the entry moved in was not that file and could not go back (its
-  // name was taken meanwhile); `keptAs` names where it is in the trash.
-  // `seam`: see TrashDirectory::MoveIn.
-  int MoveIn(int parent, const std::string& name, const TrashItem& item, std::string_view originalPath,
+  // links). On success `placed` (if given) receives where the file went.
+  // kNotListedFile with `keptAs` set: the entry moved in was not that file
+  // and could not go back (its name was taken meanwhile); `keptAs` names
+  // where it is in the trash. `seam`: see TrashDirectory::MoveIn.
+  TrashMoveOutcome MoveIn(int parent, const std::string& name, const TrashItem& item, std::string_view originalPath,
              std::shared_ptr<const TrashPlacement>* placed = nullptr, const TrashDirectory::MoveSeam& seam = {},
              std::string* keptAs = nullptr);
 
  private:
-  // A trash directory, or why there is none (EXDEV, EUSERS or EKEYREJECTED).
+  // A trash directory, or why there is none (kNoTrash, kTrashNotPrivate
+  // or kHomeTrashNotPrivate).
   struct Directory {
     std::shared_ptr<TrashDirectory> directory;
-    int error = EXDEV;
+    RemovalCause cause = RemovalCause::kNoTrash;
   };
 
   const Directory& Home();

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "actions/removal_texts.h"
 #include "core/built_in_masks.h"
 #include "core/search_refusals.h"
 #include "core/size_text.h"
@@ -229,8 +230,9 @@ void TForm1::CreateControls() {
   connect(jobs_, &JobController::jobFinished, this, &TForm1::JobFinished);
   connect(jobs_, &JobController::searchProgress, this, &TForm1::ShowSearchProgress);
   connect(jobs_, &JobController::removalProgress, this, &TForm1::ShowRemovalProgress);
-  connect(jobs_, &JobController::removalFailed, this,
-          [this](const RemovalFailure& failure) { ShowMessage(this, MessageKind::Error, PathText(failure.error)); });
+  connect(jobs_, &JobController::removalFailed, this, [this](const RemovalFailure& failure) {
+    ShowMessage(this, MessageKind::Error, PathText(RemovalFailureText(failure)));
+  });
   connect(jobs_, &JobController::undoFailed, this, &TForm1::ShowUndoFailure);
   connect(jobs_, &JobController::searchFailed, this,
           [this](const std::string& reason) { ShowMessage(this, MessageKind::Error, SearchFailureText(reason)); });
@@ -598,7 +600,7 @@ void TForm1::btnUndoClick() {
 }
 
 void TForm1::ShowUndoFailure(std::size_t count, const RemovalFailure& first) {
-  ShowMessage(this, MessageKind::Error, UndoFailureText(count, first.error));
+  ShowMessage(this, MessageKind::Error, UndoFailureText(count, RemovalFailureText(first)));
 }
 
 }  // namespace quillfen

@@ -2,7 +2,7 @@
 
 #include "core/size_text.h"
 #include "actions/summary_texts.h"
-#include "platform/folder_read_reason.h"
+#include "actions/folder_read_texts.h"
 #include "ui/path_text.h"
 
 namespace quillfen {

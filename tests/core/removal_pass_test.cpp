@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "list_fixture.h"
+#include "platform/removal_errors.h"
 #include "temp_tree.h"
 
 namespace quillfen {
@@ -99,7 +100,8 @@ TEST_F(RemovalPassTest, AFileGoneBehindTheListsBackStopsThePass) {
   EXPECT_EQ(outcome.removed, 1u);
   ASSERT_TRUE(outcome.failure.has_value());
   EXPECT_EQ(outcome.failure->path, b.path);
-  EXPECT_NE(outcome.failure->error.find("找不到檔案"), std::string::npos) << outcome.failure->error;
+  EXPECT_EQ(std::get<RemovalError>(outcome.failure->error),
+            testing::Failure(RemovalAction::kDelete, b.path, RemovalCause::kSystem, ENOENT));
   EXPECT_EQ(Paths(list_), (std::vector<std::string>{b.path, c.path}));
   EXPECT_EQ(Flags(list_), (std::vector<bool>{true, true}));
   EXPECT_FALSE(Exists(a.path));
@@ -173,7 +175,9 @@ TEST(RemovalPass, EndsAtAFailureOrAStopAndKeepsTheRestSelected) {
         list, false,
         [&](const RemovalItem&, bool) {
           if (calls == c.stopAt) stop = true;
-          return calls++ == c.failAt ? RemovalResult{EIO, "failed"} : RemovalResult{};
+          return calls++ == c.failAt
+                     ? RemovalResult{testing::Failure(RemovalAction::kDelete, "failed", RemovalCause::kSystem, EIO)}
+                     : RemovalResult{};
         },
         &stop);
     EXPECT_EQ(outcome.removed, c.removed);
@@ -308,6 +312,8 @@ TEST(RemovalPass, AnOutcomeKeptFileByFileTellsWhatIsGoneWhenRemoveThrows) {
 
 TEST(RemovalPass, EachGroupIsAnnouncedBeforeItsFirstFileAndAFailedAnnouncementMovesNothing) {
   const std::size_t count = 2 * kAnnouncedItems + 5;
+  const RemovalError refusal =
+      testing::Failure(RemovalAction::kDelete, "/r/journal", RemovalCause::kJournalFailed, EIO);
   for (const std::optional<std::size_t> refused : {std::optional<std::size_t>{}, std::optional<std::size_t>{1}}) {
     SCOPED_TRACE(refused ? "the second group refused" : "all announced");
     ResultList list;
@@ -328,7 +334,7 @@ TEST(RemovalPass, EachGroupIsAnnouncedBeforeItsFirstFileAndAFailedAnnouncementMo
               std::count_if(events.begin(), events.end(), [](const std::string& e) { return e[0] == 'a'; }));
           events.push_back("a" + std::to_string(removed) + "+" + std::to_string(upcoming.size()));
           EXPECT_EQ(upcoming.front().path, list.Path(removed));
-          return refused == groups ? RemovalResult{EIO, "refused", nullptr} : RemovalResult{};
+          return refused == groups ? RemovalResult{refusal} : RemovalResult{};
         });
     const RemovalOutcome outcome = Pass(list, false, remover);
     std::vector<std::string> announcements;
@@ -344,7 +350,7 @@ TEST(RemovalPass, EachGroupIsAnnouncedBeforeItsFirstFileAndAFailedAnnouncementMo
       EXPECT_EQ(announcements, (std::vector<std::string>{"a0+1024", "a1024+1024"}));
       EXPECT_EQ(outcome.removed, kAnnouncedItems);
       ASSERT_TRUE(outcome.failure.has_value());
-      EXPECT_EQ(outcome.failure->error, "refused");
+      EXPECT_EQ(std::get<RemovalError>(outcome.failure->error), refusal);
     } else {
       EXPECT_EQ(announcements, (std::vector<std::string>{"a0+1024", "a1024+1024", "a2048+5"}));
       EXPECT_EQ(outcome.removed, count);

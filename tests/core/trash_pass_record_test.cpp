@@ -15,6 +15,7 @@
 #include "core/result_list.h"
 #include "core/undo_pass.h"
 #include "platform/listed_file_remover.h"
+#include "platform/removal_errors.h"
 #include "platform/trash_directory.h"
 #include "temp_tree.h"
 
@@ -53,7 +54,7 @@ class TrashPassRecordTest : public ::testing::Test {
     TrashedRow file{start_ + "c.obj", 3, Identity(start_ + "c.obj"), {}};
     for (TrashedRow* row : {&folder, &file}) {
       RemovalResult result = remover.Remove(row->path, row->identity, true, row->bytes);
-      EXPECT_EQ(result.code, 0) << result.error;
+      EXPECT_TRUE(result.ok()) << result.error;
       row->placement = result.trashed;
       pass.rows.push_back(*row);
       pass.bytes += row->bytes;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "../core/list_fixture.h"
+#include "actions/removal_texts.h"
 #include "../core/reference_search.h"
 #include "gate.h"
 #include "listing_search.h"
@@ -351,7 +352,9 @@ TEST_F(LargeList, ARestoreDuringASortIsCarriedAndAPassRefusesIt) {
 
   RowSelection::Saved none;
   jobs.list().Selection().Save(0, count, none);
-  jobs.StartRemoval(false, [](const RemovalItem&, bool) { return RemovalResult{EACCES, "refused"}; });
+  jobs.StartRemoval(false, [](const RemovalItem& item, bool) {
+    return RemovalResult{ErrorOf(RemovalAction::kDelete, item.path, EACCES)};
+  });
   EXPECT_FALSE(jobs.RestoreSelection(none));
   EXPECT_EQ(jobs.list().SelectedCount(), expected.size());
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
@@ -391,7 +394,7 @@ TEST_F(LargeList, AfterALargeRemovalTheWorkerSortsAndAClickDuringItIsSortedByNex
   ASSERT_TRUE(jobs.SetSelected(count - 1, count, true));  // kept: the pass fails there
   const std::string failing(jobs.list().Path(count - 1));
   jobs.StartRemoval(false, [&](const RemovalItem& item, bool) {
-    return item.path == failing ? RemovalResult{EACCES, "refused"} : RemovalResult{};
+    return item.path == failing ? RemovalResult{ErrorOf(RemovalAction::kDelete, item.path, EACCES)} : RemovalResult{};
   });
   ASSERT_TRUE(WaitFor([&] { return sort.calls == sortsBefore + 1; }));
   EXPECT_EQ(jobs.phase(), JobController::Phase::Sorting);
@@ -427,7 +430,7 @@ TEST(JobController, RemovalStopsAtAFailureOrAStopAndDropsTheRowsRemoved) {
   std::vector<std::pair<std::string, bool>> calls;
   jobs.StartRemoval(false, [&](const RemovalItem& item, bool recycle) {
     calls.emplace_back(std::string(item.path), recycle);
-    return item.path == "/r/c" ? RemovalResult{5, "refused"} : RemovalResult{};
+    return item.path == "/r/c" ? RemovalResult{ErrorOf(RemovalAction::kDelete, item.path, EIO)} : RemovalResult{};
   });
   EXPECT_EQ(jobs.RemovalTotal(), (std::pair<std::size_t, std::uint64_t>{4, 4}));
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
@@ -483,7 +486,7 @@ TEST(JobController, ARemovalThatThrowsEndsAtItsFileAndTellsWhy) {
     EXPECT_EQ(events.finished.back(), JobController::Job::Removal);
     ASSERT_EQ(events.failures.size(), 1u);
     EXPECT_EQ(events.failures[0].path, "/r/b");
-    EXPECT_EQ(events.failures[0].error, c.reason);
+    EXPECT_EQ(RemovalFailureText(events.failures[0]), c.reason);
     // The file before is gone; the file at hand and those after stay, selected.
     EXPECT_EQ(ListRows(jobs.list()), (Rows{{"/r/b", 2}, {"/r/c", 3}}));
     EXPECT_EQ(Flags(jobs.list()), (std::vector<bool>{true, true}));
@@ -596,7 +599,7 @@ TEST(JobController, UndoPutsBackWhatItCanLastFirstAndTellsWhatStayed) {
   jobs.StartUndo([&](const TrashedRow& row) {
     tried.push_back(row.path);
     EXPECT_EQ(row.placement->trashName, row.path);
-    return row.path == "/r/c" ? RemovalResult{EEXIST, "taken"} : RemovalResult{};
+    return row.path == "/r/c" ? RemovalResult{ErrorOf(RemovalAction::kRestore, row.path, EEXIST)} : RemovalResult{};
   });
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   EXPECT_EQ(tried, (std::vector<std::string>{"/r/d", "/r/c", "/r/b", "/r/a"}));
@@ -748,7 +751,7 @@ TEST(JobController, AJobWhoseWorkerRunsOutOfMemoryEndsAsItWouldHave) {
     if (!test.moved) {
       EXPECT_TRUE(moved.empty());
       ASSERT_EQ(events.failures.size(), 1u);
-      EXPECT_EQ(events.failures[0].error, "記憶體不足");
+      EXPECT_EQ(RemovalFailureText(events.failures[0]), "記憶體不足");
       EXPECT_FALSE(jobs.CanUndo());
       EXPECT_EQ(ListRows(jobs.list()), test.rows);
       EXPECT_EQ(Flags(jobs.list()), test.selected);
@@ -915,7 +918,7 @@ TEST(JobController, ATrashPassUndoneReturnsTheVeryFilesToTheirFolders) {
   jobs.SelectAll();
   jobs.StartRemoval(true);
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
-  ASSERT_TRUE(events.failures.empty()) << events.failures[0].error;
+  ASSERT_TRUE(events.failures.empty()) << RemovalFailureText(events.failures[0]);
   EXPECT_FALSE(std::filesystem::exists(tree.Path("a.obj")));
   // The pass kept a journal there and took it away as it ended, leaving the
   // record of what it moved, which the undo then uses up.
@@ -978,8 +981,8 @@ TEST(JobController, AnEarlierRunsTrashPassIsOfferedAndUndoneAfterARestart) {
   EXPECT_FALSE(std::filesystem::exists(tree.Path("sub/b.obj")));
   ASSERT_EQ(events.undoFailures.size(), 1u);
   EXPECT_EQ(events.undoFailures[0].second.path, tree.Path("sub/b.obj"));
-  EXPECT_NE(events.undoFailures[0].second.error.find("資源回收筒中已沒有這個檔案"), std::string::npos)
-      << events.undoFailures[0].second.error;
+  EXPECT_EQ(RemovalFailureText(events.undoFailures[0].second),
+            "無法復原「" + tree.Path("sub/b.obj") + "」：資源回收筒中已沒有這個檔案");
   // The rows that came back, selected; the record used up.
   EXPECT_EQ(ListRows(jobs.list()), (Rows{{tree.Path("a.obj"), 3}, {tree.Path("sub/c.obj"), 5}}));
   EXPECT_EQ(jobs.list().SelectedCount(), 2u);

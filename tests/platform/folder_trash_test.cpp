@@ -20,9 +20,9 @@
 
 #include "platform/listed_file_remover.h"
 #include "platform/listed_file_restorer.h"
-#include "platform/removal_reasons.h"
 #include "platform/trash_directory.h"
 #include "private_mounts.h"
+#include "removal_errors.h"
 #include "temp_tree.h"
 
 namespace quillfen {
@@ -30,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using quillfen::testing::Exists;
+using quillfen::testing::Failure;
 using quillfen::testing::Identity;
 using quillfen::testing::NamesIn;
 using quillfen::testing::ReadBytes;
@@ -120,7 +121,7 @@ TEST_F(FolderTrashTest, AFolderGoesWholeAndComesBackByteForByte) {
   WriteBytes(trash_ + "directorysizes", "4096 1700000000 other%20folder\n");
 
   const RemovalResult result = Trash(row, 12345);
-  ASSERT_EQ(result.code, 0) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error;
   ASSERT_NE(result.trashed, nullptr);
   EXPECT_TRUE(result.trashed->isFolder);
   EXPECT_TRUE(result.trashed->stamp.has_value());
@@ -150,7 +151,7 @@ TEST_F(FolderTrashTest, AFolderGoesWholeAndComesBackByteForByte) {
   }
 
   const RemovalResult back = Restore(row, *result.trashed);
-  ASSERT_EQ(back.code, 0) << back.error;
+  ASSERT_TRUE(back.ok()) << back.error;
   EXPECT_EQ(Identity(folder), identity);
   EXPECT_EQ(Snapshot(folder), before);
   EXPECT_EQ(ReadBytes(tree_.Path("outside/kept.txt")), "outside");
@@ -166,14 +167,14 @@ TEST_F(FolderTrashTest, OtherTrashClientsRestoreOurFolder) {
   bool tried = false;
   if (Installed("trash-restore")) {
     tried = true;
-    ASSERT_EQ(Trash(row).code, 0);
+    ASSERT_TRUE(Trash(row).ok());
     const auto [status, said] = Shell("cd " + start_ + " && trash-restore " + RealPath(start_) + "/", "0\n");
     EXPECT_EQ(status, 0) << said;
     EXPECT_EQ(Snapshot(folder), before) << said;
   }
   if (Installed("gio") && Shell("gio trash --list").first == 0) {
     tried = true;
-    ASSERT_EQ(Trash(row).code, 0);
+    ASSERT_TRUE(Trash(row).ok());
     const auto [status, said] = Shell("gio trash --restore trash:///target");
     EXPECT_EQ(status, 0) << said;
     EXPECT_EQ(Snapshot(folder), before) << said;
@@ -185,13 +186,12 @@ TEST_F(FolderTrashTest, ASameNamedFolderAtThePlaceKeepsOursInTheTrash) {
   const std::string row = MakeJunk("node_modules");
   const std::string folder = row.substr(0, row.size() - 1);
   const RemovalResult result = Trash(row);
-  ASSERT_EQ(result.code, 0) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error;
   fs::create_directory(folder);
   WriteBytes(folder + "/new.txt", "new");
 
   const RemovalResult back = Restore(row, *result.trashed);
-  EXPECT_EQ(back.code, EEXIST);
-  EXPECT_EQ(back.error, "無法復原「" + row + "」：" + kPlaceTaken);
+  EXPECT_EQ(back.error, Failure(RemovalAction::kRestore, row, RemovalCause::kPlaceTaken));
   EXPECT_EQ(NamesIn(folder), std::set<std::string>{"new.txt"});
   EXPECT_EQ(ReadBytes(trash_ + "files/node_modules/sub/b.o"), "bee");
   EXPECT_TRUE(Exists(trash_ + "info/node_modules.trashinfo"));
@@ -201,7 +201,7 @@ TEST_F(FolderTrashTest, ASameNamedFolderAtThePlaceKeepsOursInTheTrash) {
 TEST_F(FolderTrashTest, TheUndoTakesOnlyTheFolderItPutThere) {
   const std::string row = MakeJunk("__pycache__");
   const RemovalResult result = Trash(row);
-  ASSERT_EQ(result.code, 0) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error;
   // A folder that got our folder's inode number but was born later stays.
   const auto bornLater = [](int folder, const char* name, int flags, unsigned int mask, struct statx* buffer) {
     const int done = ::statx(folder, name, flags, mask, buffer);
@@ -209,11 +209,13 @@ TEST_F(FolderTrashTest, TheUndoTakesOnlyTheFolderItPutThere) {
     buffer->stx_ctime.tv_sec += 1;
     return done;
   };
-  EXPECT_EQ(Restore(row, *result.trashed, bornLater).code, ENOENT);
+  EXPECT_EQ(Restore(row, *result.trashed, bornLater).error,
+            Failure(RemovalAction::kRestore, row, RemovalCause::kNoLongerInTrash));
   // A file row's path for a folder item, or a folder row's for a file item, is not it either.
-  EXPECT_EQ(Restore(row.substr(0, row.size() - 1), *result.trashed).code, EINVAL);
+  EXPECT_EQ(Restore(row.substr(0, row.size() - 1), *result.trashed).error,
+            Failure(RemovalAction::kRestore, row.substr(0, row.size() - 1), RemovalCause::kNotInStartFolder));
   EXPECT_TRUE(Exists(trash_ + "files/__pycache__/a.o"));
-  EXPECT_EQ(Restore(row, *result.trashed).code, 0);
+  EXPECT_TRUE(Restore(row, *result.trashed).ok());
   EXPECT_TRUE(Exists(row + "a.o"));
 }
 
@@ -236,14 +238,12 @@ TEST_F(FolderTrashTest, AFolderSwappedBeforeTheMoveIsLeftAlone) {
     const std::string row = MakeJunk("target");
     const std::string folder = row.substr(0, row.size() - 1);
     const FileIdentity listed = Identity(folder);
-    ListedFileRemover remover(start_, Identity(start_));
-    remover.SetBeforeLastStep([&] {
-      fs::rename(folder, tree_.Path("moved"));
-      c.swap(folder);
-    });
+    ListedFileRemover remover(start_, Identity(start_), {.beforeLastStep = [&] {
+                                fs::rename(folder, tree_.Path("moved"));
+                                c.swap(folder);
+                              }});
     const RemovalResult result = remover.Remove(row, listed, true, 12);
-    EXPECT_EQ(result.code, ESTALE);
-    EXPECT_EQ(result.error, "無法將「" + row + "」丟到資源回收筒：檔案在搜尋後已變更");
+    EXPECT_EQ(result.error, Failure(RemovalAction::kTrash, row, RemovalCause::kNotListedFile));
     EXPECT_EQ(result.trashed, nullptr);
     // What was swapped in is back at the place, and nothing reached the trash.
     EXPECT_TRUE(Exists(folder));
@@ -260,11 +260,11 @@ TEST_F(FolderTrashTest, AFolderSwappedBeforeTheMoveIsLeftAlone) {
 TEST_F(FolderTrashTest, AFolderMovedOutOfTheSearchedFolderComesBack) {
   const std::string row = MakeJunk("deep/target");
   const std::string folder = row.substr(0, row.size() - 1);
-  ListedFileRemover remover(start_, Identity(start_));
   // Its parent leaves the searched folder just after the move.
-  remover.SetAfterLastStep([&] { fs::rename(start_ + "deep", tree_.Path("deep")); });
+  ListedFileRemover remover(start_, Identity(start_),
+                            {.afterLastStep = [&] { fs::rename(start_ + "deep", tree_.Path("deep")); }});
   const RemovalResult result = Trash(remover, row);
-  EXPECT_EQ(result.code, ESTALE) << result.error;
+  EXPECT_EQ(result.error, Failure(RemovalAction::kTrash, row, RemovalCause::kNotListedFile));
   EXPECT_EQ(ReadBytes(tree_.Path("deep/target/sub/b.o")), "bee");
   EXPECT_TRUE(NamesIn(trash_ + "files").empty());
   EXPECT_TRUE(NamesIn(trash_ + "info").empty());
@@ -292,10 +292,10 @@ TEST_F(FolderTrashTest, ABrokenOrHugeSizesFileNeverStopsAMove) {
     c.make(trash_ + "directorysizes");
     const std::string row = MakeJunk(c.name);
     const RemovalResult result = Trash(row, 7);
-    ASSERT_EQ(result.code, 0) << result.error;
+    ASSERT_TRUE(result.ok()) << result.error;
     EXPECT_FALSE(Exists(row));
     EXPECT_EQ(NamesIn(trash_), (std::set<std::string>{"directorysizes", "files", "info"}));
-    ASSERT_EQ(Restore(row, *result.trashed).code, 0);
+    ASSERT_TRUE(Restore(row, *result.trashed).ok());
     EXPECT_EQ(NamesIn(trash_), (std::set<std::string>{"directorysizes", "files", "info"}));
   }
   // A garbled file keeps its lines: it is a cache, rewritten with ours added.
@@ -306,8 +306,7 @@ TEST_F(FolderTrashTest, AFolderHoldingTheTrashSaysSo) {
   const std::string row = MakeJunk("home");
   ::setenv("XDG_DATA_HOME", (row + "sub/data").c_str(), 1);
   const RemovalResult result = Trash(row);
-  EXPECT_EQ(result.code, EINVAL);
-  EXPECT_EQ(result.error, "無法將「" + row + "」丟到資源回收筒：資料夾內含資源回收筒本身");
+  EXPECT_EQ(result.error, Failure(RemovalAction::kTrash, row, RemovalCause::kHoldsTrash));
   EXPECT_EQ(ReadBytes(row + "sub/b.o"), "bee");
   EXPECT_TRUE(NamesIn(row + "sub/data/Trash/info").empty());
 }
@@ -326,14 +325,12 @@ TEST_F(FolderTrashTest, AFolderHoldingOrBeingAMountIsRefused) {
   const bool second = ::mount("tmpfs", is.c_str(), "tmpfs", 0, "size=1m") == 0;
 
   RemovalResult result = Trash(holds);
-  EXPECT_EQ(result.code, EBUSY);
-  EXPECT_EQ(result.error, "無法將「" + holds + "」丟到資源回收筒：資料夾內含另一個檔案系統的掛載點");
+  EXPECT_EQ(result.error, Failure(RemovalAction::kTrash, holds, RemovalCause::kHoldsMount));
   EXPECT_EQ(ReadBytes(inner + "/on-tmpfs"), "tmpfs");
   EXPECT_EQ(ReadBytes(holds + "sub/b.o"), "bee");
   if (second) {
     result = Trash(is);
-    EXPECT_EQ(result.code, EBUSY);
-    EXPECT_EQ(result.error, "無法將「" + is + "」丟到資源回收筒：" + kIsMountPoint);
+    EXPECT_EQ(result.error, Failure(RemovalAction::kTrash, is, RemovalCause::kIsMountPoint));
     ::umount2(is.c_str(), MNT_DETACH);
     EXPECT_EQ(ReadBytes(is + "sub/b.o"), "bee");
   }
@@ -341,9 +338,11 @@ TEST_F(FolderTrashTest, AFolderHoldingOrBeingAMountIsRefused) {
   const std::string bound = MakeJunk("bound");
   if (::mount(tree_.Path("outside").c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) == 0) {
     result = Trash(bound);
-    EXPECT_EQ(result.code, EBUSY);
-    EXPECT_EQ(result.error, "無法將「" + bound + "」丟到資源回收筒：" + kIsMountPoint);
-    EXPECT_TRUE(NamesIn(trash_ + "info").empty());
+    EXPECT_EQ(result.error, Failure(RemovalAction::kTrash, bound, RemovalCause::kIsMountPoint));
+    // Refused before the trash is even made: no info file of it.
+    if (Exists(trash_ + "info")) {
+      EXPECT_TRUE(NamesIn(trash_ + "info").empty());
+    }
     ::umount2(bound.c_str(), MNT_DETACH);
     EXPECT_EQ(ReadBytes(bound + "sub/b.o"), "bee");
   }

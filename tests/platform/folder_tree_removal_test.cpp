@@ -23,6 +23,7 @@
 #include "platform/listed_file_remover.h"
 #include "platform/removal_recovery.h"
 #include "private_mounts.h"
+#include "removal_errors.h"
 #include "scoped_variable.h"
 #include "temp_tree.h"
 
@@ -31,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using quillfen::testing::Exists;
+using quillfen::testing::Failure;
 using quillfen::testing::Identity;
 using quillfen::testing::NamesIn;
 using quillfen::testing::ReadBytes;
@@ -90,7 +92,7 @@ TEST(FolderTreeRemoval, ADeepTreeGoesWithFewHandlesHeld) {
     if (++files % 64 == 0) most = std::max(most, OpenHandles());
   };
   const FolderTreeOutcome outcome = RemoveFolderTree(root.fd(), steps);
-  EXPECT_EQ(outcome.error, 0) << outcome.failedPath;
+  EXPECT_EQ(outcome.cause, RemovalCause::kNone) << outcome.failedPath;
   EXPECT_EQ(outcome.files, static_cast<std::uint64_t>(kDepth));
   EXPECT_EQ(outcome.bytes, 2u * kDepth);
   EXPECT_EQ(reported, outcome.bytes);
@@ -114,7 +116,9 @@ class FolderRowDeletion : public ::testing::Test {
     files_ = 4;
   }
 
-  ListedFileRemover Remover() const { return ListedFileRemover(start_, Identity(start_)); }
+  ListedFileRemover Remover(RemoverSeams seams = {}) const {
+    return ListedFileRemover(start_, Identity(start_), std::move(seams));
+  }
   RemovalResult Remove(ListedFileRemover& remover) const {
     return remover.Remove(folder_, Identity(start_ + "build"), false);
   }
@@ -141,7 +145,7 @@ TEST_F(FolderRowDeletion, RemovesTheFolderWholeAndOnlyLinksToWhatIsOutside) {
                             bytes += freed;
                           }});
   const RemovalResult result = Remove(remover);
-  EXPECT_EQ(result.code, 0) << result.error;
+  EXPECT_TRUE(result.ok()) << result.error;
   EXPECT_FALSE(Exists(start_ + "build"));
   EXPECT_TRUE(NamesIn(start_).empty());
   // The links went as links; what they point to, and the other name of the
@@ -161,8 +165,7 @@ TEST_F(FolderRowDeletion, AFolderHoldingTheHomeTrashIsRefusedAndLeftAlone) {
   const testing::ScopedVariable data("XDG_DATA_HOME", start_ + "build/a/data");
   ListedFileRemover remover = Remover();
   const RemovalResult result = Remove(remover);
-  EXPECT_EQ(result.code, EINVAL);
-  EXPECT_EQ(result.error, "無法刪除「" + folder_ + "」：資料夾內含資源回收筒本身");
+  EXPECT_EQ(result.error, Failure(RemovalAction::kDelete, folder_, RemovalCause::kHoldsTrash));
   EXPECT_TRUE(Exists(start_ + "build/a/data/Trash/files/thrown.txt"));
   EXPECT_TRUE(Exists(start_ + "build/top.o"));
 }
@@ -172,18 +175,17 @@ TEST_F(FolderRowDeletion, AMountInsideIsRefusedAndLeftAlone) {
   struct Case {
     const char* name;
     const char* mountAt;  // below start/
-    const char* reason;
+    RemovalCause cause;
   };
-  for (const Case c : {Case{"a mount below the folder", "build/a/b", "資料夾內含另一個檔案系統的掛載點"},
-                       Case{"the folder is a mount point", "build", "資料夾本身是另一個檔案系統的掛載點"}}) {
+  for (const Case c : {Case{"a mount below the folder", "build/a/b", RemovalCause::kHoldsMount},
+                       Case{"the folder is a mount point", "build", RemovalCause::kIsMountPoint}}) {
     SCOPED_TRACE(c.name);
     const std::string point = start_ + c.mountAt;
     ASSERT_EQ(::mount("tmpfs", point.c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
     WriteBytes(point + "/on-the-mount", "mounted");
     ListedFileRemover remover = Remover();
     const RemovalResult result = Remove(remover);
-    EXPECT_EQ(result.code, EBUSY);
-    EXPECT_EQ(result.error, "無法刪除「" + folder_ + "」：" + c.reason);
+    EXPECT_EQ(result.error, Failure(RemovalAction::kDelete, folder_, c.cause));
     EXPECT_EQ(ReadBytes(point + "/on-the-mount"), "mounted");
     EXPECT_TRUE(AsideNames(start_).empty());
     ASSERT_EQ(::umount(point.c_str()), 0);
@@ -193,18 +195,16 @@ TEST_F(FolderRowDeletion, AMountInsideIsRefusedAndLeftAlone) {
 
 TEST_F(FolderRowDeletion, AMountMadeAfterTheCheckIsNeverEntered) {
   if (const int error = testing::EnterPrivateMounts(); error != 0) GTEST_SKIP() << "no mount namespace: " << error;
-  ListedFileRemover remover = Remover();
   std::string mounted;
-  remover.SetAfterLastStep([&] {
+  ListedFileRemover remover = Remover({.afterLastStep = [&] {
     const std::vector<std::string> aside = AsideNames(start_);
     ASSERT_EQ(aside.size(), 1u);
     mounted = aside[0] + "/a/b";
     ASSERT_EQ(::mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
     WriteBytes(mounted + "/on-the-mount", "mounted");
-  });
+  }});
   const RemovalResult result = Remove(remover);
-  EXPECT_EQ(result.code, EBUSY);
-  EXPECT_EQ(result.error, "無法刪除「" + folder_ + "」：資料夾內含另一個檔案系統的掛載點");
+  EXPECT_EQ(result.error, Failure(RemovalAction::kDelete, folder_, RemovalCause::kHoldsMount));
   // Back under its name with the mount, and what the walk had not reached.
   EXPECT_TRUE(AsideNames(start_).empty());
   EXPECT_EQ(ReadBytes(start_ + "build/a/b/on-the-mount"), "mounted");
@@ -233,15 +233,15 @@ TEST_F(FolderRowDeletion, AFolderSwappedOrReplacedAfterTheSearchRemovesNothing) 
       fs::remove_all(start_);
       SetUp();
       const FileIdentity listed = Identity(start_ + "build");
-      ListedFileRemover remover = Remover();
+      RemoverSeams seams;
       if (beforeMove) {
-        remover.SetBeforeLastStep([&] { c.swap(start_, tree_.root()); });
+        seams.beforeLastStep = [&] { c.swap(start_, tree_.root()); };
       } else {
         c.swap(start_, tree_.root());
       }
+      ListedFileRemover remover = Remover(std::move(seams));
       const RemovalResult result = remover.Remove(folder_, listed, false);
-      EXPECT_EQ(result.code, ESTALE);
-      EXPECT_EQ(result.error, "無法刪除「" + folder_ + "」：檔案在搜尋後已變更");
+      EXPECT_EQ(result.error, Failure(RemovalAction::kDelete, folder_, RemovalCause::kNotListedFile));
       EXPECT_EQ(FilesBelow(tree_.Path("moved")), files_);
       EXPECT_TRUE(Exists(tree_.Path("elsewhere/precious.o")));
       EXPECT_TRUE(Exists(start_ + "build"));
@@ -261,7 +261,8 @@ TEST_F(FolderRowDeletion, AStopLeavesTheRestUnderTheFoldersOwnName) {
                             if (++removed == 2) stop = true;
                           }});
   const RemovalResult result = Remove(remover);
-  EXPECT_EQ(result.code, ECANCELED);
+  EXPECT_EQ(result.error, Failure(RemovalAction::kDelete, folder_, RemovalCause::kStopped));
+  EXPECT_TRUE(result.error.stopped());
   EXPECT_EQ(removed, 2);
   EXPECT_EQ(FilesBelow(start_ + "build"), files_ - 2);
   EXPECT_TRUE(AsideNames(start_).empty());
@@ -275,10 +276,12 @@ TEST_F(FolderRowDeletion, AFolderStoppedWhoseNameWasTakenSaysWhereItIs) {
                             stop = true;
                           }});
   const RemovalResult result = Remove(remover);
-  EXPECT_EQ(result.code, ESTALE);
   const std::vector<std::string> aside = AsideNames(start_);
   ASSERT_EQ(aside.size(), 1u);
-  EXPECT_EQ(result.error, "無法刪除「" + folder_ + "」：已停止；資料夾的原名已被占用，它現在位於「" + aside[0] + "」");
+  RemovalError kept = Failure(RemovalAction::kDelete, folder_, RemovalCause::kStopped);
+  kept.keptAs = aside[0];
+  EXPECT_EQ(result.error, kept);
+  EXPECT_FALSE(result.error.stopped());  // not back under its name: a failure the pass reports
   EXPECT_EQ(FilesBelow(aside[0]), files_ - 1);
 }
 
@@ -292,17 +295,15 @@ TEST_F(FolderRowDeletion, AFailureInsideNamesTheFileAndPutsTheFolderBack) {
     SCOPED_TRACE(c.name);
     fs::remove_all(start_);
     SetUp();
-    ListedFileRemover remover = Remover();
-    remover.SetUnlinkInside([&](int dir, const char* name, int flags) {
+    ListedFileRemover remover = Remover({.unlinkInside = [&](int dir, const char* name, int flags) {
       if (std::string(name) == c.failing) {
         errno = EACCES;
         return -1;
       }
       return ::unlinkat(dir, name, flags);
-    });
+    }});
     const RemovalResult result = Remove(remover);
-    EXPECT_EQ(result.code, EACCES);
-    EXPECT_EQ(result.error, "無法刪除「" + folder_ + c.named + "」：存取被拒");
+    EXPECT_EQ(result.error, Failure(RemovalAction::kDelete, folder_ + c.named, RemovalCause::kSystem, EACCES));
     EXPECT_TRUE(Exists(folder_ + c.named));
     EXPECT_TRUE(AsideNames(start_).empty());
   }
@@ -318,7 +319,7 @@ TEST_F(FolderRowDeletion, AKillMidFolderIsPutBackByTheRecovery) {
   if (child == 0) {
     ListedFileRemover remover = Remover();
     remover.UseJournal(journals);
-    if (remover.Announce({{folder_, Identity(start_ + "build")}}, false).code != 0) ::_exit(3);
+    if (!remover.Announce({{folder_, Identity(start_ + "build")}}, false).ok()) ::_exit(3);
     int removed = 0;
     remover.SetFolderSteps({nullptr, [&](std::uint64_t) {
                               if (++removed < 2) return;

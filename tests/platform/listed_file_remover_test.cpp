@@ -15,14 +15,17 @@
 
 #include "deep_path.h"
 #include "private_mounts.h"
+#include "removal_errors.h"
 #include "temp_tree.h"
 
 namespace quillfen {
 namespace {
 
 namespace fs = std::filesystem;
+using quillfen::testing::ActionOf;
 using quillfen::testing::DeepFolders;
 using quillfen::testing::Exists;
+using quillfen::testing::Failure;
 using quillfen::testing::Identity;
 using quillfen::testing::NamesIn;
 using quillfen::testing::ReadBytes;
@@ -50,10 +53,7 @@ class ListedFileRemoverTest : public ::testing::TestWithParam<bool> {
     return names;
   }
   void ExpectChanged(const RemovalResult& result, const std::string& path) const {
-    EXPECT_EQ(result.code, ESTALE) << result.error;
-    const std::string expected =
-        (recycle() ? "無法將「" + path + "」丟到資源回收筒：" : "無法刪除「" + path + "」：") + "檔案在搜尋後已變更";
-    EXPECT_EQ(result.error, expected);
+    EXPECT_EQ(result.error, Failure(ActionOf(recycle()), path, RemovalCause::kNotListedFile));
     EXPECT_EQ(TrashedFiles(), "");
   }
 
@@ -82,7 +82,7 @@ TEST_P(ListedFileRemoverTest, RemovesListedFilesAndLinksThemselves) {
   ListedFileRemover remover = Remover();
   for (std::size_t i = 0; i < std::size(listed); ++i) {
     const RemovalResult result = remover.Remove(start_ + listed[i], identities[i], recycle());
-    EXPECT_EQ(result.code, 0) << listed[i] << ": " << result.error;
+    EXPECT_TRUE(result.ok()) << listed[i] << ": " << result.error;
     EXPECT_FALSE(Exists(start_ + listed[i])) << listed[i];
     // Where a trashed file went, for an undo; nothing for a permanent removal.
     ASSERT_EQ(result.trashed != nullptr, recycle()) << listed[i];
@@ -173,19 +173,18 @@ TEST_P(ListedFileRemoverTest, AReplacedStartFolderIsRefused) {
   tree_.File("start/a.obj");
   ListedFileRemover remover(start_, startIdentity);
   const RemovalResult result = remover.Remove(listed, identity, recycle());
-  EXPECT_EQ(result.code, ESTALE);
-  EXPECT_NE(result.error.find("搜尋的資料夾在搜尋後已變更"), std::string::npos) << result.error;
+  EXPECT_EQ(result.error, Failure(ActionOf(recycle()), listed, RemovalCause::kStartFolderChanged));
   EXPECT_TRUE(Exists(listed));
   EXPECT_TRUE(Exists(tree_.Path("start-moved/a.obj")));
 
   // A start folder swapped for a link to the one searched is that folder: the user chose it by name.
   fs::remove_all(start_);
   tree_.Link(tree_.Path("start-moved"), "start");
-  EXPECT_EQ(ListedFileRemover(start_, startIdentity).Remove(listed, identity, recycle()).code, 0);
+  EXPECT_EQ(ListedFileRemover(start_, startIdentity).Remove(listed, identity, recycle()).error, RemovalError{});
   EXPECT_FALSE(Exists(tree_.Path("start-moved/a.obj")));
 }
 
-TEST_P(ListedFileRemoverTest, ReportsWhatIsWrongInChinese) {
+TEST_P(ListedFileRemoverTest, ReportsWhatIsWrong) {
   tree_.File("start/gone.obj");
   tree_.File("start/sub/also-gone.obj");
   tree_.File("start/locked/x.obj");
@@ -196,22 +195,17 @@ TEST_P(ListedFileRemoverTest, ReportsWhatIsWrongInChinese) {
   fs::remove(gone);
   fs::remove_all(start_ + "sub");
   ListedFileRemover remover = Remover();
-  const std::string prefix = recycle() ? "無法將「" : "無法刪除「";
-  const std::string middle = recycle() ? "」丟到資源回收筒：" : "」：";
 
   RemovalResult result = remover.Remove(gone, goneIdentity, recycle());
-  EXPECT_EQ(result.code, ENOENT);
-  EXPECT_EQ(result.error, prefix + gone + middle + "找不到檔案");
+  EXPECT_EQ(result.error, Failure(ActionOf(recycle()), gone, RemovalCause::kSystem, ENOENT));
   result = remover.Remove(alsoGone, alsoGoneIdentity, recycle());
-  EXPECT_EQ(result.code, ENOENT);
-  EXPECT_EQ(result.error, prefix + alsoGone + middle + "找不到檔案");
+  EXPECT_EQ(result.error, Failure(ActionOf(recycle()), alsoGone, RemovalCause::kSystem, ENOENT));
 
   // Not below the start folder, or not a plain path below it.
   for (const std::string& odd : {tree_.Path("elsewhere.obj"), start_, start_ + "../start/x.obj", start_ + "a//b.obj",
                                  start_ + std::string("a\0b", 3)}) {
     result = remover.Remove(odd, goneIdentity, recycle());
-    EXPECT_EQ(result.code, EINVAL) << odd;
-    EXPECT_NE(result.error.find("路徑不在搜尋的資料夾內"), std::string::npos) << result.error;
+    EXPECT_EQ(result.error, Failure(ActionOf(recycle()), odd, RemovalCause::kNotInStartFolder));
   }
 }
 
@@ -237,7 +231,7 @@ TEST_P(ListedFileRemoverTest, RemovesAFileBeyondPathMax) {
   ASSERT_GT(listed.size(), static_cast<std::size_t>(PATH_MAX));
 
   const RemovalResult result = Remover().Remove(listed, {st.st_dev, st.st_ino}, recycle());
-  EXPECT_EQ(result.code, 0) << result.error;
+  EXPECT_TRUE(result.ok()) << result.error;
   EXPECT_NE(::fstatat(deep.deepest(), "deep.obj", &st, AT_SYMLINK_NOFOLLOW), 0);
   if (recycle()) {
     EXPECT_TRUE(Exists(home_.Path("data/Trash/files/deep.obj")));
@@ -260,19 +254,18 @@ TEST_P(ListedFileRemoverTest, WhatIsSwappedInJustBeforeTheLastStepSurvives) {
     const std::string listed = start_ + "a/x.obj";
     const FileIdentity identity = Identity(listed);
 
-    ListedFileRemover remover(start_, Identity(start_));
     int calls = 0;
-    remover.SetBeforeLastStep([&] {
-      ++calls;
-      fs::rename(listed, tree_.Path("moved-away"));
-      if (newcomer == "file") {
-        WriteBytes(listed, "newcomer");
-      } else if (newcomer == "folder") {
-        fs::create_directories(listed + "/inside");
-      } else {
-        fs::create_symlink(tree_.Path("moved-away"), listed);
-      }
-    });
+    ListedFileRemover remover(start_, Identity(start_), {.beforeLastStep = [&] {
+                                ++calls;
+                                fs::rename(listed, tree_.Path("moved-away"));
+                                if (newcomer == "file") {
+                                  WriteBytes(listed, "newcomer");
+                                } else if (newcomer == "folder") {
+                                  fs::create_directories(listed + "/inside");
+                                } else {
+                                  fs::create_symlink(tree_.Path("moved-away"), listed);
+                                }
+                              }});
     ExpectChanged(remover.Remove(listed, identity, recycle()), listed);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(ReadBytes(tree_.Path("moved-away")), "listed");
@@ -315,21 +308,19 @@ TEST_P(ListedFileRemoverTest, AFileReachedTwiceCountsOnceRemoved) {
 
   ListedFileRemover remover = Remover();
   RemovalResult result = remover.Remove(first, identity, recycle());
-  ASSERT_EQ(result.code, 0) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.trashed != nullptr, recycle());
   result = remover.Remove(second, identity, recycle());
-  EXPECT_EQ(result.code, 0) << result.error;
+  EXPECT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.trashed, nullptr);
   EXPECT_EQ(TrashedFiles(), recycle() ? "f.obj " : "");
 
   // The same path again (a file two masks listed twice) is not found.
   result = remover.Remove(first, identity, recycle());
-  EXPECT_EQ(result.code, ENOENT);
-  EXPECT_NE(result.error.find("找不到檔案"), std::string::npos) << result.error;
+  EXPECT_EQ(result.error, Failure(ActionOf(recycle()), first, RemovalCause::kSystem, ENOENT));
   // Only a file this remover removed counts: to another it is simply gone.
   result = Remover().Remove(second, identity, recycle());
-  EXPECT_EQ(result.code, ENOENT);
-  EXPECT_NE(result.error.find("找不到檔案"), std::string::npos) << result.error;
+  EXPECT_EQ(result.error, Failure(ActionOf(recycle()), second, RemovalCause::kSystem, ENOENT));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ListedFileRemoverTest, ::testing::Bool(),

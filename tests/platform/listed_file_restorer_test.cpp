@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/listed_file_remover.h"
+#include "removal_errors.h"
 #include "temp_tree.h"
 
 namespace quillfen {
@@ -64,9 +65,9 @@ class ListedFileRestorerTest : public ::testing::Test {
                                                 StatxCall statx = nullptr) {
     tree_.File("start/" + relative);
     WriteBytes(start_ + relative, content);
-    ListedFileRemover remover(start_, Identity(start_), statx);
+    ListedFileRemover remover(start_, Identity(start_), {.statx = statx});
     const RemovalResult result = remover.Remove(start_ + relative, Identity(start_ + relative), true);
-    EXPECT_EQ(result.code, 0) << result.error;
+    EXPECT_TRUE(result.ok()) << result.error;
     EXPECT_NE(result.trashed, nullptr);
     return result.trashed;
   }
@@ -75,8 +76,7 @@ class ListedFileRestorerTest : public ::testing::Test {
   // listed path, the item (holding `bytes`) and its info file left in the trash.
   void ExpectLeftInTrash(const RemovalResult& result, const std::string& listed, const TrashPlacement& placement,
                          const std::string& bytes) {
-    EXPECT_EQ(result.code, ENOENT);
-    EXPECT_EQ(result.error, "無法復原「" + listed + "」：資源回收筒中已沒有這個檔案");
+    EXPECT_EQ(result.error, testing::Failure(RemovalAction::kRestore, listed, RemovalCause::kNoLongerInTrash));
     EXPECT_FALSE(Exists(listed));
     EXPECT_EQ(ReadBytes(trash_ + "files/" + placement.trashName), bytes);
     EXPECT_TRUE(Exists(trash_ + "info/" + placement.trashName + ".trashinfo"));
@@ -99,7 +99,7 @@ TEST_F(ListedFileRestorerTest, PutsFilesBackWhereTheyWere) {
   ListedFileRestorer restorer(start_, Identity(start_));
   for (const auto& [relative, placement] : {std::pair{"top.obj", top}, {"a/b/deep.obj", deep}, {"a/top.obj", again}}) {
     const RemovalResult result = restorer.Restore(start_ + relative, *placement);
-    EXPECT_EQ(result.code, 0) << result.error;
+    EXPECT_TRUE(result.ok()) << result.error;
     EXPECT_EQ(result.trashed, nullptr);
     EXPECT_EQ(Identity(start_ + relative), placement->file) << relative;
   }
@@ -113,8 +113,7 @@ TEST_F(ListedFileRestorerTest, PutsFilesBackWhereTheyWere) {
 TEST_F(ListedFileRestorerTest, LeavesTheFileInTheTrashAndSaysWhy) {
   struct Case {
     const char* what;
-    int code;
-    const char* reason;
+    RemovalCause cause;
     std::function<void(const TrashPlacement&)> change;
     const char* leftInTrash = "listed";  // the item's bytes afterwards; null when it is gone
   };
@@ -122,32 +121,32 @@ TEST_F(ListedFileRestorerTest, LeavesTheFileInTheTrashAndSaysWhy) {
     fs::rename(start_ + from, start_ + to);
   };
   const Case cases[] = {
-      {"its place is taken", EEXIST, "原位置已有同名的項目",
+      {"its place is taken", RemovalCause::kPlaceTaken,
        [this](const TrashPlacement&) { WriteBytes(start_ + "a/x.obj", "newcomer"); }},
-      {"its folder is gone", ESTALE, "原本的資料夾已不存在或已變更",
+      {"its folder is gone", RemovalCause::kOriginalFolderChanged,
        [this](const TrashPlacement&) { fs::remove_all(start_ + "a"); }},
-      {"its folder is another of the same name", ESTALE, "原本的資料夾已不存在或已變更",
+      {"its folder is another of the same name", RemovalCause::kOriginalFolderChanged,
        [&](const TrashPlacement&) {
          rename("a", "a-old");
          fs::create_directory(start_ + "a");
        }},
-      {"a link to its folder is on the way", ESTALE, "原本的資料夾已不存在或已變更",
+      {"a link to its folder is on the way", RemovalCause::kOriginalFolderChanged,
        [&](const TrashPlacement&) {
          rename("a", "a-old");
          fs::create_directory_symlink("a-old", start_ + "a");
        }},
-      {"the start folder is another", ESTALE, "原本的資料夾已不存在或已變更",
+      {"the start folder is another", RemovalCause::kOriginalFolderChanged,
        [this](const TrashPlacement&) {
          fs::rename(start_, tree_.Path("start-old"));
          fs::create_directories(start_ + "a");
        }},
-      {"the trash was emptied", ENOENT, "資源回收筒中已沒有這個檔案",
+      {"the trash was emptied", RemovalCause::kNoLongerInTrash,
        [this](const TrashPlacement& placement) {
          fs::remove(trash_ + "files/" + placement.trashName);
          fs::remove(trash_ + "info/" + placement.trashName + ".trashinfo");
        },
        nullptr},
-      {"another file now has its name in the trash", ENOENT, "資源回收筒中已沒有這個檔案",
+      {"another file now has its name in the trash", RemovalCause::kNoLongerInTrash,
        [this](const TrashPlacement& placement) {
          fs::rename(trash_ + "files/" + placement.trashName, tree_.Path("restored-elsewhere"));
          fs::remove(trash_ + "info/" + placement.trashName + ".trashinfo");
@@ -155,7 +154,7 @@ TEST_F(ListedFileRestorerTest, LeavesTheFileInTheTrashAndSaysWhy) {
        },
        "another"},
       // Its device and inode are still those moved in; only the size tells.
-      {"the item was cut short in the trash", ENOENT, "資源回收筒中已沒有這個檔案",
+      {"the item was cut short in the trash", RemovalCause::kNoLongerInTrash,
        [this](const TrashPlacement& placement) { fs::resize_file(trash_ + "files/" + placement.trashName, 3); }, "lis"},
   };
   for (const Case& c : cases) {
@@ -171,15 +170,14 @@ TEST_F(ListedFileRestorerTest, LeavesTheFileInTheTrashAndSaysWhy) {
 
     ListedFileRestorer restorer(tree_.Path("start/"), startIdentity);
     const RemovalResult result = restorer.Restore(start_ + "a/x.obj", *placement);
-    EXPECT_EQ(result.code, c.code);
-    EXPECT_EQ(result.error, "無法復原「" + start_ + "a/x.obj」：" + c.reason);
+    EXPECT_EQ(result.error, testing::Failure(RemovalAction::kRestore, start_ + "a/x.obj", c.cause));
     const std::string item = trash_ + "files/" + placement->trashName;
     EXPECT_EQ(Exists(item), c.leftInTrash != nullptr);
     EXPECT_EQ(Exists(trash_ + "info/" + placement->trashName + ".trashinfo"), Exists(item));
     if (c.leftInTrash != nullptr) {
       EXPECT_EQ(ReadBytes(item), c.leftInTrash);
     }
-    if (c.code == EEXIST) {
+    if (c.cause == RemovalCause::kPlaceTaken) {
       EXPECT_EQ(ReadBytes(start_ + "a/x.obj"), "newcomer");
     }
   }
@@ -245,7 +243,7 @@ TEST_F(ListedFileRestorerTest, TheItemMustKeepItsStamp) {
         ListedFileRestorer(start_, Identity(start_), c.whenRestored).Restore(start_ + "a/x.obj", *placement);
     const std::string item = trash_ + "files/" + placement->trashName;
     if (c.back) {
-      EXPECT_EQ(result.code, 0) << result.error;
+      EXPECT_TRUE(result.ok()) << result.error;
       EXPECT_EQ(ReadBytes(start_ + "a/x.obj"), "listed");
       EXPECT_FALSE(Exists(item));
     } else {
@@ -260,8 +258,7 @@ TEST_F(ListedFileRestorerTest, RefusesAPathOutsideTheStartFolder) {
   ListedFileRestorer restorer(start_, Identity(start_));
   for (const std::string& odd : {tree_.Path("x.obj"), start_ + "../start/x.obj", start_ + "a//x.obj"}) {
     const RemovalResult result = restorer.Restore(odd, *placement);
-    EXPECT_EQ(result.code, EINVAL) << odd;
-    EXPECT_EQ(result.error, "無法復原「" + odd + "」：路徑不在搜尋的資料夾內");
+    EXPECT_EQ(result.error, testing::Failure(RemovalAction::kRestore, odd, RemovalCause::kNotInStartFolder));
   }
   EXPECT_TRUE(Exists(trash_ + "files/" + placement->trashName));
   EXPECT_FALSE(Exists(tree_.Path("x.obj")));

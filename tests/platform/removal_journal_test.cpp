@@ -17,6 +17,7 @@
 #include "platform/listed_file_remover.h"
 #include "platform/listed_file_restorer.h"
 #include "platform/removal_recovery.h"
+#include "removal_errors.h"
 #include "temp_tree.h"
 
 namespace quillfen {
@@ -64,13 +65,13 @@ class RemovalJournalTest : public ::testing::TestWithParam<bool> {
   }
 
   // A remover with a journal, told of `paths` in order.
-  ListedFileRemover JournaledRemover(const std::vector<std::string>& paths) const {
-    ListedFileRemover remover(start_, Identity(start_));
+  ListedFileRemover JournaledRemover(const std::vector<std::string>& paths, RemoverSeams seams = {}) const {
+    ListedFileRemover remover(start_, Identity(start_), std::move(seams));
     remover.UseJournal(journals_);
     std::vector<ListedFile> files;
     for (const std::string& path : paths) files.push_back({path, Identity(path)});
     const RemovalResult announced = remover.Announce(files, recycle());
-    EXPECT_EQ(announced.code, 0) << announced.error;
+    EXPECT_TRUE(announced.ok()) << announced.error;
     return remover;
   }
 
@@ -110,7 +111,6 @@ TEST_P(RemovalJournalTest, APassKilledAtASeamIsFinishedAtTheNextStartAndLeavesNo
     if (child == 0) {
       // The pass, stopped for good at the second file's seam.
       ::signal(SIGTERM, SIG_DFL);
-      ListedFileRemover remover = JournaledRemover(paths);
       const auto stopHere = [&] {
         if (::write(ready[1], "x", 1) != 1) ::_exit(3);
         for (;;) ::pause();
@@ -121,8 +121,8 @@ TEST_P(RemovalJournalTest, APassKilledAtASeamIsFinishedAtTheNextStartAndLeavesNo
           if (file == 1 && seam == c.seam) stopHere();
         };
       };
-      remover.SetBeforeLastStep(atSeam(Seam::kBeforeLastStep));
-      remover.SetAfterLastStep(atSeam(Seam::kAfterLastStep));
+      ListedFileRemover remover = JournaledRemover(
+          paths, {.beforeLastStep = atSeam(Seam::kBeforeLastStep), .afterLastStep = atSeam(Seam::kAfterLastStep)});
       for (; file < 3; ++file) remover.Remove(paths[file], Identity(paths[file]), recycle());
       ::_exit(4);
     }
@@ -189,24 +189,27 @@ TEST_P(RemovalJournalTest, AFolderRowKilledAtASeamIsLeftWhereItsPassWasSendingIt
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      ListedFileRemover remover = JournaledRemover(paths);
       const auto stopHere = [&] {
         if (::write(ready[1], "x", 1) != 1) ::_exit(3);
         for (;;) ::pause();
       };
       int item = 0;  // the seams of the folder row alone
-      remover.SetBeforeLastStep([&] {
-        if (item == 0) return;
-        if (c.swapped) {
-          fs::rename(start_ + "build", tree_.Path("moved"));
-          fs::create_directory(start_ + "build");
-          WriteBytes(start_ + "build/newcomer", "new");
-        }
-        if (c.seam == Seam::kBeforeLastStep) stopHere();
-      });
-      remover.SetAfterLastStep([&] {
-        if (item == 1 && c.seam == Seam::kAfterLastStep) stopHere();
-      });
+      ListedFileRemover remover = JournaledRemover(paths, {.beforeLastStep =
+                                                               [&] {
+                                                                 if (item == 0) return;
+                                                                 if (c.swapped) {
+                                                                   fs::rename(start_ + "build", tree_.Path("moved"));
+                                                                   fs::create_directory(start_ + "build");
+                                                                   WriteBytes(start_ + "build/newcomer", "new");
+                                                                 }
+                                                                 if (c.seam == Seam::kBeforeLastStep) stopHere();
+                                                               },
+                                                           .afterLastStep =
+                                                               [&] {
+                                                                 if (item == 1 && c.seam == Seam::kAfterLastStep) {
+                                                                   stopHere();
+                                                                 }
+                                                               }});
       remover.Remove(paths[0], Identity(paths[0]), true);
       item = 1;
       remover.Remove(paths[1], build, true, 1);
@@ -251,15 +254,14 @@ TEST_P(RemovalJournalTest, AnUnlistedItemThatCannotGoBackIsNamedAndKeptUntilItIs
   const FileIdentity identity = Identity(listed);
   std::string where;
   {
-    ListedFileRemover remover = JournaledRemover({listed});
     // Swapped just before the move, and the name taken again just after it.
-    remover.SetBeforeLastStep([&] {
-      fs::rename(listed, tree_.Path("moved-away"));
-      WriteBytes(listed, "newcomer");
-    });
-    remover.SetAfterLastStep([&] { WriteBytes(listed, "taker"); });
+    ListedFileRemover remover = JournaledRemover({listed}, {.beforeLastStep =
+                                                                [&] {
+                                                                  fs::rename(listed, tree_.Path("moved-away"));
+                                                                  WriteBytes(listed, "newcomer");
+                                                                },
+                                                            .afterLastStep = [&] { WriteBytes(listed, "taker"); }});
     const RemovalResult result = remover.Remove(listed, identity, recycle());
-    EXPECT_EQ(result.code, ESTALE);
     if (recycle()) {
       where = Trash("files/x.obj");
     } else {
@@ -268,8 +270,9 @@ TEST_P(RemovalJournalTest, AnUnlistedItemThatCannotGoBackIsNamedAndKeptUntilItIs
       where = aside[0];
     }
     EXPECT_EQ(ReadBytes(where), "newcomer");
-    EXPECT_NE(result.error.find("檔案在搜尋後已變更"), std::string::npos) << result.error;
-    EXPECT_NE(result.error.find("現在位於「" + where + "」"), std::string::npos) << result.error;
+    RemovalError kept = testing::Failure(testing::ActionOf(recycle()), listed, RemovalCause::kKeptAs);
+    kept.keptAs = where;
+    EXPECT_EQ(result.error, kept);
   }
   // The pass is over; its journal stays for the item.
   ASSERT_EQ(Journals(journals_).size(), 1u);
@@ -302,14 +305,13 @@ TEST_P(RemovalJournalTest, AFolderMovedOutOfTheSearchedFolderAtTheSeamKeepsItsFi
     fs::create_directories(start_ + "deep/sub");
     WriteBytes(listed, "listed");
     const FileIdentity identity = Identity(listed);
-    ListedFileRemover remover = JournaledRemover({listed});
-    remover.SetBeforeLastStep([&] {
-      fs::rename(start_ + moved, tree_.Path("elsewhere"));
-      fs::create_directory_symlink(tree_.Path("elsewhere"), start_ + moved);
-    });
+    ListedFileRemover remover =
+        JournaledRemover({listed}, {.beforeLastStep = [&] {
+                           fs::rename(start_ + moved, tree_.Path("elsewhere"));
+                           fs::create_directory_symlink(tree_.Path("elsewhere"), start_ + moved);
+                         }});
     const RemovalResult result = remover.Remove(listed, identity, recycle());
-    EXPECT_EQ(result.code, ESTALE) << result.error;
-    EXPECT_NE(result.error.find("檔案在搜尋後已變更"), std::string::npos) << result.error;
+    EXPECT_EQ(result.error, testing::Failure(testing::ActionOf(recycle()), listed, RemovalCause::kNotListedFile));
     // The file is where its folder went, under its own name; nothing in the trash.
     const std::string now = tree_.Path(moved == "deep" ? "elsewhere/sub/f.obj" : "elsewhere/f.obj");
     EXPECT_EQ(ReadBytes(now), "listed");
@@ -328,7 +330,7 @@ TEST_P(RemovalJournalTest, ARunningPassesJournalIsLeftAlone) {
   const RecoveryReport report = RecoverRemovals(journals_);
   EXPECT_EQ(report.passes, 0u);
   EXPECT_EQ(Journals(journals_).size(), 1u);
-  EXPECT_EQ(remover.Remove(listed, Identity(listed), recycle()).code, 0);
+  EXPECT_TRUE(remover.Remove(listed, Identity(listed), recycle()).ok());
 }
 
 TEST_P(RemovalJournalTest, AJournaledRemoverRemovesOnlyWhatItWasToldOfInOrder) {
@@ -337,10 +339,11 @@ TEST_P(RemovalJournalTest, AJournaledRemoverRemovesOnlyWhatItWasToldOfInOrder) {
   WriteBytes(a, "a");
   WriteBytes(b, "b");
   ListedFileRemover remover = JournaledRemover({a});
-  EXPECT_EQ(remover.Remove(b, Identity(b), recycle()).code, EINVAL);
+  const RemovalAction action = testing::ActionOf(recycle());
+  EXPECT_EQ(remover.Remove(b, Identity(b), recycle()).error, testing::Failure(action, b, RemovalCause::kNotInJournal));
   EXPECT_TRUE(Exists(b));
-  EXPECT_EQ(remover.Remove(a, Identity(a), recycle()).code, 0);
-  EXPECT_EQ(remover.Remove(a, Identity(b), recycle()).code, EINVAL);
+  EXPECT_TRUE(remover.Remove(a, Identity(a), recycle()).ok());
+  EXPECT_EQ(remover.Remove(a, Identity(b), recycle()).error, testing::Failure(action, a, RemovalCause::kNotInJournal));
 }
 
 TEST(ListedFileRestorerPlace, AFolderMovedOutBetweenTwoFilesKeepsTheSecondInTheTrash) {
@@ -358,12 +361,13 @@ TEST(ListedFileRestorerPlace, AFolderMovedOutBetweenTwoFilesKeepsTheSecondInTheT
   ASSERT_TRUE(a.trashed && b.trashed);
 
   ListedFileRestorer restorer(start, Identity(start));
-  EXPECT_EQ(restorer.Restore(start + "sub/a.obj", *a.trashed).code, 0);
+  EXPECT_TRUE(restorer.Restore(start + "sub/a.obj", *a.trashed).ok());
   // The handle of sub/ is kept from the first file; sub/ then moves out.
   fs::rename(start + "sub", tree.Path("elsewhere"));
   fs::create_directory_symlink(tree.Path("elsewhere"), start + "sub");
   const RemovalResult second = restorer.Restore(start + "sub/b.obj", *b.trashed);
-  EXPECT_EQ(second.code, ESTALE) << second.error;
+  EXPECT_EQ(second.error,
+            testing::Failure(RemovalAction::kRestore, start + "sub/b.obj", RemovalCause::kOriginalFolderChanged));
   EXPECT_FALSE(Exists(tree.Path("elsewhere/b.obj")));
   EXPECT_EQ(ReadBytes(home.Path("data/Trash/files/b.obj")), "b");
 }

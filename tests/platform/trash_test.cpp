@@ -22,6 +22,7 @@
 #include "platform/trash_directory.h"
 #include "platform/user_trash.h"
 #include "private_mounts.h"
+#include "removal_errors.h"
 #include "settings/unprivileged.h"
 #include "temp_tree.h"
 
@@ -156,7 +157,7 @@ TEST_F(TrashTest, ItemsListAndRestoreWithARealTrashClient) {
     tree_.Folder("w" + std::to_string(folder));
     WriteBytes(path, content);
     const RemovalResult result = Trash(path);
-    ASSERT_EQ(result.code, 0) << result.error;
+    ASSERT_TRUE(result.ok()) << result.error;
     EXPECT_FALSE(Exists(path));
 
     // The info file keeps the exact bytes of the path, however the item is named.
@@ -195,7 +196,7 @@ TEST_F(TrashTest, AThousandFilesOfOneNameGetNamesOfTheirOwn) {
   ListedFileRemover remover(tree_.root(), Identity(tree_.root()));
   for (const std::string& path : paths) {
     const RemovalResult result = remover.Remove(path, Identity(path), true);
-    ASSERT_EQ(result.code, 0) << result.error;
+    ASSERT_TRUE(result.ok()) << result.error;
   }
   const std::map<std::string, std::string> items = Items(homeTrash_);
   ASSERT_EQ(items.size(), static_cast<std::size_t>(kFiles));
@@ -209,7 +210,7 @@ TEST_F(TrashTest, AThousandFilesOfOneNameGetNamesOfTheirOwn) {
   // A second pass continues in the same trash without clashing.
   tree_.Folder("again");
   WriteBytes(tree_.Path("again/a.obj"), "again");
-  EXPECT_EQ(Trash(tree_.Path("again/a.obj")).code, 0);
+  EXPECT_TRUE(Trash(tree_.Path("again/a.obj")).ok());
   EXPECT_EQ(Items(homeTrash_).size(), static_cast<std::size_t>(kFiles + 1));
 }
 
@@ -220,8 +221,7 @@ TEST_F(TrashTest, AFileNoTrashCanTakeIsKept) {
   const std::string path = tree_.Path("stuck.bak");
   WriteBytes(path, "still here");
   const RemovalResult result = Trash(path);
-  EXPECT_EQ(result.code, EXDEV);
-  EXPECT_EQ(result.error, "無法將「" + path + "」丟到資源回收筒：這個檔案系統上沒有可用的資源回收筒");
+  EXPECT_EQ(result.error, testing::Failure(RemovalAction::kTrash, path, RemovalCause::kNoTrash));
   EXPECT_EQ(ReadBytes(path), "still here");
 }
 
@@ -270,7 +270,7 @@ TEST_F(TrashTest, OrphanedInfoFilesAreClearedAtFirstUse) {
 
   tree_.File("new.obj");
   const RemovalResult result = Trash(tree_.Path("new.obj"));
-  ASSERT_EQ(result.code, 0) << result.error;
+  ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(NamesIn(info),
             (std::set<std::string>{".trashinfo", "folder.obj.trashinfo", "kept.obj.trashinfo", "link.obj.trashinfo",
                                    "new.obj.trashinfo", "notes.txt", "young.obj.trashinfo"}));
@@ -286,28 +286,30 @@ TEST_F(TrashTest, AHomeTrashIsPrivateOrNotUsed) {
   struct Case {
     const char* what;
     std::function<void()> setup;
-    int code;
+    RemovalCause cause;
   };
   const std::string trash = homeTrash_;
   const Case cases[] = {
-      {"files/ is ours and open to all", [&] { MakeFolder(trash + "/files", 0755); }, 0},
-      {"info/ is ours and open to all", [&] { MakeFolder(trash + "/info", 0777); }, 0},
+      {"files/ is ours and open to all", [&] { MakeFolder(trash + "/files", 0755); }, RemovalCause::kNone},
+      {"info/ is ours and open to all", [&] { MakeFolder(trash + "/info", 0777); }, RemovalCause::kNone},
       {"both are ours and group-readable",
        [&] {
          MakeFolder(trash + "/files", 0750);
          MakeFolder(trash + "/info", 0740);
        },
-       0},
-      {"files/ is another user's", [&] { MakeFolder(trash + "/files", 0700, kOther); }, EKEYREJECTED},
+       RemovalCause::kNone},
+      {"files/ is another user's", [&] { MakeFolder(trash + "/files", 0700, kOther); },
+       RemovalCause::kHomeTrashNotPrivate},
       {"files/ is another user's and open to all", [&] { MakeFolder(trash + "/files", 0755, kOther); },
-       EKEYREJECTED},
-      {"info/ is another user's", [&] { MakeFolder(trash + "/info", 0700, kOther); }, EKEYREJECTED},
+       RemovalCause::kHomeTrashNotPrivate},
+      {"info/ is another user's", [&] { MakeFolder(trash + "/info", 0700, kOther); },
+       RemovalCause::kHomeTrashNotPrivate},
       {"files/ is a link to a folder of ours",
        [&] {
          MakeFolder(home_.Path("elsewhere"), 0700);
          ASSERT_EQ(::symlink(home_.Path("elsewhere").c_str(), (trash + "/files").c_str()), 0);
        },
-       EKEYREJECTED},
+       RemovalCause::kHomeTrashNotPrivate},
       // The user may make the trash itself a link; it is followed.
       {"the trash is a link to a folder of ours",
        [&] {
@@ -315,7 +317,7 @@ TEST_F(TrashTest, AHomeTrashIsPrivateOrNotUsed) {
          MakeFolder(home_.Path("elsewhere"), 0700);
          ASSERT_EQ(::symlink(home_.Path("elsewhere").c_str(), trash.c_str()), 0);
        },
-       0},
+       RemovalCause::kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -328,8 +330,8 @@ TEST_F(TrashTest, AHomeTrashIsPrivateOrNotUsed) {
     const std::map<std::string, mode_t> before = {{"/files", ModeOf(trash + "/files")},
                                                   {"/info", ModeOf(trash + "/info")}};
     const RemovalResult result = Trash(path);
-    EXPECT_EQ(result.code, c.code) << result.error;
-    if (c.code == 0) {
+    EXPECT_EQ(result.error.cause, c.cause) << result.error;
+    if (c.cause == RemovalCause::kNone) {
       EXPECT_FALSE(Exists(path));
       EXPECT_EQ(Items(trash), (std::map<std::string, std::string>{{RealPath(tree_.root()) + "/kept.obj", "kept.obj"}}));
       for (const char* part : {"/files", "/info"}) {
@@ -340,7 +342,7 @@ TEST_F(TrashTest, AHomeTrashIsPrivateOrNotUsed) {
       }
       continue;
     }
-    EXPECT_EQ(result.error, "無法將「" + path + "」丟到資源回收筒：家目錄中的資源回收筒不屬於您，或無法設為只有您能存取");
+    EXPECT_EQ(result.error, testing::Failure(RemovalAction::kTrash, path, RemovalCause::kHomeTrashNotPrivate));
     EXPECT_EQ(ReadBytes(path), "kept");
     for (const char* part : {"/files", "/info"}) {
       if (fs::is_directory(trash + part)) {
@@ -409,7 +411,7 @@ TEST_F(TopDirTrashTest, UsesTheTopDirectoryTrashOfTheFilesOwnFileSystem) {
     WriteBytes(path, "on the tmpfs");
 
     const RemovalResult result = Trash(path);
-    ASSERT_EQ(result.code, 0) << result.error;
+    ASSERT_TRUE(result.ok()) << result.error;
     const std::string trash = mnt_ + "/" + c.expectedTrash;
     ASSERT_TRUE(fs::is_directory(trash + "/files"));
     EXPECT_EQ(ReadBytes(trash + "/files/a b.obj"), "on the tmpfs");
@@ -504,9 +506,7 @@ TEST_F(TopDirTrashTest, ATrashThatIsNotOursAloneIsNeverUsed) {
     WriteBytes(path, "stays");
 
     const RemovalResult result = Trash(path);
-    EXPECT_EQ(result.code, EUSERS) << result.error;
-    EXPECT_EQ(result.error,
-              "無法將「" + path + "」丟到資源回收筒：此檔案系統的資源回收筒不屬於您，或其他使用者也能存取");
+    EXPECT_EQ(result.error, testing::Failure(RemovalAction::kTrash, path, RemovalCause::kTrashNotPrivate));
     EXPECT_EQ(ReadBytes(path), "stays");
     for (const char* part : {"/files", "/info"}) {
       if (fs::is_directory(c.trash + part)) {
@@ -530,7 +530,7 @@ TEST_F(TopDirTrashTest, AFileComesBackFromTheTrashOfItsFileSystem) {
   EXPECT_TRUE(Exists(trash + "/files/" + placement->trashName));
 
   const RemovalResult result = ListedFileRestorer(tree_.root(), Identity(tree_.root())).Restore(path, *placement);
-  EXPECT_EQ(result.code, 0) << result.error;
+  EXPECT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(ReadBytes(path), "on the tmpfs");
   EXPECT_TRUE(NamesIn(trash + "/files").empty());
   EXPECT_TRUE(NamesIn(trash + "/info").empty());
@@ -542,11 +542,9 @@ TEST_F(TopDirTrashTest, AReadOnlyFileSystemKeepsItsFiles) {
   ASSERT_EQ(::mount(nullptr, mnt_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
   ListedFileRemover remover(tree_.root(), Identity(tree_.root()));
   RemovalResult result = remover.Remove(path, Identity(path), true);
-  EXPECT_EQ(result.code, EXDEV);
-  EXPECT_EQ(result.error, "無法將「" + path + "」丟到資源回收筒：這個檔案系統上沒有可用的資源回收筒");
+  EXPECT_EQ(result.error, testing::Failure(RemovalAction::kTrash, path, RemovalCause::kNoTrash));
   result = remover.Remove(path, Identity(path), false);
-  EXPECT_EQ(result.code, EROFS);
-  EXPECT_EQ(result.error, "無法刪除「" + path + "」：檔案系統為唯讀");
+  EXPECT_EQ(result.error, testing::Failure(RemovalAction::kDelete, path, RemovalCause::kSystem, EROFS));
   EXPECT_EQ(ReadBytes(path), "kept");
 }
 

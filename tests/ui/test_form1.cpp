@@ -927,7 +927,9 @@ class Form1Test : public QObject {
           Search(form, files_->root());
           select(form, {1, 2, 3});
           form.Jobs().StartRemoval(true, [](const quillfen::RemovalItem& item, bool) {
-            if (std::string_view(item.path).ends_with("e.bak")) return quillfen::RemovalResult{EACCES, "no", nullptr};
+            if (std::string_view(item.path).ends_with("e.bak")) {
+              return quillfen::RemovalResult{quillfen::ErrorOf(quillfen::RemovalAction::kTrash, item.path, EACCES)};
+            }
             std::filesystem::remove(std::string(item.path));
             return quillfen::RemovalResult{};
           });

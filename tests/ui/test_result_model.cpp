@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 #include <atomic>
+#include <cerrno>
 
 #include "../gate.h"
 #include "../jobs/listing_search.h"
@@ -148,9 +149,10 @@ class TestResultModel : public QObject {
     selection.select(QItemSelection(model.index(0, 0), model.index(2, 1)), QItemSelectionModel::ClearAndSelect);
     quillfen::testing::Gate gate;
     std::atomic<int> calls{0};
-    jobs.StartRemoval(false, [&](const quillfen::RemovalItem&, bool) {
+    jobs.StartRemoval(false, [&](const quillfen::RemovalItem& item, bool) {
       gate.Wait();
-      return ++calls == 2 ? RemovalResult{5, "no"} : RemovalResult{};
+      return ++calls == 2 ? RemovalResult{quillfen::ErrorOf(quillfen::RemovalAction::kDelete, item.path, EIO)}
+                          : RemovalResult{};
     });
     QTRY_COMPARE(gate.Waiting(), 1);
     QSignalSpy changes(&selection, &QItemSelectionModel::selectionChanged);

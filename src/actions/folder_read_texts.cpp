@@ -1,4 +1,4 @@
-#include "platform/folder_read_reason.h"
+#include "actions/folder_read_texts.h"
 
 #include <cerrno>
 #include <cstring>

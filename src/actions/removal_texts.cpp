@@ -1,0 +1,135 @@
+#include "actions/removal_texts.h"
+
+#include <cerrno>
+#include <cstring>
+#include <variant>
+
+namespace quillfen {
+namespace {
+
+// The reason for a cause no errno value names, or for an errno value that
+// platform gives a meaning of its own.
+std::string_view CauseReason(RemovalCause cause) {
+  switch (cause) {
+    case RemovalCause::kNotListedFile:
+      return "檔案在搜尋後已變更";
+    case RemovalCause::kStartFolderChanged:
+      return "搜尋的資料夾在搜尋後已變更";
+    case RemovalCause::kNotInStartFolder:
+      return "路徑不在搜尋的資料夾內";
+    case RemovalCause::kNotInJournal:
+      return "檔案不在這次刪除的日誌中";
+    case RemovalCause::kNoTrash:
+      return "這個檔案系統上沒有可用的資源回收筒";
+    case RemovalCause::kTrashNotPrivate:
+      return "此檔案系統的資源回收筒不屬於您，或其他使用者也能存取";
+    case RemovalCause::kHomeTrashNotPrivate:
+      return "家目錄中的資源回收筒不屬於您，或無法設為只有您能存取";
+    case RemovalCause::kIsMountPoint:
+      return "資料夾本身是另一個檔案系統的掛載點";
+    case RemovalCause::kHoldsMount:
+      return "資料夾內含另一個檔案系統的掛載點";
+    case RemovalCause::kHoldsTrash:
+      return "資料夾內含資源回收筒本身";
+    case RemovalCause::kStopped:
+      return "已停止";
+    case RemovalCause::kPlaceTaken:
+      return "原位置已有同名的項目";
+    case RemovalCause::kOriginalFolderChanged:
+      return "原本的資料夾已不存在或已變更";
+    case RemovalCause::kNoLongerInTrash:
+      return "資源回收筒中已沒有這個檔案";
+    case RemovalCause::kNone:
+    case RemovalCause::kSystem:
+    case RemovalCause::kJournalFailed:
+    case RemovalCause::kKeptAs:
+      break;
+  }
+  return {};
+}
+
+std::string Reason(const RemovalError& error) {
+  switch (error.cause) {
+    case RemovalCause::kSystem:
+      return SystemReason(error.code);
+    case RemovalCause::kJournalFailed:
+      return "無法寫入刪除日誌「" + error.journal + "」：" + SystemReason(error.code);
+    case RemovalCause::kKeptAs:
+      return std::string(CauseReason(RemovalCause::kNotListedFile)) +
+             (error.action == RemovalAction::kTrash
+                  ? "；放進資源回收筒的項目不是列出的檔案，原名又已被占用，它現在位於「"
+                  : "；移開的項目不是列出的檔案，原名又已被占用，它現在位於「") +
+             error.keptAs + "」";
+    default:
+      return std::string(CauseReason(error.cause));
+  }
+}
+
+}  // namespace
+
+std::string SystemReason(int code) {
+  switch (code) {
+    case ENOENT:
+      return "找不到檔案";
+    case EACCES:
+    case EPERM:
+      return "存取被拒";
+    case ESTALE:
+      return std::string(CauseReason(RemovalCause::kNotListedFile));
+    case ENAMETOOLONG:
+      return "名稱或路徑太長";
+    case EXDEV:
+      return std::string(CauseReason(RemovalCause::kNoTrash));
+    case EUSERS:
+      return std::string(CauseReason(RemovalCause::kTrashNotPrivate));
+    case EKEYREJECTED:
+      return std::string(CauseReason(RemovalCause::kHomeTrashNotPrivate));
+    case EROFS:
+      return "檔案系統為唯讀";
+    case EISDIR:
+      return "這是資料夾，不是檔案";
+    case EBUSY:
+    case ETXTBSY:
+      return "檔案正在使用中";
+    case ENOSPC:
+    case EDQUOT:
+      return "磁碟空間不足";
+    default:
+      return std::strerror(code);
+  }
+}
+
+std::string RemovalErrorText(const RemovalError& error) {
+  std::string text;
+  switch (error.action) {
+    case RemovalAction::kDelete:
+      text = "無法刪除「" + error.path + "」：";
+      break;
+    case RemovalAction::kTrash:
+      text = "無法將「" + error.path + "」丟到資源回收筒：";
+      break;
+    case RemovalAction::kRestore:
+      text = "無法復原「" + error.path + "」：";
+      break;
+  }
+  text += Reason(error);
+  if (error.cause != RemovalCause::kKeptAs && !error.keptAs.empty()) {
+    text += "；資料夾的原名已被占用，它現在位於「" + error.keptAs + "」";
+  }
+  return text;
+}
+
+std::string RemovalFailureText(const RemovalFailure& failure) {
+  if (const auto* error = std::get_if<RemovalError>(&failure.error)) return RemovalErrorText(*error);
+  return std::get<std::string>(failure.error);
+}
+
+std::string RecordFailureText(std::string_view folder, int code) {
+  std::string text = "無法在「";
+  text += folder;
+  text += "」中保存或讀取復原記錄：";
+  text += SystemReason(code);
+  return text;
+}
+
+}  // namespace quillfen

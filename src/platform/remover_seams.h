@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/file_identity.h"
+#include "platform/folder_tree_removal.h"
+
+namespace quillfen {
+
+// Where tests reach into a ListedFileRemover, handed in when it is made; a
+// remover made without them does only the removal itself.
+struct RemoverSeams {
+  // The call that stamps a file just moved to the trash (see
+  // ReadStampedFile); the system's when null.
+  StatxCall statx = nullptr;
+  // The unlinkat calls that delete inside a folder row; the system's when empty.
+  UnlinkatFunction unlinkInside = {};
+  // Runs after the listed file was found at its place and just before the
+  // step that removes it (the move aside before the unlink, or the move
+  // into the trash).
+  std::function<void()> beforeLastStep = {};
+  // Runs just after that step (the move aside, or the move into the trash),
+  // before what was moved is checked.
+  std::function<void()> afterLastStep = {};
+};
+
+}  // namespace quillfen
