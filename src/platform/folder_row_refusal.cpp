@@ -1,5 +1,7 @@
 #include "platform/folder_row_refusal.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "platform/mount_points.h"

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/removal_error.h"
+
+struct stat;  // the system's, known to the .cpp alone
 
 namespace quillfen {
 

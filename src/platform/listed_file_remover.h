@@ -95,12 +95,6 @@ class ListedFileRemover {
   void SetFolderSteps(FolderRemovalSteps steps) { folderSteps_ = std::move(steps); }
 
  private:
-  struct IdentityHash {
-    std::size_t operator()(const FileIdentity& id) const noexcept {
-      return std::hash<FileIdentity>()(id);
-    }
-  };
-
   // Opens the start folder unless it is open: no failure, or why `path`
   // cannot be reached.
   RemovalError OpenStart(RemovalAction action, std::string_view path);
@@ -124,7 +118,7 @@ class ListedFileRemover {
   // The files this remover removed, each with a hash of the path it was
   // removed under. (A hash that clashes makes a second path look like the
   // first: its row is then reported not found, never wrongly done.)
-  std::unordered_map<FileIdentity, std::size_t, IdentityHash> removed_;
+  std::unordered_map<FileIdentity, std::size_t> removed_;
 };
 
 }  // namespace quillfen
