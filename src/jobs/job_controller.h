@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "actions/pass_summary.h"
+#include "actions/removal_run.h"
+#include "actions/undo_offer.h"
 #include "core/freeing_thread.h"
 #include "core/list_step.h"
 #include "core/removal_pass.h"
@@ -26,37 +29,11 @@
 
 namespace quillfen {
 
-// What the last finished search left besides its rows.
-struct SearchSummary {
-  std::uint64_t foldersRead = 0;
-  std::uint64_t unreadable = 0;
-  std::string firstUnreadable;
-  int firstUnreadableError = 0;  // the errno value that made it unreadable
-  bool stopped = false;
-  bool startInTrash = false;
-  // Why the search failed; it then listed nothing.
-  std::optional<std::string> failure;
-  std::uint64_t foldersUncounted = 0;  // matched folders a stop left half counted, not listed
-};
-
 // What a search job runs: RunSearch with the walk's own settings, unless a
 // test hands in another.
 using SearchFunction = std::function<SearchOutcome(
     const SearchRequest& request, const LiveSearchOptions& options, const std::atomic<bool>& stop,
     const std::atomic<bool>& abandon, const std::function<void(const SearchProgress&)>& progress)>;
-
-// What the last removal pass or undo did, for the status line.
-struct PassSummary {
-  // Offered: a trash pass of an earlier run, whose undo is on offer.
-  enum class Kind { None, Deleted, Trashed, Restored, Offered };
-  Kind kind = Kind::None;
-  std::size_t files = 0;  // deleted for good, moved to the trash, or put back
-  std::uint64_t bytes = 0;
-  std::size_t notRestored = 0;  // an undo's files that stayed in the trash
-  bool stopped = false;
-  // Folder rows removed whole; `files` then counts the files inside them.
-  std::size_t folders = 0;
-};
 
 // Owns the result list and runs one job at a time on a worker thread: a
 // search, a removal pass, an undo or a sort of a large list. The window asks;
@@ -114,14 +91,16 @@ class JobController : public QObject {
   Job running() const { return ending_.job; }
   bool Busy() const { return phase_ != Phase::Idle; }
   const SearchSummary& lastSearch() const { return lastSearch_; }
-  const PassSummary& lastPass() const { return lastPass_; }
+  // What the last removal pass or undo did, or, while an earlier run's pass
+  // is on offer, that one.
+  PassSummary lastPass() const { return OfferedSummary(offer_).value_or(lastPass_); }
   // Files and bytes the running removal pass or undo was given.
   std::pair<std::size_t, std::uint64_t> RemovalTotal() const { return passTotal_; }
   // Whether the running removal pass moves files to the trash.
   bool RemovalRecycles() const { return removalRecycles_; }
   // Whether the last trash pass can be undone: it moved files and no search,
   // removal or undo has started since.
-  bool CanUndo() const { return !Busy() && (!lastTrashPass_.rows.empty() || savedPassOffered_); }
+  bool CanUndo() const { return !Busy() && Offers(offer_); }
 
   // Empties the list and searches. Ignored while a job runs. A search that
   // fails (out of memory, say) lists nothing and tells why: searchFailed.
@@ -190,9 +169,9 @@ class JobController : public QObject {
   // number of files that stayed in the trash).
   struct Ending {
     Job job = Job::None;
-    std::optional<RemovalFailure> failure;
+    std::optional<RemovalFailure> failure = {};
     std::size_t undoFailures = 0;
-    std::optional<std::string> sortFailure;
+    std::optional<std::string> sortFailure = {};
   };
 
   // Changes the list in one step, told to the view once.
@@ -221,6 +200,11 @@ class JobController : public QObject {
   void UndoDone(std::shared_ptr<UndoEnd> end);
   // Tells that the record of the last trash pass could not be kept (errno), unless the job failed anyway.
   void NoteRecordError(int error);
+  // Where the listed rows were found, and where passes keep their bookkeeping.
+  PassPlace Place() const;
+  // Drops the undo on offer (a search or a removal began), freeing this
+  // run's pass off the window's thread.
+  void DiscardOffer();
   // Reserves the worker `job` needs; when none can start, tells the window
   // why and returns false.
   bool ReserveWorker(Job job);
@@ -267,21 +251,19 @@ class JobController : public QObject {
   SelectionReplay replay_;
 
   // What the jobs left, on the window's thread only; a worker is handed
-  // copies, or (lastTrashPass_'s rows) the thing itself, moved.
+  // copies, or (this run's pass on offer) the thing itself, moved.
   SearchSummary lastSearch_;
   // Where the list's rows were found: what a removal pass checks them against.
   std::string searchedFolder_;
   std::optional<FileIdentity> searchedIdentity_;
   std::string stateFolder_;
-  // Whether the record of an earlier run's trash pass is on offer: an undo
-  // then reads it on its worker.
-  bool savedPassOffered_ = false;
   bool removalRecycles_ = false;
   // The files and bytes the running removal pass or undo was given.
   std::pair<std::size_t, std::uint64_t> passTotal_;
-  // The files the last trash pass moved: what an undo puts back (moved to
-  // the undo's worker while it runs).
-  TrashPass lastTrashPass_;
+  // What 復原 puts back: this run's last trash pass (moved to the undo's
+  // worker while it runs) or an earlier run's record. CanUndo and the
+  // offered summary are read from it.
+  UndoOffer offer_;
   PassSummary lastPass_;
 
   // Declared last, so that its worker, which reads the members above, is
