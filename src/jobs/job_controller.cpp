@@ -71,18 +71,6 @@ void JobController::End() {
   }
 }
 
-void JobController::Stop() {
-  if (Busy()) mailbox_.Stop();
-}
-
-void JobController::Abandon() { mailbox_.Abandon(); }
-
-void JobController::SetSubdirectories(bool on) { options_.subfolders = on; }
-
-void JobController::SetBuiltInTicked(std::size_t mask, bool ticked) {
-  if (mask < options_.builtInTicked.size()) options_.builtInTicked[mask] = ticked;
-}
-
 bool JobController::SetSelected(std::size_t first, std::size_t last, bool selected) {
   return ChangeSelection([&] {
     list_.SetSelectedRange(first, last, selected);
@@ -90,17 +78,10 @@ bool JobController::SetSelected(std::size_t first, std::size_t last, bool select
   });
 }
 
-bool JobController::SelectAll() {
+bool JobController::SelectEvery(bool selected) {
   return ChangeSelection([&] {
-    list_.SelectAll();
-    if (Noting()) replay_.NoteAll(true);
-  });
-}
-
-bool JobController::SelectNone() {
-  return ChangeSelection([&] {
-    list_.SelectNone();
-    if (Noting()) replay_.NoteAll(false);
+    selected ? list_.SelectAll() : list_.SelectNone();
+    if (Noting()) replay_.NoteAll(selected);
   });
 }
 
@@ -112,10 +93,12 @@ bool JobController::RestoreSelection(const RowSelection::Saved& saved) {
   });
 }
 
-std::function<void(const RemovalProgress&)> JobController::ProgressIn(Phase phase) {
-  return mailbox_.Throttled([this, phase](const RemovalProgress& done) {
-    if (phase_ == phase) emit removalProgress(done);
-  });
+PassHooks JobController::HooksIn(Phase phase) {
+  return {.stop = &mailbox_.stopFlag(),
+          .progress = mailbox_.Throttled([this, phase](const RemovalProgress& done) {
+            if (phase_ == phase) emit removalProgress(done);
+          }),
+          .beforeStep = beforeStep_};
 }
 
 void JobController::StartSearch(SearchRequest request, SearchFunction search) {
@@ -125,10 +108,7 @@ void JobController::StartSearch(SearchRequest request, SearchFunction search) {
     list.SetSortDirection(1);
   });
   lastSearch_ = {};
-  lastPass_ = {};
-  DiscardOffer();  // the undo is offered until the next search (a record stays for the next run)
-  searchedFolder_ = request.startFolder;
-  searchedIdentity_.reset();
+  Discard(passes_.SearchBegins(request.startFolder));  // the undo is offered until the next search
   if (!search) search = [](auto&&... args) { return RunSearch(args...); };
   Begin(Job::Search, Phase::Searching);
   const auto progress = [this](const SearchProgress& progress) {
@@ -147,7 +127,7 @@ void JobController::StartSearch(SearchRequest request, SearchFunction search) {
 void JobController::SearchDone(std::shared_ptr<SearchListing> listing) {
   SearchOutcome& outcome = listing->outcome;
   lastSearch_ = SummaryOf(outcome);
-  if (outcome.startOpened) searchedIdentity_ = outcome.startIdentity;
+  if (outcome.startOpened) passes_.SearchOpened(outcome.startIdentity);
   // A failed search may have missed any part of the tree: its rows, if it
   // kept any, are not listed as though they were all there is.
   if (outcome.failure) {
@@ -166,26 +146,24 @@ void JobController::SearchDone(std::shared_ptr<SearchListing> listing) {
 
 void JobController::StartRemoval(bool recycle, PassRemover remover) {
   // Rows come only from a search that opened its folder; without one there is nothing to check them against.
-  if (Busy() || (!remover.remove && !searchedIdentity_) || !ReserveWorker(Job::Removal)) return;
+  if (Busy() || (!remover.remove && !passes_.Placed()) || !ReserveWorker(Job::Removal)) return;
   // The pass works on the selection as it stands: it is held until the pass
   // ends, and the rows stay where they are (sorts wait).
   const RemovalSize total = SelectedRemovalSize(list_);  // files inside folder rows count
   passTotal_ = {total.files, total.bytes};
   removalRecycles_ = recycle;
-  lastPass_ = {};
-  DiscardOffer();  // the undo is offered until the next removal
+  Discard(passes_.RemovalBegins());  // the undo is offered until the next removal
   Begin(Job::Removal, Phase::Removing);
   mailbox_.Run(
-      [this, recycle, remover = std::move(remover), place = Place(),
-       hooks = PassHooks{.stop = &mailbox_.stopFlag(), .progress = ProgressIn(Phase::Removing),
-                         .beforeStep = beforeStep_}] { return RunRemoval(list_, recycle, remover, place, hooks); },
+      [this, recycle, remover = std::move(remover), place = passes_.Place(), hooks = HooksIn(Phase::Removing)] {
+        return RunRemoval(list_, recycle, remover, place, hooks);
+      },
       [this](std::shared_ptr<SelectedRemoval> removal) { RemovalDone(std::move(removal)); });
 }
 
 void JobController::RemovalDone(std::shared_ptr<SelectedRemoval> removal) {
   RemovalOutcome& outcome = removal->outcome;
-  lastPass_ = SummaryOf(*removal, removalRecycles_);
-  offer_ = OfferOf(std::move(removal->trashed));
+  passes_.RemovalEnds(*removal, removalRecycles_);
   if (outcome.failure && !outcome.stopped) ending_.failure = std::move(outcome.failure);
   NoteRecordError(removal->recordError);
   // The list goes back to ascending order.
@@ -193,43 +171,32 @@ void JobController::RemovalDone(std::shared_ptr<SelectedRemoval> removal) {
   freeing_.Free(std::move(removal));
 }
 
-PassPlace JobController::Place() const {
-  return {.searchedFolder = searchedFolder_,
-          .searchedIdentity = searchedIdentity_.value_or(FileIdentity{}),
-          .stateFolder = stateFolder_};
-}
-
-void JobController::DiscardOffer() { freeing_.Free(std::exchange(offer_, NothingToUndo{})); }
-
 void JobController::NoteRecordError(int error) {
   // Told unless the job has a failure of its own to tell.
   if (error != 0 && !ending_.failure) {
-    ending_.failure = RemovalFailure{stateFolder_, RecordFailureText(stateFolder_, error)};
+    const std::string& folder = passes_.StateFolder();
+    ending_.failure = RemovalFailure{folder, RecordFailureText(folder, error)};
   }
 }
 
 void JobController::OfferSavedTrashPass() {
-  if (Busy() || std::holds_alternative<ThisRunsPass>(offer_) || stateFolder_.empty()) return;
-  offer_ = OfferOf(SavedTrashPass(stateFolder_));
+  if (!Busy()) passes_.OfferRecorded();
 }
 
 void JobController::StartUndo(RestoreFunction restore) {
   if (!CanUndo()) return;
-  if (const auto* ours = std::get_if<ThisRunsPass>(&offer_); ours && !restore) {
-    restore = ListedFileRestoration(ours->pass.startFolder, ours->pass.startIdentity);
+  if (const TrashPass* ours = passes_.ThisRunsOffer(); ours && !restore) {
+    restore = ListedFileRestoration(ours->startFolder, ours->startIdentity);
   }
   if (!ReserveWorker(Job::Undo)) return;
-  TakenUndo taken = TakeOffer(offer_);
+  TakenUndo taken = passes_.UndoBegins();
   passTotal_ = {taken.files, taken.bytes};
-  lastPass_ = {};
   // The worker makes the list with the rows that come back from this copy
   // of the selection; changes made meanwhile are noted and replayed.
   Begin(Job::Undo, Phase::Undoing);
   mailbox_.Run(
       [this, pass = std::move(taken.pass), selection = list_.Selection(), restore = std::move(restore),
-       record = stateFolder_,
-       hooks = PassHooks{.stop = &mailbox_.stopFlag(), .progress = ProgressIn(Phase::Undoing),
-                         .beforeStep = beforeStep_}]() mutable {
+       record = passes_.StateFolder(), hooks = HooksIn(Phase::Undoing)]() mutable {
         return UndoTrashPass(std::move(pass), record, list_, std::move(selection), std::move(restore), hooks);
       },
       [this](std::shared_ptr<UndoEnd> end) { UndoDone(std::move(end)); });
@@ -239,19 +206,12 @@ void JobController::UndoDone(std::shared_ptr<UndoEnd> end) {
   UndoRun& run = end->run;
   UndoOutcome& outcome = run.outcome;
   const std::size_t restored = outcome.restored.size();
-  lastPass_ = SummaryOf(run);
   if (outcome.failed > 0 && outcome.firstFailure) {
     ending_.failure = std::move(outcome.firstFailure);
     ending_.undoFailures = outcome.failed;
   }
   NoteRecordError(run.readError != 0 ? run.readError : run.writeError);
-  // An earlier run's rows come back into a list no search has filled: they
-  // are checked against the folder they were listed under from now on.
-  if (restored > 0 && !searchedIdentity_) {
-    searchedFolder_ = run.untried.startFolder;
-    searchedIdentity_ = run.untried.startIdentity;
-  }
-  offer_ = OfferOf(std::move(run.untried));  // what a stop left stays on offer
+  passes_.UndoEnds(run);  // what a stop left stays on offer
   if (restored == 0) {
     replay_.Clear();
     End();
