@@ -141,12 +141,13 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   const bool removal = options.mode != CommandLineMode::kList && !options.dryRun;
   const bool recycle = options.mode == CommandLineMode::kTrash;
 
-  // The window's search for the masks given, or else for the choices it saved.
-  const UserChoices saved = context.savedChoices ? context.savedChoices() : UserChoices{};
-  const UserChoices choices = options.masks ? ChoicesForMasks(*options.masks, options.subfolders) : [&] {
-    UserChoices chosen = saved;
-    chosen.searchSubdir = options.subfolders;
-    return chosen;
+  // The window's search for the masks given, or else for the choices it
+  // saved (read only then), with this run's subfolder choice.
+  const UserChoices choices = [&] {
+    if (options.masks) return ChoicesForMasks(*options.masks, options.subfolders);
+    UserChoices saved = context.savedChoices ? context.savedChoices() : UserChoices{};
+    saved.searchSubdir = options.subfolders;
+    return saved;
   }();
   const std::variant<SearchPlan, SearchRefusal> planned = PlanSearch(choices, options.folder, FolderCheck::None);
   if (const auto* refusal = std::get_if<SearchRefusal>(&planned)) {
