@@ -46,7 +46,12 @@ void Restore(UndoRun& run, const RestoreFunction& restore, const PassHooks& hook
     // The files not tried stay in the trash and stay offered, as after a stop.
     outcome.stopped = true;
     ++outcome.failed;
-    if (!outcome.firstFailure) outcome.firstFailure = RemovalFailure{"", FailureReason(std::current_exception())};
+    try {
+      run.cutShort = FailureReason(std::current_exception());
+      if (!outcome.firstFailure) outcome.firstFailure = RemovalFailure{"", *run.cutShort};
+    } catch (...) {
+      // No memory even for the reason: the stop and the failed count tell it.
+    }
   }
   // Rows are tried last first, so those a stop left untried are the first
   // ones: they stay in the trash and an undo still offers them.

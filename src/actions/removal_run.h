@@ -53,6 +53,9 @@ struct UndoRun {
   TrashPass untried;             // those a stop left in the trash, still offered
   UndoOutcome outcome;
   std::uint64_t restoredBytes = 0;
+  // Why the undo ended before its end other than by a stop request (out of
+  // memory, say): it then ended as a stop does.
+  std::optional<std::string> cutShort;
   // Why the record could not be read (then nothing was tried), or written
   // again afterwards: errno values, or 0.
   int readError = 0;

@@ -94,6 +94,7 @@ int RunUndo(const CommandLineOptions& options, const CommandLineContext& context
   }
   out.Flush();
   for (const std::string& failure : failures) Say(context.err, failure);
+  if (undo.cutShort) Say(context.err, *undo.cutShort);
   if (!options.quiet) WriteAll(context.err, PassSummaryText(SummaryOf(undo)) + "\n");
   if (undo.outcome.stopped) return StoppedStatus(stop);
   return undo.outcome.failed > 0 ? kExitRemovalFailed : kExitFound;

@@ -191,8 +191,10 @@ TEST_F(RemovalRunTest, ARestoreThatThrowsEndsTheUndoAsAStop) {
   EXPECT_TRUE(run.outcome.stopped);
   EXPECT_EQ(run.outcome.restored.size(), 1u);
   EXPECT_EQ(run.outcome.failed, 1u);
+  ASSERT_TRUE(run.cutShort.has_value());
+  EXPECT_FALSE(run.cutShort->empty());
   ASSERT_TRUE(run.outcome.firstFailure.has_value());
-  EXPECT_FALSE(run.outcome.firstFailure->error.empty());
+  EXPECT_EQ(run.outcome.firstFailure->error, *run.cutShort);
   ASSERT_EQ(run.untried.rows.size(), 1u);
   EXPECT_EQ(run.untried.rows[0].path, "/r/a");
   EXPECT_EQ(run.untried.startFolder, "/r/");
