@@ -253,6 +253,23 @@ TEST_F(RunTest, WithoutMasksTheSavedChoicesCount) {
   ran = RunArgs({"--list", Work()}, context);
   EXPECT_EQ(ran.status, kExitUsage);
   EXPECT_EQ(ran.err, "quillfen: " + std::string(kNoTypeMessage) + "\n");
+
+  // Below the folder or not is the run's own choice, not the window's.
+  saved.custom = true;
+  saved.customType = "*.o";
+  saved.searchSubdir = false;
+  ran = RunArgs({"--list", "-0", Work()}, context);
+  EXPECT_NE(ran.out.find(At("sub/c.o")), std::string::npos) << ran.out;
+
+  // With masks given, the saved choices are not even read.
+  int reads = 0;
+  context.savedChoices = [&] {
+    ++reads;
+    return saved;
+  };
+  ran = RunArgs({"--list", "--masks", "*.bak", Work()}, context);
+  EXPECT_EQ(ran.out, "0\t" + At("old.bak") + "\n");
+  EXPECT_EQ(reads, 0);
 }
 
 TEST_F(RunTest, DeleteWithoutATerminalNeedsYes) {
