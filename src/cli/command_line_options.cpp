@@ -3,7 +3,7 @@
 #include "cli/option_table.h"
 #include "core/custom_mask_list.h"
 #include "core/folder_argument.h"
-#include "core/search_refusals.h"
+#include "actions/search_texts.h"
 #include "text/blank_trim.h"
 
 namespace quillfen {

@@ -7,7 +7,15 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <variant>
+#include <vector>
 
+#include "actions/pass_summary.h"
+#include "actions/pass_texts.h"
+#include "actions/removal_run.h"
+#include "actions/search_plan.h"
+#include "actions/search_texts.h"
+#include "actions/summary_texts.h"
 #include "cli/output_stream.h"
 #include "cli/progress_line.h"
 #include "cli/row_output.h"
@@ -15,12 +23,9 @@
 #include "core/failure_reason.h"
 #include "core/result_list.h"
 #include "core/search_listing.h"
-#include "core/search_refusals.h"
 #include "core/selected_removal.h"
-#include "core/size_text.h"
 #include "actions/folder_read_texts.h"
 #include "actions/removal_texts.h"
-#include "actions/summary_texts.h"
 #include "core/trash_pass_record.h"
 #include "core/undo_pass.h"
 #include "platform/open_file_limit.h"
@@ -59,102 +64,52 @@ int RunUndo(const CommandLineOptions& options, const CommandLineContext& context
     return kExitNothingFound;
   }
   BeginRemovalWork(context);
-  int readError = 0;
-  std::optional<TrashPass> pass = LoadTrashPass(context.stateFolder, readError);
-  if (readError != 0) {
-    Say(context.err, RecordFailureText(context.stateFolder, readError));
+  ProgressLine progress(context.err, context.errTerminal && !options.quiet);
+  std::vector<std::string> failures;
+  const UndoRun undo = quillfen::RunUndo(
+      std::nullopt, context.stateFolder, {},
+      {.stop = &stop.stop, .progress = [&](const RemovalProgress& now) { progress.ShowRemoval(now, true); }},
+      [&](RestoreFunction restore) -> RestoreFunction {
+        return [&failures, restore = std::move(restore)](const TrashedRow& row) {
+          RemovalResult result = restore(row);
+          if (!result.ok()) failures.push_back(RemovalErrorText(result.error));
+          return result;
+        };
+      });
+  progress.Clear();
+  if (undo.readError != 0) {
+    Say(context.err, RecordFailureText(context.stateFolder, undo.readError));
     return kExitUsage;
   }
-  if (!pass || pass->rows.empty()) {
+  if (undo.nothing) {
     Say(context.err, "沒有可以復原的資源回收筒動作");
     return kExitNothingFound;
   }
-  ProgressLine progress(context.err, context.errTerminal && !options.quiet);
-  UndoOutcome outcome;
-  std::vector<std::string> failures;
-  const RestoreFunction restore = ListedFileRestoration(pass->startFolder, pass->startIdentity);
-  RestoreRows(
-      pass->rows,
-      [&](const TrashedRow& row) {
-        RemovalResult result = restore(row);
-        if (!result.ok()) failures.push_back(RemovalErrorText(result.error));
-        return result;
-      },
-      &stop.stop, [&](const RemovalProgress& now) { progress.ShowRemoval(now, true); }, outcome);
-  progress.Clear();
-  // What a stop left in the trash stays on offer; the rest is used up.
-  TrashPass untried = TakeUntried(pass->rows, outcome);
-  untried.startFolder = pass->startFolder;
-  untried.startIdentity = pass->startIdentity;
-  if (const int error = SaveTrashPass(context.stateFolder, untried); error != 0) {
-    Say(context.err, RecordFailureText(context.stateFolder, error));
-  }
+  if (undo.writeError != 0) Say(context.err, RecordFailureText(context.stateFolder, undo.writeError));
   OutputStream out(context.out);
-  std::uint64_t bytes = 0;
-  for (const std::size_t index : outcome.restored) {
-    const TrashedRow& row = pass->rows[index];
+  for (const std::size_t index : undo.outcome.restored) {
+    const TrashedRow& row = undo.rows[index];
     AppendRow(out.Buffer(), options.form, row.path, row.bytes);
-    bytes += row.bytes;
     out.WriteIfFull();
   }
   out.Flush();
   for (const std::string& failure : failures) Say(context.err, failure);
-  if (!options.quiet) {
-    const TrashedCounts back = CountTrashed(pass->rows, &outcome.restored);
-    std::string text =
-        "已復原 " + FilesAndFoldersText(back.files, back.folders, back.folders > 0) + "（" + ShortSizeText(bytes) + "）";
-    if (outcome.failed > 0) text += "，" + std::to_string(outcome.failed) + " 個檔案無法復原";
-    if (outcome.stopped) text += "（已停止）";
-    WriteAll(context.err, text + "\n");
-  }
-  if (outcome.stopped) return StoppedStatus(stop);
-  return outcome.failed > 0 ? kExitRemovalFailed : kExitFound;
-}
-
-// The search the window would run for `options`: its custom field and
-// ticks from --masks, or else from the choices it saved. Nothing when no
-// mask is chosen at all.
-std::optional<SearchRequest> RequestFor(const CommandLineOptions& options, const CommandLineContext& context,
-                                        LiveSearchOptions& live) {
-  SearchRequest request;
-  request.startFolder = options.folder;
-  live.subfolders = options.subfolders;
-  live.sortColumn = options.sortColumn;
-  if (options.masks) {
-    // Only the masks given: every built-in mask stays unticked.
-    request.custom = true;
-    request.customText = *options.masks;
-    return request;
-  }
-  const UserChoices choices = context.savedChoices ? context.savedChoices() : UserChoices{};
-  request.custom = choices.custom;
-  request.customText = choices.customType;
-  bool any = choices.custom;
-  for (std::size_t i = 0; i < choices.masks.size(); ++i) {
-    live.builtInTicked[i] = choices.masks[i];
-    any = any || choices.masks[i];
-  }
-  if (!any) return std::nullopt;
-  return request;
+  if (undo.cutShort) Say(context.err, *undo.cutShort);
+  if (!options.quiet) WriteAll(context.err, PassSummaryText(SummaryOf(undo)) + "\n");
+  if (undo.outcome.stopped) return StoppedStatus(stop);
+  return undo.outcome.failed > 0 ? kExitRemovalFailed : kExitFound;
 }
 
 // Says why the search could not be made, as the window's status line would:
 // nothing when it was.
-std::optional<std::string> SearchRefusal(const SearchOutcome& outcome) {
-  if (outcome.failure) return "搜尋失敗：" + *outcome.failure;
-  if (outcome.startInTrash) return std::string("搜尋的資料夾位於資源回收筒內，不搜尋資源回收筒");
+std::optional<std::string> SearchNotMade(const SearchOutcome& outcome) {
+  if (outcome.failure) return FailedSearchText(*outcome.failure);
+  if (outcome.startInTrash) return std::string(kStartInTrashText);
   if (outcome.startOpened) return std::nullopt;
   std::string text = "無法讀取資料夾「" + outcome.firstUnreadable + "」";
   const std::string reason = FolderReadReason(outcome.firstUnreadableError);
   if (!reason.empty()) text += "：" + reason;
   return text;
-}
-
-std::string UnreadableNote(const SearchOutcome& outcome) {
-  std::string text = std::to_string(outcome.unreadable) + " 個資料夾無法讀取";
-  const std::string reason = FolderReadReason(outcome.firstUnreadableError);
-  if (!reason.empty()) text += "（" + reason + "）";
-  return text + "，例如：" + outcome.firstUnreadable;
 }
 
 // Writes rows [0, count) of `list` in the options' form, then the total
@@ -178,19 +133,6 @@ bool WriteRows(const ResultList& list, std::size_t count, const CommandLineOptio
   return false;
 }
 
-// "N 個檔案" or, with folders, "N 個檔案與 M 個資料夾", then the bytes.
-std::string FilesAndFolders(std::uint64_t files, std::uint64_t folders, std::uint64_t bytes) {
-  return FilesAndFoldersText(files, folders, folders > 0) + "（" + ShortSizeText(bytes) + "）";
-}
-
-// Files count those inside folder rows; the folders are the rows that went whole.
-std::string PassSummary(bool recycle, const SelectedRemoval& pass) {
-  const std::string what = FilesAndFolders(pass.removedFiles, pass.removedFolders, pass.removedBytes);
-  std::string text = recycle ? "已將 " + what + "丟到資源回收筒" : "已永久刪除 " + what;
-  if (pass.outcome.stopped) text += "（已停止）";
-  return text;
-}
-
 }  // namespace
 
 int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& context) {
@@ -200,12 +142,22 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   const bool removal = options.mode != CommandLineMode::kList && !options.dryRun;
   const bool recycle = options.mode == CommandLineMode::kTrash;
 
-  LiveSearchOptions live;
-  const std::optional<SearchRequest> request = RequestFor(options, context, live);
-  if (!request) {
-    Say(context.err, std::string(kNoTypeMessage));
+  // The window's search for the masks given, or else for the choices it
+  // saved (read only then), with this run's subfolder choice.
+  const UserChoices choices = [&] {
+    if (options.masks) return ChoicesForMasks(*options.masks, options.subfolders);
+    UserChoices saved = context.savedChoices ? context.savedChoices() : UserChoices{};
+    saved.searchSubdir = options.subfolders;
+    return saved;
+  }();
+  const std::variant<SearchPlan, SearchRefusal> planned = PlanSearch(choices, options.folder, FolderCheck::None);
+  if (const auto* refusal = std::get_if<SearchRefusal>(&planned)) {
+    Say(context.err, SearchRefusalText(*refusal));
     return kExitUsage;
   }
+  const SearchPlan& plan = std::get<SearchPlan>(planned);
+  LiveSearchOptions live;
+  StartLiveOptions(plan, options.sortColumn, live);
   const bool ask = removal && !recycle && !options.yes;
   if (ask && !context.inTerminal) {
     Say(context.err, "永久刪除前須在終端機上確認；不經確認請加上 --yes");
@@ -216,16 +168,18 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   ProgressLine progress(context.err, context.errTerminal && !options.quiet);
   const std::atomic<bool> notAbandoned{false};
   SearchListing listing = ListSearch([&] {
-    return RunSearch(*request, live, stop.stop, notAbandoned,
+    return RunSearch(plan.request, live, stop.stop, notAbandoned,
                      [&](const SearchProgress& now) { progress.ShowSearch(now); }, context.walk, context.wrapWalk);
   });
   progress.Clear();
   SearchOutcome& outcome = listing.outcome;
-  if (const std::optional<std::string> refusal = SearchRefusal(outcome)) {
+  if (const std::optional<std::string> refusal = SearchNotMade(outcome)) {
     Say(context.err, *refusal);
     return kExitUsage;
   }
-  if (outcome.unreadable > 0) Say(context.err, UnreadableNote(outcome));
+  if (outcome.unreadable > 0) {
+    Say(context.err, UnreadableFoldersText(outcome.unreadable, outcome.firstUnreadableError) + outcome.firstUnreadable);
+  }
 
   ResultList list;
   list.Adopt(std::move(outcome.rows), std::move(listing.none));
@@ -250,9 +204,7 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   if (list.empty()) return kExitNothingFound;
   if (ask) {
     list.SelectAll();
-    const RemovalSize size = SelectedRemovalSize(list);
-    const std::string question =
-        "確定要永久刪除 " + FilesAndFolders(size.files, size.folders, size.bytes) + "嗎？ [y/N] ";
+    const std::string question = DeleteQuestion(SelectedRemovalSize(list)) + " [y/N] ";
     switch (AskOnTerminal(context.in, context.err, question, stop.stop)) {
       case Answer::kYes:
         break;
@@ -265,24 +217,20 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
     }
   }
 
-  // Every row, from the top down, through the window's own pass.
+  // Every row, from the top down, through the window's own pass and its record.
   list.SelectAll();
-  PassRemover remover = ListedFileRemoval(options.folder, outcome.startIdentity, context.stateFolder);
+  const PassPlace place{
+      .searchedFolder = options.folder, .searchedIdentity = outcome.startIdentity, .stateFolder = context.stateFolder};
+  PassRemover remover = ListedFileRemoval(place.searchedFolder, place.searchedIdentity, place.stateFolder);
   if (context.wrapRemoval) remover.remove = context.wrapRemoval(std::move(remover.remove));
-  SelectedRemoval pass = RemoveSelected(
-      list, recycle, remover, &stop.stop, [&](const RemovalProgress& now) { progress.ShowRemoval(now, recycle); });
+  SelectedRemoval pass =
+      RunRemoval(list, recycle, std::move(remover), place,
+                 {.stop = &stop.stop, .progress = [&](const RemovalProgress& now) { progress.ShowRemoval(now, recycle); }});
   progress.Clear();
-  // The pass's record, for --undo or the window's 復原 at its next start.
-  if (recycle && !context.stateFolder.empty() && !pass.trashed.rows.empty()) {
-    pass.trashed.startFolder = options.folder;
-    pass.trashed.startIdentity = outcome.startIdentity;
-    if (const int error = SaveTrashPass(context.stateFolder, pass.trashed); error != 0) {
-      Say(context.err, RecordFailureText(context.stateFolder, error));
-    }
-  }
+  if (pass.recordError != 0) Say(context.err, RecordFailureText(context.stateFolder, pass.recordError));
   const bool written = WriteRows(list, pass.removed, options, context);
   if (!options.quiet) {
-    WriteAll(context.err, PassSummary(recycle, pass) + "\n");
+    WriteAll(context.err, PassSummaryText(SummaryOf(pass, recycle)) + "\n");
   }
   if (pass.outcome.failure) {
     Say(context.err, RemovalFailureText(*pass.outcome.failure));

@@ -81,9 +81,10 @@ RemovalSize SelectedRemovalSize(const ResultList& list) {
   if (list.SelectedFolders() == 0) return size;
   for (std::optional<std::size_t> row = list.FirstSelected(); row; row = list.FirstSelected(*row + 1)) {
     if (const FolderContents* contents = list.Folder(*row)) {
-      // The row itself is a folder, not a file; what it holds adds to both.
+      // The row itself is a folder, not a file: it counts its files, and
+      // itself as the one folder that goes whole, as the pass's outcome does.
       size.files += contents->files - 1;
-      size.folders += contents->folders + 1;
+      ++size.folders;
     }
   }
   return size;

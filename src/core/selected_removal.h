@@ -48,9 +48,9 @@ SelectedRemoval RemoveSelected(const ResultList& list, bool recycle, const PassR
                                const std::function<void(const RemovalProgress&)>& progress,
                                const BeforeListStep& beforeStep = {}) noexcept;
 
-// What removing the selected rows of a list takes: files (a file row, and
-// each file inside a folder row), folders (a folder row, and each folder
-// inside one) and bytes.
+// What removing the selected rows of a list takes, counted as a pass's
+// outcome counts what went: files (a file row, and each file inside a folder
+// row), folders (the folder rows, each going whole) and bytes.
 struct RemovalSize {
   std::uint64_t files = 0;
   std::uint64_t folders = 0;

@@ -1,7 +1,6 @@
 #include "jobs/job_controller.h"
 
 #include "core/debug_check.h"
-#include "core/trash_pass_record.h"
 #include "actions/removal_texts.h"
 
 namespace quillfen {
@@ -50,7 +49,7 @@ void JobController::CheckState() const {
 
 void JobController::Begin(Job job, Phase phase) {
   phase_ = phase;
-  ending_ = Ending{job, std::nullopt, 0, std::nullopt};
+  ending_ = Ending{.job = job};
   CheckState();
   emit jobStarted(job);
 }
@@ -72,18 +71,6 @@ void JobController::End() {
   }
 }
 
-void JobController::Stop() {
-  if (Busy()) mailbox_.Stop();
-}
-
-void JobController::Abandon() { mailbox_.Abandon(); }
-
-void JobController::SetSubdirectories(bool on) { options_.subfolders = on; }
-
-void JobController::SetBuiltInTicked(std::size_t mask, bool ticked) {
-  if (mask < options_.builtInTicked.size()) options_.builtInTicked[mask] = ticked;
-}
-
 bool JobController::SetSelected(std::size_t first, std::size_t last, bool selected) {
   return ChangeSelection([&] {
     list_.SetSelectedRange(first, last, selected);
@@ -91,17 +78,10 @@ bool JobController::SetSelected(std::size_t first, std::size_t last, bool select
   });
 }
 
-bool JobController::SelectAll() {
+bool JobController::SelectEvery(bool selected) {
   return ChangeSelection([&] {
-    list_.SelectAll();
-    if (Noting()) replay_.NoteAll(true);
-  });
-}
-
-bool JobController::SelectNone() {
-  return ChangeSelection([&] {
-    list_.SelectNone();
-    if (Noting()) replay_.NoteAll(false);
+    selected ? list_.SelectAll() : list_.SelectNone();
+    if (Noting()) replay_.NoteAll(selected);
   });
 }
 
@@ -113,10 +93,12 @@ bool JobController::RestoreSelection(const RowSelection::Saved& saved) {
   });
 }
 
-std::function<void(const RemovalProgress&)> JobController::ProgressIn(Phase phase) {
-  return mailbox_.Throttled([this, phase](const RemovalProgress& done) {
-    if (phase_ == phase) emit removalProgress(done);
-  });
+PassHooks JobController::HooksIn(Phase phase) {
+  return {.stop = &mailbox_.stopFlag(),
+          .progress = mailbox_.Throttled([this, phase](const RemovalProgress& done) {
+            if (phase_ == phase) emit removalProgress(done);
+          }),
+          .beforeStep = beforeStep_};
 }
 
 void JobController::StartSearch(SearchRequest request, SearchFunction search) {
@@ -126,11 +108,7 @@ void JobController::StartSearch(SearchRequest request, SearchFunction search) {
     list.SetSortDirection(1);
   });
   lastSearch_ = {};
-  lastPass_ = {};
-  freeing_.Free(std::exchange(lastTrashPass_, {}));  // the undo is offered until the next search
-  savedPassOffered_ = false;                         // (a record stays for the next run)
-  searchedFolder_ = request.startFolder;
-  searchedIdentity_.reset();
+  Discard(passes_.SearchBegins(request.startFolder));  // the undo is offered until the next search
   if (!search) search = [](auto&&... args) { return RunSearch(args...); };
   Begin(Job::Search, Phase::Searching);
   const auto progress = [this](const SearchProgress& progress) {
@@ -148,9 +126,8 @@ void JobController::StartSearch(SearchRequest request, SearchFunction search) {
 
 void JobController::SearchDone(std::shared_ptr<SearchListing> listing) {
   SearchOutcome& outcome = listing->outcome;
-  lastSearch_ = {outcome.foldersRead, outcome.unreadable,   outcome.firstUnreadable, outcome.firstUnreadableError,
-                 outcome.stopped,     outcome.startInTrash, outcome.failure,         outcome.foldersUncounted};
-  if (outcome.startOpened) searchedIdentity_ = outcome.startIdentity;
+  lastSearch_ = SummaryOf(outcome);
+  if (outcome.startOpened) passes_.SearchOpened(outcome.startIdentity);
   // A failed search may have missed any part of the tree: its rows, if it
   // kept any, are not listed as though they were all there is.
   if (outcome.failure) {
@@ -168,47 +145,25 @@ void JobController::SearchDone(std::shared_ptr<SearchListing> listing) {
 }
 
 void JobController::StartRemoval(bool recycle, PassRemover remover) {
-  if (Busy()) return;
-  if (!remover.remove && searchedIdentity_) {
-    remover = ListedFileRemoval(searchedFolder_, *searchedIdentity_, stateFolder_);
-  }
   // Rows come only from a search that opened its folder; without one there is nothing to check them against.
-  if (!remover.remove || !ReserveWorker(Job::Removal)) return;
+  if (Busy() || (!remover.remove && !passes_.Placed()) || !ReserveWorker(Job::Removal)) return;
   // The pass works on the selection as it stands: it is held until the pass
   // ends, and the rows stay where they are (sorts wait).
   const RemovalSize total = SelectedRemovalSize(list_);  // files inside folder rows count
   passTotal_ = {total.files, total.bytes};
   removalRecycles_ = recycle;
-  lastPass_ = {};
-  freeing_.Free(std::exchange(lastTrashPass_, {}));  // the undo is offered until the next removal
-  savedPassOffered_ = false;
+  Discard(passes_.RemovalBegins());  // the undo is offered until the next removal
   Begin(Job::Removal, Phase::Removing);
   mailbox_.Run(
-      [this, recycle, remover = std::move(remover), progress = ProgressIn(Phase::Removing), record = stateFolder_,
-       start = searchedFolder_, identity = searchedIdentity_.value_or(FileIdentity{})] {
-        SelectedRemoval removal = RemoveSelected(list_, recycle, remover, &mailbox_.stopFlag(), progress, beforeStep_);
-        removal.trashed.startFolder = start;
-        removal.trashed.startIdentity = identity;
-        // The record outlives the window, so it is written here, also when
-        // the pass was stopped by closing it. A pass that trashed nothing
-        // leaves the last record as it was.
-        if (!record.empty() && !removal.trashed.rows.empty()) {
-          removal.recordError = SaveTrashPass(record, removal.trashed);
-        }
-        return removal;
+      [this, recycle, remover = std::move(remover), place = passes_.Place(), hooks = HooksIn(Phase::Removing)] {
+        return RunRemoval(list_, recycle, remover, place, hooks);
       },
       [this](std::shared_ptr<SelectedRemoval> removal) { RemovalDone(std::move(removal)); });
 }
 
 void JobController::RemovalDone(std::shared_ptr<SelectedRemoval> removal) {
   RemovalOutcome& outcome = removal->outcome;
-  lastPass_ = {removalRecycles_ ? PassSummary::Kind::Trashed : PassSummary::Kind::Deleted,
-               removal->removedFiles,
-               removal->removedBytes,
-               0,
-               outcome.stopped,
-               removal->removedFolders};
-  lastTrashPass_ = std::move(removal->trashed);
+  passes_.RemovalEnds(*removal, removalRecycles_);
   if (outcome.failure && !outcome.stopped) ending_.failure = std::move(outcome.failure);
   NoteRecordError(removal->recordError);
   // The list goes back to ascending order.
@@ -219,72 +174,44 @@ void JobController::RemovalDone(std::shared_ptr<SelectedRemoval> removal) {
 void JobController::NoteRecordError(int error) {
   // Told unless the job has a failure of its own to tell.
   if (error != 0 && !ending_.failure) {
-    ending_.failure = RemovalFailure{stateFolder_, RecordFailureText(stateFolder_, error)};
+    const std::string& folder = passes_.StateFolder();
+    ending_.failure = RemovalFailure{folder, RecordFailureText(folder, error)};
   }
 }
 
 void JobController::OfferSavedTrashPass() {
-  if (Busy() || !lastTrashPass_.rows.empty() || stateFolder_.empty()) return;
-  const std::optional<SavedPassSummary> saved = SavedTrashPass(stateFolder_);
-  savedPassOffered_ = saved.has_value();
-  if (saved) lastPass_ = {PassSummary::Kind::Offered, saved->files, saved->bytes, 0, false, saved->folders};
+  if (!Busy()) passes_.OfferRecorded();
 }
 
 void JobController::StartUndo(RestoreFunction restore) {
   if (!CanUndo()) return;
-  const bool saved = lastTrashPass_.rows.empty();
-  if (!restore && !saved) restore = ListedFileRestoration(lastTrashPass_.startFolder, lastTrashPass_.startIdentity);
+  if (const TrashPass* ours = passes_.ThisRunsOffer(); ours && !restore) {
+    restore = ListedFileRestoration(ours->startFolder, ours->startIdentity);
+  }
   if (!ReserveWorker(Job::Undo)) return;
-  TrashPass pass = std::exchange(lastTrashPass_, {});
-  savedPassOffered_ = false;
-  passTotal_ = saved ? std::pair{lastPass_.files, lastPass_.bytes} : std::pair{pass.rows.size(), pass.bytes};
-  lastPass_ = {};
+  TakenUndo taken = passes_.UndoBegins();
+  passTotal_ = {taken.files, taken.bytes};
   // The worker makes the list with the rows that come back from this copy
   // of the selection; changes made meanwhile are noted and replayed.
   Begin(Job::Undo, Phase::Undoing);
   mailbox_.Run(
-      [this, pass = std::move(pass), saved, selection = list_.Selection(), restore = std::move(restore),
-       record = stateFolder_, progress = ProgressIn(Phase::Undoing)]() mutable {
-        int readError = 0;
-        if (saved) {
-          // An earlier run's pass: read here, off the window's thread, as it may be long.
-          std::optional<TrashPass> loaded = LoadTrashPass(record, readError);
-          if (loaded) pass = std::move(*loaded);
-          if (!restore) restore = ListedFileRestoration(pass.startFolder, pass.startIdentity);
-        }
-        UndoEnd end = UndoTrashPass(std::move(pass.rows), list_, std::move(selection), restore, &mailbox_.stopFlag(),
-                                    progress, beforeStep_);
-        end.untried.startFolder = std::move(pass.startFolder);
-        end.untried.startIdentity = pass.startIdentity;
-        // What a stop left in the trash stays on offer, after a restart too.
-        if (readError != 0) {
-          end.recordError = readError;
-        } else if (!record.empty()) {
-          end.recordError = SaveTrashPass(record, end.untried);
-        }
-        return end;
+      [this, pass = std::move(taken.pass), selection = list_.Selection(), restore = std::move(restore),
+       record = passes_.StateFolder(), hooks = HooksIn(Phase::Undoing)]() mutable {
+        return UndoTrashPass(std::move(pass), record, list_, std::move(selection), std::move(restore), hooks);
       },
       [this](std::shared_ptr<UndoEnd> end) { UndoDone(std::move(end)); });
 }
 
 void JobController::UndoDone(std::shared_ptr<UndoEnd> end) {
-  UndoOutcome& outcome = end->outcome;
+  UndoRun& run = end->run;
+  UndoOutcome& outcome = run.outcome;
   const std::size_t restored = outcome.restored.size();
-  const TrashedCounts back = CountTrashed(end->rows, &outcome.restored);
-  lastPass_ = {PassSummary::Kind::Restored, back.files, end->restoredBytes, outcome.failed, outcome.stopped,
-               back.folders};
   if (outcome.failed > 0 && outcome.firstFailure) {
     ending_.failure = std::move(outcome.firstFailure);
     ending_.undoFailures = outcome.failed;
   }
-  NoteRecordError(end->recordError);
-  // An earlier run's rows come back into a list no search has filled: they
-  // are checked against the folder they were listed under from now on.
-  if (restored > 0 && !searchedIdentity_) {
-    searchedFolder_ = end->untried.startFolder;
-    searchedIdentity_ = end->untried.startIdentity;
-  }
-  lastTrashPass_ = std::move(end->untried);
+  NoteRecordError(run.readError != 0 ? run.readError : run.writeError);
+  passes_.UndoEnds(run);  // what a stop left stays on offer
   if (restored == 0) {
     replay_.Clear();
     End();

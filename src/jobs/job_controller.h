@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "actions/pass_ledger.h"
+#include "actions/pass_summary.h"
+#include "actions/removal_run.h"
 #include "core/freeing_thread.h"
 #include "core/list_step.h"
 #include "core/removal_pass.h"
@@ -26,37 +29,11 @@
 
 namespace quillfen {
 
-// What the last finished search left besides its rows.
-struct SearchSummary {
-  std::uint64_t foldersRead = 0;
-  std::uint64_t unreadable = 0;
-  std::string firstUnreadable;
-  int firstUnreadableError = 0;  // the errno value that made it unreadable
-  bool stopped = false;
-  bool startInTrash = false;
-  // Why the search failed; it then listed nothing.
-  std::optional<std::string> failure;
-  std::uint64_t foldersUncounted = 0;  // matched folders a stop left half counted, not listed
-};
-
 // What a search job runs: RunSearch with the walk's own settings, unless a
 // test hands in another.
 using SearchFunction = std::function<SearchOutcome(
     const SearchRequest& request, const LiveSearchOptions& options, const std::atomic<bool>& stop,
     const std::atomic<bool>& abandon, const std::function<void(const SearchProgress&)>& progress)>;
-
-// What the last removal pass or undo did, for the status line.
-struct PassSummary {
-  // Offered: a trash pass of an earlier run, whose undo is on offer.
-  enum class Kind { None, Deleted, Trashed, Restored, Offered };
-  Kind kind = Kind::None;
-  std::size_t files = 0;  // deleted for good, moved to the trash, or put back
-  std::uint64_t bytes = 0;
-  std::size_t notRestored = 0;  // an undo's files that stayed in the trash
-  bool stopped = false;
-  // Folder rows removed whole; `files` then counts the files inside them.
-  std::size_t folders = 0;
-};
 
 // Owns the result list and runs one job at a time on a worker thread: a
 // search, a removal pass, an undo or a sort of a large list. The window asks;
@@ -95,16 +72,18 @@ class JobController : public QObject {
 
   // The check boxes a running search reads, mirrored here by the window as
   // they change.
-  void SetSubdirectories(bool on);
-  void SetBuiltInTicked(std::size_t mask, bool ticked);
+  void SetSubdirectories(bool on) { options_.subfolders = on; }
+  void SetBuiltInTicked(std::size_t mask, bool ticked) {
+    if (mask < options_.builtInTicked.size()) options_.builtInTicked[mask] = ticked;
+  }
 
   // The selection: whether it may change now, and the ways to change it.
   // Each returns false, changing nothing, while a removal pass (or its own
   // sort) holds the selected rows.
   bool SelectionOpen() const { return ending_.job != Job::Removal; }
   bool SetSelected(std::size_t first, std::size_t last, bool selected);  // rows [first, last)
-  bool SelectAll();
-  bool SelectNone();
+  bool SelectAll() { return SelectEvery(true); }
+  bool SelectNone() { return SelectEvery(false); }
   // Puts back rows saved from list().Selection() (RowSelection::Save), as a
   // view does when it takes back a change it made: the saved blocks, not the list.
   bool RestoreSelection(const RowSelection::Saved& saved);
@@ -114,14 +93,16 @@ class JobController : public QObject {
   Job running() const { return ending_.job; }
   bool Busy() const { return phase_ != Phase::Idle; }
   const SearchSummary& lastSearch() const { return lastSearch_; }
-  const PassSummary& lastPass() const { return lastPass_; }
+  // What the last removal pass or undo did, or, while an earlier run's pass
+  // is on offer, that one.
+  PassSummary lastPass() const { return passes_.Summary(); }
   // Files and bytes the running removal pass or undo was given.
   std::pair<std::size_t, std::uint64_t> RemovalTotal() const { return passTotal_; }
   // Whether the running removal pass moves files to the trash.
   bool RemovalRecycles() const { return removalRecycles_; }
   // Whether the last trash pass can be undone: it moved files and no search,
   // removal or undo has started since.
-  bool CanUndo() const { return !Busy() && (!lastTrashPass_.rows.empty() || savedPassOffered_); }
+  bool CanUndo() const { return !Busy() && passes_.Offers(); }
 
   // Empties the list and searches. Ignored while a job runs. A search that
   // fails (out of memory, say) lists nothing and tells why: searchFailed.
@@ -135,7 +116,7 @@ class JobController : public QObject {
   // The user's state folder: where removal passes keep their journals and
   // the last trash pass its record for an undo after a restart. Without
   // one, passes keep neither.
-  void SetStateFolder(std::string folder) { stateFolder_ = std::move(folder); }
+  void SetStateFolder(std::string folder) { passes_.SetStateFolder(std::move(folder)); }
   // Offers the undo of the trash pass an earlier run recorded in the state
   // folder, if any (lastPass() then says so), until this window searches or
   // removes. Ignored while a job runs or an undo of this run is on offer.
@@ -153,9 +134,11 @@ class JobController : public QObject {
   void ColumnClick(int column);
   // Ends the running job soon: a search lists what it found so far, a
   // removal pass stops after the current file.
-  void Stop();
+  void Stop() {
+    if (Busy()) mailbox_.Stop();
+  }
   // Ends the running job without listing anything: the window is closing.
-  void Abandon();
+  void Abandon() { mailbox_.Abandon(); }
 
   // Lists up to this many rows are sorted at once on the window's thread;
   // it takes less time than handing them over.
@@ -190,9 +173,9 @@ class JobController : public QObject {
   // number of files that stayed in the trash).
   struct Ending {
     Job job = Job::None;
-    std::optional<RemovalFailure> failure;
+    std::optional<RemovalFailure> failure = {};
     std::size_t undoFailures = 0;
-    std::optional<std::string> sortFailure;
+    std::optional<std::string> sortFailure = {};
   };
 
   // Changes the list in one step, told to the view once.
@@ -201,6 +184,7 @@ class JobController : public QObject {
   // Changes the selection as `change` does, unless a removal pass holds it.
   template <typename Change>
   bool ChangeSelection(Change change);
+  bool SelectEvery(bool selected);
   // Whether selection changes are noted now, for a sort or an undo to replay.
   bool Noting() const { return phase_ == Phase::Sorting || phase_ == Phase::Undoing; }
 
@@ -213,14 +197,15 @@ class JobController : public QObject {
   // kSortInPlaceBelow rows, else on a worker in phase Sorting. Either way the
   // running job ends once the rows are in order.
   void FinishWithSort(bool descending, const std::function<void(ResultList&)>& change = {});
-  // The progress of a removal pass or an undo, reported from its worker
-  // while the controller is in `phase`.
-  std::function<void(const RemovalProgress&)> ProgressIn(Phase phase);
   void SearchDone(std::shared_ptr<SearchListing> listing);
   void RemovalDone(std::shared_ptr<SelectedRemoval> removal);
   void UndoDone(std::shared_ptr<UndoEnd> end);
   // Tells that the record of the last trash pass could not be kept (errno), unless the job failed anyway.
   void NoteRecordError(int error);
+  // Hands the undo that was on offer to the freeing thread.
+  void Discard(UndoOffer offer) { freeing_.Free(std::move(offer)); }
+  // What a removal pass or an undo heeds on its worker while the controller is in `phase`.
+  PassHooks HooksIn(Phase phase);
   // Reserves the worker `job` needs; when none can start, tells the window
   // why and returns false.
   bool ReserveWorker(Job job);
@@ -267,22 +252,15 @@ class JobController : public QObject {
   SelectionReplay replay_;
 
   // What the jobs left, on the window's thread only; a worker is handed
-  // copies, or (lastTrashPass_'s rows) the thing itself, moved.
+  // copies, or (this run's pass on offer) the thing itself, moved.
   SearchSummary lastSearch_;
-  // Where the list's rows were found: what a removal pass checks them against.
-  std::string searchedFolder_;
-  std::optional<FileIdentity> searchedIdentity_;
-  std::string stateFolder_;
-  // Whether the record of an earlier run's trash pass is on offer: an undo
-  // then reads it on its worker.
-  bool savedPassOffered_ = false;
   bool removalRecycles_ = false;
   // The files and bytes the running removal pass or undo was given.
   std::pair<std::size_t, std::uint64_t> passTotal_;
-  // The files the last trash pass moved: what an undo puts back (moved to
-  // the undo's worker while it runs).
-  TrashPass lastTrashPass_;
-  PassSummary lastPass_;
+  // Where the listed rows were found, the undo on offer (this run's last
+  // trash pass, moved to the undo's worker while it runs, or an earlier
+  // run's record) and what the last pass did: CanUndo and lastPass read it.
+  PassLedger passes_;
 
   // Declared last, so that its worker, which reads the members above, is
   // waited for before any of them goes.

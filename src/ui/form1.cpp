@@ -14,12 +14,13 @@
 #include <QWindow>
 #include <filesystem>
 #include <system_error>
+#include <variant>
 
 #include "actions/removal_texts.h"
+#include "actions/search_plan.h"
+#include "actions/search_texts.h"
 #include "core/built_in_masks.h"
-#include "core/search_refusals.h"
 #include "core/size_text.h"
-#include "core/start_folder.h"
 #include "platform/program_path.h"
 #include "settings/user_choices.h"
 #include "text/blank_trim.h"
@@ -55,16 +56,6 @@ constexpr QSize kMinimumSize(kClientWidth, kClientHeight - kListGeometry.height(
 constexpr QMargins kGuessedFrame(4, 32, 4, 4);
 
 QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-
-// Whether `folder` is surely not a folder: nothing there, or a file. One that
-// cannot be looked at (a parent without permission) is left to the search,
-// which says why it could not be read.
-bool FolderMissing(const std::string& folder) {
-  std::error_code error;
-  const auto status = std::filesystem::status(folder, error);
-  if (error) return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
-  return !std::filesystem::is_directory(status);
-}
 
 template <typename T>
 T* Make(QWidget* parent, const char* name, QRect geometry) {
@@ -300,7 +291,10 @@ void TForm1::FormCreate(const SettingsLocation& settings, const WindowStart& sta
   jobs_->OfferSavedTrashPass();
   statusLine_->SetUndoShown(jobs_->CanUndo());
   IniFile = std::make_unique<quillfen::IniFile>(settings);
-  const UserChoices choices = LoadChoices(*IniFile);
+  ShowChoices(LoadChoices(*IniFile));
+}
+
+void TForm1::ShowChoices(const UserChoices& choices) {
   const auto boxes = MaskBoxes();
   for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i]->setChecked(choices.masks[i]);
   cbxSubdir->setChecked(choices.searchSubdir);
@@ -309,8 +303,7 @@ void TForm1::FormCreate(const SettingsLocation& settings, const WindowStart& sta
   cbxRecycle->setChecked(choices.allowUndo);
 }
 
-void TForm1::FormDestroy() {
-  if (!IniFile) return;
+UserChoices TForm1::ReadChoices() const {
   UserChoices choices;
   const auto boxes = MaskBoxes();
   for (std::size_t i = 0; i < boxes.size(); ++i) choices.masks[i] = boxes[i]->isChecked();
@@ -319,7 +312,12 @@ void TForm1::FormDestroy() {
   choices.customType = PathBytes(edtType->text());
   choices.allowUndo = cbxRecycle->isChecked();
   if (keepLastFolder_) choices.lastFolder = lastSearchFolder_;
-  SaveChoices(*IniFile, choices);
+  return choices;
+}
+
+void TForm1::FormDestroy() {
+  if (!IniFile) return;
+  SaveChoices(*IniFile, ReadChoices());
   IniFile.reset();
 }
 
@@ -521,34 +519,19 @@ void TForm1::btnSelectDirClick() {
 
 void TForm1::btnSearchClick() {
   if (jobs_->Busy()) return;
-  const std::string folder(TrimControlsAndSpaces(PathBytes(edtDir->text())));
-  if (folder.empty()) {
-    ShowMessage(this, MessageKind::Plain, Utf8(kNoFolderMessage));
+  // The custom list is read once, here; the other boxes are read as the search needs them.
+  std::variant<SearchPlan, SearchRefusal> planned =
+      PlanSearch(ReadChoices(), PathBytes(edtDir->text()), FolderCheck::Exists);
+  if (const auto* refusal = std::get_if<SearchRefusal>(&planned)) {
+    if (refusal->kind != SearchRefusal::Kind::NoFolder) edtDir->setText(PathText(refusal->folder));
+    ShowMessage(this, MessageKind::Plain, PathText(SearchRefusalText(*refusal)));
     return;
   }
-  edtDir->setText(PathText(folder));
-  bool anyType = cbxCustom->isChecked();
-  for (QCheckBox* box : MaskBoxes()) anyType = anyType || box->isChecked();
-  if (!anyType) {
-    ShowMessage(this, MessageKind::Plain, Utf8(kNoTypeMessage));
-    return;
-  }
-  // A folder that is not there would only give an empty list and a line
-  // saying it could not be read: say what is wrong instead.
-  if (FolderMissing(folder)) {
-    ShowMessage(this, MessageKind::Plain, MissingFolderMessage(folder));
-    return;
-  }
-
-  SearchRequest request;
-  request.startFolder = WithTrailingSeparator(folder);
-  if (request.startFolder != folder) edtDir->setText(PathText(request.startFolder));
-  lastSearchFolder_ = request.startFolder;
-  // The custom list is read and split once; the other boxes are read as the search needs them.
-  request.custom = cbxCustom->isChecked();
-  request.customText = PathBytes(edtType->text());
+  SearchPlan& plan = std::get<SearchPlan>(planned);
+  edtDir->setText(PathText(plan.request.startFolder));
+  lastSearchFolder_ = plan.request.startFolder;
   MirrorOptions();
-  jobs_->StartSearch(std::move(request));
+  jobs_->StartSearch(std::move(plan.request));
 }
 
 void TForm1::ListView1ColumnClick(int column) {

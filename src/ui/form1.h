@@ -11,6 +11,7 @@
 #include "core/search_run.h"
 #include "jobs/job_controller.h"
 #include "settings/ini_file.h"
+#include "settings/user_choices.h"
 
 class QCheckBox;
 class QLabel;
@@ -107,6 +108,10 @@ class TForm1 : public QWidget {
   void FormCreate(const SettingsLocation& settings, const WindowStart& start);
   bool FormKeyPress(int key);
   std::array<QCheckBox*, kBuiltInMasks.size()> MaskBoxes() const;
+  // The choices the controls show, both ways: read for a search and for
+  // saving at exit, shown at start.
+  UserChoices ReadChoices() const;
+  void ShowChoices(const UserChoices& choices);
   void MirrorOptions();
   void SetButtonsBusy();
   void SetButtonsIdle();

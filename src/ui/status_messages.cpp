@@ -1,14 +1,18 @@
 #include "ui/status_messages.h"
 
-#include "core/size_text.h"
+#include "actions/pass_texts.h"
+#include "actions/search_texts.h"
 #include "actions/summary_texts.h"
 #include "actions/folder_read_texts.h"
+#include "core/size_text.h"
 #include "ui/path_text.h"
 
 namespace quillfen {
 namespace {
 
 QString Size(std::uint64_t bytes) { return QString::fromStdString(ShortSizeText(bytes)); }
+
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 constexpr char kGap[] = "　";  // between the parts of a line
 
@@ -45,41 +49,12 @@ StatusText RemovalProgressText(const RemovalProgress& progress, PassSummary::Kin
 
 StatusText SortingText() { return {QString::fromUtf8("排序中…"), {}, {}}; }
 
-QString DeleteQuestionText(const RemovalSize& size) {
-  return QString::fromUtf8("確定要永久刪除 %1（%2）嗎？此動作無法復原。")
-      .arg(QString::fromStdString(FilesAndFoldersText(size.files, size.folders, size.folders > 0)), Size(size.bytes));
-}
+// The shared sentences hold paths and reasons in their bytes: shown as they are.
+QString DeleteQuestionText(const RemovalSize& size) { return PathText(DeleteQuestion(size)); }
 
-QString PassText(const PassSummary& pass) {
-  QString text;
-  switch (pass.kind) {
-    case PassSummary::Kind::None:
-      return {};
-    case PassSummary::Kind::Trashed:
-      text = QString::fromUtf8("已將 %1（%2）丟到資源回收筒");
-      break;
-    case PassSummary::Kind::Deleted:
-      text = QString::fromUtf8("已永久刪除 %1（%2）");
-      break;
-    case PassSummary::Kind::Restored:
-      text = QString::fromUtf8("已復原 %1（%2）");
-      break;
-    case PassSummary::Kind::Offered:
-      text = QString::fromUtf8("上次丟到資源回收筒的 %1（%2）可以復原");
-      break;
-  }
-  // Files count those inside folder rows; the folders are the rows that went whole.
-  const QString what = QString::fromStdString(FilesAndFoldersText(pass.files, pass.folders, pass.folders > 0));
-  text = text.arg(what, Size(pass.bytes));
-  if (pass.notRestored > 0) text += QString::fromUtf8("，%1 個檔案無法復原，仍留在資源回收筒中").arg(pass.notRestored);
-  if (pass.stopped) text += QString::fromUtf8("（已停止）");
-  return text;
-}
+QString PassText(const PassSummary& pass) { return PathText(PassSummaryText(pass)); }
 
-QString SearchFailureText(const std::string& reason) {
-  // The reason may come from the file system, in its bytes.
-  return QString::fromUtf8("搜尋失敗：") + PathText(reason);
-}
+QString SearchFailureText(const std::string& reason) { return PathText(FailedSearchText(reason)); }
 
 QString SortFailureText(const std::string& reason) { return QString::fromUtf8("排序失敗：") + PathText(reason); }
 
@@ -98,13 +73,10 @@ StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selecte
   QString text = QString::fromUtf8("共 %1，%2　已選取 %3，%4")
                      .arg(count(rows, folders), Size(bytes), count(selected, selectedFolders), Size(selectedBytes));
   if (search.stopped) text += QString::fromStdString("　（" + StoppedSearchText(search.foldersUncounted) + "）");
-  if (search.startInTrash) text += QString::fromUtf8("　搜尋的資料夾位於資源回收筒內，不搜尋資源回收筒");
+  if (search.startInTrash) text += QString::fromUtf8(kGap) + Utf8(kStartInTrashText);
   if (search.unreadable == 0) return {text, {}, lead};
-  text += QString::fromUtf8("　%1 個資料夾無法讀取").arg(search.unreadable);
-  // The reason is that of the folder named after it.
-  const std::string reason = FolderReadReason(search.firstUnreadableError);
-  if (!reason.empty()) text += QString::fromUtf8("（") + PathText(reason) + QString::fromUtf8("）");
-  text += QString::fromUtf8("，例如：");
+  // The reason is that of the folder named after it, which gives way first.
+  text += QString::fromUtf8(kGap) + PathText(UnreadableFoldersText(search.unreadable, search.firstUnreadableError));
   return {text, PathText(search.firstUnreadable), lead};
 }
 
@@ -128,9 +100,7 @@ void AddMissingFolder(StatusText& status, const std::string& folder) {
   status.path = PathText(folder);
 }
 
-QString MissingFolderMessage(const std::string& folder) {
-  return QString::fromUtf8("資料夾不存在：「") + PathText(folder) + QString::fromUtf8("」");
-}
+QString MissingFolderMessage(const std::string& folder) { return PathText(MissingFolderText(folder)); }
 
 QString UndoFailureText(std::size_t count, const std::string& first) {
   // Where the files are is said in every case: one left behind is as much

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "actions/pass_summary.h"
 #include "core/removal_pass.h"
 #include "core/search_run.h"
 #include "core/selected_removal.h"
@@ -12,7 +13,8 @@
 
 namespace quillfen {
 
-// The status line's sentences. Each comes in up to three parts: the text
+// The status line's sentences, and the window's words for what both front
+// ends say (actions' texts, shown with a path's odd bytes kept). Each comes in up to three parts: the text
 // itself, which stays whole; a path that follows it, which gives way first
 // (elided in the middle); and a lead before it (what the last pass did, a
 // notice), which gives way next (elided at its end).

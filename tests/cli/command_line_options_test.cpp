@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/search_refusals.h"
+#include "actions/search_texts.h"
 
 namespace quillfen {
 namespace {

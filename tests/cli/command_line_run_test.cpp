@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/search_refusals.h"
+#include "actions/search_texts.h"
 #include "core/walk_visitors.h"
 #include "gate.h"
 #include "scoped_variable.h"
@@ -193,6 +193,23 @@ TEST_F(RunTest, WithoutMasksTheSavedChoicesCount) {
   ran = RunArgs({"--list", Work()}, context);
   EXPECT_EQ(ran.status, kExitUsage);
   EXPECT_EQ(ran.err, "quillfen: " + std::string(kNoTypeMessage) + "\n");
+
+  // Below the folder or not is the run's own choice, not the window's.
+  saved.custom = true;
+  saved.customType = "*.o";
+  saved.searchSubdir = false;
+  ran = RunArgs({"--list", "-0", Work()}, context);
+  EXPECT_NE(ran.out.find(At("sub/c.o")), std::string::npos) << ran.out;
+
+  // With masks given, the saved choices are not even read.
+  int reads = 0;
+  context.savedChoices = [&] {
+    ++reads;
+    return saved;
+  };
+  ran = RunArgs({"--list", "--masks", "*.bak", Work()}, context);
+  EXPECT_EQ(ran.out, "0\t" + At("old.bak") + "\n");
+  EXPECT_EQ(reads, 0);
 }
 
 TEST_F(RunTest, DeleteWithoutATerminalNeedsYes) {
@@ -211,7 +228,7 @@ TEST_F(RunTest, DeleteWithoutATerminalNeedsYes) {
 }
 
 TEST_F(RunTest, DeleteAsksOnATerminal) {
-  const std::string question = "確定要永久刪除 3 個檔案（7 B）嗎？ [y/N] ";
+  const std::string question = "確定要永久刪除 3 個檔案（7 B）嗎？此動作無法復原。 [y/N] ";
   for (const char* no : {"n\n", "\n", "", "yess\n"}) {
     CommandLineContext context;
     context.inTerminal = true;
@@ -233,6 +250,8 @@ TEST_F(RunTest, DeleteAsksOnATerminal) {
   EXPECT_FALSE(Exists(At("a.o")) || Exists(At("b.o")) || Exists(At("sub/c.o")));
 }
 
+// The question counts as the outcome does: the files inside a folder row,
+// and the folder row itself as the one folder that goes.
 TEST_F(RunTest, TheQuestionAndTheSummaryCountWhatFolderRowsHold) {
   tree_.File("work/sub/deeper/d.o", 16);
   CommandLineContext context;
@@ -242,7 +261,7 @@ TEST_F(RunTest, TheQuestionAndTheSummaryCountWhatFolderRowsHold) {
   const Ran ran = RunArgs({"--delete", "--masks", "a.o;sub/", Work()}, context);
   EXPECT_EQ(ran.status, kExitFound) << ran.err;
   EXPECT_EQ(ran.err,
-            "確定要永久刪除 3 個檔案與 2 個資料夾（21 B）嗎？ [y/N] 已永久刪除 3 個檔案與 1 個資料夾（21 B）\n");
+            "確定要永久刪除 3 個檔案與 1 個資料夾（21 B）嗎？此動作無法復原。 [y/N] 已永久刪除 3 個檔案與 1 個資料夾（21 B）\n");
   EXPECT_FALSE(Exists(At("a.o")) || Exists(At("sub")));
   EXPECT_TRUE(Exists(At("b.o")) && Exists(At("keep.txt")));
 }
@@ -281,7 +300,7 @@ TEST_F(RunTest, UndoPutsTheLastTrashPassBackAndAKillMidPassIsFinishedFirst) {
   EXPECT_EQ(undone.out, "4\t" + At("sub/c.o") + "\n1\t" + At("a.o") + "\n");
   EXPECT_NE(undone.err.find("無法復原「" + At("b.o") + "」：資源回收筒中已沒有這個檔案"), std::string::npos)
       << undone.err;
-  EXPECT_NE(undone.err.find("已復原 2 個檔案（5 B），1 個檔案無法復原"), std::string::npos) << undone.err;
+  EXPECT_NE(undone.err.find("已復原 2 個檔案（5 B），1 個檔案無法復原，仍留在資源回收筒中\n"), std::string::npos) << undone.err;
   EXPECT_EQ(testing::Identity(At("a.o")), a);
   // Used up.
   EXPECT_EQ(RunArgs({"--undo"}, context).status, kExitNothingFound);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/search_refusals.h"
+#include "actions/search_texts.h"
 #include "temp_tree.h"
 
 extern char** environ;

@@ -257,15 +257,16 @@ TEST_F(FolderRowPassTest, AStopInsideTheFolderKeepsItsRowAndCountsWhatWent) {
   EXPECT_EQ(Paths(list_), (std::vector<std::string>{folder_, tree_.Path("z.bak")}));
 }
 
-TEST(SelectedRemovalSize, CountsFilesAndFoldersInsideFolderRows) {
+// Counted as a pass counts what went: a folder row is its files and one folder.
+TEST(SelectedRemovalSize, CountsFilesInsideFolderRowsAndTheFolderRows) {
   struct Case {
     const char* name;
     std::vector<std::string> selected;
     RemovalSize expected;
   };
   for (const Case& c :
-       {Case{"files only", {"/r/a", "/r/b"}, {2, 0, 3}}, Case{"folders only", {"/r/f/", "/r/g/"}, {7, 4, 150}},
-        Case{"mixed", {"/r/a", "/r/f/"}, {8, 3, 101}}}) {
+       {Case{"files only", {"/r/a", "/r/b"}, {2, 0, 3}}, Case{"folders only", {"/r/f/", "/r/g/"}, {7, 2, 150}},
+        Case{"mixed", {"/r/a", "/r/f/"}, {8, 1, 101}}}) {
     SCOPED_TRACE(c.name);
     ResultList list;
     ResultRows copy = testing::MakeRows({{"/r/a", 1}, {"/r/b", 2}, {"/r/f/", 100}, {"/r/g/", 50}});

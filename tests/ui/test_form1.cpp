@@ -30,7 +30,7 @@
 #include "../gate.h"
 #include "../scoped_variable.h"
 #include "../temp_tree.h"
-#include "core/search_refusals.h"
+#include "actions/search_texts.h"
 #include "gated_search.h"
 #include "platform/program_path.h"
 #include "ui/app_title.h"

@@ -96,7 +96,7 @@ class TestStatusMessages : public QObject {
     }
   }
 
-  // Files counts those inside folder rows; folders, the rows and the folders inside them.
+  // Files counts those inside folder rows; folders, the folder rows.
   void deleteQuestionCountsWhatIsInsideFolderRows() {
     const struct {
       quillfen::RemovalSize size;

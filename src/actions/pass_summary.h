@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/search_run.h"
+#include "core/selected_removal.h"
+#include "core/trash_pass_record.h"
+
+namespace quillfen {
+
+struct UndoRun;
+
+// What a finished search left besides its rows.
+struct SearchSummary {
+  std::uint64_t foldersRead = 0;
+  std::uint64_t unreadable = 0;
+  std::string firstUnreadable;
+  int firstUnreadableError = 0;  // the errno value that made it unreadable
+  bool stopped = false;
+  bool startInTrash = false;
+  // Why the search failed; it then listed nothing.
+  std::optional<std::string> failure;
+  std::uint64_t foldersUncounted = 0;  // matched folders a stop left half counted, not listed
+};
+
+SearchSummary SummaryOf(const SearchOutcome& outcome);
+
+// What a removal pass or an undo did, or which earlier pass is on offer.
+struct PassSummary {
+  // Offered: a trash pass of an earlier run, whose undo is on offer.
+  enum class Kind { None, Deleted, Trashed, Restored, Offered };
+  Kind kind = Kind::None;
+  // Files deleted for good, moved to the trash or put back: each file row
+  // one, a folder row the files inside it.
+  std::size_t files = 0;
+  std::uint64_t bytes = 0;
+  std::size_t notRestored = 0;  // an undo's files that stayed in the trash
+  bool stopped = false;
+  // Folder rows that went (or came back) whole.
+  std::size_t folders = 0;
+};
+
+PassSummary SummaryOf(const SelectedRemoval& removal, bool recycle);
+PassSummary SummaryOf(const UndoRun& undo);
+// The offer of an earlier run's trash pass, from its record's counts.
+PassSummary SummaryOf(const SavedPassSummary& saved);
+
+}  // namespace quillfen

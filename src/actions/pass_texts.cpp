@@ -1,0 +1,44 @@
+#include "actions/pass_texts.h"
+
+#include "actions/summary_texts.h"
+#include "core/size_text.h"
+
+namespace quillfen {
+namespace {
+
+// "N 個檔案" or "N 個檔案與 M 個資料夾", then the bytes in brackets.
+std::string WhatWent(std::uint64_t files, std::uint64_t folders, std::uint64_t bytes) {
+  return FilesAndFoldersText(files, folders, folders > 0) + "（" + ShortSizeText(bytes) + "）";
+}
+
+}  // namespace
+
+std::string PassSummaryText(const PassSummary& pass) {
+  const std::string what = WhatWent(pass.files, pass.folders, pass.bytes);
+  std::string text;
+  switch (pass.kind) {
+    case PassSummary::Kind::None:
+      return {};
+    case PassSummary::Kind::Trashed:
+      text = "已將 " + what + "丟到資源回收筒";
+      break;
+    case PassSummary::Kind::Deleted:
+      text = "已永久刪除 " + what;
+      break;
+    case PassSummary::Kind::Restored:
+      text = "已復原 " + what;
+      break;
+    case PassSummary::Kind::Offered:
+      text = "上次丟到資源回收筒的 " + what + "可以復原";
+      break;
+  }
+  if (pass.notRestored > 0) text += "，" + std::to_string(pass.notRestored) + " 個檔案無法復原，仍留在資源回收筒中";
+  if (pass.stopped) text += "（已停止）";
+  return text;
+}
+
+std::string DeleteQuestion(const RemovalSize& size) {
+  return "確定要永久刪除 " + WhatWent(size.files, size.folders, size.bytes) + "嗎？此動作無法復原。";
+}
+
+}  // namespace quillfen

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "actions/pass_summary.h"
+#include "core/selected_removal.h"
+
+namespace quillfen {
+
+// What the window and the command line both say of a removal pass or an undo.
+
+// What the pass or undo did, or which earlier pass can be undone: "已將 …
+// 丟到資源回收筒", "已永久刪除 …", "已復原 …" with the files left in the trash,
+// "上次丟到資源回收筒的 … 可以復原", each with "（已停止）" after a stop. Empty
+// when there was none. Files count those inside folder rows; the folders
+// are the rows that went whole.
+std::string PassSummaryText(const PassSummary& pass);
+
+// The question asked before the selected rows are deleted for good, counted
+// as the pass's outcome counts them.
+std::string DeleteQuestion(const RemovalSize& size);
+
+}  // namespace quillfen

@@ -1,0 +1,49 @@
+#include "actions/pass_texts.h"
+
+#include <gtest/gtest.h>
+
+#include "actions/removal_run.h"
+#include "core/selected_removal.h"
+#include "../core/list_fixture.h"
+
+namespace quillfen {
+namespace {
+
+TEST(PassSummaryText, SaysWhatEachPassDid) {
+  using Kind = PassSummary::Kind;
+  const struct {
+    PassSummary pass;
+    const char* expected;
+  } cases[] = {
+      {{}, ""},
+      {{.kind = Kind::Trashed, .files = 2, .bytes = 5100, .stopped = true}, "已將 2 個檔案（5.0 KB）丟到資源回收筒（已停止）"},
+      {{.kind = Kind::Deleted, .files = 40, .bytes = 5100, .folders = 2}, "已永久刪除 40 個檔案與 2 個資料夾（5.0 KB）"},
+      {{.kind = Kind::Restored, .files = 7, .bytes = 5100, .notRestored = 1, .folders = 1},
+       "已復原 7 個檔案與 1 個資料夾（5.0 KB），1 個檔案無法復原，仍留在資源回收筒中"},
+      {{.kind = Kind::Restored, .files = 2, .bytes = 5, .notRestored = 3, .stopped = true},
+       "已復原 2 個檔案（5 B），3 個檔案無法復原，仍留在資源回收筒中（已停止）"},
+      {{.kind = Kind::Offered, .files = 9, .bytes = 5100, .folders = 2},
+       "上次丟到資源回收筒的 9 個檔案與 2 個資料夾（5.0 KB）可以復原"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PassSummaryText(c.pass), c.expected);
+}
+
+// The question before a permanent pass and the pass's outcome count a
+// folder row alike: the files inside it, and itself as one folder.
+TEST(DeleteQuestion, CountsAsThePassOutcomeDoes) {
+  ResultRows rows = testing::MakeRows({{"/r/a", 1}, {"/r/f/", 100}});
+  rows.folders.Add(rows.rows[1].path, {.bytes = 100, .files = 7, .folders = 3, .holdsMount = false});
+  rows.folders.Seal();
+  ResultList list;
+  list.Adopt(std::move(rows));
+  list.SelectAll();
+  const std::string question = DeleteQuestion(SelectedRemovalSize(list));
+  EXPECT_EQ(question, "確定要永久刪除 8 個檔案與 1 個資料夾（101 B）嗎？此動作無法復原。");
+  const SelectedRemoval pass =
+      RunRemoval(list, false, [](const RemovalItem&, bool) { return RemovalResult{}; }, {}, {});
+  EXPECT_EQ(PassSummaryText(SummaryOf(pass, false)), "已永久刪除 8 個檔案與 1 個資料夾（101 B）");
+  EXPECT_EQ(DeleteQuestion({.files = 3, .folders = 0, .bytes = 2048}), "確定要永久刪除 3 個檔案（2.0 KB）嗎？此動作無法復原。");
+}
+
+}  // namespace
+}  // namespace quillfen
