@@ -2,6 +2,7 @@
 
 #include "cli/option_table.h"
 #include "core/custom_mask_list.h"
+#include "core/debug_check.h"
 #include "core/folder_argument.h"
 #include "actions/search_texts.h"
 #include "text/blank_trim.h"
@@ -21,40 +22,24 @@ bool NoMask(std::string_view list) {
   return true;
 }
 
-// Whether `options` ask for what `option` asks for: what a run it does not
+// Whether `options` ask for what `spec` asks for: what a run it does not
 // apply to refuses. The last --sort counts, so "--sort path", the order
 // every run has, asks for nothing.
-bool Asks(Option option, const CommandLineOptions& options) {
-  switch (option) {
+bool Asks(const OptionSpec& spec, const CommandLineOptions& options) {
+  if (spec.sets.member != nullptr) return options.*spec.sets.member == spec.sets.to;
+  switch (spec.option) {
     case Option::kMasks:
       return options.masks.has_value();
-    case Option::kNoSubdirs:
-      return !options.subfolders;
     case Option::kSort:
       return options.sortColumn != kNameColumn;
-    case Option::kDesc:
-      return options.descending;
     case Option::kNull:
       return options.form == OutputForm::kNul;
     case Option::kJson:
       return options.form == OutputForm::kJson;
-    case Option::kTotal:
-      return options.total;
-    case Option::kDryRun:
-      return options.dryRun;
-    case Option::kYes:
-      return options.yes;
-    case Option::kQuiet:
-      return options.quiet;
-    case Option::kHelp:
-    case Option::kVersion:
-    case Option::kList:
-    case Option::kTrash:
-    case Option::kDelete:
-    case Option::kUndo:
+    default:
+      QUILLFEN_ASSERT(spec.kind != OptionKind::kRun);  // each run's option is weighed above
       return false;
   }
-  return false;
 }
 
 }  // namespace
@@ -101,6 +86,10 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
         return Error("option '" + argument + "' needs a value");
       }
     }
+    if (spec->sets.member != nullptr) {
+      options.*spec->sets.member = spec->sets.to;
+      continue;
+    }
     switch (spec->option) {
       case Option::kMasks:
         if (NoMask(value)) return Error("--masks needs at least one mask ('*.*' for every file)");
@@ -115,37 +104,17 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
           return Error("--sort takes 'path' or 'size', not '" + value + "'");
         }
         break;
-      case Option::kNoSubdirs:
-        options.subfolders = false;
-        break;
-      case Option::kDesc:
-        options.descending = true;
-        break;
       case Option::kNull:
         nul = true;
         break;
       case Option::kJson:
         json = true;
         break;
-      case Option::kTotal:
-        options.total = true;
+      default:
+        // The program's options and the modes never come here, and the
+        // table sets every other flag above.
+        QUILLFEN_ASSERT(false);
         break;
-      case Option::kDryRun:
-        options.dryRun = true;
-        break;
-      case Option::kYes:
-        options.yes = true;
-        break;
-      case Option::kQuiet:
-        options.quiet = true;
-        break;
-      case Option::kHelp:
-      case Option::kVersion:
-      case Option::kList:
-      case Option::kTrash:
-      case Option::kDelete:
-      case Option::kUndo:
-        break;  // not a run's option
     }
   }
   if (!mode) return Error(ModeNames(kEveryMode, "or") + " must be given");
@@ -155,7 +124,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
   // --undo puts back the last trash pass, wherever that was.
   if (!mode->folder && folder) return Error(std::string(mode->name) + " takes no folder");
   for (const OptionSpec& spec : OptionTable()) {
-    if (spec.kind != OptionKind::kRun || spec.appliesTo.Has(options.mode) || !Asks(spec.option, options)) continue;
+    if (spec.kind != OptionKind::kRun || spec.appliesTo.Has(options.mode) || !Asks(spec, options)) continue;
     if (options.mode == CommandLineMode::kUndo) return Error("--undo takes no option but --quiet, -0 and --json");
     return Error(std::string(spec.name) + " belongs to " + ModeNames(spec.appliesTo, "and"));
   }

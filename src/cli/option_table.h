@@ -46,6 +46,13 @@ constexpr ModeSet Modes(std::initializer_list<CommandLineMode> modes) {
   return set;
 }
 
+// What a run's option that takes no value sets: `member` of the options, to
+// `to` (which its default is not, so the member tells whether it was given).
+struct FlagSetting {
+  bool CommandLineOptions::*member = nullptr;
+  bool to = true;
+};
+
 // One option, as the parsers read it and --help tells of it.
 struct OptionSpec {
   Option option;
@@ -56,6 +63,7 @@ struct OptionSpec {
   CommandLineMode mode = {};        // kMode: the run it names
   bool folder = false;              // kMode: the run searches a FOLDER given with it
   ModeSet appliesTo = {};           // kRun: the runs it may be given to
+  FlagSetting sets = {};            // kRun, no value: what it sets; none: the parser weighs it itself
   // Its lines in --help, '\n' between: the first beside its name, the
   // others under the first. Empty: another option's lines tell of it.
   std::string_view help = {};

@@ -10,11 +10,12 @@
 namespace quillfen {
 
 // Appends one row to `out` in `form`: "BYTES\tPATH\n" with the path's raw
-// bytes; the path and a NUL; or {"path":…,"bytes":…} and a line break. A
-// folder's row is one whose path ends with '/', which every form keeps; in
-// JSON it adds "folder":true and, when `contents` is given (a search's row),
-// what it holds: "files":N,"folders":M,"mount":true|false. A file's row has
-// none of these keys.
+// bytes; the path and a NUL; or {"path":…,"bytes":…} and a line break, the
+// path as AppendJsonString (cli/json_object.h) writes it. A folder's row is
+// one whose path ends with '/', which every form keeps; in JSON it adds
+// "folder":true and, when `contents` is given (a search's row), what it
+// holds: "files":N,"folders":M,"mount":true|false. A file's row has none of
+// these keys.
 void AppendRow(std::string& out, OutputForm form, std::string_view path, std::uint64_t bytes,
                const FolderContents* contents = nullptr);
 
@@ -24,10 +25,5 @@ void AppendRow(std::string& out, OutputForm form, std::string_view path, std::ui
 // taken for a row); or {"files":N,"folders":M,"bytes":B}. The NUL form has
 // none.
 void AppendTotal(std::string& out, OutputForm form, std::uint64_t files, std::uint64_t folders, std::uint64_t bytes);
-
-// Appends `bytes` as a JSON string, quotes included: well-formed UTF-8 as it
-// is, every other byte as the lone surrogate U+DC00 + byte (\udc80..\udcff),
-// the window's lossless mapping, so that no byte of a name is lost.
-void AppendJsonString(std::string& out, std::string_view bytes);
 
 }  // namespace quillfen

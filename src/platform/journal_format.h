@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/decimal.h"
+
 namespace quillfen {
 
 // The shape of a removal journal's file, which RemovalJournal writes and
@@ -37,8 +39,7 @@ void AppendJournalEscaped(std::string& out, std::string_view bytes);
 // Appends `value` in decimal.
 template <typename Number>
 void AppendJournalNumber(std::string& out, Number value) {
-  char text[24];
-  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+  AppendDecimal(out, value);
 }
 
 // A line's fields, parted by single spaces.

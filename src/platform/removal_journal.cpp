@@ -6,19 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <random>
 
 #include "platform/journal_format.h"
+#include "platform/journal_line.h"
 #include "platform/private_folders.h"
 #include "platform/write_all.h"
 
 namespace quillfen {
-namespace {
-
-void AppendNumber(std::string& out, std::uint64_t value) { AppendJournalNumber(out, value); }
-
-}  // namespace
 
 RemovalJournal::RemovalJournal(std::string folder, std::string header, std::uint64_t pass)
     : folder_(std::move(folder)),
@@ -30,14 +25,14 @@ int RemovalJournal::Open(const std::string& folder, Mode mode, std::string_view 
                          std::unique_ptr<RemovalJournal>& journal) {
   if (folder.empty() || folder[0] != '/') return ENOENT;
   if (!MakePrivateFolders(folder)) return errno != 0 ? errno : ENOTDIR;
-  std::string header(kJournalMagic);
-  header += mode == Mode::kDelete ? " delete " : " trash ";
-  AppendNumber(header, start.device);
-  header += ' ';
-  AppendNumber(header, start.inode);
-  header += ' ';
-  AppendJournalEscaped(header, startPath);
-  header += '\n';
+  std::string header;
+  JournalLine(header)
+      .Word(kJournalMagic)
+      .Word(mode == Mode::kDelete ? "delete" : "trash")
+      .Number(start.device)
+      .Number(start.inode)
+      .Escaped(startPath)
+      .End();
   static thread_local std::mt19937_64 random{std::random_device{}()};
   journal.reset(new RemovalJournal(folder, std::move(header), random()));
   return 0;
@@ -51,21 +46,17 @@ std::string RemovalJournal::AsideName(std::size_t index) const { return JournalA
 
 void RemovalJournal::BeginGroup(std::size_t first) {
   pending_ = header_;
-  pending_ += "S ";
-  AppendNumber(pending_, first);
-  pending_ += '\n';
+  JournalLine(pending_).Word("S").Number(first).End();
 }
 
 void RemovalJournal::Add(std::size_t index, std::string_view relative, FileIdentity identity, bool folder) {
-  pending_ += folder ? "D " : "R ";
-  AppendNumber(pending_, index);
-  pending_ += ' ';
-  AppendNumber(pending_, identity.device);
-  pending_ += ' ';
-  AppendNumber(pending_, identity.inode);
-  pending_ += ' ';
-  AppendJournalEscaped(pending_, relative);
-  pending_ += '\n';
+  JournalLine(pending_)
+      .Word(folder ? "D" : "R")
+      .Number(index)
+      .Number(identity.device)
+      .Number(identity.inode)
+      .Escaped(relative)
+      .End();
 }
 
 int RemovalJournal::Commit() {
@@ -89,13 +80,8 @@ int RemovalJournal::Commit() {
 }
 
 int RemovalJournal::NotePlacement(std::size_t index, std::string_view trashPath, std::string_view trashName) {
-  std::string line = "P ";
-  AppendNumber(line, index);
-  line += ' ';
-  AppendJournalEscaped(line, trashPath);
-  line += ' ';
-  AppendJournalEscaped(line, trashName);
-  line += '\n';
+  std::string line;
+  JournalLine(line).Word("P").Number(index).Escaped(trashPath).Escaped(trashName).End();
   return WriteAll(file_.fd(), line) ? 0 : errno;
 }
 

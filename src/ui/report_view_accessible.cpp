@@ -48,13 +48,13 @@ QRect OnScreen(const QWidget& widget, QRect rect) {
 
 class ReportTable;
 
-// One cell of the table: a row and a column of the view's model, answered
-// afresh from the model and the list at each question.
-class ReportCell final : public QAccessibleInterface, public QAccessibleTableCellInterface {
+// A child of the table that is no widget (a cell, a header cell): it has
+// no children and no object of its own, and its parent is the view's
+// table. It holds the view weakly, as the table may go first.
+class ReportViewPart : public QAccessibleInterface {
  public:
-  ReportCell(ReportView* view, int row, int column) : view_(view), row_(row), column_(column) {}
+  explicit ReportViewPart(ReportView* view) : view_(view) {}
 
-  bool isValid() const override { return !view_.isNull() && row_ < Rows(*view_) && column_ < Columns(*view_); }
   QObject* object() const override { return nullptr; }
   QWindow* window() const override { return view_.isNull() ? nullptr : view_->window()->windowHandle(); }
   QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
@@ -62,13 +62,25 @@ class ReportCell final : public QAccessibleInterface, public QAccessibleTableCel
   int childCount() const override { return 0; }
   int indexOfChild(const QAccessibleInterface*) const override { return -1; }
   QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  void setText(QAccessible::Text, const QString&) override {}
+
+ protected:
+  QPointer<ReportView> view_;
+};
+
+// One cell of the table: a row and a column of the view's model, answered
+// afresh from the model and the list at each question.
+class ReportCell final : public ReportViewPart, public QAccessibleTableCellInterface {
+ public:
+  ReportCell(ReportView* view, int row, int column) : ReportViewPart(view), row_(row), column_(column) {}
+
+  bool isValid() const override { return !view_.isNull() && row_ < Rows(*view_) && column_ < Columns(*view_); }
 
   QString text(QAccessible::Text kind) const override {
     if (!isValid() || (kind != QAccessible::Name && kind != QAccessible::Description)) return {};
     const int role = kind == QAccessible::Name ? Qt::DisplayRole : Qt::ToolTipRole;
     return Index().data(role).toString();
   }
-  void setText(QAccessible::Text, const QString&) override {}
 
   QRect rect() const override {
     if (!isValid()) return {};
@@ -110,31 +122,22 @@ class ReportCell final : public QAccessibleInterface, public QAccessibleTableCel
  private:
   QModelIndex Index() const { return view_->model()->index(row_, column_, view_->rootIndex()); }
 
-  QPointer<ReportView> view_;
   const int row_;
   const int column_;
 };
 
 // A cell of the column header: the column's caption.
-class ReportHeaderCell final : public QAccessibleInterface {
+class ReportHeaderCell final : public ReportViewPart {
  public:
-  ReportHeaderCell(ReportView* view, int column) : view_(view), column_(column) {}
+  ReportHeaderCell(ReportView* view, int column) : ReportViewPart(view), column_(column) {}
 
   int column() const { return column_; }
 
   bool isValid() const override { return !view_.isNull() && column_ < Columns(*view_); }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return view_.isNull() ? nullptr : view_->window()->windowHandle(); }
-  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   QString text(QAccessible::Text kind) const override {
     if (!isValid() || kind != QAccessible::Name) return {};
     return view_->model()->headerData(column_, Qt::Horizontal, Qt::DisplayRole).toString();
   }
-  void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override {
     if (!isValid()) return {};
     const QHeaderView& header = *view_->header();
@@ -150,7 +153,6 @@ class ReportHeaderCell final : public QAccessibleInterface {
   }
 
  private:
-  QPointer<ReportView> view_;
   const int column_;
 };
 

@@ -28,6 +28,14 @@ TEST(OptionTable, EachNameAndEachOptionOnce) {
     if (spec.kind == OptionKind::kRun) {
       EXPECT_NE(spec.appliesTo.bits, 0U);
     }
+    // A flag the table sets takes no value, and sets its member away from
+    // the default: otherwise every run would count it as given (and refuse
+    // it where it does not apply), or none would.
+    if (spec.sets.member != nullptr) {
+      EXPECT_EQ(spec.kind, OptionKind::kRun);
+      EXPECT_TRUE(spec.value.empty());
+      EXPECT_NE(CommandLineOptions{}.*spec.sets.member, spec.sets.to);
+    }
   }
   EXPECT_EQ(FindOption("--listing"), nullptr);
   EXPECT_EQ(FindOption(""), nullptr);

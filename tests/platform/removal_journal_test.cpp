@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -370,6 +371,27 @@ TEST(ListedFileRestorerPlace, AFolderMovedOutBetweenTwoFilesKeepsTheSecondInTheT
             testing::Failure(RemovalAction::kRestore, start + "sub/b.obj", RemovalCause::kOriginalFolderChanged));
   EXPECT_FALSE(Exists(tree.Path("elsewhere/b.obj")));
   EXPECT_EQ(ReadBytes(home.Path("data/Trash/files/b.obj")), "b");
+}
+
+// The bytes a journal holds, as a recovery of a pass of another version
+// reads them: a changed field would leave such a pass unfinished.
+TEST(RemovalJournalFile, HoldsItsLinesByteForByte) {
+  const TempTree tree;
+  std::unique_ptr<RemovalJournal> journal;
+  ASSERT_EQ(RemovalJournal::Open(tree.Path("journals"), RemovalJournal::Mode::kDelete, "/tmp/a b",
+                                 {.device = 1, .inode = 2}, journal),
+            0);
+  journal->BeginGroup(7);
+  journal->Add(7, "x%y", {.device = 3, .inode = 4});
+  journal->Add(8, "sub/dir", {.device = 5, .inode = 18446744073709551615u}, true);
+  ASSERT_EQ(journal->Commit(), 0);
+  ASSERT_EQ(journal->NotePlacement(7, "/home/u/.local/share/Trash", "x\ty\n"), 0);
+  EXPECT_EQ(ReadBytes(journal->path()),
+            "quillfen-removal-journal-1 delete 1 2 /tmp/a%20b\n"
+            "S 7\n"
+            "R 7 3 4 x%25y\n"
+            "D 8 5 18446744073709551615 sub/dir\n"
+            "P 7 /home/u/.local/share/Trash x%09y%0A\n");
 }
 
 }  // namespace
