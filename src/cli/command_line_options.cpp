@@ -89,9 +89,9 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
         if (NoMask(value)) return Error("--masks needs at least one mask ('*.*' for every file)");
         options.masks = std::move(value);
       } else if (value == "path") {
-        options.sortColumn = kNameColumn;
+        options.sortColumn = SortColumn::kName;
       } else if (value == "size") {
-        options.sortColumn = kSizeColumn;
+        options.sortColumn = SortColumn::kSize;
       } else {
         return Error("--sort takes 'path' or 'size', not '" + value + "'");
       }
@@ -128,7 +128,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
     // It puts back the last trash pass, wherever that was.
     if (folder) return Error("--undo takes no folder");
     if (options.masks || !options.subfolders || options.descending || options.total || options.dryRun ||
-        options.yes || options.sortColumn != kNameColumn) {
+        options.yes || options.sortColumn != SortColumn::kName) {
       return Error("--undo takes no option but --quiet, -0 and --json");
     }
     return {std::move(options), {}};

@@ -111,7 +111,7 @@ ResultList::Discarded ResultList::TakeKept(KeptRows&& kept) {
   return discarded;
 }
 
-bool ResultList::ClickColumn(int column) {
+bool ResultList::ClickColumn(quillfen::SortColumn column) {
   // Negated through unsigned arithmetic so that no value can overflow.
   sortDirection_ = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(sortDirection_));
   sortColumn_ = column;

@@ -10,6 +10,7 @@
 #include "core/result_row.h"
 #include "core/row_selection.h"
 #include "core/row_order.h"
+#include "core/sort_column.h"
 
 namespace quillfen {
 
@@ -115,8 +116,9 @@ class ResultList {
   // Both at once.
   Discarded RemoveRows(const std::vector<std::size_t>& rows) { return TakeKept(PrepareKept(rows)); }
 
-  int SortColumn() const { return sortColumn_; }
-  void SetSortColumn(int column) { sortColumn_ = column; }
+  // (The type is named in full: inside the class SortColumn names the getter.)
+  quillfen::SortColumn SortColumn() const { return sortColumn_; }
+  void SetSortColumn(quillfen::SortColumn column) { sortColumn_ = column; }
   // The header clicks' toggle: negated by each click, so that it alternates
   // between -1 and 1 once a search has set it to 1, and stays 0 before.
   std::int32_t SortDirection() const { return sortDirection_; }
@@ -128,7 +130,7 @@ class ResultList {
 
   // A header click without its sort: flips the direction, takes the column,
   // and says whether the sort it asks for is descending (the toggle reads 1).
-  bool ClickColumn(int column);
+  bool ClickColumn(quillfen::SortColumn column);
   // Sorts by SortColumn().
   void Sort(bool descending);
   // Puts a copy made by SortCopy from Rows() in place; the selection follows
@@ -148,7 +150,7 @@ class ResultList {
   RowSelection selection_;  // apart from the rows: a sort may read those meanwhile
   FolderTable folders_;     // keyed by path pointers into paths_, so it goes with them
   bool ranked_ = false;
-  int sortColumn_ = kNameColumn;
+  quillfen::SortColumn sortColumn_ = quillfen::SortColumn::kName;
   std::int32_t sortDirection_ = 0;
   bool descending_ = false;
 };

@@ -37,7 +37,7 @@ void SortUnlessSorted(It first, It last, Less less) {
 
 // The row comparer as a strict order for std::sort.
 struct RowLess {
-  int column;
+  SortColumn column;
   bool descending;
   bool operator()(const ResultRow& a, const ResultRow& b) const {
     return CompareRows(a.Path(), a.bytes, b.Path(), b.bytes, column, descending) < 0;
@@ -93,19 +93,27 @@ int CompareSizes(std::uint64_t a, std::uint64_t b) {
   return CompareKeys(SortKeyValue(a), SortKeyValue(b));
 }
 
-int CompareRows(std::string_view pathA, std::uint64_t bytesA, std::string_view pathB, std::uint64_t bytesB, int column,
-                bool descending) {
-  const int result = column == kNameColumn ? ComparePaths(pathA, pathB) : CompareSizes(bytesA, bytesB);
+int CompareRows(std::string_view pathA, std::uint64_t bytesA, std::string_view pathB, std::uint64_t bytesB,
+                SortColumn column, bool descending) {
+  int result = 0;
+  switch (column) {  // no default: a column not handled here is a warning
+    case SortColumn::kName:
+      result = ComparePaths(pathA, pathB);
+      break;
+    case SortColumn::kSize:
+      result = CompareSizes(bytesA, bytesB);
+      break;
+  }
   return descending ? -result : result;
 }
 
-void SortRows(std::vector<ResultRow>& rows, int column, bool descending, bool& ranked) {
-  if (column == kNameColumn && ranked) {
+void SortRows(std::vector<ResultRow>& rows, SortColumn column, bool descending, bool& ranked) {
+  if (column == SortColumn::kName && ranked) {
     SortUnlessSorted(rows.begin(), rows.end(), RankLess{descending});
     return;
   }
   const RowLess less{column, descending};
-  if (column == kNameColumn) {
+  if (column == SortColumn::kName) {
     // Comparing paths reads them at random; from store order (the order the
     // walk found them, each folder's files together) the sort's later,
     // smaller partitions stay in cache.
@@ -117,7 +125,7 @@ void SortRows(std::vector<ResultRow>& rows, int column, bool descending, bool& r
   SortUnlessSorted(rows.begin(), rows.end(), less);
 }
 
-SortedCopy SortCopy(const std::vector<ResultRow>& rows, int column, bool descending, bool ranked) {
+SortedCopy SortCopy(const std::vector<ResultRow>& rows, SortColumn column, bool descending, bool ranked) {
   SortedCopy copy;
   copy.descending = descending;
   copy.rows = rows;
@@ -131,7 +139,7 @@ SortedCopy SortCopy(const std::vector<ResultRow>& rows, int column, bool descend
   auto byRank = [&](const ResultRow& a, const ResultRow& b) {
     return descending ? ranks[b.nameRank] < ranks[a.nameRank] : ranks[a.nameRank] < ranks[b.nameRank];
   };
-  if (column == kNameColumn && ranked) {
+  if (column == SortColumn::kName && ranked) {
     SortUnlessSorted(copy.rows.begin(), copy.rows.end(), byRank);
   } else {
     SortUnlessSorted(copy.rows.begin(), copy.rows.end(), less);
@@ -142,7 +150,7 @@ SortedCopy SortCopy(const std::vector<ResultRow>& rows, int column, bool descend
     copy.rows[i].nameRank = ranks[copy.from[i]];
   }
   copy.ranked = ranked;
-  if (column == kNameColumn) SetRanks(copy.rows, descending, copy.ranked);
+  if (column == SortColumn::kName) SetRanks(copy.rows, descending, copy.ranked);
   return copy;
 }
 

@@ -98,7 +98,7 @@ TEST(RunSearch, FolderMasksEqualOneWalkPerMask) {
 TEST(RunSearch, RowsComeSortedAscendingByTheColumnReadAtTheEnd) {
   TempTree tree;
   Generate(tree, 5);
-  for (int column : {kNameColumn, kSizeColumn}) {
+  for (const SortColumn column : {SortColumn::kName, SortColumn::kSize}) {
     SearchRequest request{tree.root(), true, "*"};
     LiveSearchOptions live;
     live.sortColumn = column;
@@ -311,9 +311,9 @@ TEST(RunSearch, StopListsWhatWasFoundSoFarAndAbandonListsNothing) {
   const Rows startFolderOnly = Sorted(Reference(tree.root(), Options{true, "*", {}, false}));
   ASSERT_LT(startFolderOnly.size(), Reference(tree.root(), Options{true, "*", {}, true}).size());
 
-  for (const int column : {kNameColumn, kSizeColumn}) {
+  for (const SortColumn column : {SortColumn::kName, SortColumn::kSize}) {
     for (const unsigned threads : {1u, 3u}) {
-      SCOPED_TRACE(::testing::Message() << "column " << column << " threads " << threads);
+      SCOPED_TRACE(::testing::Message() << "column " << static_cast<int>(column) << " threads " << threads);
       LiveSearchOptions live;
       live.sortColumn = column;
       // Stopped at the start folder's first file: no subfolder is read, and

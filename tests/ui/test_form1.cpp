@@ -348,6 +348,13 @@ class Form1Test : public QObject {
     ClickHeader(*form, 0);
     QCOMPARE(firstPath(), files_->Path("z-small.bak"));
     QCOMPARE(Indicator(*form), Shown(0, Qt::DescendingOrder));
+    // A section that shows no sort column sorts nothing and keeps the toggle.
+    for (const int section : {2, -1}) {
+      form->ListView1ColumnClick(section);
+      QCOMPARE(form->SortDirection(), 1);
+      QCOMPARE(firstPath(), files_->Path("z-small.bak"));
+      QCOMPARE(Indicator(*form), Shown(0, Qt::DescendingOrder));
+    }
     // A new search sorts ascending by the last clicked column.
     Search(*form, files_->root());
     QCOMPARE(firstPath(), files_->Path("a.bak"));
