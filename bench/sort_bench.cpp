@@ -65,7 +65,8 @@ void Fill(ResultList& list) {
   rows.rows.reserve(SearchRows().size());
   for (const FoundFile& f : SearchRows()) {
     const std::string_view stored = rows.paths.Add(f.path);
-    rows.rows.push_back(ResultRow{stored.data(), f.bytes, {}, static_cast<std::uint32_t>(f.path.size()), 0});
+    rows.rows.push_back(ResultRow{
+        .path = stored.data(), .facts = {.bytes = f.bytes}, .length = static_cast<std::uint32_t>(f.path.size())});
   }
   list.Clear();
   list.Adopt(std::move(rows));

@@ -93,8 +93,8 @@ int RunUndo(const CommandLineOptions& options, const CommandLineContext& context
   std::uint64_t bytes = 0;
   for (const std::size_t index : outcome.restored) {
     const TrashedRow& row = pass->rows[index];
-    AppendRow(out.Buffer(), options.form, row.path, row.bytes);
-    bytes += row.bytes;
+    AppendRow(out.Buffer(), options.form, row.path, row.facts.bytes);
+    bytes += row.facts.bytes;
     out.WriteIfFull();
   }
   out.Flush();

@@ -44,8 +44,7 @@ class ResultList {
   // the caller puts the list back in its order.
   struct AddedRow {
     std::string_view path;
-    std::uint64_t bytes;
-    FileIdentity identity;
+    RowFacts facts;
     // For a folder row (its path ends in '/'): what it holds; null for a file.
     const FolderContents* folder = nullptr;
   };
@@ -70,8 +69,11 @@ class ResultList {
   std::size_t size() const { return rows_.size(); }
   bool empty() const { return rows_.empty(); }
   std::string_view Path(std::size_t i) const { return rows_[i].Path(); }
-  std::uint64_t Bytes(std::size_t i) const { return rows_[i].bytes; }
-  FileIdentity Identity(std::size_t i) const { return rows_[i].identity; }
+  // What the search learnt of the row, whole: what a removal item and a
+  // trash pass's row are made from.
+  const RowFacts& Facts(std::size_t i) const { return rows_[i].facts; }
+  std::uint64_t Bytes(std::size_t i) const { return rows_[i].facts.bytes; }
+  FileIdentity Identity(std::size_t i) const { return rows_[i].facts.identity; }
   // What the row holds when it is a folder (its path ends in '/'); null for a file.
   const FolderContents* Folder(std::size_t i) const { return rows_[i].folder ? folders_.Find(rows_[i].path) : nullptr; }
   std::string SizeText(std::size_t i) const;

@@ -40,7 +40,7 @@ struct RowLess {
   SortColumn column;
   bool descending;
   bool operator()(const ResultRow& a, const ResultRow& b) const {
-    return CompareRows(a.Path(), a.bytes, b.Path(), b.bytes, column, descending) < 0;
+    return CompareRows(a.Path(), a.facts.bytes, b.Path(), b.facts.bytes, column, descending) < 0;
   }
 };
 

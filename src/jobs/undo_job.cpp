@@ -22,7 +22,8 @@ UndoEnd UndoTrashPass(std::vector<TrashedRow> rows, const ResultList& list, RowS
     // The files not tried stay in the trash and stay offered, as after a stop.
     outcome.stopped = true;
     ++outcome.failed;
-    if (!outcome.firstFailure) outcome.firstFailure = RemovalFailure{"", FailureReason(std::current_exception())};
+    if (!outcome.firstFailure)
+      outcome.firstFailure = RemovalFailure{.path = "", .error = FailureReason(std::current_exception())};
   }
   // Rows are tried last first, so those a stop left untried are the first
   // ones: they stay in the trash and an undo still offers them.
@@ -34,7 +35,7 @@ UndoEnd UndoTrashPass(std::vector<TrashedRow> rows, const ResultList& list, RowS
       end.untried = {};
     }
   }
-  for (const std::size_t i : outcome.restored) end.restoredBytes += end.rows[i].bytes;
+  for (const std::size_t i : outcome.restored) end.restoredBytes += end.rows[i].facts.bytes;
   try {
     if (!outcome.restored.empty()) {
       if (beforeStep) beforeStep(ListStep::AppendedRows);

@@ -12,6 +12,7 @@
 #include "platform/file_identity.h"
 #include "platform/folder_chain.h"
 #include "platform/folder_tree_removal.h"
+#include "platform/listed_file.h"
 #include "platform/removal_result.h"
 
 namespace quillfen {
@@ -20,13 +21,6 @@ class RemovalJournal;
 class UserTrash;
 
 struct ListedPlace;
-
-// A file a search listed, as a removal pass names it (a folder row by its
-// path ending in '/').
-struct ListedFile {
-  std::string_view path;
-  FileIdentity identity;
-};
 
 // Removes files that a search listed under one start folder, reaching each
 // through handles opened without following links, and only if it is still

@@ -136,7 +136,7 @@ TEST_F(ResultListTest, HoldsRawPathsAndDerivesSizeTexts) {
   list.Clear();
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(list.TotalBytes(), 0u);
-  list.AppendSelected({{"/t/c", 3, {}}});
+  list.AppendSelected({{.path = "/t/c", .facts = {.bytes = 3}}});
   EXPECT_EQ(list.Path(0), "/t/c");
   EXPECT_TRUE(list.Selected(0));
 }
@@ -331,7 +331,7 @@ TEST_F(ResultListTest, SelectionTotalsEqualAPlainCountAfterEachChange) {
   list.SelectAll();
   list.RestoreSelection(saved);
   check("restored");
-  list.AppendSelected({{"/t/new", 77, {}}});
+  list.AppendSelected({{.path = "/t/new", .facts = {.bytes = 77}}});
   expected.push_back(true);
   check("appended");
   EXPECT_EQ(list.TotalBytes(), [&] {
@@ -399,7 +399,7 @@ TEST_F(ResultListTest, SavedBlocksPutBackTheRowsAndTheirTotals) {
   RowSelection::Saved stale;
   list.Selection().Save(0, 10, stale);
   list.SelectAll();
-  list.AppendSelected({{"/t/new", 7, {}}});
+  list.AppendSelected({{.path = "/t/new", .facts = {.bytes = 7}}});
   list.SelectNone();
   list.RestoreSelection(stale);
   EXPECT_EQ(list.SelectedCount(), 0u);
@@ -429,7 +429,8 @@ TEST_F(ResultListTest, APreparedOrderKeepsEachSelectedRowSelected) {
 TEST_F(ResultListTest, APreparedAppendJoinsTheListSelectedAndAStaleOneChangesNothing) {
   Fill({{"/t/a", 1}, {"/t/b", 2}});
   list.SetSelectedRange(1, 2, true);
-  ResultList::Appended appended = list.PrepareAppend({{"/t/c", 3, {}}, {"/t/d", 4, {}}}, list.Selection());
+  ResultList::Appended appended = list.PrepareAppend(
+      {{.path = "/t/c", .facts = {.bytes = 3}}, {.path = "/t/d", .facts = {.bytes = 4}}}, list.Selection());
   ResultList::Discarded discarded;
   ASSERT_TRUE(list.TakeAppended(std::move(appended), discarded));
   EXPECT_EQ(discarded.rows.size(), 2u);  // the old rows, for the caller to free
@@ -442,7 +443,7 @@ TEST_F(ResultListTest, APreparedAppendJoinsTheListSelectedAndAStaleOneChangesNot
   list.Sort(true);
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/d", "/t/c", "/t/b", "/t/a"}));
   // One made before the list changed is stale: nothing is added by it.
-  ResultList::Appended stale = list.PrepareAppend({{"/t/e", 5, {}}}, list.Selection());
+  ResultList::Appended stale = list.PrepareAppend({{.path = "/t/e", .facts = {.bytes = 5}}}, list.Selection());
   list.RemoveRows({0});
   EXPECT_FALSE(list.TakeAppended(std::move(stale), discarded));
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/c", "/t/b", "/t/a"}));
@@ -486,7 +487,7 @@ TEST_F(ResultListTest, RepeatedSortsStayInPathOrderThroughAppendsAndRemovals) {
     switch (rng() % 5) {
       case 0: {
         const std::string path = randomPath();
-        list.AppendSelected({{path, rng() % 5, {}}});
+        list.AppendSelected({{.path = path, .facts = {.bytes = rng() % 5}}});
         break;
       }
       case 1:

@@ -108,7 +108,8 @@ TEST(RunSearch, RowsComeSortedAscendingByTheColumnReadAtTheEnd) {
     const auto& rows = outcome.rows.rows;
     ASSERT_GT(rows.size(), 100u);
     for (std::size_t i = 1; i < rows.size(); ++i) {
-      ASSERT_LE(CompareRows(rows[i - 1].Path(), rows[i - 1].bytes, rows[i].Path(), rows[i].bytes, column, 0), 0);
+      ASSERT_LE(
+          CompareRows(rows[i - 1].Path(), rows[i - 1].facts.bytes, rows[i].Path(), rows[i].facts.bytes, column, 0), 0);
     }
   }
 }
@@ -124,7 +125,7 @@ TEST(RunSearch, AFileMatchingTwoMasksIsListedTwiceWithItsIdentity) {
   EXPECT_EQ(rows[0], rows[1]);
   struct stat st;
   ASSERT_EQ(::lstat(tree.Path("unit1.~pas~").c_str(), &st), 0);
-  EXPECT_EQ(outcome.rows.rows[0].identity, (FileIdentity{st.st_dev, st.st_ino}));
+  EXPECT_EQ(outcome.rows.rows[0].facts.identity, (FileIdentity{.device = st.st_dev, .inode = st.st_ino}));
   ASSERT_EQ(::stat(tree.root().c_str(), &st), 0);
   EXPECT_EQ(outcome.startIdentity, (FileIdentity{st.st_dev, st.st_ino}));
 }
@@ -292,7 +293,7 @@ TEST(RunSearch, AListedFolderRowIsNeverShortAfterAStop) {
         const FolderContents* contents = outcome.rows.folders.Find(row.path);
         ASSERT_NE(contents, nullptr);
         const ReferenceContents expected = ReferenceFolderContents(std::string(row.Path()));
-        EXPECT_EQ(row.bytes, expected.bytes) << row.Path();
+        EXPECT_EQ(row.facts.bytes, expected.bytes) << row.Path();
         EXPECT_EQ(contents->files, expected.files) << row.Path();
         EXPECT_EQ(contents->folders, expected.folders) << row.Path();
       }
@@ -328,7 +329,9 @@ TEST(RunSearch, StopListsWhatWasFoundSoFarAndAbandonListsNothing) {
       EXPECT_TRUE(std::includes(startFolderOnly.begin(), startFolderOnly.end(), some.begin(), some.end()));
       const auto& rows = outcome.rows.rows;
       for (std::size_t i = 1; i < rows.size(); ++i) {
-        ASSERT_LE(CompareRows(rows[i - 1].Path(), rows[i - 1].bytes, rows[i].Path(), rows[i].bytes, column, 0), 0);
+        ASSERT_LE(
+            CompareRows(rows[i - 1].Path(), rows[i - 1].facts.bytes, rows[i].Path(), rows[i].facts.bytes, column, 0),
+            0);
       }
     }
   }

@@ -68,7 +68,8 @@ class RemovalJournalTest : public ::testing::TestWithParam<bool> {
     ListedFileRemover remover(start_, Identity(start_));
     remover.UseJournal(journals_);
     std::vector<ListedFile> files;
-    for (const std::string& path : paths) files.push_back({path, Identity(path)});
+    for (const std::string& path : paths)
+      files.push_back(ListedFile{.path = path, .facts = {.identity = Identity(path)}});
     const RemovalResult announced = remover.Announce(files, recycle());
     EXPECT_EQ(announced.code, 0) << announced.error;
     return remover;
