@@ -109,10 +109,10 @@ int CompareRows(std::string_view pathA, std::uint64_t bytesA, std::string_view p
 
 void SortRows(std::vector<ResultRow>& rows, SortColumn column, bool descending, bool& ranked) {
   if (column == SortColumn::kName && ranked) {
-    SortUnlessSorted(rows.begin(), rows.end(), RankLess{descending});
+    SortUnlessSorted(rows.begin(), rows.end(), RankLess{.descending = descending});
     return;
   }
-  const RowLess less{column, descending};
+  const RowLess less{.column = column, .descending = descending};
   if (column == SortColumn::kName) {
     // Comparing paths reads them at random; from store order (the order the
     // walk found them, each folder's files together) the sort's later,
@@ -135,7 +135,7 @@ SortedCopy SortCopy(const std::vector<ResultRow>& rows, SortColumn column, bool 
     ranks[i] = copy.rows[i].nameRank;
     copy.rows[i].nameRank = static_cast<std::uint32_t>(i);
   }
-  const RowLess less{column, descending};
+  const RowLess less{.column = column, .descending = descending};
   auto byRank = [&](const ResultRow& a, const ResultRow& b) {
     return descending ? ranks[b.nameRank] < ranks[a.nameRank] : ranks[a.nameRank] < ranks[b.nameRank];
   };

@@ -106,7 +106,7 @@ class MaskVisitor final : public WalkVisitor {
 
   SubfolderChoice Subfolder(const WalkFolder& folder, const DirEntry& entry) override {
     for (const WildcardMask& mask : finds_.neverEntered_) {
-      if (mask.Matches(entry.name)) return {true, nullptr};
+      if (mask.Matches(entry.name)) return {.skip = true};
     }
     matched_.clear();
     for (const auto& [m, mask] : finds_.folderMasks_) {
@@ -122,7 +122,7 @@ class MaskVisitor final : public WalkVisitor {
                      .folder = 1});
     FolderTally& tally = tallies_.emplace_back();
     folderRows_.emplace_back(path.data(), &tally);
-    return {false, &tally};
+    return {.tally = &tally};
   }
 
   // Adds what the folder rows hold to `table`, once the walk is over; the
