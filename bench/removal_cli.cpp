@@ -33,7 +33,7 @@ bool ReadList(const char* file, std::vector<Listed>& out) {
     const auto device = static_cast<dev_t>(std::strtoull(line.c_str() + deviceTab + 1, nullptr, 10));
     const auto inode = static_cast<ino_t>(std::strtoull(line.c_str() + inodeTab + 1, nullptr, 10));
     line.resize(deviceTab);
-    out.push_back({std::move(line), {device, inode}});
+    out.push_back({std::move(line), {.device = device, .inode = inode}});
   }
   return true;
 }
@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
   }
   std::vector<quillfen::RemovalItem> items;
   items.reserve(listed.size());
-  for (std::size_t i = 0; i < listed.size(); ++i) items.push_back({i, listed[i].path, listed[i].identity, 0});
+  for (std::size_t i = 0; i < listed.size(); ++i)
+    items.push_back({.row = i, .path = listed[i].path, .facts = {.identity = listed[i].identity}});
   quillfen::RemovalOutcome outcome;
   quillfen::RemoveItems(items, recycle,
                         quillfen::ListedFileRemoval(start, {st.st_dev, st.st_ino}, quillfen::StateFolder()), nullptr,

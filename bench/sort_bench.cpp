@@ -65,14 +65,19 @@ void Fill(ResultList& list) {
   rows.rows.reserve(SearchRows().size());
   for (const FoundFile& f : SearchRows()) {
     const std::string_view stored = rows.paths.Add(f.path);
-    rows.rows.push_back(ResultRow{stored.data(), f.bytes, {}, static_cast<std::uint32_t>(f.path.size()), 0});
+    rows.rows.push_back(ResultRow{
+        .path = stored.data(), .facts = {.bytes = f.bytes}, .length = static_cast<std::uint32_t>(f.path.size())});
   }
   list.Clear();
   list.Adopt(std::move(rows));
 }
 
 // A header click as the controller makes it.
-void ColumnClick(ResultList& list, int column) { list.Sort(list.ClickColumn(column)); }
+// The column a benchmark's argument names, and the other one.
+SortColumn ColumnOf(std::int64_t argument) { return argument == 0 ? SortColumn::kName : SortColumn::kSize; }
+SortColumn Other(SortColumn column) { return column == SortColumn::kName ? SortColumn::kSize : SortColumn::kName; }
+
+void ColumnClick(ResultList& list, SortColumn column) { list.Sort(list.ClickColumn(column)); }
 
 void ReportMemory(benchmark::State& state, const ResultList& list) {
   double pathBytes = 0;
@@ -86,7 +91,7 @@ void ReportMemory(benchmark::State& state, const ResultList& list) {
 // The end of a search: the rows sorted ascending by the sort column.
 void BM_EndOfSearchSort(benchmark::State& state) {
   ResultList list;
-  list.SetSortColumn(static_cast<int>(state.range(0)));
+  list.SetSortColumn(ColumnOf(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     Fill(list);
@@ -97,8 +102,8 @@ void BM_EndOfSearchSort(benchmark::State& state) {
 }
 BENCHMARK(BM_EndOfSearchSort)
     ->ArgName("column")
-    ->Arg(kNameColumn)
-    ->Arg(kSizeColumn)
+    ->Arg(0)  // name
+    ->Arg(1)  // size
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
@@ -106,10 +111,10 @@ BENCHMARK(BM_EndOfSearchSort)
 // by the first one: the first path sort of these rows has to compare paths.
 void BM_HeaderClickAfterSearch(benchmark::State& state) {
   ResultList list;
-  const int column = static_cast<int>(state.range(0));
+  const SortColumn column = ColumnOf(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    list.SetSortColumn(1 - column);
+    list.SetSortColumn(Other(column));
     Fill(list);
     list.Sort(false);
     list.SetSortDirection(-1);  // this click sorts descending
@@ -119,8 +124,8 @@ void BM_HeaderClickAfterSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_HeaderClickAfterSearch)
     ->ArgName("column")
-    ->Arg(kNameColumn)
-    ->Arg(kSizeColumn)
+    ->Arg(0)  // name
+    ->Arg(1)  // size
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
@@ -129,10 +134,10 @@ void BM_HeaderClickLater(benchmark::State& state) {
   ResultList list;
   Fill(list);
   list.Sort(false);
-  const int column = static_cast<int>(state.range(0));
+  const SortColumn column = ColumnOf(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    list.SetSortColumn(1 - column);
+    list.SetSortColumn(Other(column));
     list.Sort(true);
     list.SetSortDirection(0);
     state.ResumeTiming();
@@ -141,8 +146,8 @@ void BM_HeaderClickLater(benchmark::State& state) {
 }
 BENCHMARK(BM_HeaderClickLater)
     ->ArgName("column")
-    ->Arg(kNameColumn)
-    ->Arg(kSizeColumn)
+    ->Arg(0)  // name
+    ->Arg(1)  // size
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 

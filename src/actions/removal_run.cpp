@@ -63,7 +63,7 @@ void Restore(UndoRun& run, const RestoreFunction& restore, const PassHooks& hook
       run.untried = {};
     }
   }
-  for (const std::size_t i : outcome.restored) run.restoredBytes += run.rows[i].bytes;
+  for (const std::size_t i : outcome.restored) run.restoredBytes += run.rows[i].facts.bytes;
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ UserChoices ChoicesForMasks(std::string masks, bool subfolders) {
   return choices;
 }
 
-void StartLiveOptions(const SearchPlan& plan, int sortColumn, LiveSearchOptions& live) {
+void StartLiveOptions(const SearchPlan& plan, SortColumn sortColumn, LiveSearchOptions& live) {
   for (std::size_t i = 0; i < plan.builtInTicked.size(); ++i) live.builtInTicked[i] = plan.builtInTicked[i];
   live.subfolders = plan.subfolders;
   live.sortColumn = sortColumn;

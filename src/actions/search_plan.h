@@ -45,7 +45,7 @@ UserChoices ChoicesForMasks(std::string masks, bool subfolders);
 
 // Sets the live options a search starts with: the plan's ticks and
 // subfolder choice, and the column its rows are sorted by.
-void StartLiveOptions(const SearchPlan& plan, int sortColumn, LiveSearchOptions& live);
+void StartLiveOptions(const SearchPlan& plan, SortColumn sortColumn, LiveSearchOptions& live);
 
 // Whether `folder` is surely not a folder: nothing there, or a file. One that
 // cannot be looked at (a parent without permission) is left to the search,

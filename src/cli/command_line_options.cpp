@@ -31,7 +31,7 @@ bool Asks(const OptionSpec& spec, const CommandLineOptions& options) {
     case Option::kMasks:
       return options.masks.has_value();
     case Option::kSort:
-      return options.sortColumn != kNameColumn;
+      return options.sortColumn != SortColumn::kName;
     case Option::kNull:
       return options.form == OutputForm::kNul;
     case Option::kJson:
@@ -97,9 +97,9 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
         break;
       case Option::kSort:
         if (value == "path") {
-          options.sortColumn = kNameColumn;
+          options.sortColumn = SortColumn::kName;
         } else if (value == "size") {
-          options.sortColumn = kSizeColumn;
+          options.sortColumn = SortColumn::kSize;
         } else {
           return Error("--sort takes 'path' or 'size', not '" + value + "'");
         }

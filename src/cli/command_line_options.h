@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/row_order.h"
+#include "core/sort_column.h"
 
 namespace quillfen {
 
@@ -21,7 +21,7 @@ struct CommandLineOptions {
   std::string folder;                // absolute, ending with '/'
   std::optional<std::string> masks;  // in the custom field's syntax; none: the saved choices
   bool subfolders = true;
-  int sortColumn = kNameColumn;
+  SortColumn sortColumn = SortColumn::kName;
   bool descending = false;
   OutputForm form = OutputForm::kLines;
   bool total = false;

@@ -89,7 +89,7 @@ int RunUndo(const CommandLineOptions& options, const CommandLineContext& context
   OutputStream out(context.out);
   for (const std::size_t index : undo.outcome.restored) {
     const TrashedRow& row = undo.rows[index];
-    AppendRow(out.Buffer(), options.form, row.path, row.bytes);
+    AppendRow(out.Buffer(), options.form, row.path, row.facts.bytes);
     out.WriteIfFull();
   }
   out.Flush();

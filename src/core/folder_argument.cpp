@@ -65,16 +65,16 @@ std::optional<std::string> LocalPathOf(std::string_view url) {
 }  // namespace
 
 FolderArgument FolderFromArgument(std::string_view argument, std::string_view workingFolder) {
-  if (argument.empty()) return {{}, "the folder is empty"};
+  if (argument.empty()) return {.folder = {}, .error = "the folder is empty"};
   if (StartsWithNoCase(argument, "file:")) {
     const auto path = LocalPathOf(argument);
-    if (!path) return {{}, "not a local folder: '" + std::string(argument) + "'"};
-    return {Tidy(*path), {}};
+    if (!path) return {.folder = {}, .error = "not a local folder: '" + std::string(argument) + "'"};
+    return {.folder = Tidy(*path), .error = {}};
   }
-  if (argument.starts_with('/')) return {Tidy(argument), {}};
+  if (argument.starts_with('/')) return {.folder = Tidy(argument), .error = {}};
   std::string path(workingFolder);
   path.append("/").append(argument);
-  return {Tidy(path), {}};
+  return {.folder = Tidy(path), .error = {}};
 }
 
 }  // namespace quillfen

@@ -49,8 +49,10 @@ class FolderTally {
 
   // Once the walk is over.
   FolderContents Contents() const {
-    return {bytes_.load(std::memory_order_relaxed), files_.load(std::memory_order_relaxed),
-            folders_.load(std::memory_order_relaxed), holdsMount_.load(std::memory_order_relaxed)};
+    return {.bytes = bytes_.load(std::memory_order_relaxed),
+            .files = files_.load(std::memory_order_relaxed),
+            .folders = folders_.load(std::memory_order_relaxed),
+            .holdsMount = holdsMount_.load(std::memory_order_relaxed)};
   }
   // Once the walk is over: whether every folder below was read. Only a
   // stopped or failed walk leaves one unread, and then the counts fall short.

@@ -11,12 +11,12 @@ namespace quillfen {
 std::vector<RemovalItem> SelectedItems(const ResultList& list) {
   std::vector<RemovalItem> items;
   for (std::optional<std::size_t> row = list.FirstSelected(); row; row = list.FirstSelected(*row + 1)) {
-    RemovalItem item{*row, list.Path(*row), list.Identity(*row), list.Bytes(*row)};
-    if (const FolderContents* contents = list.Folder(*row)) {
-      item.folder = true;
-      item.files = contents->files;
-    }
-    items.push_back(item);
+    const FolderContents* contents = list.Folder(*row);
+    items.push_back(RemovalItem{.row = *row,
+                                .path = list.Path(*row),
+                                .facts = list.Facts(*row),
+                                .folder = contents != nullptr,
+                                .files = contents != nullptr ? contents->files : 0});
   }
   return items;
 }
@@ -53,7 +53,7 @@ void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const Pass
   RemovalProgress done;
   for (const RemovalItem& item : items) {
     done.total += FilesOf(item);
-    done.bytesTotal += item.bytes;
+    done.bytesTotal += item.facts.bytes;
   }
   // Where the item at hand ends in the progress: what its files inside
   // report is held below it, as the search's counts may differ from what
@@ -80,7 +80,7 @@ void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const Pass
       announced = std::min(items.size(), i + kAnnouncedItems);
       const RemovalResult written = remover.announce(std::span(items).subspan(i, announced - i), recycle);
       if (!written.ok()) {
-        outcome.failure = RemovalFailure{std::string(item.path), written.error};
+        outcome.failure = RemovalFailure{.path = std::string(item.path), .error = written.error};
         break;
       }
     }
@@ -88,7 +88,7 @@ void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const Pass
     const std::uint64_t bytesBefore = outcome.bytes;
     itemEnd = done;
     itemEnd.done += FilesOf(item);
-    itemEnd.bytesDone += item.bytes;
+    itemEnd.bytesDone += item.facts.bytes;
     RemovalResult result = remover.remove(item, recycle);
     if (result.error.stopped() && item.folder && stop != nullptr && stop->load()) {
       // Stopped inside the folder row: what went from it is counted, the row stays.
@@ -96,14 +96,14 @@ void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const Pass
       break;
     }
     if (!result.ok()) {
-      outcome.failure = RemovalFailure{std::string(item.path), result.error};
+      outcome.failure = RemovalFailure{.path = std::string(item.path), .error = result.error};
       break;
     }
     outcome.trashed.push_back(std::move(result.trashed));
     ++outcome.removed;
     // A row removed whole counts as the search counted it.
     outcome.files = filesBefore + FilesOf(item);
-    outcome.bytes = bytesBefore + item.bytes;
+    outcome.bytes = bytesBefore + item.facts.bytes;
     if (item.folder) ++outcome.folders;
     done = itemEnd;
     if (progress) progress(done);
@@ -126,15 +126,15 @@ PassRemover ListedFileRemoval(std::string startFolder, FileIdentity startIdentit
     announce = [remover](std::span<const RemovalItem> upcoming, bool recycle) {
       std::vector<ListedFile> files;
       files.reserve(upcoming.size());
-      for (const RemovalItem& item : upcoming) files.push_back({item.path, item.identity});
+      for (const RemovalItem& item : upcoming) files.push_back(ListedFile{.path = item.path, .facts = item.facts});
       return remover->Announce(files, recycle);
     };
   }
   PassRemover pass(
       [remover](const RemovalItem& item, bool recycle) {
         // A folder row's counted bytes go with it, for the home trash's note of its size.
-        return remover->Remove(item.path, item.identity, recycle,
-                               item.folder ? std::optional<std::uint64_t>(item.bytes) : std::nullopt);
+        return remover->Remove(item.path, item.facts.identity, recycle,
+                               item.folder ? std::optional<std::uint64_t>(item.facts.bytes) : std::nullopt);
       },
       std::move(announce));
   pass.folderSteps = [remover](FolderRemovalSteps steps) { remover->SetFolderSteps(std::move(steps)); };

@@ -22,10 +22,9 @@ namespace quillfen {
 // One selected row's file or folder, as the pass needs it. The path points
 // into the list, which must not change while the pass runs.
 struct RemovalItem {
-  std::size_t row;
+  std::size_t row = 0;
   std::string_view path;
-  FileIdentity identity;
-  std::uint64_t bytes;
+  RowFacts facts;
   bool folder = false;      // a folder row, removed whole
   std::uint64_t files = 0;  // the files inside a folder row, as the search counted them
 };

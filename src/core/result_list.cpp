@@ -28,12 +28,11 @@ ResultList::Appended ResultList::PrepareAppend(const std::vector<AddedRow>& rows
   appended.folders = folders_;
   for (const AddedRow& row : rows) {
     const std::string_view stored = appended.paths.Add(row.path);
-    appended.rows.push_back(
-        ResultRow{stored.data(), row.bytes, row.identity, static_cast<std::uint32_t>(row.path.size()), 0});
-    if (row.folder != nullptr) {
-      appended.rows.back().folder = 1;
-      appended.folders.Add(stored.data(), *row.folder);
-    }
+    appended.rows.push_back(ResultRow{.path = stored.data(),
+                                      .facts = row.facts,
+                                      .length = static_cast<std::uint32_t>(row.path.size()),
+                                      .folder = row.folder != nullptr});
+    if (row.folder != nullptr) appended.folders.Add(stored.data(), *row.folder);
   }
   appended.folders.Seal();
   appended.selection = std::move(selection);
@@ -52,7 +51,8 @@ bool ResultList::TakeAppended(Appended&& appended, Discarded& discarded) {
 }
 
 ResultList::Discarded ResultList::Clear() {
-  Discarded discarded{std::exchange(rows_, {}), std::exchange(selection_, {}), std::exchange(paths_, {})};
+  Discarded discarded{
+      .rows = std::exchange(rows_, {}), .selection = std::exchange(selection_, {}), .paths = std::exchange(paths_, {})};
   folders_.clear();
   ranked_ = false;
   return discarded;
@@ -64,15 +64,16 @@ ResultList::Discarded ResultList::Adopt(ResultRows&& rows) {
 }
 
 ResultList::Discarded ResultList::Adopt(ResultRows&& rows, RowSelection&& none) {
-  Discarded discarded{std::exchange(rows_, std::move(rows.rows)), std::exchange(selection_, std::move(none)),
-                      std::exchange(paths_, std::move(rows.paths))};
+  Discarded discarded{.rows = std::exchange(rows_, std::move(rows.rows)),
+                      .selection = std::exchange(selection_, std::move(none)),
+                      .paths = std::exchange(paths_, std::move(rows.paths))};
   folders_ = std::move(rows.folders);
   ranked_ = rows.ranked;
   descending_ = false;  // a search hands its rows over in ascending order
   return discarded;
 }
 
-std::string ResultList::SizeText(std::size_t i) const { return FormatSize(rows_[i].bytes).size; }
+std::string ResultList::SizeText(std::size_t i) const { return FormatSize(rows_[i].facts.bytes).size; }
 
 void ResultList::SetSelectedRange(std::size_t first, std::size_t last, bool selected) {
   selection_.SetRange(rows_, first, last, selected);
@@ -111,7 +112,7 @@ ResultList::Discarded ResultList::TakeKept(KeptRows&& kept) {
   return discarded;
 }
 
-bool ResultList::ClickColumn(int column) {
+bool ResultList::ClickColumn(quillfen::SortColumn column) {
   // Negated through unsigned arithmetic so that no value can overflow.
   sortDirection_ = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(sortDirection_));
   sortColumn_ = column;

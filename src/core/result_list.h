@@ -10,6 +10,7 @@
 #include "core/result_row.h"
 #include "core/row_selection.h"
 #include "core/row_order.h"
+#include "core/sort_column.h"
 
 namespace quillfen {
 
@@ -43,8 +44,7 @@ class ResultList {
   // the caller puts the list back in its order.
   struct AddedRow {
     std::string_view path;
-    std::uint64_t bytes;
-    FileIdentity identity;
+    RowFacts facts;
     // For a folder row (its path ends in '/'): what it holds; null for a file.
     const FolderContents* folder = nullptr;
   };
@@ -69,8 +69,11 @@ class ResultList {
   std::size_t size() const { return rows_.size(); }
   bool empty() const { return rows_.empty(); }
   std::string_view Path(std::size_t i) const { return rows_[i].Path(); }
-  std::uint64_t Bytes(std::size_t i) const { return rows_[i].bytes; }
-  FileIdentity Identity(std::size_t i) const { return rows_[i].identity; }
+  // What the search learnt of the row, whole: what a removal item and a
+  // trash pass's row are made from.
+  const RowFacts& Facts(std::size_t i) const { return rows_[i].facts; }
+  std::uint64_t Bytes(std::size_t i) const { return rows_[i].facts.bytes; }
+  FileIdentity Identity(std::size_t i) const { return rows_[i].facts.identity; }
   // What the row holds when it is a folder (its path ends in '/'); null for a file.
   const FolderContents* Folder(std::size_t i) const { return rows_[i].folder ? folders_.Find(rows_[i].path) : nullptr; }
   std::string SizeText(std::size_t i) const;
@@ -115,8 +118,9 @@ class ResultList {
   // Both at once.
   Discarded RemoveRows(const std::vector<std::size_t>& rows) { return TakeKept(PrepareKept(rows)); }
 
-  int SortColumn() const { return sortColumn_; }
-  void SetSortColumn(int column) { sortColumn_ = column; }
+  // (The type is named in full: inside the class SortColumn names the getter.)
+  quillfen::SortColumn SortColumn() const { return sortColumn_; }
+  void SetSortColumn(quillfen::SortColumn column) { sortColumn_ = column; }
   // The header clicks' toggle: negated by each click, so that it alternates
   // between -1 and 1 once a search has set it to 1, and stays 0 before.
   std::int32_t SortDirection() const { return sortDirection_; }
@@ -128,7 +132,7 @@ class ResultList {
 
   // A header click without its sort: flips the direction, takes the column,
   // and says whether the sort it asks for is descending (the toggle reads 1).
-  bool ClickColumn(int column);
+  bool ClickColumn(quillfen::SortColumn column);
   // Sorts by SortColumn().
   void Sort(bool descending);
   // Puts a copy made by SortCopy from Rows() in place; the selection follows
@@ -148,7 +152,7 @@ class ResultList {
   RowSelection selection_;  // apart from the rows: a sort may read those meanwhile
   FolderTable folders_;     // keyed by path pointers into paths_, so it goes with them
   bool ranked_ = false;
-  int sortColumn_ = kNameColumn;
+  quillfen::SortColumn sortColumn_ = quillfen::SortColumn::kName;
   std::int32_t sortDirection_ = 0;
   bool descending_ = false;
 };

@@ -7,22 +7,24 @@
 
 #include "core/folder_table.h"
 #include "core/path_store.h"
-#include "platform/file_identity.h"
+#include "platform/row_facts.h"
 
 namespace quillfen {
 
 // One found file or folder (a path ending in '/', whose counts the list's
-// FolderTable holds): its full path (raw bytes held by a PathStore), its byte
-// count and its identity, which removal checks before it acts. Kept small:
-// a million rows are sorted by moving these.
+// FolderTable holds): its full path (raw bytes held by a PathStore) and what
+// the search learnt of it, whose identity removal checks before it acts.
+// Kept small: a million rows are sorted by moving these. Made with
+// designated initializers only, so that a member added anywhere moves no
+// value into another's place.
 struct ResultRow {
-  const char* path;
-  std::uint64_t bytes;
-  FileIdentity identity;
-  std::uint32_t length;
-  std::uint32_t nameRank : 31;  // place in path order, while the owner says ranks are valid
+  const char* path = nullptr;
+  RowFacts facts;
+  std::uint32_t length = 0;
+  std::uint32_t nameRank : 31 = 0;  // place in path order, while the owner says ranks are valid
   // A folder row (its path ends in '/'): marked in the row so that totals
-  // count folders without reading paths.
+  // count folders without reading paths. A bit beside the rank rather than
+  // a member of RowFacts, which would make every row 8 bytes longer.
   std::uint32_t folder : 1 = 0;
 
   std::string_view Path() const { return {path, length}; }

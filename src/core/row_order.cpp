@@ -35,14 +35,28 @@ void SortUnlessSorted(It first, It last, Less less) {
   if (!std::is_sorted(first, last, less)) std::sort(first, last, less);
 }
 
-// The row comparer as a strict order for std::sort.
+// The row comparer as a strict order for std::sort, its column fixed so
+// that no comparison of a pair looks at it.
+template <SortColumn column>
 struct RowLess {
-  int column;
   bool descending;
   bool operator()(const ResultRow& a, const ResultRow& b) const {
-    return CompareRows(a.Path(), a.bytes, b.Path(), b.bytes, column, descending) < 0;
+    return CompareRows(a.Path(), a.facts.bytes, b.Path(), b.facts.bytes, column, descending) < 0;
   }
 };
+
+// Sorts [first, last) by `column` through the row comparer.
+template <typename It>
+void SortByColumn(It first, It last, SortColumn column, bool descending) {
+  switch (column) {  // no default: a column not handled here is a warning
+    case SortColumn::kName:
+      SortUnlessSorted(first, last, RowLess<SortColumn::kName>{.descending = descending});
+      return;
+    case SortColumn::kSize:
+      SortUnlessSorted(first, last, RowLess<SortColumn::kSize>{.descending = descending});
+      return;
+  }
+}
 
 struct RankLess {
   bool descending;
@@ -62,7 +76,10 @@ void SetRanks(std::vector<ResultRow>& rows, bool descending, bool& ranked) {
 
 }  // namespace
 
-int ComparePaths(std::string_view a, std::string_view b) {
+// Aligned to a cache line, so that its loop (a path sort's hot spot) keeps
+// its place whatever code comes before it: moved 16 bytes by code added
+// above it, a million-row path sort ran a tenth slower (bench/sort_bench).
+[[gnu::aligned(64)]] int ComparePaths(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
   std::size_t i = 0;
   // Paths share long folder prefixes: skip them a word at a time.
@@ -93,31 +110,38 @@ int CompareSizes(std::uint64_t a, std::uint64_t b) {
   return CompareKeys(SortKeyValue(a), SortKeyValue(b));
 }
 
-int CompareRows(std::string_view pathA, std::uint64_t bytesA, std::string_view pathB, std::uint64_t bytesB, int column,
-                bool descending) {
-  const int result = column == kNameColumn ? ComparePaths(pathA, pathB) : CompareSizes(bytesA, bytesB);
+int CompareRows(std::string_view pathA, std::uint64_t bytesA, std::string_view pathB, std::uint64_t bytesB,
+                SortColumn column, bool descending) {
+  int result = 0;
+  switch (column) {  // no default: a column not handled here is a warning
+    case SortColumn::kName:
+      result = ComparePaths(pathA, pathB);
+      break;
+    case SortColumn::kSize:
+      result = CompareSizes(bytesA, bytesB);
+      break;
+  }
   return descending ? -result : result;
 }
 
-void SortRows(std::vector<ResultRow>& rows, int column, bool descending, bool& ranked) {
-  if (column == kNameColumn && ranked) {
-    SortUnlessSorted(rows.begin(), rows.end(), RankLess{descending});
+void SortRows(std::vector<ResultRow>& rows, SortColumn column, bool descending, bool& ranked) {
+  if (column == SortColumn::kName && ranked) {
+    SortUnlessSorted(rows.begin(), rows.end(), RankLess{.descending = descending});
     return;
   }
-  const RowLess less{column, descending};
-  if (column == kNameColumn) {
+  if (column == SortColumn::kName) {
     // Comparing paths reads them at random; from store order (the order the
     // walk found them, each folder's files together) the sort's later,
     // smaller partitions stay in cache.
     SortUnlessSorted(rows.begin(), rows.end(), [](const ResultRow& a, const ResultRow& b) { return a.path < b.path; });
-    SortUnlessSorted(rows.begin(), rows.end(), less);
+    SortByColumn(rows.begin(), rows.end(), column, descending);
     SetRanks(rows, descending, ranked);
     return;
   }
-  SortUnlessSorted(rows.begin(), rows.end(), less);
+  SortByColumn(rows.begin(), rows.end(), column, descending);
 }
 
-SortedCopy SortCopy(const std::vector<ResultRow>& rows, int column, bool descending, bool ranked) {
+SortedCopy SortCopy(const std::vector<ResultRow>& rows, SortColumn column, bool descending, bool ranked) {
   SortedCopy copy;
   copy.descending = descending;
   copy.rows = rows;
@@ -127,14 +151,13 @@ SortedCopy SortCopy(const std::vector<ResultRow>& rows, int column, bool descend
     ranks[i] = copy.rows[i].nameRank;
     copy.rows[i].nameRank = static_cast<std::uint32_t>(i);
   }
-  const RowLess less{column, descending};
   auto byRank = [&](const ResultRow& a, const ResultRow& b) {
     return descending ? ranks[b.nameRank] < ranks[a.nameRank] : ranks[a.nameRank] < ranks[b.nameRank];
   };
-  if (column == kNameColumn && ranked) {
+  if (column == SortColumn::kName && ranked) {
     SortUnlessSorted(copy.rows.begin(), copy.rows.end(), byRank);
   } else {
-    SortUnlessSorted(copy.rows.begin(), copy.rows.end(), less);
+    SortByColumn(copy.rows.begin(), copy.rows.end(), column, descending);
   }
   copy.from.resize(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -142,7 +165,7 @@ SortedCopy SortCopy(const std::vector<ResultRow>& rows, int column, bool descend
     copy.rows[i].nameRank = ranks[copy.from[i]];
   }
   copy.ranked = ranked;
-  if (column == kNameColumn) SetRanks(copy.rows, descending, copy.ranked);
+  if (column == SortColumn::kName) SetRanks(copy.rows, descending, copy.ranked);
   return copy;
 }
 

@@ -5,12 +5,9 @@
 #include <vector>
 
 #include "core/result_row.h"
+#include "core/sort_column.h"
 
 namespace quillfen {
-
-// The two sort columns: "File Name" and "Size".
-inline constexpr int kNameColumn = 0;
-inline constexpr int kSizeColumn = 1;
 
 // Paths compared byte by byte with only ASCII a-z folded to A-Z; other bytes
 // by unsigned value; a prefix comes first. Negative, zero or positive.
@@ -19,15 +16,15 @@ int ComparePaths(std::string_view a, std::string_view b);
 // Byte counts compared through their sort keys: -1, 0 or +1.
 int CompareSizes(std::uint64_t a, std::uint64_t b);
 
-// The comparer of two rows: by path for the name column, by size otherwise;
-// `descending` reverses the result.
-int CompareRows(std::string_view pathA, std::uint64_t bytesA, std::string_view pathB, std::uint64_t bytesB, int column,
-                bool descending);
+// The comparer of two rows: by path for the name column, by size for the
+// size column; `descending` reverses the result.
+int CompareRows(std::string_view pathA, std::uint64_t bytesA, std::string_view pathB, std::uint64_t bytesB,
+                SortColumn column, bool descending);
 
 // Sorts `rows` by `column` through CompareRows. Once rows have been sorted by
 // path they carry their place in that order (`ranked`), and later path sorts
 // compare those numbers instead of the paths.
-void SortRows(std::vector<ResultRow>& rows, int column, bool descending, bool& ranked);
+void SortRows(std::vector<ResultRow>& rows, SortColumn column, bool descending, bool& ranked);
 
 // A sorted copy of rows that stay as they are (a view may still show them):
 // the copy, and for each of its rows the index it had.
@@ -37,6 +34,6 @@ struct SortedCopy {
   bool ranked = false;
   bool descending = false;
 };
-SortedCopy SortCopy(const std::vector<ResultRow>& rows, int column, bool descending, bool ranked);
+SortedCopy SortCopy(const std::vector<ResultRow>& rows, SortColumn column, bool descending, bool ranked);
 
 }  // namespace quillfen

@@ -13,7 +13,7 @@ RowSelection::RowSelection(const std::vector<ResultRow>& rows)
       folderBits_(bits_.size(), 0),
       size_(rows.size()) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    blockBytes_[i / kBlock] += rows[i].bytes;
+    blockBytes_[i / kBlock] += rows[i].facts.bytes;
     folderBits_[i / kBlock] |= std::uint64_t{rows[i].folder} << (i % kBlock);
   }
   for (const std::uint64_t bytes : blockBytes_) total_ += bytes;
@@ -31,8 +31,8 @@ RowSelection::RowSelection(const std::vector<ResultRow>& rows, const RowSelectio
   for (std::size_t i = 0; i < size_; ++i) {
     if (!old.Selected(from[i])) continue;
     bits_[i / kBlock] |= std::uint64_t{1} << (i % kBlock);
-    blockSelected_[i / kBlock] += rows[i].bytes;
-    bytes_ += rows[i].bytes;
+    blockSelected_[i / kBlock] += rows[i].facts.bytes;
+    bytes_ += rows[i].facts.bytes;
     ++count_;
     folders_ += rows[i].folder;
   }
@@ -78,7 +78,7 @@ void RowSelection::SetRange(const std::vector<ResultRow>& rows, std::size_t firs
       bytes = selected ? blockBytes_[block] - blockSelected_[block] : blockSelected_[block];
     } else {
       for (std::uint64_t rest = changed; rest != 0; rest &= rest - 1) {
-        bytes += rows[block * kBlock + static_cast<std::size_t>(std::countr_zero(rest))].bytes;
+        bytes += rows[block * kBlock + static_cast<std::size_t>(std::countr_zero(rest))].facts.bytes;
       }
     }
     Apply(block, changed, bytes, selected);
@@ -108,10 +108,10 @@ void RowSelection::AppendSelected(const std::vector<ResultRow>& rows) {
     folderBits_[block] |= std::uint64_t{rows[i].folder} << (i % kBlock);
     totalFolders_ += rows[i].folder;
     folders_ += rows[i].folder;
-    blockBytes_[block] += rows[i].bytes;
-    blockSelected_[block] += rows[i].bytes;
-    total_ += rows[i].bytes;
-    bytes_ += rows[i].bytes;
+    blockBytes_[block] += rows[i].facts.bytes;
+    blockSelected_[block] += rows[i].facts.bytes;
+    total_ += rows[i].facts.bytes;
+    bytes_ += rows[i].facts.bytes;
     ++count_;
   }
   size_ = std::max(size_, rows.size());

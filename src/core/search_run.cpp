@@ -97,14 +97,16 @@ class MaskVisitor final : public WalkVisitor {
     const auto stat = StatEntry(dir, entry.name.data());
     if (!stat) return;  // gone since it was listed
     const std::string_view path = paths_.Add(FolderPath(folder), entry.name);
-    AddRows(folder, {path.data(), stat->bytes, stat->identity, static_cast<std::uint32_t>(path.size()), 0});
+    AddRows(folder, {.path = path.data(),
+                     .facts = {.bytes = stat->bytes, .identity = stat->identity},
+                     .length = static_cast<std::uint32_t>(path.size())});
   }
 
   bool Descend() override { return finds_.options_.subfolders.load(std::memory_order_relaxed); }
 
   SubfolderChoice Subfolder(const WalkFolder& folder, const DirEntry& entry) override {
     for (const WildcardMask& mask : finds_.neverEntered_) {
-      if (mask.Matches(entry.name)) return {true, nullptr};
+      if (mask.Matches(entry.name)) return {.skip = true};
     }
     matched_.clear();
     for (const auto& [m, mask] : finds_.folderMasks_) {
@@ -114,11 +116,13 @@ class MaskVisitor final : public WalkVisitor {
     scratch_.assign(FolderPath(folder)).append(entry.name).push_back('/');
     const std::string_view path = paths_.Add(scratch_);
     // Its size is known once the walk is over: List fills it in.
-    AddRows(folder,
-            {path.data(), 0, {folder.identity().device, entry.inode}, static_cast<std::uint32_t>(path.size()), 0, 1});
+    AddRows(folder, {.path = path.data(),
+                     .facts = {.identity = {.device = folder.identity().device, .inode = entry.inode}},
+                     .length = static_cast<std::uint32_t>(path.size()),
+                     .folder = 1});
     FolderTally& tally = tallies_.emplace_back();
     folderRows_.emplace_back(path.data(), &tally);
-    return {false, &tally};
+    return {.tally = &tally};
   }
 
   // Adds what the folder rows hold to `table`, once the walk is over; the
@@ -177,7 +181,7 @@ class MaskVisitor final : public WalkVisitor {
     }
     if (inUse) {
       finds_.filesFound_.fetch_add(1, std::memory_order_relaxed);
-      finds_.bytesFound_.fetch_add(row.bytes, std::memory_order_relaxed);
+      finds_.bytesFound_.fetch_add(row.facts.bytes, std::memory_order_relaxed);
     }
   }
 };
@@ -212,9 +216,12 @@ SearchFinds::~SearchFinds() = default;
 WalkVisitor& SearchFinds::MakeVisitor() { return *visitors_.emplace_back(std::make_unique<MaskVisitor>(*this)); }
 
 SearchProgress SearchFinds::Progress(const WalkProgress& walked) const {
-  return {walked.foldersRead, walked.unreadable, filesFound_.load(std::memory_order_relaxed),
-          bytesFound_.load(std::memory_order_relaxed), request_.startFolder + walked.currentFolder,
-          walked.filesCounted};
+  return {.foldersRead = walked.foldersRead,
+          .unreadable = walked.unreadable,
+          .filesFound = filesFound_.load(std::memory_order_relaxed),
+          .bytesFound = bytesFound_.load(std::memory_order_relaxed),
+          .currentFolder = request_.startFolder + walked.currentFolder,
+          .filesInFolders = walked.filesCounted};
 }
 
 SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool abandoned) {
@@ -273,7 +280,7 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
   if (!folders.empty()) {
     for (ResultRow& row : rows) {
       if (const FolderContents* contents = row.folder ? folders.Find(row.path) : nullptr)
-        row.bytes = contents->bytes;
+        row.facts.bytes = contents->bytes;
     }
   }
   for (const auto& visitor : visitors_) outcome.rows.paths.Adopt(visitor->TakePaths());

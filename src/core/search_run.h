@@ -14,6 +14,7 @@
 #include "core/parallel_walk.h"
 #include "core/result_row.h"
 #include "core/row_order.h"
+#include "core/sort_column.h"
 #include "platform/wildcard_mask.h"
 
 namespace quillfen {
@@ -30,7 +31,7 @@ struct SearchRequest {
 struct LiveSearchOptions {
   std::array<std::atomic<bool>, kBuiltInMasks.size()> builtInTicked{};  // kBuiltInMasks, in order
   std::atomic<bool> subfolders{true};
-  std::atomic<int> sortColumn{kNameColumn};
+  std::atomic<SortColumn> sortColumn{SortColumn::kName};
 };
 
 struct SearchProgress {
@@ -44,7 +45,7 @@ struct SearchProgress {
 
 struct SearchOutcome {
   ResultRows rows;  // sorted ascending by `sortedBy`
-  int sortedBy = kNameColumn;
+  SortColumn sortedBy = SortColumn::kName;
   bool startOpened = false;
   FileIdentity startIdentity;  // of the folder searched, when it could be opened
   std::uint64_t foldersRead = 0;

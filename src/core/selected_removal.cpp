@@ -28,7 +28,7 @@ void FinishRecord(const RemovalOutcome& outcome, std::size_t removed, TrashPass&
                                    [](const TrashedRow& row) { return row.placement == nullptr; }),
                     record.rows.end());
   record.bytes = 0;
-  for (const TrashedRow& row : record.rows) record.bytes += row.bytes;
+  for (const TrashedRow& row : record.rows) record.bytes += row.facts.bytes;
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ SelectedRemoval RemoveSelected(const ResultList& list, bool recycle, const PassR
     } catch (...) {
       // No memory even for the path: the reason alone is told.
     }
-    outcome.failure = RemovalFailure{std::move(path), FailureReason(std::current_exception())};
+    outcome.failure = RemovalFailure{.path = std::move(path), .error = FailureReason(std::current_exception())};
   }
   pass.removed = std::min(outcome.removed, pass.items.size());
   pass.removedFiles = outcome.files;
@@ -77,7 +77,7 @@ SelectedRemoval RemoveSelected(const ResultList& list, bool recycle, const PassR
 }
 
 RemovalSize SelectedRemovalSize(const ResultList& list) {
-  RemovalSize size{list.SelectedCount(), 0, list.SelectedBytes()};
+  RemovalSize size{.files = list.SelectedCount(), .folders = 0, .bytes = list.SelectedBytes()};
   if (list.SelectedFolders() == 0) return size;
   for (std::optional<std::size_t> row = list.FirstSelected(); row; row = list.FirstSelected(*row + 1)) {
     if (const FolderContents* contents = list.Folder(*row)) {

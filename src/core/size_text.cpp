@@ -18,10 +18,10 @@ SizeTexts FormatSize(std::uint32_t high, std::uint32_t low) {
     } else {
       size = std::to_string(rounded >> 10) + " KB";
     }
-    return {std::move(size), std::to_string(low)};
+    return {.size = std::move(size), .sortKey = std::to_string(low)};
   }
   const double value = static_cast<double>((std::uint64_t{high} << 32) | low);
-  return {FormatFifteenDigits(value * 0x1p-30) + " GB", FormatFifteenDigits(value)};
+  return {.size = FormatFifteenDigits(value * 0x1p-30) + " GB", .sortKey = FormatFifteenDigits(value)};
 }
 
 SizeTexts FormatSize(std::uint64_t bytes) {

@@ -48,6 +48,21 @@ bool Read(std::string_view text, Number& value) {
   return ReadJournalNumber(text, value);
 }
 
+// A row's facts, its line's first three fields. Taken apart whole, so that
+// a fact added to RowFacts does not compile here until the record keeps it
+// (after the fields a record has today, which old records lack).
+void WriteFacts(std::string& out, const RowFacts& facts) {
+  const auto& [bytes, identity] = facts;
+  Number(out, bytes);
+  Number(out, identity.device);
+  Number(out, identity.inode);
+}
+
+bool ReadFacts(const std::vector<std::string_view>& fields, RowFacts& facts) {
+  auto& [bytes, identity] = facts;
+  return Read(fields[0], bytes) && Read(fields[1], identity.device) && Read(fields[2], identity.inode);
+}
+
 bool ReadHeader(std::string_view line, SavedPassSummary& summary, TrashPass* pass) {
   const std::vector<std::string_view> fields = JournalFields(line);
   FileIdentity start;
@@ -97,9 +112,7 @@ int SaveTrashPass(const std::string& folder, const TrashPass& pass) {
   for (const TrashedRow& row : pass.rows) {
     const TrashPlacement* place = row.placement.get();
     if (place == nullptr || place->directory == nullptr) continue;
-    Number(text, row.bytes);
-    Number(text, row.identity.device);
-    Number(text, row.identity.inode);
+    WriteFacts(text, row.facts);
     Number(text, place->folder.device);
     Number(text, place->folder.inode);
     if (place->stamp) {
@@ -172,27 +185,26 @@ std::optional<TrashPass> LoadTrashPass(const std::string& folder, int& error) {
                    (f[15] != "0" && f[15] != "1"))) {
       continue;
     }
-    if (!trashPath || !trashName || !listed || listed->ends_with('/') != folder || !Read(f[0], row.bytes) ||
-        !Read(f[1], row.identity.device) ||
-        !Read(f[2], row.identity.inode) || !Read(f[3], folderIdentity.device) || !Read(f[4], folderIdentity.inode) ||
-        !Read(f[6], stamp.seconds) || !Read(f[7], stamp.nanoseconds) || !Read(f[8], stamp.size)) {
+    if (!trashPath || !trashName || !listed || listed->ends_with('/') != folder || !ReadFacts(f, row.facts) ||
+        !Read(f[3], folderIdentity.device) || !Read(f[4], folderIdentity.inode) || !Read(f[6], stamp.seconds) ||
+        !Read(f[7], stamp.nanoseconds) || !Read(f[8], stamp.size)) {
       continue;  // a damaged line: its file stays in the trash, as any trash client can still restore it
     }
     auto trash = trashes.find(*trashPath);
     if (trash == trashes.end()) trash = trashes.emplace(*trashPath, OpenTrashDirectory(*trashPath)).first;
     row.path = std::move(*listed);
     if (folder) {
-      row.contents.bytes = row.bytes;
+      row.contents.bytes = row.facts.bytes;
       row.contents.holdsMount = f[15] == "1";
     }
-    auto placement =
-        std::make_shared<TrashPlacement>(trash->second, std::move(*trashName), row.identity, folderIdentity, folder);
+    auto placement = std::make_shared<TrashPlacement>(trash->second, std::move(*trashName), row.facts.identity,
+                                                      folderIdentity, folder);
     if (f[5] == "b" || f[5] == "c") {
       stamp.time = f[5] == "b" ? FileStamp::Time::kBirth : FileStamp::Time::kChange;
       placement->stamp = stamp;
     }
     row.placement = std::move(placement);
-    pass.bytes += row.bytes;
+    pass.bytes += row.facts.bytes;
     pass.rows.push_back(std::move(row));
   }
   return pass;

@@ -7,9 +7,10 @@
 namespace quillfen {
 
 TrashedRow RecordRow(const ResultList& list, std::size_t row) {
-  TrashedRow recorded{std::string(list.Path(row)), list.Bytes(row), list.Identity(row), {}};
-  if (const FolderContents* contents = list.Folder(row)) recorded.contents = *contents;
-  return recorded;
+  const FolderContents* contents = list.Folder(row);
+  return TrashedRow{.path = std::string(list.Path(row)),
+                    .facts = list.Facts(row),
+                    .contents = contents != nullptr ? *contents : FolderContents{}};
 }
 
 TrashedCounts CountTrashed(const std::vector<TrashedRow>& rows, const std::vector<std::size_t>* indices) {
@@ -35,7 +36,7 @@ void RestoreRows(const std::vector<TrashedRow>& rows, const RestoreFunction& res
   outcome = {};
   RemovalProgress done;
   done.total = rows.size();
-  for (const TrashedRow& row : rows) done.bytesTotal += row.bytes;
+  for (const TrashedRow& row : rows) done.bytesTotal += row.facts.bytes;
   for (std::size_t i = rows.size(); i-- > 0;) {
     if (stop != nullptr && stop->load()) {
       outcome.stopped = true;
@@ -46,10 +47,10 @@ void RestoreRows(const std::vector<TrashedRow>& rows, const RestoreFunction& res
       outcome.restored.push_back(i);
     } else {
       ++outcome.failed;
-      if (!outcome.firstFailure) outcome.firstFailure.emplace(rows[i].path, result.error);
+      if (!outcome.firstFailure) outcome.firstFailure = RemovalFailure{.path = rows[i].path, .error = result.error};
     }
     ++done.done;
-    done.bytesDone += rows[i].bytes;
+    done.bytesDone += rows[i].facts.bytes;
     if (progress) progress(done);
   }
 }
@@ -59,7 +60,7 @@ TrashPass TakeUntried(std::vector<TrashedRow>& rows, const UndoOutcome& outcome)
   TrashPass untried;
   untried.rows.reserve(rows.size() - tried);
   for (std::size_t i = 0; i + tried < rows.size(); ++i) {
-    untried.bytes += rows[i].bytes;
+    untried.bytes += rows[i].facts.bytes;
     untried.rows.push_back(std::move(rows[i]));
   }
   return untried;
@@ -71,7 +72,8 @@ std::vector<ResultList::AddedRow> RowsBack(const std::vector<TrashedRow>& rows,
   back.reserve(restored.size());
   for (const std::size_t i : restored) {
     const TrashedRow& row = rows[i];
-    back.push_back({row.path, row.bytes, row.identity, row.Folder() ? &row.contents : nullptr});
+    back.push_back(
+        ResultList::AddedRow{.path = row.path, .facts = row.facts, .folder = row.Folder() ? &row.contents : nullptr});
   }
   return back;
 }

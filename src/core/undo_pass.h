@@ -12,6 +12,7 @@
 #include "core/folder_table.h"
 #include "core/removal_pass.h"
 #include "platform/file_identity.h"
+#include "platform/row_facts.h"
 #include "platform/trash_placement.h"
 
 namespace quillfen {
@@ -20,11 +21,10 @@ namespace quillfen {
 // and where it went.
 struct TrashedRow {
   std::string path;  // the listed full path (raw bytes; a folder row's ends in '/')
-  std::uint64_t bytes = 0;
-  FileIdentity identity;
-  std::shared_ptr<const TrashPlacement> placement;
+  RowFacts facts;
+  std::shared_ptr<const TrashPlacement> placement = nullptr;
   // For a folder row: what the folder held as the search counted it, which
-  // the row shows again once back (its bytes are `bytes`).
+  // the row shows again once back (its bytes are the facts' bytes).
   FolderContents contents = {};
 
   // Whether the row is a folder row, moved whole.

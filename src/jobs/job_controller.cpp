@@ -239,7 +239,7 @@ void JobController::FinishWithSort(bool descending, const std::function<void(Res
   StartSort(descending);
 }
 
-void JobController::ColumnClick(int column) {
+void JobController::ColumnClick(SortColumn column) {
   QUILLFEN_ASSERT(mailbox_.OnOwningThread());
   // A removal or an undo keeps the rows where they are until its own sort.
   if (phase_ == Phase::Removing || phase_ == Phase::Undoing) return;

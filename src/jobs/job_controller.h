@@ -131,7 +131,7 @@ class JobController : public QObject {
   // none yet, and the search sorts by the column at its end). A click during
   // a sort is sorted by once that sort is over. Ignored while a removal pass
   // or an undo runs, which keeps the rows where they are until its own sort.
-  void ColumnClick(int column);
+  void ColumnClick(SortColumn column);
   // Ends the running job soon: a search lists what it found so far, a
   // removal pass stops after the current file.
   void Stop() {

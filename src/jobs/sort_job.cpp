@@ -8,7 +8,7 @@
 
 namespace quillfen {
 
-SortEnd SortWithSelection(const SortFunction& sort, const std::vector<ResultRow>& rows, int column, bool descending,
+SortEnd SortWithSelection(const SortFunction& sort, const std::vector<ResultRow>& rows, SortColumn column, bool descending,
                           bool ranked, const RowSelection& selection) noexcept {
   SortEnd end;
   try {

@@ -8,6 +8,7 @@
 #include "core/result_list.h"
 #include "core/row_order.h"
 #include "core/row_selection.h"
+#include "core/sort_column.h"
 #include "jobs/selection_replay.h"
 
 namespace quillfen {
@@ -15,7 +16,7 @@ namespace quillfen {
 // How a sort job orders the rows: SortCopy, unless a test hands in another
 // (one that waits at a gate, say, to hold the sort while it acts).
 using SortFunction =
-    std::function<SortedCopy(const std::vector<ResultRow>& rows, int column, bool descending, bool ranked)>;
+    std::function<SortedCopy(const std::vector<ResultRow>& rows, SortColumn column, bool descending, bool ranked)>;
 
 // What a sort on a worker hands back: the new order with the selection
 // carried into it, or why it failed.
@@ -29,7 +30,7 @@ struct SortEnd {
 // are meanwhile) by `sort`, and `selection` (made for `rows`) carried into
 // its order, a walk of every row. Whatever goes wrong (out of memory, say)
 // leaves no order and says why; nothing leaves this function.
-SortEnd SortWithSelection(const SortFunction& sort, const std::vector<ResultRow>& rows, int column, bool descending,
+SortEnd SortWithSelection(const SortFunction& sort, const std::vector<ResultRow>& rows, SortColumn column, bool descending,
                           bool ranked, const RowSelection& selection) noexcept;
 
 // The window's half after a sort that did not fail: the sorted copy in

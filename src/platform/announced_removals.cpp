@@ -43,8 +43,8 @@ RemovalError AnnouncedRemovals::Announce(std::string_view startFolder, std::stri
     const std::optional<ListedPlace> place =
         SplitListedPath(startFolder, folder ? path.substr(0, path.size() - 1) : path);
     // A path outside the start folder is refused by the removal and never moves.
-    if (place) journal_->Add(nextIndex_ + i, place->relative, upcoming[i].identity, folder);
-    announced_.emplace_back(std::hash<std::string_view>()(upcoming[i].path), upcoming[i].identity);
+    if (place) journal_->Add(nextIndex_ + i, place->relative, upcoming[i].facts.identity, folder);
+    announced_.emplace_back(std::hash<std::string_view>()(upcoming[i].path), upcoming[i].facts.identity);
   }
   if (const int error = journal_->Commit(); error != 0) {
     announced_.clear();

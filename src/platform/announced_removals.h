@@ -8,18 +8,12 @@
 #include <vector>
 
 #include "platform/file_identity.h"
+#include "platform/listed_file.h"
 #include "platform/removal_error.h"
 
 namespace quillfen {
 
 class RemovalJournal;
-
-// A file a search listed, as a removal pass names it (a folder row by its
-// path ending in '/').
-struct ListedFile {
-  std::string_view path;
-  FileIdentity identity;
-};
 
 // The order of a pass that keeps a journal: the files that come next are
 // written to it and flushed before the first of them moves (Announce), and

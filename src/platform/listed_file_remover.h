@@ -15,6 +15,7 @@
 #include "platform/folder_place_check.h"
 #include "platform/folder_row_refusal.h"
 #include "platform/folder_tree_removal.h"
+#include "platform/listed_file.h"
 #include "platform/removal_result.h"
 #include "platform/remover_seams.h"
 

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTreeView>
 #include <algorithm>
+#include <utility>
 
 namespace quillfen {
 namespace {
@@ -19,6 +20,19 @@ constexpr int kDateColumn = 3;
 // Year first and a 24-hour clock, as dates are written in Taiwan; the
 // locale's own short format spells its day period with a letter Qt leaves as is.
 constexpr char kDateFormat[] = "yyyy/MM/dd HH:mm";
+
+FileDialogPresenter& Presenter() {
+  static FileDialogPresenter presenter;
+  return presenter;
+}
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+// The file the user chose in `dialog`, or empty when cancelled.
+QString Run(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
 
 // The file system model writes its sizes and dates in the locale LANG names;
 // these are written again in the program's own (the default locale).
@@ -53,13 +67,39 @@ void PrepareFileDialog(QFileDialog& dialog) {
   }
 }
 
-QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) {
-  QFileDialog dialog(parent, title, start);
-  dialog.setFileMode(QFileDialog::Directory);
-  dialog.setOption(QFileDialog::ShowDirsOnly);
-  PrepareFileDialog(dialog);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().constFirst();
+std::unique_ptr<QFileDialog> FolderDialog(QWidget* parent, const QString& title, const QString& start) {
+  auto dialog = std::make_unique<QFileDialog>(parent, title, start);
+  dialog->setFileMode(QFileDialog::Directory);
+  dialog->setOption(QFileDialog::ShowDirsOnly);
+  PrepareFileDialog(*dialog);
+  return dialog;
 }
+
+std::unique_ptr<QFileDialog> TextFileSaveDialog(QWidget* parent, const QString& title) {
+  const QString text = Utf8("文字檔 (*.txt)");
+  auto dialog = std::make_unique<QFileDialog>(parent, title, QString(), text + Utf8(";;所有檔案 (*)"));
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  PrepareFileDialog(*dialog);
+  dialog->setDefaultSuffix(QStringLiteral("txt"));
+  QFileDialog* shown = dialog.get();
+  QObject::connect(shown, &QFileDialog::filterSelected, shown, [shown, text](const QString& filter) {
+    shown->setDefaultSuffix(filter == text ? QStringLiteral("txt") : QString());
+  });
+  return dialog;
+}
+
+QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) {
+  if (Presenter())
+    return Presenter()(parent, {.kind = FileDialogQuestion::Kind::kFolder, .title = title, .start = start});
+  return Run(*FolderDialog(parent, title, start));
+}
+
+QString ChooseTextFileToSave(QWidget* parent, const QString& title) {
+  if (Presenter())
+    return Presenter()(parent, {.kind = FileDialogQuestion::Kind::kTextFileToSave, .title = title, .start = {}});
+  return Run(*TextFileSaveDialog(parent, title));
+}
+
+void SetFileDialogPresenter(FileDialogPresenter presenter) { Presenter() = std::move(presenter); }
 
 }  // namespace quillfen

@@ -534,15 +534,18 @@ void TForm1::btnSearchClick() {
   jobs_->StartSearch(std::move(plan.request));
 }
 
-void TForm1::ListView1ColumnClick(int column) {
-  jobs_->ColumnClick(column);
+void TForm1::ListView1ColumnClick(int section) {
+  // A section that is no sort column (none today) sorts nothing.
+  const std::optional<SortColumn> column = SortColumnAt(section);
+  if (!column) return;
+  jobs_->ColumnClick(*column);
   // The header flips its own indicator on a click; the list decides.
   ShowSortOrder();
 }
 
 void TForm1::ShowSortOrder() {
   const ResultList& list = jobs_->list();
-  ListView1->header()->setSortIndicator(list.SortColumn(),
+  ListView1->header()->setSortIndicator(SectionOf(list.SortColumn()),
                                         list.SortedDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 

@@ -90,7 +90,7 @@ class TForm1 : public QWidget {
  public slots:
   void btnSelectDirClick();
   void btnSearchClick();
-  void ListView1ColumnClick(int column);
+  void ListView1ColumnClick(int section);
   void btnSelectAllClick();
   void btnSelectNoneClick();
   void btnDeleteClick();

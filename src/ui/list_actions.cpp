@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -187,17 +186,8 @@ void ListActions::CopyPaths() {
 
 void ListActions::ExportList() {
   if (jobs_.Busy() || jobs_.list().empty()) return;
-  const QString text = Utf8("文字檔 (*.txt)");
-  QFileDialog dialog(view_.window(), Utf8("匯出清單"), QString(), text + Utf8(";;所有檔案 (*)"));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  PrepareFileDialog(dialog);
-  // A name typed without a suffix gets ".txt" while that filter is chosen,
-  // before the dialog asks about replacing a file of that name.
-  dialog.setDefaultSuffix(QStringLiteral("txt"));
-  connect(&dialog, &QFileDialog::filterSelected, &dialog,
-          [&dialog, text](const QString& filter) { dialog.setDefaultSuffix(filter == text ? QStringLiteral("txt") : QString()); });
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  ExportTo(dialog.selectedFiles().constFirst());
+  const QString file = ChooseTextFileToSave(view_.window(), Utf8("匯出清單"));
+  if (!file.isEmpty()) ExportTo(file);
 }
 
 bool ListActions::ExportTo(const QString& file) {

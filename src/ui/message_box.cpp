@@ -47,18 +47,22 @@ void PrepareText(QMessageBox& box) { box.setTextInteractionFlags(Qt::TextSelecta
 void SetMessagePresenter(MessagePresenter presenter) { Presenter() = std::move(presenter); }
 void SetQuestionPresenter(QuestionPresenter presenter) { Questioner() = std::move(presenter); }
 
+std::unique_ptr<QMessageBox> MessageBoxFor(QWidget* parent, MessageKind kind, const QString& text) {
+  const QString title = QString::fromUtf8(kApplicationTitle);
+  auto box = std::make_unique<QMessageBox>(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
+                                           title, text, QMessageBox::Ok, parent);
+  box->setEscapeButton(QMessageBox::Ok);
+  PrepareText(*box);
+  KeepRoomForCaption(*box, title);
+  return box;
+}
+
 void ShowMessage(QWidget* parent, MessageKind kind, const QString& text) {
   if (Presenter()) {
     Presenter()(parent, kind, text);
     return;
   }
-  const QString title = QString::fromUtf8(kApplicationTitle);
-  QMessageBox box(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, title,
-                  text, QMessageBox::Ok, parent);
-  box.setEscapeButton(QMessageBox::Ok);
-  PrepareText(box);
-  KeepRoomForCaption(box, title);
-  box.exec();
+  MessageBoxFor(parent, kind, text)->exec();
 }
 
 bool AskQuestion(QWidget* parent, const QString& text, const QString& yes, const QString& no) {

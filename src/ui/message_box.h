@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace quillfen {
@@ -17,6 +19,8 @@ enum class MessageKind {
 // Chinese characters, and a name too long for any line anywhere, so a long
 // path is shown whole without characters of our own in it.
 void ShowMessage(QWidget* parent, MessageKind kind, const QString& text);
+// The box ShowMessage runs, ready to run.
+std::unique_ptr<QMessageBox> MessageBoxFor(QWidget* parent, MessageKind kind, const QString& text);
 
 // Replaces how boxes are shown (tests record them instead); an empty
 // function restores the real boxes.

@@ -1,6 +1,7 @@
 #include "ui/result_model.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 #include "ui/path_text.h"
@@ -9,6 +10,9 @@
 namespace quillfen {
 
 namespace {
+
+// The sort columns in the order of the sections that show them.
+constexpr std::array kSectionColumns{SortColumn::kName, SortColumn::kSize};
 
 int ClampedRows(std::size_t rows) { return static_cast<int>(std::min<std::size_t>(rows, INT_MAX)); }
 
@@ -19,6 +23,15 @@ QVariant Alignment(int column) {
 }
 
 }  // namespace
+
+std::optional<SortColumn> SortColumnAt(int section) {
+  if (section < 0 || static_cast<std::size_t>(section) >= kSectionColumns.size()) return std::nullopt;
+  return kSectionColumns[static_cast<std::size_t>(section)];
+}
+
+int SectionOf(SortColumn column) {
+  return static_cast<int>(std::find(kSectionColumns.begin(), kSectionColumns.end(), column) - kSectionColumns.begin());
+}
 
 ResultModel::ResultModel(JobController& jobs, QObject* parent)
     : QAbstractTableModel(parent), list_(jobs.list()), shownRows_(ClampedRows(list_.size())) {

@@ -1,10 +1,18 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <optional>
 
+#include "core/sort_column.h"
 #include "jobs/job_controller.h"
 
 namespace quillfen {
+
+// The list's sort column a header section shows; nothing for a section that
+// shows none. The one place that ties the model's columns to the list's.
+std::optional<SortColumn> SortColumnAt(int section);
+// The section showing `column`.
+int SectionOf(SortColumn column);
 
 // The controller's result list as a two-column table ("File Name", "Size")
 // for the view, with the whole path as each row's tooltip and the sizes

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "actions/trash_passes.h"
+
 #include "core/trash_pass_record.h"
 #include "temp_tree.h"
 
@@ -10,19 +12,7 @@ namespace {
 
 using testing::TempTree;
 
-TrashPass PassOf(std::size_t rows, const std::string& folder) {
-  TrashPass pass;
-  for (std::size_t i = 0; i < rows; ++i) {
-    TrashedRow row;
-    row.path = folder + std::to_string(i);
-    row.bytes = 10;
-    pass.rows.push_back(std::move(row));
-  }
-  pass.bytes = 10 * rows;
-  pass.startFolder = folder;
-  pass.startIdentity = {.device = 7, .inode = 9};
-  return pass;
-}
+using testing::PassOf;
 
 SelectedRemoval TrashedRows(std::size_t rows) {
   SelectedRemoval removal;

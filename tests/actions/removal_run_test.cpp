@@ -177,10 +177,7 @@ TEST_F(RemovalRunTest, AnUndoWithoutARecordOrOfAnUnreadableOneTriesNothing) {
 TEST_F(RemovalRunTest, ARestoreThatThrowsEndsTheUndoAsAStop) {
   TrashPass pass;
   for (const char* path : {"/r/a", "/r/b", "/r/c"}) {
-    TrashedRow row;
-    row.path = path;
-    row.bytes = 1;
-    pass.rows.push_back(std::move(row));
+    pass.rows.push_back(TrashedRow{.path = path, .facts = {.bytes = 1}});
   }
   pass.bytes = 3;
   pass.startFolder = "/r/";

@@ -76,10 +76,10 @@ TEST(PlanSearch, TakesTheTrimmedFolderTheCustomTextAndTheTicks) {
   EXPECT_EQ(std::get<SearchPlan>(again).request.startFolder, tree.Path("src/"));
 
   LiveSearchOptions live;
-  StartLiveOptions(*plan, kSizeColumn, live);
+  StartLiveOptions(*plan, SortColumn::kSize, live);
   for (std::size_t i = 0; i < choices.masks.size(); ++i) EXPECT_EQ(live.builtInTicked[i].load(), choices.masks[i]);
   EXPECT_FALSE(live.subfolders.load());
-  EXPECT_EQ(live.sortColumn.load(), kSizeColumn);
+  EXPECT_EQ(live.sortColumn.load(), SortColumn::kSize);
 }
 
 TEST(PlanSearch, MasksGivenAloneUntickEveryBuiltInMask) {

@@ -2,21 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "actions/trash_passes.h"
+
 namespace quillfen {
 namespace {
 
-TrashPass PassOf(std::size_t rows) {
-  TrashPass pass;
-  for (std::size_t i = 0; i < rows; ++i) {
-    TrashedRow row;
-    row.path = "/r/" + std::to_string(i);
-    row.bytes = 10;
-    pass.rows.push_back(std::move(row));
-  }
-  pass.bytes = 10 * rows;
-  pass.startFolder = "/r/";
-  return pass;
-}
+using testing::PassOf;
 
 TEST(UndoOffer, APassThatMovedNothingOffersNothing) {
   EXPECT_FALSE(Offers(UndoOffer{}));

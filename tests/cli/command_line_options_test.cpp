@@ -74,7 +74,7 @@ TEST(CommandLineOptions, AcceptsEachModeAndOption) {
        With(M::kList, "/a/",
             [](CommandLineOptions& o) {
               o.subfolders = false;
-              o.sortColumn = kSizeColumn;
+              o.sortColumn = SortColumn::kSize;
               o.descending = true;
             })},
       {"sort by path", {"--list", "--sort=path", "/a"}, With(M::kList, "/a/")},

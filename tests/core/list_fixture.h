@@ -23,8 +23,10 @@ inline ResultRows MakeRows(const std::vector<ListedFile>& files) {
   rows.rows.reserve(files.size());
   for (const ListedFile& file : files) {
     const std::string_view stored = rows.paths.Add(file.path);
-    rows.rows.push_back(ResultRow{stored.data(), file.bytes, file.identity,
-                                  static_cast<std::uint32_t>(file.path.size()), 0, file.path.ends_with('/')});
+    rows.rows.push_back(ResultRow{.path = stored.data(),
+                                  .facts = {.bytes = file.bytes, .identity = file.identity},
+                                  .length = static_cast<std::uint32_t>(file.path.size()),
+                                  .folder = file.path.ends_with('/')});
   }
   return rows;
 }

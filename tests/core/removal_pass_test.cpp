@@ -270,8 +270,8 @@ TEST(SelectedRemovalSize, CountsFilesInsideFolderRowsAndTheFolderRows) {
     SCOPED_TRACE(c.name);
     ResultList list;
     ResultRows copy = testing::MakeRows({{"/r/a", 1}, {"/r/b", 2}, {"/r/f/", 100}, {"/r/g/", 50}});
-    copy.folders.Add(copy.rows[2].path, {100, 7, 2, false});
-    copy.folders.Add(copy.rows[3].path, {50, 0, 0, false});
+    copy.folders.Add(copy.rows[2].path, {.bytes = 100, .files = 7, .folders = 2});
+    copy.folders.Add(copy.rows[3].path, {.bytes = 50});
     copy.folders.Seal();
     list.Adopt(std::move(copy));
     SelectPaths(list, c.selected);

@@ -109,9 +109,9 @@ TEST(CompareSizes, HugeKeysCompareAsTheirFifteenDigitNumbers) {
 TEST(CompareRows, DescendingReverses) {
   for (const bool descending : {false, true}) {
     const int sign = descending ? -1 : 1;
-    EXPECT_EQ(Sign(CompareRows("/a", 9, "/b", 1, kNameColumn, descending)), -sign) << descending;
-    EXPECT_EQ(CompareRows("/a", 9, "/b", 1, kSizeColumn, descending), sign) << descending;
-    EXPECT_EQ(CompareRows("/a", 9, "/A", 9, kNameColumn, descending), 0) << descending;
+    EXPECT_EQ(Sign(CompareRows("/a", 9, "/b", 1, SortColumn::kName, descending)), -sign) << descending;
+    EXPECT_EQ(CompareRows("/a", 9, "/b", 1, SortColumn::kSize, descending), sign) << descending;
+    EXPECT_EQ(CompareRows("/a", 9, "/A", 9, SortColumn::kName, descending), 0) << descending;
   }
 }
 
@@ -119,7 +119,7 @@ class ResultListTest : public ::testing::Test {
  protected:
   void Fill(const std::vector<ListedFile>& rows) { testing::Fill(list, rows); }
   // A header click as the controller makes it with a short list.
-  void ColumnClick(int column) { list.Sort(list.ClickColumn(column)); }
+  void ColumnClick(SortColumn column) { list.Sort(list.ClickColumn(column)); }
   ResultList list;
 };
 
@@ -136,7 +136,7 @@ TEST_F(ResultListTest, HoldsRawPathsAndDerivesSizeTexts) {
   list.Clear();
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(list.TotalBytes(), 0u);
-  list.AppendSelected({{"/t/c", 3, {}}});
+  list.AppendSelected({{.path = "/t/c", .facts = {.bytes = 3}}});
   EXPECT_EQ(list.Path(0), "/t/c");
   EXPECT_TRUE(list.Selected(0));
 }
@@ -147,7 +147,7 @@ TEST_F(ResultListTest, SortsByColumnAndDirection) {
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/a", "/t/b", "/t/C"}));
   list.Sort(true);
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/C", "/t/b", "/t/a"}));
-  list.SetSortColumn(kSizeColumn);
+  list.SetSortColumn(SortColumn::kSize);
   list.Sort(false);
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/C", "/t/a", "/t/b"}));
   list.Sort(true);
@@ -158,15 +158,16 @@ TEST_F(ResultListTest, ClicksAfterASearchStartAscendingAndAlternateAcrossColumns
   Fill({{"/t/a", 3}, {"/t/b", 1}, {"/t/c", 2}});
   list.SetSortDirection(1);  // what starting a search does
   struct Step {
-    int column;
+    SortColumn column;
     std::int32_t direction;
     std::vector<std::string> order;
   };
   const std::vector<Step> steps = {
-      {0, -1, {"/t/a", "/t/b", "/t/c"}},  // ascending: no visible change
-      {0, 1, {"/t/c", "/t/b", "/t/a"}},   // then descending
-      {1, -1, {"/t/b", "/t/c", "/t/a"}},  // the other column continues the alternation
-      {1, 1, {"/t/a", "/t/c", "/t/b"}},  {0, -1, {"/t/a", "/t/b", "/t/c"}},
+      {SortColumn::kName, -1, {"/t/a", "/t/b", "/t/c"}},  // ascending: no visible change
+      {SortColumn::kName, 1, {"/t/c", "/t/b", "/t/a"}},   // then descending
+      {SortColumn::kSize, -1, {"/t/b", "/t/c", "/t/a"}},  // the other column continues the alternation
+      {SortColumn::kSize, 1, {"/t/a", "/t/c", "/t/b"}},
+      {SortColumn::kName, -1, {"/t/a", "/t/b", "/t/c"}},
   };
   for (const Step& step : steps) {
     ColumnClick(step.column);
@@ -178,16 +179,16 @@ TEST_F(ResultListTest, ClicksAfterASearchStartAscendingAndAlternateAcrossColumns
 }
 
 TEST_F(ResultListTest, ClicksBeforeAnySearchStayAscendingAndChooseTheColumn) {
-  EXPECT_EQ(list.SortColumn(), kNameColumn);
+  EXPECT_EQ(list.SortColumn(), SortColumn::kName);
   EXPECT_EQ(list.SortDirection(), 0);
-  EXPECT_FALSE(list.ClickColumn(1));
-  EXPECT_FALSE(list.ClickColumn(1));
+  EXPECT_FALSE(list.ClickColumn(SortColumn::kSize));
+  EXPECT_FALSE(list.ClickColumn(SortColumn::kSize));
   EXPECT_EQ(list.SortDirection(), 0);
-  EXPECT_EQ(list.SortColumn(), kSizeColumn);
+  EXPECT_EQ(list.SortColumn(), SortColumn::kSize);
   // A direction set to any value but 1 sorts ascending; only 1 is descending.
   for (const std::int32_t direction : {-2, 0, 2, -1}) {
     list.SetSortDirection(direction);
-    EXPECT_EQ(list.ClickColumn(0), -direction == 1) << direction;
+    EXPECT_EQ(list.ClickColumn(SortColumn::kName), -direction == 1) << direction;
   }
 }
 
@@ -203,7 +204,7 @@ TEST_F(ResultListTest, SelectionTravelsWithItsRows) {
   };
   list.Sort(false);
   EXPECT_EQ(selectedPaths(), (std::vector<std::string>{"/t/b", "/t/c"}));
-  list.SetSortColumn(kSizeColumn);
+  list.SetSortColumn(SortColumn::kSize);
   list.Sort(true);
   EXPECT_EQ(selectedPaths(), (std::vector<std::string>{"/t/b", "/t/c"}));
   EXPECT_EQ(list.FirstSelected(), 0u);
@@ -311,7 +312,7 @@ TEST_F(ResultListTest, SelectionTotalsEqualAPlainCountAfterEachChange) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (expected[i]) selectedBefore.emplace_back(list.Path(i));
   }
-  list.SetSortColumn(kSizeColumn);
+  list.SetSortColumn(SortColumn::kSize);
   list.Sort(true);
   std::vector<std::string> selectedAfter;
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -330,7 +331,7 @@ TEST_F(ResultListTest, SelectionTotalsEqualAPlainCountAfterEachChange) {
   list.SelectAll();
   list.RestoreSelection(saved);
   check("restored");
-  list.AppendSelected({{"/t/new", 77, {}}});
+  list.AppendSelected({{.path = "/t/new", .facts = {.bytes = 77}}});
   expected.push_back(true);
   check("appended");
   EXPECT_EQ(list.TotalBytes(), [&] {
@@ -398,7 +399,7 @@ TEST_F(ResultListTest, SavedBlocksPutBackTheRowsAndTheirTotals) {
   RowSelection::Saved stale;
   list.Selection().Save(0, 10, stale);
   list.SelectAll();
-  list.AppendSelected({{"/t/new", 7, {}}});
+  list.AppendSelected({{.path = "/t/new", .facts = {.bytes = 7}}});
   list.SelectNone();
   list.RestoreSelection(stale);
   EXPECT_EQ(list.SelectedCount(), 0u);
@@ -410,14 +411,14 @@ TEST_F(ResultListTest, SavedBlocksPutBackTheRowsAndTheirTotals) {
 TEST_F(ResultListTest, APreparedOrderKeepsEachSelectedRowSelected) {
   Fill({{"/t/d", 1}, {"/t/b", 4}, {"/t/a", 3}, {"/t/c", 2}});
   SelectPaths(list, {"/t/d", "/t/a"});
-  SortedCopy sorted = SortCopy(list.Rows(), kNameColumn, false, list.Ranked());
+  SortedCopy sorted = SortCopy(list.Rows(), SortColumn::kName, false, list.Ranked());
   RowSelection carried(sorted.rows, list.Selection(), sorted.from);
   list.TakeOrder(std::move(sorted), std::move(carried));
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/a", "/t/b", "/t/c", "/t/d"}));
   EXPECT_EQ(Flags(list), (std::vector<bool>{true, false, false, true}));
   EXPECT_EQ(list.SelectedBytes(), 4u);
   // One made for another number of rows is stale and ignored.
-  SortedCopy stale = SortCopy(list.Rows(), kSizeColumn, false, list.Ranked());
+  SortedCopy stale = SortCopy(list.Rows(), SortColumn::kSize, false, list.Ranked());
   RowSelection staleSelection(stale.rows, list.Selection(), stale.from);
   list.RemoveRows({1});
   list.TakeOrder(std::move(stale), std::move(staleSelection));
@@ -428,7 +429,8 @@ TEST_F(ResultListTest, APreparedOrderKeepsEachSelectedRowSelected) {
 TEST_F(ResultListTest, APreparedAppendJoinsTheListSelectedAndAStaleOneChangesNothing) {
   Fill({{"/t/a", 1}, {"/t/b", 2}});
   list.SetSelectedRange(1, 2, true);
-  ResultList::Appended appended = list.PrepareAppend({{"/t/c", 3, {}}, {"/t/d", 4, {}}}, list.Selection());
+  ResultList::Appended appended = list.PrepareAppend(
+      {{.path = "/t/c", .facts = {.bytes = 3}}, {.path = "/t/d", .facts = {.bytes = 4}}}, list.Selection());
   ResultList::Discarded discarded;
   ASSERT_TRUE(list.TakeAppended(std::move(appended), discarded));
   EXPECT_EQ(discarded.rows.size(), 2u);  // the old rows, for the caller to free
@@ -437,11 +439,11 @@ TEST_F(ResultListTest, APreparedAppendJoinsTheListSelectedAndAStaleOneChangesNot
   EXPECT_EQ(list.SelectedBytes(), 9u);
   EXPECT_EQ(list.TotalBytes(), 10u);
   // The added paths outlive the appended set they came in.
-  list.SetSortColumn(kNameColumn);
+  list.SetSortColumn(SortColumn::kName);
   list.Sort(true);
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/d", "/t/c", "/t/b", "/t/a"}));
   // One made before the list changed is stale: nothing is added by it.
-  ResultList::Appended stale = list.PrepareAppend({{"/t/e", 5, {}}}, list.Selection());
+  ResultList::Appended stale = list.PrepareAppend({{.path = "/t/e", .facts = {.bytes = 5}}}, list.Selection());
   list.RemoveRows({0});
   EXPECT_FALSE(list.TakeAppended(std::move(stale), discarded));
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/c", "/t/b", "/t/a"}));
@@ -450,7 +452,7 @@ TEST_F(ResultListTest, APreparedAppendJoinsTheListSelectedAndAStaleOneChangesNot
 
 TEST_F(ResultListTest, AStaleSortedCopyIsIgnored) {
   Fill({{"/t/b", 1}, {"/t/a", 2}, {"/t/c", 3}});
-  SortedCopy sorted = SortCopy(list.Rows(), kNameColumn, false, list.Ranked());
+  SortedCopy sorted = SortCopy(list.Rows(), SortColumn::kName, false, list.Ranked());
   list.RemoveRows({2});
   list.TakeOrder(std::move(sorted));
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/b", "/t/a"}));
@@ -485,17 +487,17 @@ TEST_F(ResultListTest, RepeatedSortsStayInPathOrderThroughAppendsAndRemovals) {
     switch (rng() % 5) {
       case 0: {
         const std::string path = randomPath();
-        list.AppendSelected({{path, rng() % 5, {}}});
+        list.AppendSelected({{.path = path, .facts = {.bytes = rng() % 5}}});
         break;
       }
       case 1:
         if (!list.empty()) list.RemoveRows({rng() % list.size()});
         break;
       case 2:
-        ColumnClick(kSizeColumn);
+        ColumnClick(SortColumn::kSize);
         break;
       default: {
-        list.SetSortColumn(kNameColumn);
+        list.SetSortColumn(SortColumn::kName);
         const bool descending = rng() % 2 == 1;
         list.Sort(descending);
         for (std::size_t i = 1; i < list.size(); ++i) {

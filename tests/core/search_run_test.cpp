@@ -98,7 +98,7 @@ TEST(RunSearch, FolderMasksEqualOneWalkPerMask) {
 TEST(RunSearch, RowsComeSortedAscendingByTheColumnReadAtTheEnd) {
   TempTree tree;
   Generate(tree, 5);
-  for (int column : {kNameColumn, kSizeColumn}) {
+  for (const SortColumn column : {SortColumn::kName, SortColumn::kSize}) {
     SearchRequest request{tree.root(), true, "*"};
     LiveSearchOptions live;
     live.sortColumn = column;
@@ -108,7 +108,8 @@ TEST(RunSearch, RowsComeSortedAscendingByTheColumnReadAtTheEnd) {
     const auto& rows = outcome.rows.rows;
     ASSERT_GT(rows.size(), 100u);
     for (std::size_t i = 1; i < rows.size(); ++i) {
-      ASSERT_LE(CompareRows(rows[i - 1].Path(), rows[i - 1].bytes, rows[i].Path(), rows[i].bytes, column, 0), 0);
+      ASSERT_LE(
+          CompareRows(rows[i - 1].Path(), rows[i - 1].facts.bytes, rows[i].Path(), rows[i].facts.bytes, column, 0), 0);
     }
   }
 }
@@ -124,7 +125,7 @@ TEST(RunSearch, AFileMatchingTwoMasksIsListedTwiceWithItsIdentity) {
   EXPECT_EQ(rows[0], rows[1]);
   struct stat st;
   ASSERT_EQ(::lstat(tree.Path("unit1.~pas~").c_str(), &st), 0);
-  EXPECT_EQ(outcome.rows.rows[0].identity, (FileIdentity{st.st_dev, st.st_ino}));
+  EXPECT_EQ(outcome.rows.rows[0].facts.identity, (FileIdentity{.device = st.st_dev, .inode = st.st_ino}));
   ASSERT_EQ(::stat(tree.root().c_str(), &st), 0);
   EXPECT_EQ(outcome.startIdentity, (FileIdentity{st.st_dev, st.st_ino}));
 }
@@ -292,7 +293,7 @@ TEST(RunSearch, AListedFolderRowIsNeverShortAfterAStop) {
         const FolderContents* contents = outcome.rows.folders.Find(row.path);
         ASSERT_NE(contents, nullptr);
         const ReferenceContents expected = ReferenceFolderContents(std::string(row.Path()));
-        EXPECT_EQ(row.bytes, expected.bytes) << row.Path();
+        EXPECT_EQ(row.facts.bytes, expected.bytes) << row.Path();
         EXPECT_EQ(contents->files, expected.files) << row.Path();
         EXPECT_EQ(contents->folders, expected.folders) << row.Path();
       }
@@ -311,9 +312,9 @@ TEST(RunSearch, StopListsWhatWasFoundSoFarAndAbandonListsNothing) {
   const Rows startFolderOnly = Sorted(Reference(tree.root(), Options{true, "*", {}, false}));
   ASSERT_LT(startFolderOnly.size(), Reference(tree.root(), Options{true, "*", {}, true}).size());
 
-  for (const int column : {kNameColumn, kSizeColumn}) {
+  for (const SortColumn column : {SortColumn::kName, SortColumn::kSize}) {
     for (const unsigned threads : {1u, 3u}) {
-      SCOPED_TRACE(::testing::Message() << "column " << column << " threads " << threads);
+      SCOPED_TRACE(::testing::Message() << "column " << static_cast<int>(column) << " threads " << threads);
       LiveSearchOptions live;
       live.sortColumn = column;
       // Stopped at the start folder's first file: no subfolder is read, and
@@ -328,7 +329,9 @@ TEST(RunSearch, StopListsWhatWasFoundSoFarAndAbandonListsNothing) {
       EXPECT_TRUE(std::includes(startFolderOnly.begin(), startFolderOnly.end(), some.begin(), some.end()));
       const auto& rows = outcome.rows.rows;
       for (std::size_t i = 1; i < rows.size(); ++i) {
-        ASSERT_LE(CompareRows(rows[i - 1].Path(), rows[i - 1].bytes, rows[i].Path(), rows[i].bytes, column, 0), 0);
+        ASSERT_LE(
+            CompareRows(rows[i - 1].Path(), rows[i - 1].facts.bytes, rows[i].Path(), rows[i].facts.bytes, column, 0),
+            0);
       }
     }
   }

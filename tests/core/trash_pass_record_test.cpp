@@ -49,15 +49,16 @@ class TrashPassRecordTest : public ::testing::Test {
     pass.startFolder = start_;
     pass.startIdentity = Identity(start_);
     ListedFileRemover remover(start_, Identity(start_));
-    TrashedRow folder{start_ + "build/", 6, Identity(start_ + "build"), {}};
-    folder.contents = {6, 2, 1, false};
-    TrashedRow file{start_ + "c.obj", 3, Identity(start_ + "c.obj"), {}};
+    TrashedRow folder{.path = start_ + "build/",
+                      .facts = {.bytes = 6, .identity = Identity(start_ + "build")},
+                      .contents = {.bytes = 6, .files = 2, .folders = 1, .holdsMount = false}};
+    TrashedRow file{.path = start_ + "c.obj", .facts = {.bytes = 3, .identity = Identity(start_ + "c.obj")}};
     for (TrashedRow* row : {&folder, &file}) {
-      RemovalResult result = remover.Remove(row->path, row->identity, true, row->bytes);
+      RemovalResult result = remover.Remove(row->path, row->facts.identity, true, row->facts.bytes);
       EXPECT_TRUE(result.ok()) << result.error;
       row->placement = result.trashed;
       pass.rows.push_back(*row);
-      pass.bytes += row->bytes;
+      pass.bytes += row->facts.bytes;
     }
     return pass;
   }
@@ -98,7 +99,7 @@ TEST_F(TrashPassRecordTest, AFolderRowRoundTripsAndComesBackToTheListAsAFolderRo
 
   // The undo, as the window runs it from the record.
   ResultList list;
-  list.AppendSelected({{"/elsewhere/kept.obj", 9, {}}});
+  list.AppendSelected({{.path = "/elsewhere/kept.obj", .facts = {.bytes = 9}}});
   UndoOutcome outcome;
   RestoreRows(loaded->rows, ListedFileRestoration(loaded->startFolder, loaded->startIdentity), nullptr, {}, outcome);
   ASSERT_EQ(outcome.restored.size(), 2u);
@@ -124,7 +125,7 @@ TEST_F(TrashPassRecordTest, ARecordWithoutFolderFieldsIsReadAsFiles) {
   // naming a folder row without its fields (damaged): that one is skipped.
   const TrashPass pass = TrashBoth();
   const std::string trash = home_.Path("data/Trash");
-  const FileIdentity file = pass.rows[1].identity;
+  const FileIdentity file = pass.rows[1].facts.identity;
   const FileIdentity folder = pass.rows[1].placement->folder;
   const auto line = [&](const std::string& name, const std::string& listed) {
     return "3 " + std::to_string(file.device) + " " + std::to_string(file.inode) + " " +

@@ -185,7 +185,7 @@ TEST(JobController, AHeaderClickDuringASearchChoosesTheColumnItEndsSortedBy) {
                        return outcome;
                      });
     ASSERT_TRUE(WaitFor([&] { return gate.Waiting() == 1; }));
-    jobs.ColumnClick(kSizeColumn);  // no rows yet: only the column and the direction change
+    jobs.ColumnClick(SortColumn::kSize);  // no rows yet: only the column and the direction change
     EXPECT_EQ(jobs.list().SortDirection(), -1);
     EXPECT_EQ(jobs.phase(), JobController::Phase::Searching);
     gate.Open();
@@ -193,7 +193,7 @@ TEST(JobController, AHeaderClickDuringASearchChoosesTheColumnItEndsSortedBy) {
     EXPECT_EQ(events.finished, std::vector{JobController::Job::Search});
     const ResultList& list = jobs.list();
     ASSERT_EQ(list.size(), 200u);
-    EXPECT_EQ(list.SortColumn(), kSizeColumn);
+    EXPECT_EQ(list.SortColumn(), SortColumn::kSize);
     EXPECT_FALSE(list.SortedDescending());
     for (std::size_t i = 1; i < list.size(); ++i) ASSERT_LE(list.Bytes(i - 1), list.Bytes(i));
     // Emptied, filled, and sorted again only when the walk had read the name column.
@@ -268,7 +268,7 @@ struct GatedSort {
   Gate gate;
   std::atomic<int> calls{0};
   SortFunction Function() {
-    return [this](const std::vector<ResultRow>& rows, int column, bool descending, bool ranked) {
+    return [this](const std::vector<ResultRow>& rows, SortColumn column, bool descending, bool ranked) {
       if (calls++ == 0) gate.Wait();
       return SortCopy(rows, column, descending, ranked);
     };
@@ -292,14 +292,14 @@ TEST_F(LargeList, SortsOnAWorkerAndSelectionFollowsTheRows) {
   const std::vector<std::string> selected = SelectedPaths(jobs.list());
   const int changesBefore = events.listChanges;
 
-  jobs.ColumnClick(kSizeColumn);  // direction 1 becomes -1: ascending
+  jobs.ColumnClick(SortColumn::kSize);  // direction 1 becomes -1: ascending
   EXPECT_EQ(jobs.phase(), JobController::Phase::Sorting);
   EXPECT_EQ(jobs.running(), JobController::Job::Sort);
   ASSERT_TRUE(WaitFor([&] { return sort.gate.Waiting() == 1; }));
   // During the sort: the selection may change (its flags live apart from the
   // rows the worker reads), and a click is sorted by afterwards.
   EXPECT_TRUE(jobs.SetSelected(1, 2, true));
-  jobs.ColumnClick(kSizeColumn);  // -1 becomes 1: descending
+  jobs.ColumnClick(SortColumn::kSize);  // -1 becomes 1: descending
   EXPECT_TRUE(jobs.list().SortedDescending());
   sort.gate.Open();
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
@@ -315,7 +315,7 @@ TEST_F(LargeList, SortsOnAWorkerAndSelectionFollowsTheRows) {
 }
 
 TEST_F(LargeList, SelectAllAndARangeDuringASortAreCarriedIntoTheNewOrder) {
-  jobs.ColumnClick(kSizeColumn);
+  jobs.ColumnClick(SortColumn::kSize);
   ASSERT_TRUE(WaitFor([&] { return sort.gate.Waiting() == 1; }));
   std::vector<std::string> kept;  // what stays selected: all but the first 100 rows of the old order
   for (std::size_t i = 100; i < count; ++i) kept.emplace_back(jobs.list().Path(i));
@@ -338,7 +338,7 @@ TEST_F(LargeList, ARestoreDuringASortIsCarriedAndAPassRefusesIt) {
   for (std::size_t i = 0; i < 200; i += 2) expected.emplace_back(jobs.list().Path(i));
   expected.emplace_back(jobs.list().Path(count - 1));
   std::sort(expected.begin(), expected.end());
-  jobs.ColumnClick(kSizeColumn);
+  jobs.ColumnClick(SortColumn::kSize);
   ASSERT_TRUE(WaitFor([&] { return sort.gate.Waiting() == 1; }));
   RowSelection::Saved saved;
   jobs.list().Selection().Save(30, 170, saved);
@@ -361,7 +361,7 @@ TEST_F(LargeList, ARestoreDuringASortIsCarriedAndAPassRefusesIt) {
 }
 
 TEST(JobController, AFailedSortKeepsTheOrderAndSaysWhy) {
-  JobController jobs(nullptr, [](const std::vector<ResultRow>&, int, bool, bool) -> SortedCopy {
+  JobController jobs(nullptr, [](const std::vector<ResultRow>&, SortColumn, bool, bool) -> SortedCopy {
     throw std::bad_alloc();
   });
   Events events(jobs);
@@ -374,7 +374,7 @@ TEST(JobController, AFailedSortKeepsTheOrderAndSaysWhy) {
   Load(jobs, ScatteredSizes(count));
   ASSERT_TRUE(jobs.SetSelected(5, 6, true));
   const std::string selected(jobs.list().Path(5));
-  jobs.ColumnClick(kSizeColumn);
+  jobs.ColumnClick(SortColumn::kSize);
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   ASSERT_EQ(reasons.size(), 1u);
   EXPECT_FALSE(reasons[0].empty());
@@ -384,7 +384,7 @@ TEST(JobController, AFailedSortKeepsTheOrderAndSaysWhy) {
 }
 
 TEST_F(LargeList, AfterALargeRemovalTheWorkerSortsAndAClickDuringItIsSortedByNext) {
-  jobs.ColumnClick(kSizeColumn);  // a large list: sorted on the worker
+  jobs.ColumnClick(SortColumn::kSize);  // a large list: sorted on the worker
   ASSERT_TRUE(WaitFor([&] { return sort.gate.Waiting() == 1; }));
   sort.gate.Open();
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
@@ -402,7 +402,7 @@ TEST_F(LargeList, AfterALargeRemovalTheWorkerSortsAndAClickDuringItIsSortedByNex
   EXPECT_FALSE(jobs.SelectNone());  // the pass's rows stay as they are until it ends
   EXPECT_EQ(jobs.list().size(), count - 10);
   EXPECT_TRUE(events.failures.empty());  // told once the job is over
-  jobs.ColumnClick(kNameColumn);
+  jobs.ColumnClick(SortColumn::kName);
   EXPECT_EQ(jobs.phase(), JobController::Phase::Sorting);
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   EXPECT_EQ(sort.calls, sortsBefore + 2);
@@ -514,8 +514,8 @@ TEST(JobController, TheSelectionHoldsWhileARemovalPassWorksOnIt) {
   EXPECT_FALSE(jobs.SelectNone());
   EXPECT_FALSE(jobs.SetSelected(2, 3, true));
   EXPECT_EQ(Flags(jobs.list()), (std::vector<bool>{true, true, false}));
-  jobs.ColumnClick(kSizeColumn);  // the rows stay where they are
-  EXPECT_EQ(jobs.list().SortColumn(), kNameColumn);
+  jobs.ColumnClick(SortColumn::kSize);  // the rows stay where they are
+  EXPECT_EQ(jobs.list().SortColumn(), SortColumn::kName);
   gate.Open();
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   EXPECT_EQ(removed, (std::vector<std::string>{"/r/a", "/r/b"}));
@@ -888,7 +888,7 @@ TEST(JobController, ASortWhoseThreadCannotStartKeepsTheOrderAndSaysWhy) {
   QObject::connect(&jobs, &JobController::sortFailed,
                    [&](const std::string& reason) { sortFailures.push_back(reason); });
   g_failThreadStart = true;
-  jobs.ColumnClick(kSizeColumn);
+  jobs.ColumnClick(SortColumn::kSize);
   g_failThreadStart = false;
   EXPECT_FALSE(jobs.Busy());
   EXPECT_EQ(events.started, std::vector<JobController::Job>{JobController::Job::Sort});
@@ -896,7 +896,7 @@ TEST(JobController, ASortWhoseThreadCannotStartKeepsTheOrderAndSaysWhy) {
   EXPECT_EQ(sortFailures, std::vector<std::string>{"系統資源暫時不足"});
   EXPECT_EQ(std::string(jobs.list().Path(0)), first);
   // The next click sorts.
-  jobs.ColumnClick(kSizeColumn);
+  jobs.ColumnClick(SortColumn::kSize);
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   EXPECT_EQ(sortFailures.size(), 1u);
 }

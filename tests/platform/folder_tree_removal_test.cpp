@@ -319,7 +319,8 @@ TEST_F(FolderRowDeletion, AKillMidFolderIsPutBackByTheRecovery) {
   if (child == 0) {
     ListedFileRemover remover = Remover();
     remover.UseJournal(journals);
-    if (!remover.Announce({{folder_, Identity(start_ + "build")}}, false).ok()) ::_exit(3);
+    const ListedFile listed{.path = folder_, .facts = {.identity = Identity(start_ + "build")}};
+    if (!remover.Announce({listed}, false).ok()) ::_exit(3);
     int removed = 0;
     remover.SetFolderSteps({nullptr, [&](std::uint64_t) {
                               if (++removed < 2) return;

@@ -70,7 +70,8 @@ class RemovalJournalTest : public ::testing::TestWithParam<bool> {
     ListedFileRemover remover(start_, Identity(start_), std::move(seams));
     remover.UseJournal(journals_);
     std::vector<ListedFile> files;
-    for (const std::string& path : paths) files.push_back({path, Identity(path)});
+    for (const std::string& path : paths)
+      files.push_back(ListedFile{.path = path, .facts = {.identity = Identity(path)}});
     const RemovalResult announced = remover.Announce(files, recycle());
     EXPECT_TRUE(announced.ok()) << announced.error;
     return remover;

@@ -32,7 +32,7 @@ inline SearchFunction GatedSearch(Gate& gate, std::atomic<bool>* passed = nullpt
     found.foldersRead = outcome.foldersRead;
     found.unreadable = outcome.unreadable;
     found.filesFound = outcome.rows.rows.size();
-    for (const ResultRow& row : outcome.rows.rows) found.bytesFound += row.bytes;
+    for (const ResultRow& row : outcome.rows.rows) found.bytesFound += row.facts.bytes;
     found.currentFolder = request.startFolder;
     progress(found);
     gate.Wait();

@@ -92,6 +92,9 @@ class Form1Test : public QObject {
  private:
   std::vector<Shown> shown_;
   QStringList questions_;  // every question asked, answered with answer_
+  // Every file dialog asked, answered with dialogAnswer_ (empty: cancelled).
+  std::vector<quillfen::FileDialogQuestion> dialogs_;
+  QString dialogAnswer_;
   bool answer_ = true;
   std::unique_ptr<TempTree> files_;     // the tree searched
   std::unique_ptr<TempTree> settings_;  // where Setting.ini goes
@@ -145,6 +148,12 @@ class Form1Test : public QObject {
       questions_ << text;
       return answer_;
     });
+    dialogs_.clear();
+    dialogAnswer_.clear();
+    quillfen::SetFileDialogPresenter([this](QWidget*, const quillfen::FileDialogQuestion& question) {
+      dialogs_.push_back(question);
+      return dialogAnswer_;
+    });
     files_ = std::make_unique<TempTree>();
     settings_ = std::make_unique<TempTree>();
     files_->File("a.bak", 100);
@@ -155,6 +164,7 @@ class Form1Test : public QObject {
   void cleanup() {
     quillfen::SetMessagePresenter({});
     quillfen::SetQuestionPresenter({});
+    quillfen::SetFileDialogPresenter({});
   }
 
   void controlsAsLaidOut() {
@@ -348,6 +358,13 @@ class Form1Test : public QObject {
     ClickHeader(*form, 0);
     QCOMPARE(firstPath(), files_->Path("z-small.bak"));
     QCOMPARE(Indicator(*form), Shown(0, Qt::DescendingOrder));
+    // A section that shows no sort column sorts nothing and keeps the toggle.
+    for (const int section : {2, -1}) {
+      form->ListView1ColumnClick(section);
+      QCOMPARE(form->SortDirection(), 1);
+      QCOMPARE(firstPath(), files_->Path("z-small.bak"));
+      QCOMPARE(Indicator(*form), Shown(0, Qt::DescendingOrder));
+    }
     // A new search sorts ascending by the last clicked column.
     Search(*form, files_->root());
     QCOMPARE(firstPath(), files_->Path("a.bak"));
@@ -441,21 +458,26 @@ class Form1Test : public QObject {
     auto form = NewForm();
     const QString typed = QString::fromStdString(files_->Path("sub"));
     form->edtDir->setText(typed);
-    QString opened;
-    QString cancel;
-    QTimer::singleShot(0, this, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr) return;
-      opened = dialog->directory().absolutePath();
-      if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) {
-        cancel = buttons->button(QDialogButtonBox::Cancel)->text();
-      }
-      dialog->reject();
-    });
     form->btnSelectDirClick();
-    QCOMPARE(opened, typed);
-    QCOMPARE(form->edtDir->text(), typed);        // cancelled: the field is left as typed
-    QCOMPARE(cancel, QString::fromUtf8("取消"));  // Qt's own texts come translated
+    QCOMPARE(dialogs_.size(), std::size_t{1});
+    const quillfen::FileDialogQuestion asked = dialogs_[0];
+    QVERIFY(asked.kind == quillfen::FileDialogQuestion::Kind::kFolder);
+    QCOMPARE(asked.title, QString::fromUtf8("請選擇一個要搜尋的資料夾."));
+    QCOMPARE(asked.start, typed);
+    QCOMPARE(form->edtDir->text(), typed);  // cancelled: the field is left as typed
+    dialogAnswer_ = QString::fromStdString(files_->root());
+    form->btnSelectDirClick();
+    QCOMPARE(form->edtDir->text(), dialogAnswer_);  // chosen: the field takes it
+
+    // The browser as it runs: folders only, where it was asked to open, Qt's own texts translated.
+    const auto dialog = quillfen::FolderDialog(nullptr, asked.title, asked.start);
+    QCOMPARE(dialog->windowTitle(), asked.title);
+    QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+    QVERIFY(dialog->testOption(QFileDialog::ShowDirsOnly));
+    QCOMPARE(dialog->directory().absolutePath(), typed);
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    QVERIFY(buttons != nullptr);
+    QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QString::fromUtf8("取消"));
   }
 
   // Qt's own dialog, translated, with dates and sizes written the program's

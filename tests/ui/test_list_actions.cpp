@@ -1,8 +1,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +25,7 @@
 #include "../temp_tree.h"
 #include "core/result_list.h"
 #include "ui/application.h"
+#include "ui/file_dialogs.h"
 #include "ui/folder_drop.h"
 #include "ui/folder_opener.h"
 #include "ui/form1.h"
@@ -70,6 +71,9 @@ class ListActionsTest : public QObject {
   std::unique_ptr<TempTree> settings_;
   std::vector<std::string> opened_;  // what the folder opener was asked to show
   std::vector<QString> errors_;
+  // The file dialogs asked, answered by `dialogAnswer_` (empty: cancelled).
+  std::vector<quillfen::FileDialogQuestion> dialogs_;
+  QString dialogAnswer_;
 
   std::unique_ptr<TForm1> NewForm() {
     auto form = std::make_unique<TForm1>(settings_->Path("Setting.ini"));
@@ -139,16 +143,23 @@ class ListActionsTest : public QObject {
     settings_ = std::make_unique<TempTree>();
     opened_.clear();
     errors_.clear();
+    dialogs_.clear();
+    dialogAnswer_.clear();
     quillfen::SetFolderOpener([this](QWidget*, const std::string& file) { opened_.push_back(file); });
     quillfen::SetMessagePresenter([this](QWidget*, MessageKind kind, const QString& text) {
       QVERIFY(kind == MessageKind::Error);
       errors_.push_back(text);
+    });
+    quillfen::SetFileDialogPresenter([this](QWidget*, const quillfen::FileDialogQuestion& question) {
+      dialogs_.push_back(question);
+      return dialogAnswer_;
     });
     QGuiApplication::clipboard()->clear();
   }
   void cleanup() {
     quillfen::SetFolderOpener({});
     quillfen::SetMessagePresenter({});
+    quillfen::SetFileDialogPresenter({});
   }
 
   // The clipboard text, the uri-list and the exported file, byte for byte.
@@ -336,24 +347,18 @@ class ListActionsTest : public QObject {
     Fill(*form, {1});
     TempTree out;
     const std::string file = out.Path("list.txt");
-    QString title;
-    QStringList typed{QString::fromStdString(out.Path("list"))};  // ".txt" is added under its filter
-    // The dialog opens from inside the menu's own loop: watch for it.
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr) return;
-      watch.stop();
-      title = dialog->windowTitle();
-      dialog->selectFile(typed.takeFirst());
-      QMetaObject::invokeMethod(dialog, "accept");
-    });
-    watch.start(10);
+    // Cancelled: nothing is written.
     QVERIFY(RightClick(*form, RowPoint(*form, 1), QString::fromUtf8("匯出選取的項目(&E)…")));
-    QCOMPARE(title, QString::fromUtf8("匯出清單"));
+    QCOMPARE(dialogs_.size(), std::size_t{1});
+    QVERIFY(dialogs_[0].kind == quillfen::FileDialogQuestion::Kind::kTextFileToSave);
+    QCOMPARE(dialogs_[0].title, QString::fromUtf8("匯出清單"));
+    QVERIFY(!Actions(*form).Building());
+    QVERIFY(!std::filesystem::exists(file));
+    dialogAnswer_ = QString::fromStdString(file);
+    QVERIFY(RightClick(*form, RowPoint(*form, 1), QString::fromUtf8("匯出選取的項目(&E)…")));
+    QCOMPARE(dialogs_.size(), std::size_t{2});
     QTRY_VERIFY(!Actions(*form).Building());
     QCOMPARE(ReadAll(file), kOdd + "\t5000\n");
-    QVERIFY(!std::filesystem::exists(out.Path("list")));
     // The status line says it was saved, and where.
     QVERIFY2(form->lblStatus->toolTip().startsWith(QString::fromUtf8("已匯出 1 列至「") +
                                                    QString::fromStdString(file) + QString::fromUtf8("」")),
@@ -372,6 +377,29 @@ class ListActionsTest : public QObject {
     QCOMPARE(errors_.size(), std::size_t{1});
     QVERIFY(errors_[0].startsWith(QString::fromUtf8("無法匯出清單到「") + blocked + QString::fromUtf8("」：")));
     QCOMPARE(ReadAll(file), "/t/a.bak\t100\n" + kOdd + "\t5000\n/t/sub/c.obj\t1\n");
+  }
+
+  // The export's dialog as it runs: Qt's own, saving; a name typed without
+  // a suffix gets ".txt" under the text filter and keeps none under all files.
+  void theSaveDialogAddsTxtUnderTheTextFilterOnly() {
+    TempTree out;
+    const auto dialog = quillfen::TextFileSaveDialog(nullptr, QString::fromUtf8("匯出清單"));
+    QCOMPARE(dialog->windowTitle(), QString::fromUtf8("匯出清單"));
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    const QStringList filters = dialog->nameFilters();
+    QCOMPARE(filters, (QStringList{QString::fromUtf8("文字檔 (*.txt)"), QString::fromUtf8("所有檔案 (*)")}));
+    const QString typed = QString::fromStdString(out.Path("list"));
+    dialog->selectFile(typed);
+    QCOMPARE(dialog->selectedFiles(), QStringList{typed + ".txt"});
+    // The user picks the filter in its box.
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    QVERIFY(types != nullptr);
+    QTest::keyClick(types, Qt::Key_Down);
+    QCOMPARE(dialog->selectedNameFilter(), filters[1]);
+    QCOMPARE(dialog->selectedFiles(), QStringList{typed});
+    QTest::keyClick(types, Qt::Key_Up);
+    QCOMPARE(dialog->selectedFiles(), QStringList{typed + ".txt"});
   }
 
   void droppedFolderFillsTheFolderField() {

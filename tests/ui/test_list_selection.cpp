@@ -220,8 +220,8 @@ class TestListSelection : public QObject {
     QTRY_VERIFY(!ours.jobs.Busy());
     for (const Step& step : {Click(1), CtrlClick(3), CtrlClick(5)}) Perform(ours.view, step);
     QSignalSpy resets(&ours.model, &QAbstractItemModel::modelReset);
-    ours.jobs.ColumnClick(0);
-    ours.jobs.ColumnClick(0);  // descending: row i is now row 11 - i
+    ours.jobs.ColumnClick(quillfen::SortColumn::kName);
+    ours.jobs.ColumnClick(quillfen::SortColumn::kName);  // descending: row i is now row 11 - i
     QCOMPARE(resets.count(), 2);
     QCOMPARE(ours.Selected(), (std::set{6, 8, 10}));
     for (const Step& step : {CtrlClick(1), ShiftClick(3)}) Perform(ours.view, step);

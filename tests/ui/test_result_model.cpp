@@ -40,6 +40,14 @@ class TestResultModel : public QObject {
     QCOMPARE(model.columnCount(), 2);
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("File Name"));
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Size"));
+    // Each section sorts by the column it shows, and the sort indicator finds it
+    // there; a section past them sorts by none.
+    using quillfen::SortColumn;
+    QVERIFY(quillfen::SortColumnAt(0) == SortColumn::kName);
+    QVERIFY(quillfen::SortColumnAt(1) == SortColumn::kSize);
+    QVERIFY(!quillfen::SortColumnAt(2) && !quillfen::SortColumnAt(-1));
+    QCOMPARE(quillfen::SectionOf(SortColumn::kName), 0);
+    QCOMPARE(quillfen::SectionOf(SortColumn::kSize), 1);
 
     Load(jobs, {{"/t/\xE5\x9E\x83\xE5\x9C\xBE.bak", 1025},                  // valid UTF-8
                 {std::string("/t/\xFF\xFEx.obj"), std::uint64_t{5} << 30}});  // not UTF-8
@@ -105,8 +113,8 @@ class TestResultModel : public QObject {
     QCOMPARE(resets.count(), 2);  // emptied, then filled
     QCOMPARE(Text(model, 0, 0), QStringLiteral("/t/1000"));
 
-    jobs.ColumnClick(0);  // ascending: the same rows in the same order, still one reset
-    jobs.ColumnClick(0);  // descending
+    jobs.ColumnClick(quillfen::SortColumn::kName);  // ascending: the same rows in the same order, still one reset
+    jobs.ColumnClick(quillfen::SortColumn::kName);  // descending
     QCOMPARE(resets.count(), 4);
     QCOMPARE(Text(model, 0, 0), QStringLiteral("/t/1999"));
 
@@ -134,8 +142,8 @@ class TestResultModel : public QObject {
     QVERIFY(list.Selected(1) && list.Selected(2));
 
     // A descending sort moves the rows; the view shows them selected where they went.
-    jobs.ColumnClick(0);
-    jobs.ColumnClick(0);
+    jobs.ColumnClick(quillfen::SortColumn::kName);
+    jobs.ColumnClick(quillfen::SortColumn::kName);
     QCOMPARE(Text(model, 0, 0), QStringLiteral("/t/d"));
     QVERIFY(!selection.RowSelected(0) && selection.RowSelected(1) && selection.RowSelected(2));
 

@@ -67,19 +67,16 @@ class TestWindowTexts : public QObject {
         QString::fromUtf8("無法刪除「/x/") + QString(250, 'n') + QString::fromUtf8("」：權限不足"),
     };
     for (const QString& message : cases) {
-      QString shown;
-      QRect box;
-      QTimer::singleShot(0, this, [&] {
-        auto* dialog = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) return;
-        shown = dialog->text();
-        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
-          if (label->text().contains(QString::fromUtf8("無法"))) shown = label->text();
-        }
-        box = dialog->geometry();  // the frame is the window manager's
-        dialog->accept();
-      });
-      quillfen::ShowMessage(nullptr, quillfen::MessageKind::Error, message);
+      // The box ShowMessage runs, shown without its modal loop.
+      const auto dialog = quillfen::MessageBoxFor(nullptr, quillfen::MessageKind::Error, message);
+      dialog->show();
+      QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+      QString shown = dialog->text();
+      for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->text().contains(QString::fromUtf8("無法"))) shown = label->text();
+      }
+      const QRect box = dialog->geometry();  // the frame is the window manager's
+      dialog->accept();
       QCOMPARE(shown, message);
       QVERIFY(!shown.contains(QChar(0x2060)) && !shown.contains(QChar(0x200B)));
       QVERIFY2(box.width() <= QGuiApplication::primaryScreen()->availableGeometry().width(),

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/row_facts.h"
+
+namespace quillfen {
+
+// A file a search listed, as a removal pass names it (a folder row by its
+// path ending in '/').
+struct ListedFile {
+  std::string_view path;
+  RowFacts facts;
+};
+
+}  // namespace quillfen

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/file_identity.h"
+
+namespace quillfen {
+
+// What a search learnt of a listed file or folder, beside its path. Every
+// shape a row takes (the list's row, a row put back after an undo, a
+// removal item, a trash pass's row, a file the journal names) carries these
+// as one member, copied whole from shape to shape, so that a fact added here
+// travels from the search to the list, the removal, the trash pass record
+// and the journal. (Whether a row is a folder row is written in its path,
+// which ends in '/', and each shape keeps it the way it needs.)
+struct RowFacts {
+  std::uint64_t bytes = 0;  // a file's size; a folder row's, the bytes of the files it holds
+  FileIdentity identity{};  // the file's device and inode when listed, checked before any removal
+};
+
+}  // namespace quillfen
