@@ -210,7 +210,7 @@ TEST_P(ListedFileRemoverTest, ReportsWhatIsWrong) {
 }
 
 TEST_P(ListedFileRemoverTest, AFolderWithoutItsSlashIsNoListedFile) {
-  // A folder row goes whole in either mode (folder_trash_test,
+  // A folder row goes whole in either mode (trash_move_test,
   // folder_tree_removal_test); without its '/', the folder's path names no
   // file the search listed, and nothing of it moves.
   tree_.File("start/build/a.o", 3);

@@ -469,4 +469,4 @@ int main(int argc, char** argv) {
   return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_list_actions.moc"
+#include "list_actions_test.moc"

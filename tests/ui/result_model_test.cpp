@@ -180,4 +180,4 @@ class TestResultModel : public QObject {
 };
 
 QTEST_GUILESS_MAIN(TestResultModel)
-#include "test_result_model.moc"
+#include "result_model_test.moc"

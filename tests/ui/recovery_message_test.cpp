@@ -35,4 +35,4 @@ class TestRecoveryMessage : public QObject {
 };
 
 QTEST_GUILESS_MAIN(TestRecoveryMessage)
-#include "test_recovery_message.moc"
+#include "recovery_message_test.moc"

@@ -228,4 +228,4 @@ class AccessibilityTest : public QObject {
 };
 
 QTEST_MAIN(AccessibilityTest)
-#include "test_accessibility.moc"
+#include "report_view_accessible_test.moc"

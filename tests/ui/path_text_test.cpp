@@ -89,4 +89,4 @@ class TestPathText : public QObject {
 };
 
 QTEST_GUILESS_MAIN(TestPathText)
-#include "test_path_text.moc"
+#include "path_text_test.moc"

@@ -117,4 +117,4 @@ class WindowMainTest : public QObject {
 };
 
 QTEST_GUILESS_MAIN(WindowMainTest)
-#include "test_window_main.moc"
+#include "window_main_test.moc"

@@ -102,4 +102,4 @@ class TestStatusLine : public QObject {
 };
 
 QTEST_MAIN(TestStatusLine)
-#include "test_status_line.moc"
+#include "status_line_test.moc"

@@ -1215,4 +1215,4 @@ int main(int argc, char** argv) {
   return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_form1.moc"
+#include "form1_test.moc"

@@ -63,4 +63,4 @@ class WindowStartTest : public QObject {
 };
 
 QTEST_MAIN(WindowStartTest)
-#include "test_window_start.moc"
+#include "form1_start_test.moc"

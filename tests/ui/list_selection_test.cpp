@@ -256,4 +256,4 @@ class TestListSelection : public QObject {
 };
 
 QTEST_MAIN(TestListSelection)
-#include "test_list_selection.moc"
+#include "list_selection_test.moc"
