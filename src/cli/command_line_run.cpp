@@ -12,6 +12,7 @@
 
 #include "actions/pass_summary.h"
 #include "actions/pass_texts.h"
+#include "actions/recovery_texts.h"
 #include "actions/removal_run.h"
 #include "actions/search_plan.h"
 #include "actions/search_texts.h"
@@ -43,17 +44,13 @@ void Say(int fd, const std::string& text) { WriteAll(fd, "quillfen: " + text + "
 // Where a removal run begins its work: its arguments are accepted and
 // nothing is searched or removed yet. A pass that a kill or a crash cut
 // short is finished or undone first, as the window does at its start, and
-// what could not go back is named.
+// what could not go back is named: the heading, then a line for each item.
 void BeginRemovalWork(const CommandLineContext& context) {
   if (context.stateFolder.empty()) return;
   const RecoveryReport report = RecoverRemovals(context.stateFolder);
-  for (const KeptItem& item : report.kept) {
-    Say(context.err, "上次中斷的刪除無法放回「" + item.listedPath + "」：原名已被占用，它現在位於" +
-                         (item.inTrash ? "資源回收筒中的「" : "「") + item.wherePath + "」");
-  }
-  for (const std::string& folder : report.unreachable) {
-    Say(context.err, "上次在「" + folder + "」的刪除在完成前中斷了，而這個資料夾已不存在或已變更，無法完成");
-  }
+  if (!report.kept.empty()) Say(context.err, std::string(kKeptItemsHeading));
+  for (const KeptItem& item : report.kept) Say(context.err, KeptItemText(item));
+  for (const std::string& folder : report.unreachable) Say(context.err, UnreachableFolderText(folder));
 }
 
 // --undo: puts the files of the last trash pass (of the window or of

@@ -11,6 +11,7 @@
 
 #include "platform/file_handle.h"
 #include "platform/journal_format.h"
+#include "platform/journal_line.h"
 #include "platform/trash_info_format.h"
 #include "platform/write_all.h"
 
@@ -99,12 +100,8 @@ int AddDirectorySize(int trash, std::string_view trashName, std::uint64_t bytes,
   const std::string escaped = EscapedPath(trashName);
   bool found = false;
   std::string sizes = Without(*text, escaped, found);
-  AppendJournalNumber(sizes, bytes);
-  sizes += ' ';
-  AppendJournalNumber(sizes, static_cast<std::int64_t>(infoTime));
-  sizes += ' ';
-  sizes += escaped;
-  sizes += '\n';
+  // "SIZE MTIME NAME", the name percent-encoded as in the info file.
+  JournalLine(sizes).Number(bytes).Number(static_cast<std::int64_t>(infoTime)).Word(escaped).End();
   return Replace(trash, sizes);
 }
 

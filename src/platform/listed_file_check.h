@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/file_identity.h"
+#include "platform/stamped_file.h"
 
 namespace quillfen {
 

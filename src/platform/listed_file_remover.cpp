@@ -12,13 +12,19 @@
 #include "platform/listed_path.h"
 #include "platform/removal_journal.h"
 #include "platform/removal_site.h"
+#include "platform/remover_seams.h"
 #include "platform/trash_move.h"
 #include "platform/user_trash.h"
 
 namespace quillfen {
 
+ListedFileRemover::ListedFileRemover(std::string startFolder, FileIdentity startIdentity)
+    : ListedFileRemover(std::move(startFolder), startIdentity, RemoverSeams{}) {}
+
 ListedFileRemover::ListedFileRemover(std::string startFolder, FileIdentity startIdentity, RemoverSeams seams)
-    : startFolder_(std::move(startFolder)), startIdentity_(startIdentity), seams_(std::move(seams)) {}
+    : startFolder_(std::move(startFolder)),
+      startIdentity_(startIdentity),
+      seams_(std::make_unique<const RemoverSeams>(std::move(seams))) {}
 
 ListedFileRemover::~ListedFileRemover() = default;
 ListedFileRemover::ListedFileRemover(ListedFileRemover&&) noexcept = default;
@@ -83,7 +89,7 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
                                    : ErrorOf(action, path, ChangedOnTheWay(parent.error))};
   }
   const RemovalSite site{
-      .journal = announced_.journal(), .index = announced_.index(), .place = *place_, .seams = seams_};
+      .journal = announced_.journal(), .index = announced_.index(), .place = *place_, .seams = *seams_};
   if (folderRow && !recycle) {
     RemovalResult result{DeleteFolder(site, path, parent.fd, *place, identity)};
     if (!result.ok()) place_->Forget();  // whatever failed, the next file's folder is checked again

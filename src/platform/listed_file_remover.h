@@ -17,7 +17,6 @@
 #include "platform/folder_tree_removal.h"
 #include "platform/listed_file.h"
 #include "platform/removal_result.h"
-#include "platform/remover_seams.h"
 
 namespace quillfen {
 
@@ -25,6 +24,7 @@ class UserTrash;
 
 struct ListedPlace;
 struct RemovalSite;
+struct RemoverSeams;
 
 // Removes files that a search listed under one start folder, reaching each
 // through handles opened without following links, and only if it is still
@@ -39,7 +39,10 @@ class ListedFileRemover {
  public:
   // startFolder: the folder text the search used, ending with '/';
   // startIdentity: device and inode of that folder as the search saw it.
-  ListedFileRemover(std::string startFolder, FileIdentity startIdentity, RemoverSeams seams = {});
+  // A test hands in its seams (platform/remover_seams.h), which name system
+  // calls core need not see.
+  ListedFileRemover(std::string startFolder, FileIdentity startIdentity);
+  ListedFileRemover(std::string startFolder, FileIdentity startIdentity, RemoverSeams seams);
   ~ListedFileRemover();
   ListedFileRemover(ListedFileRemover&&) noexcept;
   ListedFileRemover& operator=(ListedFileRemover&&) noexcept;
@@ -108,7 +111,7 @@ class ListedFileRemover {
 
   std::string startFolder_;
   FileIdentity startIdentity_;
-  RemoverSeams seams_;
+  std::unique_ptr<const RemoverSeams> seams_;  // never null but when moved from
   std::optional<FolderChain> folders_;
   // Made as the start folder is first opened, with its real path then.
   std::optional<FolderPlaceCheck> place_;

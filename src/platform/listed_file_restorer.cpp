@@ -5,6 +5,8 @@
 #include "platform/folder_place.h"
 #include "platform/listed_file_check.h"
 #include "platform/listed_path.h"
+#include "platform/restorer_seams.h"
+#include "platform/stamped_file.h"
 #include "platform/trash_directory.h"
 
 namespace quillfen {
@@ -14,8 +16,17 @@ RemovalResult RestoreFailure(std::string_view path, int code) { return {ErrorOf(
 
 }  // namespace
 
-ListedFileRestorer::ListedFileRestorer(std::string startFolder, FileIdentity startIdentity, StatxCall statx)
-    : startFolder_(std::move(startFolder)), startIdentity_(startIdentity), statx_(statx) {}
+ListedFileRestorer::ListedFileRestorer(std::string startFolder, FileIdentity startIdentity)
+    : ListedFileRestorer(std::move(startFolder), startIdentity, RestorerSeams{}) {}
+
+ListedFileRestorer::ListedFileRestorer(std::string startFolder, FileIdentity startIdentity, RestorerSeams seams)
+    : startFolder_(std::move(startFolder)),
+      startIdentity_(startIdentity),
+      seams_(std::make_unique<const RestorerSeams>(seams)) {}
+
+ListedFileRestorer::~ListedFileRestorer() = default;
+ListedFileRestorer::ListedFileRestorer(ListedFileRestorer&&) noexcept = default;
+ListedFileRestorer& ListedFileRestorer::operator=(ListedFileRestorer&&) noexcept = default;
 
 RemovalResult ListedFileRestorer::Restore(std::string_view listedPath, const TrashPlacement& placement) {
   // A folder row's path ends in '/': the entry is the folder before it.
@@ -48,7 +59,7 @@ RemovalResult ListedFileRestorer::Restore(std::string_view listedPath, const Tra
   // stamp, which a later file given the same inode number cannot match, is
   // checked here, just before.
   StampedFile item;
-  if (const int error = ReadStampedFile(placement.directory->files(), placement.trashName.c_str(), item, statx_);
+  if (const int error = ReadStampedFile(placement.directory->files(), placement.trashName.c_str(), item, seams_->statx);
       error != 0) {
     return RestoreFailure(listedPath, error);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 
 namespace quillfen {
 
+struct RestorerSeams;
+
 // Puts files that a ListedFileRemover moved to the trash back where they were,
 // reaching each one's folder from the start folder of the search that listed
 // them through handles opened without following links. One restorer serves
@@ -18,9 +21,13 @@ namespace quillfen {
 class ListedFileRestorer {
  public:
   // As for the remover: the start folder text (ending with '/') and its
-  // device and inode as the search saw it, and the statx call that reads
-  // an item in the trash (the system's when null).
-  ListedFileRestorer(std::string startFolder, FileIdentity startIdentity, StatxCall statx = nullptr);
+  // device and inode as the search saw it. A test hands in its seams
+  // (platform/restorer_seams.h), which name system calls core need not see.
+  ListedFileRestorer(std::string startFolder, FileIdentity startIdentity);
+  ListedFileRestorer(std::string startFolder, FileIdentity startIdentity, RestorerSeams seams);
+  ~ListedFileRestorer();
+  ListedFileRestorer(ListedFileRestorer&&) noexcept;
+  ListedFileRestorer& operator=(ListedFileRestorer&&) noexcept;
 
   // Moves the file of `placement` from the trash back to `listedPath`, the
   // path it was listed under, and then removes its info file; never over an
@@ -37,7 +44,7 @@ class ListedFileRestorer {
  private:
   std::string startFolder_;
   FileIdentity startIdentity_;
-  StatxCall statx_;
+  std::unique_ptr<const RestorerSeams> seams_;  // never null but when moved from
   std::optional<FolderChain> folders_;
   std::optional<std::string> startRealPath_;  // where the start folder was when first opened
 };

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "platform/file_identity.h"
 #include "platform/folder_tree_removal.h"
+#include "platform/stamped_file.h"
 
 namespace quillfen {
 

@@ -1,6 +1,7 @@
 #include "platform/trash_move.h"
 
 #include "platform/removal_journal.h"
+#include "platform/stamped_file.h"
 
 namespace quillfen {
 namespace {

@@ -1,7 +1,6 @@
 #include "ui/path_export.h"
 
-#include <charconv>
-
+#include "text/decimal.h"
 #include "ui/shell_word.h"
 
 namespace quillfen {
@@ -86,9 +85,7 @@ std::string ExportBytes(ChosenRows rows, const BuildSteps& steps) {
   ForRows(rows, steps, [&](std::size_t row) {
     text += list.Path(row);
     text += '\t';
-    char digits[24];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), list.Bytes(row)).ptr;
-    text.append(digits, end);
+    AppendDecimal(text, list.Bytes(row));
     text += '\n';
   });
   return text;

@@ -13,6 +13,7 @@
 #include "actions/search_texts.h"
 #include "core/walk_visitors.h"
 #include "gate.h"
+#include "platform/removal_journal.h"
 #include "scoped_variable.h"
 #include "temp_tree.h"
 
@@ -304,6 +305,45 @@ TEST_F(RunTest, UndoPutsTheLastTrashPassBackAndAKillMidPassIsFinishedFirst) {
   EXPECT_EQ(testing::Identity(At("a.o")), a);
   // Used up.
   EXPECT_EQ(RunArgs({"--undo"}, context).status, kExitNothingFound);
+}
+
+// Two journals a killed program left: one pass moved aside an item that is
+// not its listed file while the listed name was taken again, the other
+// searched a folder that is gone since. A removal run names both first.
+TEST_F(RunTest, APassCutShortIsNamedBeforeTheRunsOwnWork) {
+  CommandLineContext context;
+  context.stateFolder = tree_.Path("state/quillfen");
+  std::unique_ptr<RemovalJournal> kept, gone;
+  ASSERT_EQ(
+      RemovalJournal::Open(context.stateFolder, RemovalJournal::Mode::kDelete, Work(), testing::Identity(Work()), kept),
+      0);
+  kept->BeginGroup(0);
+  kept->Add(0, "a.o", {.device = 1, .inode = 2});  // no file has this identity
+  ASSERT_EQ(kept->Commit(), 0);
+  const std::string aside = At(kept->AsideName(0));
+  tree_.File("work/" + kept->AsideName(0), 16);
+  kept->Keep();
+  kept.reset();
+  tree_.File("gone/x.o");
+  ASSERT_EQ(RemovalJournal::Open(context.stateFolder, RemovalJournal::Mode::kTrash, tree_.Path("gone"),
+                                 testing::Identity(tree_.Path("gone")), gone),
+            0);
+  gone->BeginGroup(0);
+  gone->Add(0, "x.o", testing::Identity(tree_.Path("gone/x.o")));
+  ASSERT_EQ(gone->Commit(), 0);
+  gone->Keep();
+  gone.reset();
+  std::filesystem::remove_all(tree_.Path("gone"));
+
+  const std::string lines[] = {
+      "上次的刪除在完成前中斷了。下列項目不是列出的檔案，原名又已被占用，無法放回原處：",
+      "「" + At("a.o") + "」現在位於「" + aside + "」",
+      "上次在「" + tree_.Path("gone") + "」的刪除在完成前中斷了，而這個資料夾已不存在或已變更，無法完成。",
+      "沒有可以復原的資源回收筒動作",
+  };
+  std::string said;
+  for (const std::string& line : lines) said += "quillfen: " + line + "\n";
+  EXPECT_EQ(RunArgs({"--undo"}, context).err, said);
 }
 
 TEST_F(RunTest, ASwappedFileStopsThePassWithThree) {

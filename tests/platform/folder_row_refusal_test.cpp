@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/listed_file_remover.h"
+#include "platform/remover_seams.h"
 #include "private_mounts.h"
 #include "removal_errors.h"
 #include "temp_tree.h"

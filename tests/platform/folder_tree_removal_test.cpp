@@ -22,6 +22,7 @@
 #include "platform/file_handle.h"
 #include "platform/listed_file_remover.h"
 #include "platform/removal_recovery.h"
+#include "platform/remover_seams.h"
 #include "private_mounts.h"
 #include "removal_errors.h"
 #include "scoped_variable.h"

@@ -1,4 +1,5 @@
 #include "platform/listed_file_remover.h"
+#include "platform/remover_seams.h"
 
 #include <gtest/gtest.h>
 

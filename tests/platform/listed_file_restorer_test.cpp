@@ -12,6 +12,9 @@
 #include <string>
 
 #include "platform/listed_file_remover.h"
+#include "platform/remover_seams.h"
+#include "platform/restorer_seams.h"
+#include "platform/stamped_file.h"
 #include "removal_errors.h"
 #include "temp_tree.h"
 
@@ -240,7 +243,7 @@ TEST_F(ListedFileRestorerTest, TheItemMustKeepItsStamp) {
     }
 
     const RemovalResult result =
-        ListedFileRestorer(start_, Identity(start_), c.whenRestored).Restore(start_ + "a/x.obj", *placement);
+        ListedFileRestorer(start_, Identity(start_), {.statx = c.whenRestored}).Restore(start_ + "a/x.obj", *placement);
     const std::string item = trash_ + "files/" + placement->trashName;
     if (c.back) {
       EXPECT_TRUE(result.ok()) << result.error;

@@ -18,6 +18,7 @@
 #include "platform/listed_file_remover.h"
 #include "platform/listed_file_restorer.h"
 #include "platform/removal_recovery.h"
+#include "platform/remover_seams.h"
 #include "removal_errors.h"
 #include "temp_tree.h"
 

@@ -20,6 +20,8 @@
 
 #include "platform/listed_file_remover.h"
 #include "platform/listed_file_restorer.h"
+#include "platform/remover_seams.h"
+#include "platform/restorer_seams.h"
 #include "platform/trash_directory.h"
 #include "private_mounts.h"
 #include "removal_errors.h"
@@ -101,7 +103,7 @@ class FolderTrashTest : public ::testing::Test {
     return Trash(remover, row, bytes);
   }
   RemovalResult Restore(const std::string& row, const TrashPlacement& placement, StatxCall statx = nullptr) const {
-    return ListedFileRestorer(start_, Identity(start_), statx).Restore(row, placement);
+    return ListedFileRestorer(start_, Identity(start_), {.statx = statx}).Restore(row, placement);
   }
   std::string Sizes() const { return ReadBytes(trash_ + "directorysizes").value_or("<none>"); }
 

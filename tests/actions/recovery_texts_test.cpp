@@ -1,0 +1,38 @@
+#include "actions/recovery_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quillfen {
+namespace {
+
+TEST(RecoveryTexts, AKeptItemSaysWhereItIsNow) {
+  struct Case {
+    KeptItem item;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{"/p/a.obj", "/home/u/.local/share/Trash/files/a.obj", true},
+       "「/p/a.obj」現在位於資源回收筒中的「/home/u/.local/share/Trash/files/a.obj」"},
+      {{"/p/sub/b.obj", "/p/sub/.quillfen-removing-00ab-3", false},
+       "「/p/sub/b.obj」現在位於「/p/sub/.quillfen-removing-00ab-3」"},
+      // A name that is not UTF-8 keeps its bytes.
+      {{"/p/b\xFF.obj", "/p/.quillfen-removing-00ab-4", false},
+       "「/p/b\xFF.obj」現在位於「/p/.quillfen-removing-00ab-4」"},
+      // A folder row, as its pass listed it.
+      {{"/p/node_modules/", "/t/.Trash-1000/files/node_modules.2", true},
+       "「/p/node_modules/」現在位於資源回收筒中的「/t/.Trash-1000/files/node_modules.2」"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeptItemText(c.item), c.text) << c.item.listedPath;
+}
+
+TEST(RecoveryTexts, AnUnreachableFolderIsNamed) {
+  EXPECT_EQ(UnreachableFolderText("/gone/"),
+            "上次在「/gone/」的刪除在完成前中斷了，而這個資料夾已不存在或已變更，無法完成。");
+  EXPECT_EQ(UnreachableFolderText("/g\xFE/"),
+            "上次在「/g\xFE/」的刪除在完成前中斷了，而這個資料夾已不存在或已變更，無法完成。");
+}
+
+}  // namespace
+}  // namespace quillfen
