@@ -140,7 +140,7 @@ TEST_F(FolderRowDeletion, RemovesTheFolderWholeAndOnlyLinksToWhatIsOutside) {
   ListedFileRemover remover = Remover();
   std::uint64_t files = 0;
   std::uint64_t bytes = 0;
-  remover.SetFolderSteps({nullptr, [&](std::uint64_t freed) {
+  remover.SetFolderSteps({.stop = nullptr, .removed = [&](std::uint64_t freed) {
                             ++files;
                             bytes += freed;
                           }});
@@ -257,7 +257,7 @@ TEST_F(FolderRowDeletion, AStopLeavesTheRestUnderTheFoldersOwnName) {
   ListedFileRemover remover = Remover();
   std::atomic<bool> stop{false};
   int removed = 0;
-  remover.SetFolderSteps({&stop, [&](std::uint64_t) {
+  remover.SetFolderSteps({.stop = &stop, .removed = [&](std::uint64_t) {
                             if (++removed == 2) stop = true;
                           }});
   const RemovalResult result = Remove(remover);
@@ -271,7 +271,7 @@ TEST_F(FolderRowDeletion, AStopLeavesTheRestUnderTheFoldersOwnName) {
 TEST_F(FolderRowDeletion, AFolderStoppedWhoseNameWasTakenSaysWhereItIs) {
   ListedFileRemover remover = Remover();
   std::atomic<bool> stop{false};
-  remover.SetFolderSteps({&stop, [&](std::uint64_t) {
+  remover.SetFolderSteps({.stop = &stop, .removed = [&](std::uint64_t) {
                             fs::create_directory(start_ + "build");
                             stop = true;
                           }});
@@ -322,7 +322,7 @@ TEST_F(FolderRowDeletion, AKillMidFolderIsPutBackByTheRecovery) {
     const ListedFile listed{.path = folder_, .facts = {.identity = Identity(start_ + "build")}};
     if (!remover.Announce({listed}, false).ok()) ::_exit(3);
     int removed = 0;
-    remover.SetFolderSteps({nullptr, [&](std::uint64_t) {
+    remover.SetFolderSteps({.stop = nullptr, .removed = [&](std::uint64_t) {
                               if (++removed < 2) return;
                               if (::write(ready[1], "x", 1) != 1) ::_exit(3);
                               for (;;) ::pause();
