@@ -808,7 +808,8 @@ class Form1Test : public QObject {
     Gate gate;  // outlives the form, whose end waits for the worker
     std::atomic<bool> passed{false};
     auto form = NewForm();
-    form->Jobs().StartSearch({files_->root(), false, ""}, GatedSearch(gate, &passed));
+    form->Jobs().StartSearch({.startFolder = files_->root(), .custom = false, .customText = ""},
+                             GatedSearch(gate, &passed));
     QTRY_COMPARE(gate.Waiting(), 1);
     form->cbx6->setChecked(true);  // changed during the search: still saved
     {
@@ -830,7 +831,7 @@ class Form1Test : public QObject {
   void stopEndsASearchAndListsWhatWasFound() {
     Gate gate;
     auto form = NewForm();
-    form->Jobs().StartSearch({files_->root(), false, ""}, GatedSearch(gate));
+    form->Jobs().StartSearch({.startFolder = files_->root(), .custom = false, .customText = ""}, GatedSearch(gate));
     QTRY_COMPARE(gate.Waiting(), 1);
     QVERIFY(form->btnStop->isVisible());
     QVERIFY(!form->btnSearch->isEnabled());
@@ -885,7 +886,7 @@ class Form1Test : public QObject {
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     clock.start();
     probe.start();
-    form->Jobs().StartSearch({files_->root(), false, ""}, GatedSearch(gate));
+    form->Jobs().StartSearch({.startFolder = files_->root(), .custom = false, .customText = ""}, GatedSearch(gate));
     loop.exec();
     probe.stop();
     QVERIFY(!deadline.Fired());
@@ -1175,7 +1176,7 @@ class Form1Test : public QObject {
     auto form = NewForm();
     Search(*form, files_->root());
     QVERIFY(!form->Results().empty());
-    form->Jobs().StartSearch({files_->root(), false, ""},
+    form->Jobs().StartSearch({.startFolder = files_->root(), .custom = false, .customText = ""},
                              [](auto&&...) -> quillfen::SearchOutcome { throw std::bad_alloc(); });
     QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
     const QString failed = QString::fromUtf8("搜尋失敗：記憶體不足");

@@ -83,7 +83,7 @@ class ListActionsTest : public QObject {
   }
   // Three rows, the middle one not UTF-8; the view selects rows `selected`.
   static void Fill(TForm1& form, std::initializer_list<int> selected) {
-    form.Jobs().StartSearch({"/t/", true, "*"},
+    form.Jobs().StartSearch(quillfen::testing::CustomSearch("/t/", "*"),
                             quillfen::testing::Listing({{"/t/a.bak", 100}, {kOdd, 5000}, {"/t/sub/c.obj", 1}}));
     QTRY_VERIFY(!form.Busy());
     for (int row : selected) {
@@ -230,7 +230,7 @@ class ListActionsTest : public QObject {
       files.push_back(
           {"/t/" + std::string(40, 'a') + std::to_string(100000 + i) + (i % 7 == 0 ? "\xFF\xE5" : "") + ".bak", 1});
     }
-    form->Jobs().StartSearch({"/t/", true, "*"}, quillfen::testing::Listing(std::move(files)));
+    form->Jobs().StartSearch(quillfen::testing::CustomSearch("/t/", "*"), quillfen::testing::Listing(std::move(files)));
     QTRY_VERIFY(!form->Busy());
     form->btnSelectAll->click();
     const std::string expected = quillfen::PathLines(form->Results(), RowChoice::Selected);
@@ -280,7 +280,8 @@ class ListActionsTest : public QObject {
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     held->CopyPaths();
     reached.Wait();
-    form->Jobs().StartSearch({"/u/", true, "*"}, quillfen::testing::Listing({{"/u/z.bak", 1}}));
+    form->Jobs().StartSearch(quillfen::testing::CustomSearch("/u/", "*"),
+                             quillfen::testing::Listing({{"/u/z.bak", 1}}));
     QVERIFY(!held->Building());
     QTRY_VERIFY(!form->Busy());
     QTRY_COMPARE(errors_.size(), std::size_t{1});

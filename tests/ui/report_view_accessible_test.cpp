@@ -53,7 +53,7 @@ class AccessibilityTest : public QObject {
     form->show();
     form->activateWindow();
     if (!QTest::qWaitForWindowActive(form.get())) qWarning("window not active");
-    form->Jobs().StartSearch({"/t/", true, "*"},
+    form->Jobs().StartSearch(quillfen::testing::CustomSearch("/t/", "*"),
                              quillfen::testing::Listing({{"/t/a.bak", 100}, {kOdd, 5000}, {"/t/sub/c.obj", 1}}));
     if (!QTest::qWaitFor([&] { return !form->Busy(); })) qWarning("search did not end");
     return form;
@@ -170,7 +170,8 @@ class AccessibilityTest : public QObject {
     QAccessibleInterface* third = table->cellAt(2, 0);
     QCOMPARE(first->text(QAccessible::Name), QStringLiteral("/t/a.bak"));
     QVERIFY(third->isValid());
-    form->Jobs().StartSearch({"/u/", true, "*"}, quillfen::testing::Listing({{"/u/z.bak", 7}}));
+    form->Jobs().StartSearch(quillfen::testing::CustomSearch("/u/", "*"),
+                             quillfen::testing::Listing({{"/u/z.bak", 7}}));
     QTRY_VERIFY(!form->Busy());
     QCOMPARE(table->rowCount(), 1);
     QCOMPARE(table->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("/u/z.bak"));
@@ -191,7 +192,7 @@ class AccessibilityTest : public QObject {
       std::snprintf(name, sizeof name, "/t/%07d.bak", i);
       files.push_back({name, std::uint64_t(i)});
     }
-    jobs.StartSearch({"/t/", true, "*"}, quillfen::testing::Listing(std::move(files)));
+    jobs.StartSearch(quillfen::testing::CustomSearch("/t/", "*"), quillfen::testing::Listing(std::move(files)));
     QTRY_VERIFY_WITH_TIMEOUT(!jobs.Busy(), 60'000);
     QCOMPARE(jobs.list().size(), std::size_t{kRows});
 
