@@ -101,8 +101,9 @@ class Form1Test : public QObject {
 
   std::unique_ptr<TForm1> NewForm() {
     // Each test's own state folder: a trash pass's record offers its undo to the next window.
-    auto form = std::make_unique<TForm1>(settings_->Path("Setting.ini"),
-                                         quillfen::WindowStart{{}, false, settings_->Path("state")});
+    auto form = std::make_unique<TForm1>(
+        settings_->Path("Setting.ini"),
+        quillfen::WindowStart{.folder = {}, .keepLastFolder = false, .stateFolder = settings_->Path("state")});
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get())) qWarning("window not exposed");
     return form;
@@ -325,10 +326,11 @@ class Form1Test : public QObject {
   // line says so until the first search.
   void aMissingStartFolderIsNamedOnTheStatusLine() {
     const std::string missing = files_->Path("missing") + "/";
-    TForm1 form(settings_->Path("Setting.ini"), quillfen::WindowStart{missing, false});
+    TForm1 form(settings_->Path("Setting.ini"), quillfen::WindowStart{.folder = missing, .keepLastFolder = false});
     QCOMPARE(form.lblStatus->toolTip(), QString::fromUtf8("共 0 個檔案，0 B　已選取 0 個檔案，0 B　資料夾不存在：") +
                                             QString::fromStdString(missing));
-    TForm1 there(settings_->Path("Setting.ini"), quillfen::WindowStart{files_->root(), false});
+    TForm1 there(settings_->Path("Setting.ini"),
+                 quillfen::WindowStart{.folder = files_->root(), .keepLastFolder = false});
     QVERIFY(!there.lblStatus->toolTip().contains(QString::fromUtf8("不存在")));
     form.show();
     Search(form, files_->root());
@@ -951,7 +953,8 @@ class Form1Test : public QObject {
           select(form, {1, 2, 3});
           form.Jobs().StartRemoval(true, [](const quillfen::RemovalItem& item, bool) {
             if (std::string_view(item.path).ends_with("e.bak")) {
-              return quillfen::RemovalResult{quillfen::ErrorOf(quillfen::RemovalAction::kTrash, item.path, EACCES)};
+              return quillfen::RemovalResult{.error =
+                                                 quillfen::ErrorOf(quillfen::RemovalAction::kTrash, item.path, EACCES)};
             }
             std::filesystem::remove(std::string(item.path));
             return quillfen::RemovalResult{};

@@ -121,8 +121,9 @@ class TestListSelection : public QObject {
   struct Ours {
     Ours() : model(jobs), selection(new ListSelection(jobs, &model, &view)) {
       std::vector<quillfen::testing::ListedFile> files;
-      for (int i = 0; i < kRows; ++i) files.push_back({"/t/" + std::to_string(10 + i), std::uint64_t(i + 1)});
-      jobs.StartSearch({"/t/", true, "*"}, quillfen::testing::Listing(files));
+      for (int i = 0; i < kRows; ++i)
+        files.push_back({.path = "/t/" + std::to_string(10 + i), .bytes = std::uint64_t(i + 1)});
+      jobs.StartSearch(quillfen::testing::CustomSearch("/t/", "*"), quillfen::testing::Listing(files));
       view.setModel(&model);
       QItemSelectionModel* plain = view.selectionModel();
       view.setSelectionModel(selection);
