@@ -33,7 +33,7 @@ bool ReadList(const char* file, std::vector<Listed>& out) {
     const auto device = static_cast<dev_t>(std::strtoull(line.c_str() + deviceTab + 1, nullptr, 10));
     const auto inode = static_cast<ino_t>(std::strtoull(line.c_str() + inodeTab + 1, nullptr, 10));
     line.resize(deviceTab);
-    out.push_back({std::move(line), {.device = device, .inode = inode}});
+    out.push_back({.path = std::move(line), .identity = {.device = device, .inode = inode}});
   }
   return true;
 }

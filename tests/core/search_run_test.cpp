@@ -127,7 +127,7 @@ TEST(RunSearch, AFileMatchingTwoMasksIsListedTwiceWithItsIdentity) {
   ASSERT_EQ(::lstat(tree.Path("unit1.~pas~").c_str(), &st), 0);
   EXPECT_EQ(outcome.rows.rows[0].facts.identity, (FileIdentity{.device = st.st_dev, .inode = st.st_ino}));
   ASSERT_EQ(::stat(tree.root().c_str(), &st), 0);
-  EXPECT_EQ(outcome.startIdentity, (FileIdentity{st.st_dev, st.st_ino}));
+  EXPECT_EQ(outcome.startIdentity, (FileIdentity{.device = st.st_dev, .inode = st.st_ino}));
 }
 
 TEST(RunSearch, EmptyCustomTextListsEveryFile) {

@@ -81,7 +81,7 @@ std::optional<FileState> StateOf(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
-  return FileState{st.st_ino, std::string(std::istreambuf_iterator<char>(in), {})};
+  return FileState{.inode = st.st_ino, .content = std::string(std::istreambuf_iterator<char>(in), {})};
 }
 
 }  // namespace
@@ -140,9 +140,8 @@ class Form1Test : public QObject {
  private slots:
   void init() {
     shown_.clear();
-    quillfen::SetMessagePresenter([this](QWidget*, MessageKind kind, const QString& text) {
-      shown_.push_back({kind, text});
-    });
+    quillfen::SetMessagePresenter(
+        [this](QWidget*, MessageKind kind, const QString& text) { shown_.push_back({.kind = kind, .text = text}); });
     questions_.clear();
     answer_ = true;
     quillfen::SetQuestionPresenter([this](QWidget*, const QString& text) {
