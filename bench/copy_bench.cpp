@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   QTemporaryDir work;  // the benchmark's Setting.ini and exported file
   quillfen::TForm1 form((work.path() + "/Setting.ini").toStdString());
   form.show();
-  form.Jobs().StartSearch({"/home/user/src/", true, "*"}, MadeRows(rows));
+  form.Jobs().StartSearch({.startFolder = "/home/user/src/", .custom = true, .customText = "*"}, MadeRows(rows));
   while (form.Busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
   form.btnSelectAll->click();
   std::printf("%zu rows, %zu selected\n", form.Results().size(), form.Results().SelectedCount());

@@ -33,7 +33,7 @@ bool ReadList(const char* file, std::vector<Listed>& out) {
     const auto device = static_cast<dev_t>(std::strtoull(line.c_str() + deviceTab + 1, nullptr, 10));
     const auto inode = static_cast<ino_t>(std::strtoull(line.c_str() + inodeTab + 1, nullptr, 10));
     line.resize(deviceTab);
-    out.push_back({std::move(line), {.device = device, .inode = inode}});
+    out.push_back({.path = std::move(line), .identity = {.device = device, .inode = inode}});
   }
   return true;
 }
@@ -59,9 +59,10 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < listed.size(); ++i)
     items.push_back({.row = i, .path = listed[i].path, .facts = {.identity = listed[i].identity}});
   quillfen::RemovalOutcome outcome;
-  quillfen::RemoveItems(items, recycle,
-                        quillfen::ListedFileRemoval(start, {st.st_dev, st.st_ino}, quillfen::StateFolder()), nullptr,
-                        nullptr, outcome);
+  quillfen::RemoveItems(
+      items, recycle,
+      quillfen::ListedFileRemoval(start, {.device = st.st_dev, .inode = st.st_ino}, quillfen::StateFolder()), nullptr,
+      nullptr, outcome);
   if (outcome.failure) {
     std::fprintf(stderr, "%s\n", quillfen::RemovalFailureText(*outcome.failure).c_str());
     return 1;

@@ -46,7 +46,7 @@ const std::vector<FoundFile>& SearchRows() {
           for (const std::string& name : names) {
             if (made == kRows) break;
             const std::size_t m = rng() % std::size(masks);
-            buckets[m].push_back({dir + "/" + name + masks[m], static_cast<std::uint64_t>(size(rng))});
+            buckets[m].push_back({.path = dir + "/" + name + masks[m], .bytes = static_cast<std::uint64_t>(size(rng))});
             ++made;
           }
         }

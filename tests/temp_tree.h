@@ -97,7 +97,7 @@ inline std::set<std::string> NamesIn(const std::string& folder) {
 inline FileIdentity Identity(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) std::abort();
-  return {st.st_dev, st.st_ino};
+  return {.device = st.st_dev, .inode = st.st_ino};
 }
 
 // Whether anything, a dangling link included, has that name.

@@ -16,7 +16,7 @@ SelectedRemoval RunRemoval(const ResultList& list, bool recycle, PassRemover rem
   } catch (...) {
     // No memory for the remover: the pass ends before its first file.
     SelectedRemoval refused;
-    refused.outcome.failure = RemovalFailure{"", FailureReason(std::current_exception())};
+    refused.outcome.failure = RemovalFailure{.path = "", .error = FailureReason(std::current_exception())};
     return refused;
   }
   SelectedRemoval removal = RemoveSelected(list, recycle, remover, hooks.stop, hooks.progress, hooks.beforeStep);
@@ -48,7 +48,7 @@ void Restore(UndoRun& run, const RestoreFunction& restore, const PassHooks& hook
     ++outcome.failed;
     try {
       run.cutShort = FailureReason(std::current_exception());
-      if (!outcome.firstFailure) outcome.firstFailure = RemovalFailure{"", *run.cutShort};
+      if (!outcome.firstFailure) outcome.firstFailure = RemovalFailure{.path = "", .error = *run.cutShort};
     } catch (...) {
       // No memory even for the reason: the stop and the failed count tell it.
     }

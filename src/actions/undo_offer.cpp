@@ -8,12 +8,12 @@ bool Offers(const UndoOffer& offer) { return !std::holds_alternative<NothingToUn
 
 UndoOffer OfferOf(TrashPass pass) {
   if (pass.rows.empty()) return NothingToUndo{};
-  return ThisRunsPass{std::move(pass)};
+  return ThisRunsPass{.pass = std::move(pass)};
 }
 
 UndoOffer OfferOf(const std::optional<SavedPassSummary>& saved) {
   if (!saved) return NothingToUndo{};
-  return RecordedPass{*saved};
+  return RecordedPass{.saved = *saved};
 }
 
 std::optional<PassSummary> OfferedSummary(const UndoOffer& offer) {

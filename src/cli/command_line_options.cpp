@@ -10,7 +10,7 @@
 namespace quillfen {
 namespace {
 
-ParsedCommandLine Error(std::string text) { return {std::nullopt, std::move(text)}; }
+ParsedCommandLine Error(std::string text) { return {.options = std::nullopt, .error = std::move(text)}; }
 
 // Whether a mask list names no mask at all. The window searches such a
 // list as "*.*", every file; from a script that is far more likely an empty
@@ -128,13 +128,13 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
     if (options.mode == CommandLineMode::kUndo) return Error("--undo takes no option but --quiet, -0 and --json");
     return Error(std::string(spec.name) + " belongs to " + ModeNames(spec.appliesTo, "and"));
   }
-  if (!mode->folder) return {std::move(options), {}};
+  if (!mode->folder) return {.options = std::move(options), .error = {}};
   // The window's own refusal when it has no folder to search.
   if (!folder || folder->empty()) return Error(std::string(kNoFolderMessage));
   FolderArgument named = FolderFromArgument(*folder, workingFolder);
   if (!named.error.empty()) return Error(std::move(named.error));
   options.folder = std::move(named.folder);
-  return {std::move(options), {}};
+  return {.options = std::move(options), .error = {}};
 }
 
 }  // namespace quillfen

@@ -14,7 +14,9 @@ std::string WithSlash(std::string folder) {
   return folder;
 }
 
-StartAction Error(std::string text) { return {StartAction::Kind::kUsageError, {}, std::move(text)}; }
+StartAction Error(std::string text) {
+  return {.kind = StartAction::Kind::kUsageError, .folder = {}, .error = std::move(text)};
+}
 
 }  // namespace
 
@@ -51,14 +53,16 @@ StartAction ChooseStartAction(std::span<const std::string> arguments, const Star
       folder = std::move(named.folder);
     }
   }
-  if (help) return {StartAction::Kind::kHelp, {}, {}};
-  if (version) return {StartAction::Kind::kVersion, {}, {}};
+  if (help) return {.kind = StartAction::Kind::kHelp, .folder = {}, .error = {}};
+  if (version) return {.kind = StartAction::Kind::kVersion, .folder = {}, .error = {}};
   if (error) return *error;
-  if (folder) return {StartAction::Kind::kOpen, *folder, {}};
-  if (!place.installed) return {StartAction::Kind::kOpen, WithSlash(place.programFolder), {}};
-  if (!place.lastFolder.empty()) return {StartAction::Kind::kOpen, WithSlash(place.lastFolder), {}};
-  if (!place.home.empty()) return {StartAction::Kind::kOpen, WithSlash(place.home), {}};
-  return {StartAction::Kind::kOpen, WithSlash(place.programFolder), {}};
+  if (folder) return {.kind = StartAction::Kind::kOpen, .folder = *folder, .error = {}};
+  if (!place.installed)
+    return {.kind = StartAction::Kind::kOpen, .folder = WithSlash(place.programFolder), .error = {}};
+  if (!place.lastFolder.empty())
+    return {.kind = StartAction::Kind::kOpen, .folder = WithSlash(place.lastFolder), .error = {}};
+  if (!place.home.empty()) return {.kind = StartAction::Kind::kOpen, .folder = WithSlash(place.home), .error = {}};
+  return {.kind = StartAction::Kind::kOpen, .folder = WithSlash(place.programFolder), .error = {}};
 }
 
 int QtArgumentCount(int argc, const char* const* argv) {

@@ -17,13 +17,13 @@ struct BuiltInMask {
 // In the order of their check boxes, which is also the order they are searched,
 // read and written in.
 inline constexpr std::array<BuiltInMask, 7> kBuiltInMasks{{
-    {"*.*~", true},
-    {"*.il?", true},
-    {"*.tds", true},
-    {"*.obj", true},
-    {"*.bak", true},
-    {"*.dsk", false},
-    {"*.~*", true},
+    {.mask = "*.*~", .tickedByDefault = true},
+    {.mask = "*.il?", .tickedByDefault = true},
+    {.mask = "*.tds", .tickedByDefault = true},
+    {.mask = "*.obj", .tickedByDefault = true},
+    {.mask = "*.bak", .tickedByDefault = true},
+    {.mask = "*.dsk", .tickedByDefault = false},
+    {.mask = "*.~*", .tickedByDefault = true},
 }};
 
 // Their ticks on a first run.

@@ -30,7 +30,7 @@ FolderHandleCache::Pinned FolderHandleCache::PinNearestOpen(WalkFolder& parent, 
   }
   ++base->cached_.pins;
   MoveToNewest(*base);
-  return {*base, base->cached_.handle.native()};
+  return {.folder = *base, .dir = base->cached_.handle.native()};
 }
 
 void FolderHandleCache::Unpin(WalkFolder& pinned, std::span<WalkFolder* const> closed, std::span<FileHandle> reopened,

@@ -59,7 +59,8 @@ bool FoldersNotEntered::IsKnownTrash(FileIdentity identity) const {
 
 bool FoldersNotEntered::IsTrash(const WalkFolder& folder, const DirEntry& entry) const {
   QUILLFEN_ASSERT(phase_ == Phase::Frozen);
-  return IsKnownTrash({folder.identity_.device, entry.inode}) || (folder.mountTop_ && IsTopTrashName(entry.name));
+  return IsKnownTrash({.device = folder.identity_.device, .inode = entry.inode}) ||
+         (folder.mountTop_ && IsTopTrashName(entry.name));
 }
 
 bool FoldersNotEntered::RecordMountIdentity(WalkFolder& folder, NativeHandle dir) const {

@@ -273,9 +273,10 @@ class TreeWalker {
           tally = choice.tally;
         }
         const char* name = worker.names.Add(entry.name, std::string_view("\0", 1)).data();
-        worker.queued.push_back(&worker.folders.emplace_back(
-            folder, name, static_cast<std::uint32_t>(entry.name.size()),
-            FileIdentity{folder.identity_.device, entry.inode}, tally, !counting && tally != nullptr));
+        worker.queued.push_back(
+            &worker.folders.emplace_back(folder, name, static_cast<std::uint32_t>(entry.name.size()),
+                                         FileIdentity{.device = folder.identity_.device, .inode = entry.inode}, tally,
+                                         !counting && tally != nullptr));
       }
     }
     if (!worker.queued.empty()) {

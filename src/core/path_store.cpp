@@ -16,7 +16,7 @@ std::string_view PathStore::Add(std::string_view first, std::string_view second)
   const std::size_t length = first.size() + second.size();
   if (blocks_.empty() || blocks_.back().size - used_ < length) {
     const std::size_t size = std::max(kBlockBytes, length);
-    blocks_.push_back({std::make_unique<char[]>(size), size});
+    blocks_.push_back({.bytes = std::make_unique<char[]>(size), .size = size});
     used_ = 0;
     held_ += size;
   }

@@ -140,7 +140,7 @@ std::size_t RowSelection::RunEnd(std::size_t from) const {
 }
 
 void RowSelection::Save(std::size_t first, std::size_t last, Saved& saved) const {
-  if (saved.rows != size_) saved = Saved{size_, 0, {}, {}};
+  if (saved.rows != size_) saved = Saved{.rows = size_, .firstBlock = 0, .bits = {}, .selectedBytes = {}};
   last = std::min(last, size_);
   if (first >= last) return;
   const std::size_t firstBlock = first / kBlock;

@@ -83,7 +83,7 @@ RestoreFunction ListedFileRestoration(std::string startFolder, FileIdentity star
   auto restorer = std::make_shared<ListedFileRestorer>(std::move(startFolder), startIdentity);
   return [restorer](const TrashedRow& row) {
     if (row.placement == nullptr) {
-      return RemovalResult{ErrorOf(RemovalAction::kRestore, row.path, RemovalCause::kNoLongerInTrash)};
+      return RemovalResult{.error = ErrorOf(RemovalAction::kRestore, row.path, RemovalCause::kNoLongerInTrash)};
     }
     return restorer->Restore(row.path, *row.placement);
   };

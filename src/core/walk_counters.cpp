@@ -19,7 +19,7 @@ void WalkCounters::End() {
 
 void WalkCounters::Unreadable(const WalkFolder& folder, int error) {
   if (unreadable_.fetch_add(1, std::memory_order_relaxed) != 0) return;
-  UnreadableFolder first{{}, error};
+  UnreadableFolder first{.path = {}, .error = error};
   folder.AppendRelativePath(first.path);
   std::lock_guard lock(mutex_);
   firstUnreadable_ = std::move(first);

@@ -175,7 +175,7 @@ void JobController::NoteRecordError(int error) {
   // Told unless the job has a failure of its own to tell.
   if (error != 0 && !ending_.failure) {
     const std::string& folder = passes_.StateFolder();
-    ending_.failure = RemovalFailure{folder, RecordFailureText(folder, error)};
+    ending_.failure = RemovalFailure{.path = folder, .error = RecordFailureText(folder, error)};
   }
 }
 

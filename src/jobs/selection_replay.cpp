@@ -10,10 +10,12 @@ void SelectionReplay::NoteRange(std::size_t first, std::size_t last, bool select
     NoteAll(selected);
     return;
   }
-  if (first < last) changes_.push_back({first, last, selected});
+  if (first < last) changes_.push_back({.first = first, .last = last, .selected = selected});
 }
 
-void SelectionReplay::NoteAll(bool selected) { changes_.assign(1, Change{0, kAllRows, selected}); }
+void SelectionReplay::NoteAll(bool selected) {
+  changes_.assign(1, Change{.first = 0, .last = kAllRows, .selected = selected});
+}
 
 void SelectionReplay::NoteRestore(const RowSelection& current, const RowSelection::Saved& saved) {
   if (saved.rows != current.size()) return;

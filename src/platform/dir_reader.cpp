@@ -47,7 +47,7 @@ int DirListing::Read(NativeHandle dir) {
 
 DirEntry DirListing::Iterator::operator*() const {
   const struct dirent64* record = Record(at_);
-  return {std::string_view(record->d_name), TypeOf(record->d_type), record->d_ino};
+  return {.name = std::string_view(record->d_name), .type = TypeOf(record->d_type), .inode = record->d_ino};
 }
 
 DirListing::Iterator& DirListing::Iterator::operator++() {
@@ -64,8 +64,10 @@ bool IsDirectory(NativeHandle dir, const DirEntry& entry) {
 std::optional<EntryStat> StatEntry(NativeHandle dir, const char* name) {
   struct stat st;
   if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  return EntryStat{static_cast<std::uint64_t>(st.st_size), {st.st_dev, st.st_ino}, S_ISREG(st.st_mode),
-                   static_cast<std::uint64_t>(st.st_nlink)};
+  return EntryStat{.bytes = static_cast<std::uint64_t>(st.st_size),
+                   .identity = {.device = st.st_dev, .inode = st.st_ino},
+                   .regular = S_ISREG(st.st_mode),
+                   .links = static_cast<std::uint64_t>(st.st_nlink)};
 }
 
 }  // namespace quillfen

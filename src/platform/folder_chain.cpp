@@ -75,7 +75,7 @@ int FolderChain::OpenBelow(int base, const std::string& names) {
 }
 
 FolderChain::Opened FolderChain::Open(std::string_view relative) {
-  if (relative.empty()) return {start_.fd(), 0};
+  if (relative.empty()) return {.fd = start_.fd(), .error = 0};
 
   // Keep the steps whose folders lie on the way to `relative`.
   std::size_t keep = 0;
@@ -97,7 +97,7 @@ FolderChain::Opened FolderChain::Open(std::string_view relative) {
     do {
       std::size_t next = relative.find('/', at);
       if (next == std::string_view::npos) next = relative.size();
-      if (IsBadName(relative.substr(at, next - at))) return {-1, EINVAL};
+      if (IsBadName(relative.substr(at, next - at))) return {.fd = -1, .error = EINVAL};
       if (end > begin && next - begin > kPieceBytes) break;
       end = next;
       at = next + 1;
@@ -105,12 +105,12 @@ FolderChain::Opened FolderChain::Open(std::string_view relative) {
 
     const int base = steps_.empty() ? start_.fd() : steps_.back().dir.fd();
     const int fd = OpenBelow(base, std::string(relative.substr(begin, end - begin)));
-    if (fd < 0) return {-1, errno};
-    steps_.push_back({end, FileHandle::Adopt(fd)});
+    if (fd < 0) return {.fd = -1, .error = errno};
+    steps_.push_back({.end = end, .dir = FileHandle::Adopt(fd)});
     held_.assign(relative.substr(0, end));
     begin = end + 1;
   }
-  return {steps_.back().dir.fd(), 0};
+  return {.fd = steps_.back().dir.fd(), .error = 0};
 }
 
 }  // namespace quillfen

@@ -39,7 +39,7 @@ class TreeRemoval {
     struct stat st;
     if (::fstat(root_, &st) != 0) return Failed(errno, {});
     device_ = st.st_dev;
-    levels_.push_back({FileHandle(), Identity(st), {}, {}});
+    levels_.push_back({.handle = FileHandle(), .identity = Identity(st), .name = {}, .entries = {}});
     if (const int error = ReadEntries(root_, levels_.back()); error != 0) return Failed(error, {});
     while (true) {
       const std::size_t depth = levels_.size() - 1;
@@ -124,7 +124,7 @@ class TreeRemoval {
       Ended(RemovalCause::kNotListedFile, name);
       return false;
     }
-    levels_.push_back({std::move(child), Identity(opened), name, {}});
+    levels_.push_back({.handle = std::move(child), .identity = Identity(opened), .name = name, .entries = {}});
     if (const int error = ReadEntries(levels_.back().handle.fd(), levels_.back()); error != 0) {
       levels_.pop_back();
       Failed(error, name);
@@ -177,7 +177,7 @@ class TreeRemoval {
     return outcome_;
   }
 
-  static FileIdentity Identity(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+  static FileIdentity Identity(const struct stat& st) { return {.device = st.st_dev, .inode = st.st_ino}; }
 
   int root_;
   const FolderRemovalSteps& steps_;

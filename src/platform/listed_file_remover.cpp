@@ -43,15 +43,16 @@ RemovalError ListedFileRemover::OpenStart(RemovalAction action, std::string_view
 RemovalResult ListedFileRemover::Announce(const std::vector<ListedFile>& upcoming, bool recycle) {
   if (!announced_.Kept() || upcoming.empty()) return {};
   const RemovalAction action = recycle ? RemovalAction::kTrash : RemovalAction::kDelete;
-  if (RemovalError error = OpenStart(action, upcoming.front().path); error.failed()) return {std::move(error)};
-  return {announced_.Announce(startFolder_, place_->startPath(), startIdentity_, upcoming, recycle)};
+  if (RemovalError error = OpenStart(action, upcoming.front().path); error.failed()) return {.error = std::move(error)};
+  return {.error = announced_.Announce(startFolder_, place_->startPath(), startIdentity_, upcoming, recycle)};
 }
 
 RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity identity, bool recycle,
                                         std::optional<std::uint64_t> folderBytes) {
   // Only what the journal holds, in its order.
   if (!announced_.Allows(path, identity)) {
-    return {ErrorOf(recycle ? RemovalAction::kTrash : RemovalAction::kDelete, path, RemovalCause::kNotInJournal)};
+    return {.error =
+                ErrorOf(recycle ? RemovalAction::kTrash : RemovalAction::kDelete, path, RemovalCause::kNotInJournal)};
   }
   RemovalResult result = RemoveListed(path, identity, recycle, folderBytes);
   announced_.Passed();
@@ -80,18 +81,18 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
   const bool folderRow = path.ends_with('/');
   const std::optional<ListedPlace> place =
       SplitListedPath(startFolder_, folderRow ? path.substr(0, path.size() - 1) : path);
-  if (!place) return {ErrorOf(action, path, RemovalCause::kNotInStartFolder)};
+  if (!place) return {.error = ErrorOf(action, path, RemovalCause::kNotInStartFolder)};
 
-  if (RemovalError error = OpenStart(action, path); error.failed()) return {std::move(error)};
+  if (RemovalError error = OpenStart(action, path); error.failed()) return {.error = std::move(error)};
   const FolderChain::Opened parent = folders_->Open(place->folder);
   if (parent.fd < 0) {
-    return {parent.error == EINVAL ? ErrorOf(action, path, RemovalCause::kNotInStartFolder)
-                                   : ErrorOf(action, path, ChangedOnTheWay(parent.error))};
+    return {.error = parent.error == EINVAL ? ErrorOf(action, path, RemovalCause::kNotInStartFolder)
+                                            : ErrorOf(action, path, ChangedOnTheWay(parent.error))};
   }
   const RemovalSite site{
       .journal = announced_.journal(), .index = announced_.index(), .place = *place_, .seams = *seams_};
   if (folderRow && !recycle) {
-    RemovalResult result{DeleteFolder(site, path, parent.fd, *place, identity)};
+    RemovalResult result{.error = DeleteFolder(site, path, parent.fd, *place, identity)};
     if (!result.ok()) place_->Forget();  // whatever failed, the next file's folder is checked again
     return result;
   }
@@ -105,12 +106,12 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
       if (site.journal != nullptr) site.journal->Keep();
       RemovalError kept = ErrorOf(action, path, RemovalCause::kKeptAs);
       kept.keptAs = std::move(keptAs);
-      return {std::move(kept)};
+      return {.error = std::move(kept)};
     }
     const auto removed = removed_.find(identity);
     const bool elsewhere = removed != removed_.end() && removed->second != pathHash;
     if (error.cause == RemovalCause::kSystem && error.code == ENOENT && elsewhere) return {};
-    return {std::move(error)};
+    return {.error = std::move(error)};
   };
   RemovalResult result;
   RemovalError error;
@@ -120,15 +121,16 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
     if (::fstatat(parent.fd, place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       return failure(ErrorOf(action, path, ChangedOnTheWay(errno)));
     }
-    if (!IsListedItem(st, identity, folderRow)) return {ErrorOf(action, path, RemovalCause::kNotListedFile)};
+    if (!IsListedItem(st, identity, folderRow)) return {.error = ErrorOf(action, path, RemovalCause::kNotListedFile)};
     if (folderRow) {
       const std::string real = place_->startPath() + std::string(place->relative);
       if (RemovalError refused = refusal_.Check(action, path, parent.fd, st, real); refused.failed()) {
-        return {std::move(refused)};
+        return {.error = std::move(refused)};
       }
     }
     if (!trash_) trash_ = std::make_unique<UserTrash>();
-    const TrashItem item{identity, folderRow, folderRow ? folderBytes : std::nullopt};
+    const TrashItem item{
+        .identity = identity, .folder = folderRow, .folderBytes = folderRow ? folderBytes : std::nullopt};
     const TrashMoveOutcome moved = MoveToTrash(*trash_, site, parent.fd, *place, item, result.trashed, keptAs);
     // What the refusal could not see coming: a folder cannot move into a
     // folder of its own (a trash made inside it just now), nor move while it
@@ -137,7 +139,8 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
         moved.cause == RemovalCause::kSystem && (moved.code == EINVAL || moved.code == EBUSY);
     if (folderRow && renameRefused) {
       place_->Forget();
-      return {ErrorOf(action, path, moved.code == EINVAL ? RemovalCause::kHoldsTrash : RemovalCause::kIsMountPoint)};
+      return {.error = ErrorOf(action, path,
+                               moved.code == EINVAL ? RemovalCause::kHoldsTrash : RemovalCause::kIsMountPoint)};
     }
     if (moved.cause == RemovalCause::kSystem) {
       error = ErrorOf(action, path, moved.code);

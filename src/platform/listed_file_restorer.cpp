@@ -12,7 +12,9 @@
 namespace quillfen {
 namespace {
 
-RemovalResult RestoreFailure(std::string_view path, int code) { return {ErrorOf(RemovalAction::kRestore, path, code)}; }
+RemovalResult RestoreFailure(std::string_view path, int code) {
+  return {.error = ErrorOf(RemovalAction::kRestore, path, code)};
+}
 
 }  // namespace
 
@@ -34,7 +36,7 @@ RemovalResult ListedFileRestorer::Restore(std::string_view listedPath, const Tra
   const std::optional<ListedPlace> place =
       SplitListedPath(startFolder_, folderRow ? listedPath.substr(0, listedPath.size() - 1) : listedPath);
   if (!place || placement.isFolder != folderRow) {
-    return {ErrorOf(RemovalAction::kRestore, listedPath, RemovalCause::kNotInStartFolder)};
+    return {.error = ErrorOf(RemovalAction::kRestore, listedPath, RemovalCause::kNotInStartFolder)};
   }
   if (!placement.directory) return RestoreFailure(listedPath, ENOENT);  // its trash can no longer be opened
 
@@ -45,7 +47,8 @@ RemovalResult ListedFileRestorer::Restore(std::string_view listedPath, const Tra
   // that changed; so is another folder under the same name.
   const FolderChain::Opened folder = folders_->Open(place->folder);
   if (folder.fd < 0) {
-    if (folder.error == EINVAL) return {ErrorOf(RemovalAction::kRestore, listedPath, RemovalCause::kNotInStartFolder)};
+    if (folder.error == EINVAL)
+      return {.error = ErrorOf(RemovalAction::kRestore, listedPath, RemovalCause::kNotInStartFolder)};
     const int error = ChangedOnTheWay(folder.error);
     return RestoreFailure(listedPath, error == ENOENT ? ESTALE : error);
   }
@@ -67,8 +70,8 @@ RemovalResult ListedFileRestorer::Restore(std::string_view listedPath, const Tra
     return RestoreFailure(listedPath, ENOENT);
   }
 
-  const int error =
-      placement.directory->MoveOut(placement.trashName, {placement.file, placement.isFolder}, folder.fd, place->name);
+  const int error = placement.directory->MoveOut(
+      placement.trashName, {.identity = placement.file, .folder = placement.isFolder}, folder.fd, place->name);
   if (error != 0) return RestoreFailure(listedPath, error);
   return {};
 }

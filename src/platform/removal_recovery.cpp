@@ -170,7 +170,8 @@ class PassRecovery {
       return;
     }
     if (RenameNoReplace(folder, aside.c_str(), folder, name.c_str()) == 0) return;
-    report_.kept.push_back({Listed(record.relative), Joined(Listed(folderPart), aside), false});
+    report_.kept.push_back(
+        {.listedPath = Listed(record.relative), .wherePath = Joined(Listed(folderPart), aside), .inTrash = false});
   }
 
   // A file (or a folder row's folder) the trash took a name for: an item
@@ -194,8 +195,9 @@ class PassRecovery {
       ::unlinkat(info.fd(), infoName.c_str(), 0);
       return;
     }
-    report_.kept.push_back(
-        {Listed(record.relative), Joined(Joined(record.trashPath, "files"), record.trashName), true});
+    report_.kept.push_back({.listedPath = Listed(record.relative),
+                            .wherePath = Joined(Joined(record.trashPath, "files"), record.trashName),
+                            .inTrash = true});
   }
 
   const Journal& journal_;

@@ -13,7 +13,7 @@ namespace quillfen {
 namespace {
 
 void AddIdentity(const struct stat& st, std::vector<FileIdentity>& out) {
-  const FileIdentity identity{st.st_dev, st.st_ino};
+  const FileIdentity identity{.device = st.st_dev, .inode = st.st_ino};
   if (std::find(out.begin(), out.end(), identity) == out.end()) out.push_back(identity);
 }
 

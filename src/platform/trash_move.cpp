@@ -25,7 +25,8 @@ std::shared_ptr<const TrashPlacement> Stamped(const TrashPlacement& placement, S
 // Puts the item the trash took back into `parent` as `name`: empty, or
 // where it stays when it cannot.
 std::string TakeBackFromTrash(const TrashPlacement& placement, int parent, const std::string& name) {
-  if (placement.directory->MoveOut(placement.trashName, {placement.file, placement.isFolder}, parent, name) == 0) {
+  if (placement.directory->MoveOut(placement.trashName, {.identity = placement.file, .folder = placement.isFolder},
+                                   parent, name) == 0) {
     return {};
   }
   std::string where = placement.directory->path();
@@ -52,7 +53,7 @@ TrashMoveOutcome MoveToTrash(UserTrash& trash, const RemovalSite& site, int pare
   if (!site.place.InPlace(place.folder, parent)) {
     keptAs = TakeBackFromTrash(*placed, parent, place.name);
     placed = nullptr;
-    return {RemovalCause::kNotListedFile, 0};
+    return {.cause = RemovalCause::kNotListedFile, .code = 0};
   }
   placed = Stamped(*placed, site.seams.statx);
   return {};

@@ -201,9 +201,9 @@ TrashMoveOutcome UserTrash::MoveIn(int parent, const std::string& name, const Tr
   };
   const auto outcome = [](const Directory& trash, int result) -> TrashMoveOutcome {
     if (result == 0) return {};
-    if (result == ESTALE) return {RemovalCause::kNotListedFile, 0};
-    if (result == EXDEV) return {trash.directory ? RemovalCause::kNoTrash : trash.cause, 0};
-    return {RemovalCause::kSystem, result};
+    if (result == ESTALE) return {.cause = RemovalCause::kNotListedFile, .code = 0};
+    if (result == EXDEV) return {.cause = trash.directory ? RemovalCause::kNoTrash : trash.cause, .code = 0};
+    return {.cause = RemovalCause::kSystem, .code = result};
   };
   if (!homeDevice_) homeDevice_ = DeviceAt(homePath_);
   if (homeDevice_ == identity.device) {

@@ -36,7 +36,7 @@ FileText ReadFileBounded(const std::string& path, std::size_t limit) {
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
-      return FileText{FileText::State::kUnreadable, {}, false};
+      return FileText{.state = FileText::State::kUnreadable, .bytes = {}, .truncated = false};
     }
     got += static_cast<std::size_t>(n);
   }

@@ -95,7 +95,7 @@ void IniFile::WriteValues(std::span<const IniValue> values) {
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  const IniValue one{section, key, value};
+  const IniValue one{.section = section, .key = key, .value = value};
   WriteValues(std::span(&one, 1));
 }
 

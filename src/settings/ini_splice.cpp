@@ -40,12 +40,16 @@ class Splice {
   explicit Splice(std::span<const IniValue> values) {
     for (const IniValue& v : values) {
       auto s = std::ranges::find_if(sections_, [&](const Section& x) { return SameName(x.name, v.section); });
-      if (s == sections_.end()) s = sections_.insert(sections_.end(), Section{v.section, std::nullopt});
+      if (s == sections_.end()) s = sections_.insert(sections_.end(), Section{.name = v.section, .end = std::nullopt});
       const auto index = static_cast<std::size_t>(s - sections_.begin());
       auto t =
           std::ranges::find_if(targets_, [&](const Target& x) { return x.section == index && SameName(x.key, v.key); });
       if (t == targets_.end()) {
-        targets_.push_back({v.key, IniStoredForm(v.value), index, std::nullopt, std::nullopt});
+        targets_.push_back({.key = v.key,
+                            .stored = IniStoredForm(v.value),
+                            .section = index,
+                            .valueBegin = std::nullopt,
+                            .valueEnd = std::nullopt});
       } else {
         t->stored = IniStoredForm(v.value);
       }
@@ -96,11 +100,12 @@ class Splice {
   std::string Edited(std::string_view text) const {
     std::vector<Edit> edits;
     for (const Target& t : targets_) {
-      if (t.valueBegin) edits.push_back({*t.valueBegin, *t.valueEnd - *t.valueBegin, t.stored});
+      if (t.valueBegin)
+        edits.push_back({.at = *t.valueBegin, .erase = *t.valueEnd - *t.valueBegin, .insert = t.stored});
     }
     for (std::size_t i = 0; i < sections_.size(); ++i) {
       if (!sections_[i].end) continue;
-      Edit added{*sections_[i].end, 0, {}};
+      Edit added{.at = *sections_[i].end, .erase = 0, .insert = {}};
       for (const Target& t : targets_) {
         if (t.section == i && !t.valueBegin) added.insert.append(lineBreak_).append(t.key).append("=").append(t.stored);
       }

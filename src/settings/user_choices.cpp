@@ -25,7 +25,7 @@ bool KeepableFolder(std::string_view folder) {
 void SaveChoices(IniFile& ini, const UserChoices& choices) {
   std::array<IniValue, kChoiceKeys.size() + 1> values;
   const auto set = [&values](std::size_t row, std::string_view value) {
-    values[row] = {kChoiceKeys[row].section, kChoiceKeys[row].key, value};
+    values[row] = {.section = kChoiceKeys[row].section, .key = kChoiceKeys[row].key, .value = value};
   };
   const auto flag = [](bool on) { return on ? std::string_view("1") : std::string_view("0"); };
   for (std::size_t i = 0; i < choices.masks.size(); ++i) set(i, flag(choices.masks[i]));
@@ -35,7 +35,7 @@ void SaveChoices(IniFile& ini, const UserChoices& choices) {
   set(kAllowUndoKey, flag(choices.allowUndo));
   std::span<const IniValue> written(values.data(), kChoiceKeys.size());
   if (KeepableFolder(choices.lastFolder)) {
-    values.back() = {kLastFolderKey.section, kLastFolderKey.key, choices.lastFolder};
+    values.back() = {.section = kLastFolderKey.section, .key = kLastFolderKey.key, .value = choices.lastFolder};
     written = values;
   }
   ini.WriteValues(written);

@@ -43,18 +43,19 @@ enum ChoiceRow : std::size_t {
 // the masks themselves.
 constexpr std::array<ChoiceKey, kChoiceKeyCount> ChoiceKeys() {
   std::array<ChoiceKey, kChoiceKeyCount> keys{};
-  for (std::size_t i = 0; i < kBuiltInMasks.size(); ++i) keys[i] = {"SearchType", kBuiltInMasks[i].mask};
-  keys[kSearchSubdirKey] = {"SearchType", "SearchSubdir"};
-  keys[kCustomKey] = {"SearchType", "Custom"};
-  keys[kCustomTypeKey] = {"SearchType", "CustomType"};
-  keys[kAllowUndoKey] = {"Recycle", "allowUndo"};
+  for (std::size_t i = 0; i < kBuiltInMasks.size(); ++i)
+    keys[i] = {.section = "SearchType", .key = kBuiltInMasks[i].mask};
+  keys[kSearchSubdirKey] = {.section = "SearchType", .key = "SearchSubdir"};
+  keys[kCustomKey] = {.section = "SearchType", .key = "Custom"};
+  keys[kCustomTypeKey] = {.section = "SearchType", .key = "CustomType"};
+  keys[kAllowUndoKey] = {.section = "Recycle", .key = "allowUndo"};
   return keys;
 }
 inline constexpr std::array<ChoiceKey, kChoiceKeyCount> kChoiceKeys = ChoiceKeys();
 
 // Where an installed copy keeps the folder of its last search, written after
 // the eleven choices.
-inline constexpr ChoiceKey kLastFolderKey{"SearchType", "LastFolder"};
+inline constexpr ChoiceKey kLastFolderKey{.section = "SearchType", .key = "LastFolder"};
 
 // Whether `folder` can be kept as LastFolder and read back as it is: not
 // empty, within the longest text a read gives, and on one line (a value

@@ -450,7 +450,7 @@ void TForm1::JobStarted(JobController::Job job) {
   if (job == JobController::Job::Search) status = SearchProgressText({});
   if (job == JobController::Job::Removal || job == JobController::Job::Undo) {
     const auto [files, bytes] = jobs_->RemovalTotal();
-    status = RemovalProgressText({0, files, 0, bytes}, RunningPassKind());
+    status = RemovalProgressText({.done = 0, .total = files, .bytesDone = 0, .bytesTotal = bytes}, RunningPassKind());
   }
   statusLine_->SetStatus(status);
 }

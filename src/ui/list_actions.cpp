@@ -164,10 +164,11 @@ void ListActions::CopyPaths() {
       [&list, selection, copy, folder = WorkingFolder(), rows](const std::atomic<bool>& stop,
                                                                const BackgroundTask::Progress& progress) {
         try {
-          copy->text = PiecewisePathText(PathLines({list, selection.get()}, {&stop, progress}), stop);
+          copy->text =
+              PiecewisePathText(PathLines({list, selection.get()}, {.stop = &stop, .progress = progress}), stop);
           if (stop.load()) return;
           const auto after = [&](std::size_t done) { progress(rows + done); };
-          copy->uris = Bytes(UriList({list, selection.get()}, folder, {&stop, after}));
+          copy->uris = Bytes(UriList({list, selection.get()}, folder, {.stop = &stop, .progress = after}));
         } catch (const std::bad_alloc&) {
           copy->outOfMemory = true;
         }
@@ -205,7 +206,7 @@ bool ListActions::ExportTo(const QString& file) {
       Utf8("正在匯出 %1 列…").arg(rows), Utf8("清單已改變，清單沒有匯出。"), rows,
       [&list, selection, result, file](const std::atomic<bool>& stop, const BackgroundTask::Progress& progress) {
         try {
-          const std::string bytes = ExportBytes({list, selection.get()}, {&stop, progress});
+          const std::string bytes = ExportBytes({list, selection.get()}, {.stop = &stop, .progress = progress});
           if (stop.load()) return;
           QSaveFile out(file);
           result->written = out.open(QIODevice::WriteOnly) && WritePieces(out, bytes, stop) && out.commit();

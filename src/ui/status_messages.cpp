@@ -32,22 +32,22 @@ StatusText SearchProgressText(const SearchProgress& progress) {
   // Inside a large matched folder nothing is found for a while: what it has
   // read shows the search is moving.
   if (progress.filesInFolders > 0) text += QString::fromUtf8("，資料夾內已讀取 %1 個檔案").arg(progress.filesInFolders);
-  return {text + QString::fromUtf8(kGap), PathText(progress.currentFolder), {}};
+  return {.text = text + QString::fromUtf8(kGap), .path = PathText(progress.currentFolder), .lead = {}};
 }
 
 StatusText RemovalProgressText(const RemovalProgress& progress, PassSummary::Kind kind) {
   const char* doing = "刪除中：";
   if (kind == PassSummary::Kind::Trashed) doing = "丟到資源回收筒中：";
   if (kind == PassSummary::Kind::Restored) doing = "復原中：";
-  return {QString::fromUtf8(doing) + QString::fromUtf8("%1 / %2 個檔案，%3 / %4")
-              .arg(progress.done)
-              .arg(progress.total)
-              .arg(Size(progress.bytesDone), Size(progress.bytesTotal)),
-          {},
-          {}};
+  return {.text = QString::fromUtf8(doing) + QString::fromUtf8("%1 / %2 個檔案，%3 / %4")
+                                                 .arg(progress.done)
+                                                 .arg(progress.total)
+                                                 .arg(Size(progress.bytesDone), Size(progress.bytesTotal)),
+          .path = {},
+          .lead = {}};
 }
 
-StatusText SortingText() { return {QString::fromUtf8("排序中…"), {}, {}}; }
+StatusText SortingText() { return {.text = QString::fromUtf8("排序中…"), .path = {}, .lead = {}}; }
 
 // The shared sentences hold paths and reasons in their bytes: shown as they are.
 QString DeleteQuestionText(const RemovalSize& size) { return PathText(DeleteQuestion(size)); }
@@ -65,7 +65,7 @@ QString JobStartFailureText(const std::string& reason) {
 StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selected, std::uint64_t selectedBytes,
                       const SearchSummary& search, const PassSummary& pass, std::size_t folders,
                       std::size_t selectedFolders) {
-  if (search.failure) return {SearchFailureText(*search.failure), {}, {}};
+  if (search.failure) return {.text = SearchFailureText(*search.failure), .path = {}, .lead = {}};
   const QString lead = PassText(pass);
   const auto count = [&](std::size_t all, std::size_t inFolders) {
     return QString::fromStdString(FilesAndFoldersText(all - inFolders, inFolders, folders > 0));
@@ -74,10 +74,10 @@ StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selecte
                      .arg(count(rows, folders), Size(bytes), count(selected, selectedFolders), Size(selectedBytes));
   if (search.stopped) text += QString::fromStdString("　（" + StoppedSearchText(search.foldersUncounted) + "）");
   if (search.startInTrash) text += QString::fromUtf8(kGap) + Utf8(kStartInTrashText);
-  if (search.unreadable == 0) return {text, {}, lead};
+  if (search.unreadable == 0) return {.text = text, .path = {}, .lead = lead};
   // The reason is that of the folder named after it, which gives way first.
   text += QString::fromUtf8(kGap) + PathText(UnreadableFoldersText(search.unreadable, search.firstUnreadableError));
-  return {text, PathText(search.firstUnreadable), lead};
+  return {.text = text, .path = PathText(search.firstUnreadable), .lead = lead};
 }
 
 QString FolderContentsText(const FolderContents& contents) {

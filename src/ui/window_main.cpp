@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<quillfen::TForm1> form;
     try {
-      form = std::make_unique<quillfen::TForm1>(settings, quillfen::WindowStart{action.folder, place.installed});
+      form = std::make_unique<quillfen::TForm1>(
+          settings, quillfen::WindowStart{.folder = action.folder, .keepLastFolder = place.installed});
     } catch (...) {
       quillfen::ShowCurrentException();
       return 0;

@@ -31,7 +31,7 @@ TEST(PassSummaryText, SaysWhatEachPassDid) {
 // The question before a permanent pass and the pass's outcome count a
 // folder row alike: the files inside it, and itself as one folder.
 TEST(DeleteQuestion, CountsAsThePassOutcomeDoes) {
-  ResultRows rows = testing::MakeRows({{"/r/a", 1}, {"/r/f/", 100}});
+  ResultRows rows = testing::MakeRows({{.path = "/r/a", .bytes = 1}, {.path = "/r/f/", .bytes = 100}});
   rows.folders.Add(rows.rows[1].path, {.bytes = 100, .files = 7, .folders = 3, .holdsMount = false});
   rows.folders.Seal();
   ResultList list;

@@ -114,10 +114,10 @@ TEST(RecordFailureText, NamesTheStateFolderAndWhy) {
 }
 
 TEST(RemovalFailureText, AnErrorIsWordedAndAJobsReasonIsSaidAsItIs) {
-  EXPECT_EQ(RemovalFailureText({"/s/a.o", Failure(kTrash, "/s/a.o", RemovalCause::kNoTrash)}),
+  EXPECT_EQ(RemovalFailureText({.path = "/s/a.o", .error = Failure(kTrash, "/s/a.o", RemovalCause::kNoTrash)}),
             "無法將「/s/a.o」丟到資源回收筒：這個檔案系統上沒有可用的資源回收筒");
-  EXPECT_EQ(RemovalFailureText({"/s/a.o", std::string("記憶體不足")}), "記憶體不足");
-  EXPECT_EQ(RemovalFailureText({"", std::string()}), "");
+  EXPECT_EQ(RemovalFailureText({.path = "/s/a.o", .error = std::string("記憶體不足")}), "記憶體不足");
+  EXPECT_EQ(RemovalFailureText({.path = "", .error = std::string()}), "");
 }
 
 }  // namespace

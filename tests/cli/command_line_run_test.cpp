@@ -65,7 +65,7 @@ Ran RunArgs(const std::vector<std::string>& args, CommandLineContext context = {
   context.err = err.fd();
   context.walk.threads = 2;
   const int status = RunCommandLine(Options(args), context);
-  return {status, out.Text(), err.Text()};
+  return {.status = status, .out = out.Text(), .err = err.Text()};
 }
 
 // Answers the terminal's question with `answer` through a pipe.

@@ -67,7 +67,7 @@ class OutputFormsTest : public ::testing::Test {
     context.err = err;
     context.walk.threads = 2;
     const int status = RunCommandLine(*parsed.options, context);
-    Ran ran{status, Written(out), Written(err)};
+    Ran ran{.status = status, .out = Written(out), .err = Written(err)};
     ::close(out);
     ::close(err);
     return ran;

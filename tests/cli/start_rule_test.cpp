@@ -64,7 +64,11 @@ TEST(StartRule, ChoosesWhatTheArgumentsAndThePlaceSay) {
   };
   for (const Case& row : table) {
     SCOPED_TRACE(row.name);
-    const StartPlace place{"/work/here", "/opt/q/", row.installed, row.lastFolder, row.home};
+    const StartPlace place{.workingFolder = "/work/here",
+                           .programFolder = "/opt/q/",
+                           .installed = row.installed,
+                           .lastFolder = row.lastFolder,
+                           .home = row.home};
     const StartAction action = ChooseStartAction(row.arguments, place);
     EXPECT_EQ(action.kind, row.kind);
     EXPECT_EQ(action.folder, row.folder);

@@ -39,7 +39,7 @@ class HomeTrashWalk : public ::testing::Test {
 
 TEST_F(HomeTrashWalk, IsNotEnteredAndEverythingBesideItIsListed) {
   for (unsigned threads : {1u, 4u}) {
-    EXPECT_THAT(Scan(tree.root(), "*.bak", true, {threads}),
+    EXPECT_THAT(Scan(tree.root(), "*.bak", true, {.threads = threads}),
                 UnorderedElementsAre(Row{tree.Path("data/beside.bak"), 3}, Row{tree.Path("other/Trash/z.bak"), 4},
                                      Row{tree.Path("other/.Trash-1000/w.bak"), 5}));
   }
@@ -132,8 +132,8 @@ TEST_F(MountedTrashWalk, TopTrashesAreNotEnteredFromAboveOrFromTheMountsTop) {
   all.push_back({tree.Path("outside.bak"), 6});
   all.push_back({tree.Path(".Trash-0/c.bak"), 7});
   for (unsigned threads : {1u, 4u}) {
-    EXPECT_EQ(Sorted(Scan(tree.root(), "*.bak", true, {threads})), Sorted(all));
-    EXPECT_EQ(Sorted(Scan(tree.Path("mnt/"), "*.bak", true, {threads})), Sorted(onTheMount));
+    EXPECT_EQ(Sorted(Scan(tree.root(), "*.bak", true, {.threads = threads})), Sorted(all));
+    EXPECT_EQ(Sorted(Scan(tree.Path("mnt/"), "*.bak", true, {.threads = threads})), Sorted(onTheMount));
   }
 }
 
@@ -153,7 +153,7 @@ TEST_F(MountedTrashWalk, AStartFolderInsideATopTrashListsNothingAndSaysSo) {
       {tree.Path(".Trash-0/"), false},
   };
   for (const Case& c : cases) {
-    const SearchOutcome outcome = RunWith(c.start, Options{true, "*", {}, true});
+    const SearchOutcome outcome = RunWith(c.start, Options{.custom = true, .customText = "*", .subdir = true});
     EXPECT_EQ(outcome.startInTrash, c.inTrash) << c.start;
     EXPECT_EQ(outcome.rows.rows.empty(), c.inTrash) << c.start;
     EXPECT_EQ(outcome.foldersRead == 0, c.inTrash) << c.start;
@@ -172,7 +172,8 @@ TEST_F(MountedTrashWalk, AHomeTrashThatIsAMountsRootIsNotEntered) {
   tree.File("data/kept.bak", 8);
   ScopedVariable data("XDG_DATA_HOME", tree.Path("data"));
   const Rows rows = Scan(tree.Path("data/"), "*.bak", true);
-  const SearchOutcome inside = RunWith(tree.Path("data/Trash/files/"), Options{true, "*", {}, true});
+  const SearchOutcome inside =
+      RunWith(tree.Path("data/Trash/files/"), Options{.custom = true, .customText = "*", .subdir = true});
   ::umount2(tree.Path("data/Trash").c_str(), MNT_DETACH);
   EXPECT_THAT(rows, UnorderedElementsAre(Row{tree.Path("data/kept.bak"), 8}));
   EXPECT_TRUE(inside.startInTrash);
@@ -204,17 +205,18 @@ TEST_F(MountedTrashWalk, BindMountsOfTrashesAreNotEntered) {
     ASSERT_TRUE(mounts.Bind(tree.Path(bind.from), tree.Path(bind.at))) << bind.at << ": " << std::strerror(errno);
   }
   for (unsigned threads : {1u, 4u}) {
-    EXPECT_THAT(Scan(tree.Path("search/"), "*.bak", true, {threads}),
-                UnorderedElementsAre(Row{tree.Path("search/plain.bak"), 9},
-                                     Row{tree.Path("search/ordinary/kept.bak"), 10}));
+    EXPECT_THAT(
+        Scan(tree.Path("search/"), "*.bak", true, {.threads = threads}),
+        UnorderedElementsAre(Row{tree.Path("search/plain.bak"), 9}, Row{tree.Path("search/ordinary/kept.bak"), 10}));
   }
   for (const char* start : {"search/a/home-trash/", "search/b/c/home-files/", "search/home-info/",
                             "search/a/top-trash/", "search/top-files/", "search/b/shared-user/"}) {
-    const SearchOutcome outcome = RunWith(tree.Path(start), Options{true, "*", {}, true});
+    const SearchOutcome outcome = RunWith(tree.Path(start), Options{.custom = true, .customText = "*", .subdir = true});
     EXPECT_TRUE(outcome.startInTrash) << start;
     EXPECT_TRUE(outcome.rows.rows.empty()) << start;
   }
-  EXPECT_FALSE(RunWith(tree.Path("search/ordinary/"), Options{true, "*", {}, true}).startInTrash);
+  EXPECT_FALSE(
+      RunWith(tree.Path("search/ordinary/"), Options{.custom = true, .customText = "*", .subdir = true}).startInTrash);
 }
 
 }  // namespace

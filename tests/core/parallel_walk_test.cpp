@@ -55,7 +55,7 @@ class WalkTest : public ::testing::Test {
 TEST_F(WalkTest, FindsEveryMatchingFileOnceAndNoFolder) {
   const auto linkBytes = std::filesystem::read_symlink(tree.Path("link.bak")).string().size();
   for (unsigned threads : {1u, 4u}) {
-    EXPECT_THAT(Scan(tree.root(), "*.bak", true, {threads}),
+    EXPECT_THAT(Scan(tree.root(), "*.bak", true, {.threads = threads}),
                 UnorderedElementsAre(
                     Row{tree.Path("top.bak"), 10}, Row{tree.Path(".hidden.bak"), 30}, Row{tree.Path("one/a.bak"), 1500},
                     Row{tree.Path("one/two/b.BAK"), 2 * 1024 * 1024}, Row{tree.Path("dir.bak/inside.bak"), 5},
@@ -131,7 +131,7 @@ TEST_F(WalkTest, EachWorkerHandsItsFilesToAVisitorOfItsOwn) {
     Record record;
     Recorders recorders(record);
     const std::atomic<bool> never{false};
-    const WalkOutcome outcome = WalkTree(tree.root(), recorders, {threads}, never, {});
+    const WalkOutcome outcome = WalkTree(tree.root(), recorders, {.threads = threads}, never, {});
     EXPECT_EQ(recorders.made().size(), threads);
     EXPECT_EQ(record.Sorted().size(), 12u);
     EXPECT_FALSE(record.shared);
@@ -156,7 +156,7 @@ TEST_F(WalkTest, FolderVanishingDuringTheWalkIsSkipped) {
   };
   const std::atomic<bool> never{false};
   // One thread, so the start folder's files come before any subfolder is opened.
-  const WalkOutcome outcome = WalkTree(tree.root(), recorders, {1}, never, {});
+  const WalkOutcome outcome = WalkTree(tree.root(), recorders, {.threads = 1}, never, {});
   const auto paths = record.Sorted();
   EXPECT_TRUE(removed);
   EXPECT_EQ(std::count(paths.begin(), paths.end(), "only-subfolders/deeper/c.bak"), 0);
@@ -207,7 +207,7 @@ TEST(DeepWalk, ATreeDeeperThanTheHandleBudgetListsEveryFile) {
   };
   const std::size_t before = OpenHandles();
   const std::atomic<bool> never{false};
-  const WalkOutcome outcome = WalkTree(tree.root(), recorders, {3, 16}, never, {});
+  const WalkOutcome outcome = WalkTree(tree.root(), recorders, {.threads = 3, .handleBudget = 16}, never, {});
   const auto paths = record.Sorted();
   ASSERT_EQ(paths.size(), 2u * kLevels);
   EXPECT_EQ(outcome.unreadable, 0u);
@@ -280,7 +280,7 @@ TEST(DeepWalk, RunningOutOfHandlesClosesKeptOnesInsteadOfSkippingFolders) {
     Record record;
     Recorders recorders(record);
     const std::atomic<bool> never{false};
-    const WalkOutcome outcome = WalkTree(tree.root(), recorders, {1, 1000}, never, {});
+    const WalkOutcome outcome = WalkTree(tree.root(), recorders, {.threads = 1, .handleBudget = 1000}, never, {});
     if (outcome.unreadable != 0) ::_exit(1);
     ::_exit(record.Sorted().size() == 2u * kLevels ? 0 : 2);
   }
@@ -385,7 +385,7 @@ TEST_F(WalkTest, WhatAWorkerThrowsEndsTheWalkAsItsFailure) {
         failure.onDescend = onDescend;
         VisitorsOf<FailingVisitor, Failure> visitors(failure);
         const std::size_t handles = OpenHandles();
-        const WalkOutcome outcome = WalkTree(tree.root(), visitors, {threads}, never, {});
+        const WalkOutcome outcome = WalkTree(tree.root(), visitors, {.threads = threads}, never, {});
         ASSERT_TRUE(outcome.failure.has_value());
         EXPECT_EQ(*outcome.failure, c.failure);
         EXPECT_FALSE(outcome.stopped);
@@ -410,10 +410,11 @@ TEST_F(WalkTest, WhatTheTickThrowsEndsTheWalkAsItsFailure) {
   Recorders recorders(record);
   const std::atomic<bool> never{false};
   const WalkOutcome outcome =
-      WalkTree(tree.root(), recorders, {2, 0, std::chrono::milliseconds(1)}, never, [&](const WalkProgress&) {
-        thrown.Open();
-        throw std::runtime_error("the window is gone");
-      });
+      WalkTree(tree.root(), recorders, {.threads = 2, .handleBudget = 0, .tickEvery = std::chrono::milliseconds(1)},
+               never, [&](const WalkProgress&) {
+                 thrown.Open();
+                 throw std::runtime_error("the window is gone");
+               });
   ASSERT_TRUE(outcome.failure.has_value());
   EXPECT_EQ(*outcome.failure, "the window is gone");
   // The walk returned, so the workers were joined, a waiting one included.
@@ -444,7 +445,7 @@ TEST_F(WalkTest, AStopEndsTheWalkWhereItIsSet) {
       };
       Recorders recorders(record);
       const std::size_t handles = OpenHandles();
-      const WalkOutcome outcome = WalkTree(tree.root(), recorders, {threads}, stop, {});
+      const WalkOutcome outcome = WalkTree(tree.root(), recorders, {.threads = threads}, stop, {});
       EXPECT_TRUE(outcome.stopped);
       EXPECT_FALSE(outcome.failure.has_value());
       EXPECT_EQ(OpenHandles(), handles);

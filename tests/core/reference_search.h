@@ -114,15 +114,15 @@ struct ReferenceMask {
 };
 
 inline ReferenceMask ReferenceMaskOf(const std::string& mask) {
-  if (mask.empty() || mask.back() != '/') return {ReferenceMask::Kind::kFile, mask};
+  if (mask.empty() || mask.back() != '/') return {.kind = ReferenceMask::Kind::kFile, .name = mask};
   std::string name = mask.substr(0, mask.size() - 1);
   auto kind = ReferenceMask::Kind::kFolder;
   if (!name.empty() && name[0] == '!') {
     kind = ReferenceMask::Kind::kNeverEntered;
     name.erase(0, 1);
   }
-  if (name.find('/') != std::string::npos) return {ReferenceMask::Kind::kFile, mask};
-  return {kind, name};
+  if (name.find('/') != std::string::npos) return {.kind = ReferenceMask::Kind::kFile, .name = mask};
+  return {.kind = kind, .name = name};
 }
 
 // A folder's name against a folder mask's name: an empty one matches nothing.
@@ -227,7 +227,7 @@ inline void ReferenceScan(const std::string& folder, const ReferenceMask& mask, 
 }
 
 inline void ReferenceScan(const std::string& folder, std::string_view mask, bool recurse, Rows& rows) {
-  ReferenceScan(folder, {ReferenceMask::Kind::kFile, std::string(mask)}, recurse, {}, rows);
+  ReferenceScan(folder, {.kind = ReferenceMask::Kind::kFile, .name = std::string(mask)}, recurse, {}, rows);
 }
 
 struct Options {
@@ -251,8 +251,8 @@ inline Rows Reference(const std::string& folder, const Options& options) {
   for (const ReferenceMask& mask : custom) ReferenceScan(folder, mask, options.subdir, rules, rows);
   for (std::size_t k = 0; k < kBuiltInMasks.size(); ++k) {
     if (options.ticked[k])
-      ReferenceScan(folder, {ReferenceMask::Kind::kFile, std::string(kBuiltInMasks[k].mask)}, options.subdir, rules,
-                    rows);
+      ReferenceScan(folder, {.kind = ReferenceMask::Kind::kFile, .name = std::string(kBuiltInMasks[k].mask)},
+                    options.subdir, rules, rows);
   }
   return rows;
 }
@@ -275,7 +275,7 @@ inline Rows RowsOf(const SearchOutcome& outcome) {
 }
 
 inline SearchOutcome RunWith(const std::string& folder, const Options& options, const WalkSettings& walk = {}) {
-  SearchRequest request{folder, options.custom, options.customText};
+  SearchRequest request{.startFolder = folder, .custom = options.custom, .customText = options.customText};
   LiveSearchOptions live;
   Mirror(options, live);
   const std::atomic<bool> never{false};

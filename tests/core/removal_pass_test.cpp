@@ -58,7 +58,7 @@ class RemovalPassTest : public ::testing::Test {
   ListedFile MakeFile(const std::string& name) {
     tree_.File(name, 1);
     const std::string path = tree_.Path(name);
-    return {path, 1, testing::Identity(path)};
+    return {.path = path, .bytes = 1, .identity = testing::Identity(path)};
   }
   static bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
   // With a journal, as the window's passes keep one.
@@ -111,7 +111,7 @@ TEST_F(RemovalPassTest, AFileGoneBehindTheListsBackStopsThePass) {
 TEST(RemovalPass, EveryFileGoesInTheModeThePassStartedWithAndTrashPlacesAreKept) {
   for (const bool recycle : {true, false}) {
     ResultList list;
-    Fill(list, {{"/r/a", 1}, {"/r/b", 1}, {"/r/c", 1}});
+    Fill(list, {{.path = "/r/a", .bytes = 1}, {.path = "/r/b", .bytes = 1}, {.path = "/r/c", .bytes = 1}});
     list.SelectAll();
     std::vector<std::pair<std::string, bool>> calls;
     const auto remove = [&](const RemovalItem& item, bool mode) {
@@ -149,7 +149,8 @@ TEST(RemovalPass, EndsAtAFailureOrAStopAndKeepsTheRestSelected) {
   for (const Case& c : cases) {
     SCOPED_TRACE("fail at " + std::to_string(c.failAt) + ", stop at " + std::to_string(c.stopAt));
     std::vector<ListedFile> files;
-    for (std::size_t i = 0; i < count; ++i) files.push_back({"/r/" + std::to_string(i * 7919 % count), 1});
+    for (std::size_t i = 0; i < count; ++i)
+      files.push_back({.path = "/r/" + std::to_string(i * 7919 % count), .bytes = 1});
     ResultList list;
     Fill(list, files);
     // Every other row selected from row 2 on, and the last one: 1000 rows.
@@ -175,9 +176,9 @@ TEST(RemovalPass, EndsAtAFailureOrAStopAndKeepsTheRestSelected) {
         list, false,
         [&](const RemovalItem&, bool) {
           if (calls == c.stopAt) stop = true;
-          return calls++ == c.failAt
-                     ? RemovalResult{testing::Failure(RemovalAction::kDelete, "failed", RemovalCause::kSystem, EIO)}
-                     : RemovalResult{};
+          return calls++ == c.failAt ? RemovalResult{.error = testing::Failure(RemovalAction::kDelete, "failed",
+                                                                               RemovalCause::kSystem, EIO)}
+                                     : RemovalResult{};
         },
         &stop);
     EXPECT_EQ(outcome.removed, c.removed);
@@ -195,10 +196,11 @@ class FolderRowPassTest : public RemovalPassTest {
   void FillWithFolder(std::uint64_t files) {
     for (std::uint64_t i = 0; i < files; ++i) tree_.File("junk/" + std::to_string(i % 3) + "/" + std::to_string(i), 10);
     const ListedFile before = MakeFile("a.bak");
-    const ListedFile folder{tree_.Path("junk/"), files * 10, testing::Identity(tree_.Path("junk"))};
+    const ListedFile folder{
+        .path = tree_.Path("junk/"), .bytes = files * 10, .identity = testing::Identity(tree_.Path("junk"))};
     const ListedFile after = MakeFile("z.bak");
     ResultRows rows = testing::MakeRows({before, folder, after});
-    rows.folders.Add(rows.rows[1].path, {files * 10, files, 3, false});
+    rows.folders.Add(rows.rows[1].path, {.bytes = files * 10, .files = files, .folders = 3, .holdsMount = false});
     rows.folders.Seal();
     list_.Adopt(std::move(rows));
     list_.SelectAll();
@@ -264,12 +266,15 @@ TEST(SelectedRemovalSize, CountsFilesInsideFolderRowsAndTheFolderRows) {
     std::vector<std::string> selected;
     RemovalSize expected;
   };
-  for (const Case& c :
-       {Case{"files only", {"/r/a", "/r/b"}, {2, 0, 3}}, Case{"folders only", {"/r/f/", "/r/g/"}, {7, 2, 150}},
-        Case{"mixed", {"/r/a", "/r/f/"}, {8, 1, 101}}}) {
+  for (const Case& c : {Case{"files only", {"/r/a", "/r/b"}, {.files = 2, .folders = 0, .bytes = 3}},
+                        Case{"folders only", {"/r/f/", "/r/g/"}, {.files = 7, .folders = 2, .bytes = 150}},
+                        Case{"mixed", {"/r/a", "/r/f/"}, {.files = 8, .folders = 1, .bytes = 101}}}) {
     SCOPED_TRACE(c.name);
     ResultList list;
-    ResultRows copy = testing::MakeRows({{"/r/a", 1}, {"/r/b", 2}, {"/r/f/", 100}, {"/r/g/", 50}});
+    ResultRows copy = testing::MakeRows({{.path = "/r/a", .bytes = 1},
+                                         {.path = "/r/b", .bytes = 2},
+                                         {.path = "/r/f/", .bytes = 100},
+                                         {.path = "/r/g/", .bytes = 50}});
     copy.folders.Add(copy.rows[2].path, {.bytes = 100, .files = 7, .folders = 2});
     copy.folders.Add(copy.rows[3].path, {.bytes = 50});
     copy.folders.Seal();
@@ -284,7 +289,7 @@ TEST(SelectedRemovalSize, CountsFilesInsideFolderRowsAndTheFolderRows) {
 
 TEST(RemovalPass, NothingSelectedRemovesNothing) {
   ResultList list;
-  Fill(list, {{"/r/a", 1}, {"/r/b", 2}});
+  Fill(list, {{.path = "/r/a", .bytes = 1}, {.path = "/r/b", .bytes = 2}});
   bool called = false;
   const RemovalOutcome outcome = Pass(list, false, [&](const RemovalItem&, bool) {
     called = true;
@@ -298,7 +303,7 @@ TEST(RemovalPass, NothingSelectedRemovesNothing) {
 
 TEST(RemovalPass, AnOutcomeKeptFileByFileTellsWhatIsGoneWhenRemoveThrows) {
   ResultList list;
-  Fill(list, {{"/r/a", 1}, {"/r/b", 1}, {"/r/c", 1}});
+  Fill(list, {{.path = "/r/a", .bytes = 1}, {.path = "/r/b", .bytes = 1}, {.path = "/r/c", .bytes = 1}});
   list.SelectAll();
   int calls = 0;
   EXPECT_THROW(Pass(list, false,
@@ -319,7 +324,7 @@ TEST(RemovalPass, EachGroupIsAnnouncedBeforeItsFirstFileAndAFailedAnnouncementMo
     SCOPED_TRACE(refused ? "the second group refused" : "all announced");
     ResultList list;
     std::vector<ListedFile> files;
-    for (std::size_t i = 0; i < count; ++i) files.push_back({"/r/" + std::to_string(1000000 + i), 1});
+    for (std::size_t i = 0; i < count; ++i) files.push_back({.path = "/r/" + std::to_string(1000000 + i), .bytes = 1});
     Fill(list, files);
     list.SelectAll();
     // What happened, in order: "a<first>+<size>" for an announcement, the index for a removal.
@@ -335,7 +340,7 @@ TEST(RemovalPass, EachGroupIsAnnouncedBeforeItsFirstFileAndAFailedAnnouncementMo
               std::count_if(events.begin(), events.end(), [](const std::string& e) { return e[0] == 'a'; }));
           events.push_back("a" + std::to_string(removed) + "+" + std::to_string(upcoming.size()));
           EXPECT_EQ(upcoming.front().path, list.Path(removed));
-          return refused == groups ? RemovalResult{refusal} : RemovalResult{};
+          return refused == groups ? RemovalResult{.error = refusal} : RemovalResult{};
         });
     const RemovalOutcome outcome = Pass(list, false, remover);
     std::vector<std::string> announcements;

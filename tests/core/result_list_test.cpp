@@ -125,7 +125,7 @@ class ResultListTest : public ::testing::Test {
 
 TEST_F(ResultListTest, HoldsRawPathsAndDerivesSizeTexts) {
   const std::string odd("/t/\xFF\x00z.bak", 10);
-  Fill({{"/t/a.bak", 1025}, {odd, std::uint64_t{5} << 30}});
+  Fill({{.path = "/t/a.bak", .bytes = 1025}, {.path = odd, .bytes = std::uint64_t{5} << 30}});
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list.Path(0), "/t/a.bak");
   EXPECT_EQ(list.Path(1), odd);
@@ -142,7 +142,7 @@ TEST_F(ResultListTest, HoldsRawPathsAndDerivesSizeTexts) {
 }
 
 TEST_F(ResultListTest, SortsByColumnAndDirection) {
-  Fill({{"/t/b", 30}, {"/t/C", 10}, {"/t/a", 20}});
+  Fill({{.path = "/t/b", .bytes = 30}, {.path = "/t/C", .bytes = 10}, {.path = "/t/a", .bytes = 20}});
   list.Sort(false);
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/a", "/t/b", "/t/C"}));
   list.Sort(true);
@@ -155,7 +155,7 @@ TEST_F(ResultListTest, SortsByColumnAndDirection) {
 }
 
 TEST_F(ResultListTest, ClicksAfterASearchStartAscendingAndAlternateAcrossColumns) {
-  Fill({{"/t/a", 3}, {"/t/b", 1}, {"/t/c", 2}});
+  Fill({{.path = "/t/a", .bytes = 3}, {.path = "/t/b", .bytes = 1}, {.path = "/t/c", .bytes = 2}});
   list.SetSortDirection(1);  // what starting a search does
   struct Step {
     SortColumn column;
@@ -193,7 +193,10 @@ TEST_F(ResultListTest, ClicksBeforeAnySearchStayAscendingAndChooseTheColumn) {
 }
 
 TEST_F(ResultListTest, SelectionTravelsWithItsRows) {
-  Fill({{"/t/d", 1}, {"/t/b", 4}, {"/t/a", 3}, {"/t/c", 2}});
+  Fill({{.path = "/t/d", .bytes = 1},
+        {.path = "/t/b", .bytes = 4},
+        {.path = "/t/a", .bytes = 3},
+        {.path = "/t/c", .bytes = 2}});
   SelectPaths(list, {"/t/b", "/t/c"});
   auto selectedPaths = [&] {
     std::vector<std::string> out;
@@ -226,7 +229,8 @@ TEST_F(ResultListTest, SelectionTotalsEqualAPlainCountAfterEachChange) {
   std::vector<ListedFile> files;
   for (std::size_t i = 0; i < 200; ++i) {
     // Every seventh row a folder row.
-    files.push_back({"/t/" + std::to_string(1000 + i) + (i % 7 == 3 ? "/" : ""), (i * 7919) % 1000 + 1});
+    files.push_back(
+        {.path = "/t/" + std::to_string(1000 + i) + (i % 7 == 3 ? "/" : ""), .bytes = (i * 7919) % 1000 + 1});
   }
   Fill(files);
   std::vector<bool> expected(files.size(), false);
@@ -347,7 +351,8 @@ TEST_F(ResultListTest, SelectionTotalsEqualAPlainCountAfterEachChange) {
 // ranges still restores the state of its first save.
 TEST_F(ResultListTest, SavedBlocksPutBackTheRowsAndTheirTotals) {
   std::vector<ListedFile> files;
-  for (std::size_t i = 0; i < 300; ++i) files.push_back({"/t/" + std::to_string(1000 + i), (i * 7919) % 1000 + 1});
+  for (std::size_t i = 0; i < 300; ++i)
+    files.push_back({.path = "/t/" + std::to_string(1000 + i), .bytes = (i * 7919) % 1000 + 1});
   struct Case {
     const char* name;
     std::vector<std::pair<std::size_t, std::size_t>> saved;  // ranges saved in turn, each then inverted
@@ -409,7 +414,10 @@ TEST_F(ResultListTest, SavedBlocksPutBackTheRowsAndTheirTotals) {
 // A sort made off the window thread: the selection carried there is taken
 // over with the order, including changes made to it before the carry.
 TEST_F(ResultListTest, APreparedOrderKeepsEachSelectedRowSelected) {
-  Fill({{"/t/d", 1}, {"/t/b", 4}, {"/t/a", 3}, {"/t/c", 2}});
+  Fill({{.path = "/t/d", .bytes = 1},
+        {.path = "/t/b", .bytes = 4},
+        {.path = "/t/a", .bytes = 3},
+        {.path = "/t/c", .bytes = 2}});
   SelectPaths(list, {"/t/d", "/t/a"});
   SortedCopy sorted = SortCopy(list.Rows(), SortColumn::kName, false, list.Ranked());
   RowSelection carried(sorted.rows, list.Selection(), sorted.from);
@@ -427,7 +435,7 @@ TEST_F(ResultListTest, APreparedOrderKeepsEachSelectedRowSelected) {
 }
 
 TEST_F(ResultListTest, APreparedAppendJoinsTheListSelectedAndAStaleOneChangesNothing) {
-  Fill({{"/t/a", 1}, {"/t/b", 2}});
+  Fill({{.path = "/t/a", .bytes = 1}, {.path = "/t/b", .bytes = 2}});
   list.SetSelectedRange(1, 2, true);
   ResultList::Appended appended = list.PrepareAppend(
       {{.path = "/t/c", .facts = {.bytes = 3}}, {.path = "/t/d", .facts = {.bytes = 4}}}, list.Selection());
@@ -451,7 +459,7 @@ TEST_F(ResultListTest, APreparedAppendJoinsTheListSelectedAndAStaleOneChangesNot
 }
 
 TEST_F(ResultListTest, AStaleSortedCopyIsIgnored) {
-  Fill({{"/t/b", 1}, {"/t/a", 2}, {"/t/c", 3}});
+  Fill({{.path = "/t/b", .bytes = 1}, {.path = "/t/a", .bytes = 2}, {.path = "/t/c", .bytes = 3}});
   SortedCopy sorted = SortCopy(list.Rows(), SortColumn::kName, false, list.Ranked());
   list.RemoveRows({2});
   list.TakeOrder(std::move(sorted));
@@ -459,7 +467,11 @@ TEST_F(ResultListTest, AStaleSortedCopyIsIgnored) {
 }
 
 TEST_F(ResultListTest, RemovingRowsKeepsTheRestAndTheirFlags) {
-  Fill({{"/t/a", 1}, {"/t/b", 2}, {"/t/c", 3}, {"/t/d", 4}, {"/t/e", 5}});
+  Fill({{.path = "/t/a", .bytes = 1},
+        {.path = "/t/b", .bytes = 2},
+        {.path = "/t/c", .bytes = 3},
+        {.path = "/t/d", .bytes = 4},
+        {.path = "/t/e", .bytes = 5}});
   list.SetSelectedRange(3, 5, true);
   list.RemoveRows({0, 3});
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/b", "/t/c", "/t/e"}));
@@ -481,7 +493,7 @@ TEST_F(ResultListTest, RepeatedSortsStayInPathOrderThroughAppendsAndRemovals) {
     return p;
   };
   std::vector<ListedFile> files;
-  for (int i = 0; i < 200; ++i) files.push_back({randomPath(), rng() % 5});
+  for (int i = 0; i < 200; ++i) files.push_back({.path = randomPath(), .bytes = rng() % 5});
   Fill(files);
   for (int step = 0; step < 300; ++step) {
     switch (rng() % 5) {

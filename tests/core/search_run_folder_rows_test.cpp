@@ -73,7 +73,7 @@ class FolderMasks : public ::testing::Test {
     options.custom = true;
     options.customText = masks;
     options.subdir = subdir;
-    return Sorted(RowsOf(RunWith(tree.root(), options, {3})));
+    return Sorted(RowsOf(RunWith(tree.root(), options, {.threads = 3})));
   }
   TempTree tree;
 };
@@ -143,7 +143,7 @@ TEST(FolderRows, CountEveryFileOnceAndFollowNoLink) {
   options.custom = true;
   options.customText = "node_modules/;*.o";
   for (unsigned threads : {1u, 4u}) {
-    const SearchOutcome outcome = RunWith(tree.root(), options, {threads});
+    const SearchOutcome outcome = RunWith(tree.root(), options, {.threads = threads});
     // One file of two names here: 10 once; one with a name outside: its bytes
     // all the same, since they go with the folder.
     ASSERT_THAT(RowsOf(outcome), UnorderedElementsAre(Row{tree.Path("node_modules/"), 10 + 20 + 5 + 1000}));
@@ -195,7 +195,7 @@ TEST(FolderRows, AMountInsideIsMarkedAndNotEntered) {
   Options options;
   options.custom = true;
   options.customText = "target/;mnt/";
-  const SearchOutcome outcome = RunWith(tree.root(), options, {2});
+  const SearchOutcome outcome = RunWith(tree.root(), options, {.threads = 2});
   EXPECT_THAT(RowsOf(outcome), UnorderedElementsAre(Row{tree.Path("target/"), 3}, Row{tree.Path("plain/mnt/"), 0}));
   for (const ResultRow& row : outcome.rows.rows) {
     const FolderContents* contents = outcome.rows.folders.Find(row.path);

@@ -63,9 +63,9 @@ TEST(RunSearch, EqualsOneWalkPerMaskRowForRow) {
       options.customText = customTexts[variant % std::size(customTexts)];
       options.subdir = variant % 4 != 1;
       const Rows expected = Sorted(Reference(tree.root(), options));
-      ASSERT_GT(Reference(tree.root(), Options{true, "*", {}, true}).size(), 250u);
+      ASSERT_GT(Reference(tree.root(), Options{.custom = true, .customText = "*", .subdir = true}).size(), 250u);
       for (unsigned threads : {1u, 3u, 8u}) {
-        EXPECT_EQ(Sorted(RowsOf(RunWith(tree.root(), options, {threads}))), expected)
+        EXPECT_EQ(Sorted(RowsOf(RunWith(tree.root(), options, {.threads = threads}))), expected)
             << "seed " << seed << " variant " << variant << " threads " << threads;
       }
     }
@@ -88,7 +88,7 @@ TEST(RunSearch, FolderMasksEqualOneWalkPerMask) {
       options.subdir = variant % 4 != 1;
       const Rows expected = Sorted(Reference(tree.root(), options));
       for (unsigned threads : {1u, 5u}) {
-        EXPECT_EQ(Sorted(RowsOf(RunWith(tree.root(), options, {threads}))), expected)
+        EXPECT_EQ(Sorted(RowsOf(RunWith(tree.root(), options, {.threads = threads}))), expected)
             << "seed " << seed << " text " << options.customText << " threads " << threads;
       }
     }
@@ -99,7 +99,7 @@ TEST(RunSearch, RowsComeSortedAscendingByTheColumnReadAtTheEnd) {
   TempTree tree;
   Generate(tree, 5);
   for (const SortColumn column : {SortColumn::kName, SortColumn::kSize}) {
-    SearchRequest request{tree.root(), true, "*"};
+    SearchRequest request{.startFolder = tree.root(), .custom = true, .customText = "*"};
     LiveSearchOptions live;
     live.sortColumn = column;
     const std::atomic<bool> never{false};
@@ -127,7 +127,7 @@ TEST(RunSearch, AFileMatchingTwoMasksIsListedTwiceWithItsIdentity) {
   ASSERT_EQ(::lstat(tree.Path("unit1.~pas~").c_str(), &st), 0);
   EXPECT_EQ(outcome.rows.rows[0].facts.identity, (FileIdentity{.device = st.st_dev, .inode = st.st_ino}));
   ASSERT_EQ(::stat(tree.root().c_str(), &st), 0);
-  EXPECT_EQ(outcome.startIdentity, (FileIdentity{st.st_dev, st.st_ino}));
+  EXPECT_EQ(outcome.startIdentity, (FileIdentity{.device = st.st_dev, .inode = st.st_ino}));
 }
 
 TEST(RunSearch, EmptyCustomTextListsEveryFile) {
@@ -157,7 +157,7 @@ TEST(RunSearch, BuiltInTicksAreReadAfterTheWalk) {
   Generate(tree, 9);
   Options final;
   final.ticked = {false, false, false, true, false, true, false};  // "*.obj", and "*.dsk" ticked meanwhile
-  SearchRequest request{tree.root(), false, ""};
+  SearchRequest request{.startFolder = tree.root(), .custom = false, .customText = ""};
   LiveSearchOptions live;
   live.builtInTicked[3] = true;
   // The first file waits for a progress report, so one comes while the walk
@@ -177,7 +177,7 @@ TEST(RunSearch, BuiltInTicksAreReadAfterTheWalk) {
         reports.push_back(progress.currentFolder);
         reported.Open();
       },
-      {3, 0, std::chrono::milliseconds(1)}, wrapped.Wrapper());
+      {.threads = 3, .handleBudget = 0, .tickEvery = std::chrono::milliseconds(1)}, wrapped.Wrapper());
   EXPECT_EQ(Sorted(RowsOf(outcome)), Sorted(Reference(tree.root(), final)));
   ASSERT_FALSE(reports.empty());
   for (const std::string& folder : reports) EXPECT_EQ(folder.rfind(tree.root(), 0), 0u) << folder;
@@ -203,7 +203,7 @@ std::string RelativePath(const WalkFolder& folder) {
 TEST(RunSearch, StopLeavesOutAFolderCountedInPartAndKeepsOneCountedWhole) {
   TempTree tree;
   MatchedPair(tree);
-  SearchRequest request{tree.root(), true, "nm?/;*.o"};
+  SearchRequest request{.startFolder = tree.root(), .custom = true, .customText = "nm?/;*.o"};
   LiveSearchOptions live;
   std::atomic<bool> stop{false};
   const std::atomic<bool> never{false};
@@ -216,14 +216,14 @@ TEST(RunSearch, StopLeavesOutAFolderCountedInPartAndKeepsOneCountedWhole) {
       stop = true;  // the second one's first subfolder: the other waits in the queue
     }
   });
-  const SearchOutcome outcome = RunSearch(request, live, stop, never, {}, {1}, wrapped.Wrapper());
+  const SearchOutcome outcome = RunSearch(request, live, stop, never, {}, {.threads = 1}, wrapped.Wrapper());
   EXPECT_TRUE(outcome.stopped);
   ASSERT_EQ(tops.size(), 2u);
   EXPECT_EQ(outcome.foldersUncounted, 1u);
   EXPECT_EQ(Sorted(RowsOf(outcome)), Sorted({{tree.Path(tops[0]), 30}, {tree.Path("keep.o"), 1}}));
 
   // Not stopped: nothing is left out.
-  const SearchOutcome whole = RunSearch(request, live, never, never, {}, {1});
+  const SearchOutcome whole = RunSearch(request, live, never, never, {}, {.threads = 1});
   EXPECT_EQ(whole.foldersUncounted, 0u);
   EXPECT_EQ(Sorted(RowsOf(whole)),
             Sorted({{tree.Path("nm1/"), 30}, {tree.Path("nm2/"), 30}, {tree.Path("keep.o"), 1}}));
@@ -237,7 +237,7 @@ TEST(RunSearch, StopWhileAMatchedFolderIsHeldMidwayLeavesItOut) {
   for (int i = 0; i < 20; ++i) tree.File("plain" + std::to_string(i) + "/x.o", 2);
   for (const unsigned threads : {2u, 4u}) {
     SCOPED_TRACE(threads);
-    SearchRequest request{tree.root(), true, "nm1/;*.o"};
+    SearchRequest request{.startFolder = tree.root(), .custom = true, .customText = "nm1/;*.o"};
     LiveSearchOptions live;
     std::atomic<bool> stop{false};
     const std::atomic<bool> never{false};
@@ -248,7 +248,7 @@ TEST(RunSearch, StopWhileAMatchedFolderIsHeldMidwayLeavesItOut) {
     SearchOutcome outcome;
     std::atomic<bool> over{false};
     std::thread search([&] {
-      outcome = RunSearch(request, live, stop, never, {}, {threads}, wrapped.Wrapper());
+      outcome = RunSearch(request, live, stop, never, {}, {.threads = threads}, wrapped.Wrapper());
       over = true;
     });
     while (held.Waiting() == 0 && !over) std::this_thread::yield();
@@ -277,7 +277,7 @@ TEST(RunSearch, AListedFolderRowIsNeverShortAfterAStop) {
   for (const unsigned threads : {1u, 3u, 8u}) {
     for (const int stopAt : {1, 5, 12, 30}) {
       SCOPED_TRACE(::testing::Message() << "threads " << threads << " stop at " << stopAt);
-      SearchRequest request{tree.root(), true, "node_modules/;*.o"};
+      SearchRequest request{.startFolder = tree.root(), .custom = true, .customText = "node_modules/;*.o"};
       LiveSearchOptions live;
       std::atomic<bool> stop{false};
       const std::atomic<bool> never{false};
@@ -285,7 +285,7 @@ TEST(RunSearch, AListedFolderRowIsNeverShortAfterAStop) {
       WrappedVisitors wrapped({}, [&](const WalkFolder&) {
         if (++counted == stopAt) stop = true;
       });
-      const SearchOutcome outcome = RunSearch(request, live, stop, never, {}, {threads}, wrapped.Wrapper());
+      const SearchOutcome outcome = RunSearch(request, live, stop, never, {}, {.threads = threads}, wrapped.Wrapper());
       std::uint64_t listed = 0;
       for (const ResultRow& row : outcome.rows.rows) {
         if (!row.folder) continue;
@@ -308,9 +308,11 @@ TEST(RunSearch, AListedFolderRowIsNeverShortAfterAStop) {
 TEST(RunSearch, StopListsWhatWasFoundSoFarAndAbandonListsNothing) {
   TempTree tree;
   Generate(tree, 3);
-  SearchRequest request{tree.root(), true, "*"};
-  const Rows startFolderOnly = Sorted(Reference(tree.root(), Options{true, "*", {}, false}));
-  ASSERT_LT(startFolderOnly.size(), Reference(tree.root(), Options{true, "*", {}, true}).size());
+  SearchRequest request{.startFolder = tree.root(), .custom = true, .customText = "*"};
+  const Rows startFolderOnly =
+      Sorted(Reference(tree.root(), Options{.custom = true, .customText = "*", .subdir = false}));
+  ASSERT_LT(startFolderOnly.size(),
+            Reference(tree.root(), Options{.custom = true, .customText = "*", .subdir = true}).size());
 
   for (const SortColumn column : {SortColumn::kName, SortColumn::kSize}) {
     for (const unsigned threads : {1u, 3u}) {
@@ -322,7 +324,7 @@ TEST(RunSearch, StopListsWhatWasFoundSoFarAndAbandonListsNothing) {
       std::atomic<bool> stop{false};
       const std::atomic<bool> never{false};
       WrappedVisitors wrapped([&](const WalkFolder&, const DirEntry&) { stop = true; });
-      const SearchOutcome outcome = RunSearch(request, live, stop, never, {}, {threads}, wrapped.Wrapper());
+      const SearchOutcome outcome = RunSearch(request, live, stop, never, {}, {.threads = threads}, wrapped.Wrapper());
       EXPECT_TRUE(outcome.stopped);
       const Rows some = Sorted(RowsOf(outcome));
       EXPECT_FALSE(some.empty());

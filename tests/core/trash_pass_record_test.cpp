@@ -155,7 +155,7 @@ TEST_F(TrashPassRecordTest, ARecordWithoutFolderFieldsIsReadAsFiles) {
 // left to offer; the identities in it keep every bit of their 64.
 TEST_F(TrashPassRecordTest, TheRecordIsReplacedWholeOrRemoved) {
   TrashPass pass = TrashBoth();
-  pass.startIdentity = {(std::uint64_t{1} << 40) | 5, (std::uint64_t{1} << 63) | 3};
+  pass.startIdentity = {.device = (std::uint64_t{1} << 40) | 5, .inode = (std::uint64_t{1} << 63) | 3};
   ASSERT_EQ(SaveTrashPass(state_, pass), 0);
   int error = -1;
   std::optional<TrashPass> loaded = LoadTrashPass(state_, error);

@@ -53,7 +53,7 @@ void ManyFiles(const TempTree& tree, int count) {
 
 // Gives the controller a list as a search would, and waits for it.
 void Load(JobController& jobs, std::vector<ListedFile> files, std::optional<FileIdentity> start = std::nullopt) {
-  jobs.StartSearch({"/r/", true, "*"}, Listing(std::move(files), start));
+  jobs.StartSearch(CustomSearch("/r/", "*"), Listing(std::move(files), start));
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
 }
 
@@ -107,7 +107,7 @@ TEST(JobController, SearchHandsOverTheSortedRowsOfOneWalkPerMask) {
   Options options;
   options.ticked = {true, true, true, true, true, false, true};
   Tick(jobs, options);
-  jobs.StartSearch({tree.root(), false, ""});
+  jobs.StartSearch({.startFolder = tree.root(), .custom = false, .customText = ""});
   EXPECT_TRUE(jobs.Busy());
   EXPECT_TRUE(jobs.list().empty());
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
@@ -124,7 +124,7 @@ TEST(JobController, AFailedSearchListsNothingAndSaysWhyOnce) {
   TempTree tree;
   tree.File("a.bak", 1);
   tree.File("sub/b.bak", 2);
-  const SearchRequest request{tree.root(), true, "*.bak"};
+  const SearchRequest request = CustomSearch(tree.root(), "*.bak");
   struct Case {
     SearchFunction search;
     const char* reason;
@@ -176,7 +176,7 @@ TEST(JobController, AHeaderClickDuringASearchChoosesTheColumnItEndsSortedBy) {
     Gate gate;
     JobController jobs;
     Events events(jobs);
-    jobs.StartSearch({tree.root(), true, "*.bak"},
+    jobs.StartSearch(CustomSearch(tree.root(), "*.bak"),
                      [&](const SearchRequest& request, const LiveSearchOptions& options, const std::atomic<bool>& stop,
                          const std::atomic<bool>& abandon, const std::function<void(const SearchProgress&)>& progress) {
                        if (clickFirst) gate.Wait();
@@ -221,7 +221,8 @@ TEST(JobController, StopListsWhatWasFoundAndDestructionDuringASearchReturns) {
     Gate gate;
     gate.Open();
     JobController jobs;
-    jobs.StartSearch({"/r/", true, "*"}, UntilStopped(gate, {{"/r/a", 1}, {"/r/b", 2}}));
+    jobs.StartSearch(CustomSearch("/r/", "*"),
+                     UntilStopped(gate, {{.path = "/r/a", .bytes = 1}, {.path = "/r/b", .bytes = 2}}));
     ASSERT_TRUE(WaitFor([&] { return gate.Waiting() == 1; }));
     EXPECT_TRUE(jobs.Busy());
     jobs.Stop();
@@ -236,7 +237,7 @@ TEST(JobController, StopListsWhatWasFoundAndDestructionDuringASearchReturns) {
   auto jobs = std::make_unique<JobController>();
   int finished = 0;
   QObject::connect(jobs.get(), &JobController::jobFinished, [&] { ++finished; });
-  jobs->StartSearch({"/r/", true, "*"}, UntilStopped(gate, {{"/r/a", 1}}, &ended));
+  jobs->StartSearch(CustomSearch("/r/", "*"), UntilStopped(gate, {{.path = "/r/a", .bytes = 1}}, &ended));
   ASSERT_TRUE(WaitFor([&] { return gate.Waiting() == 1; }));
   jobs->Abandon();
   gate.Open();
@@ -250,7 +251,8 @@ TEST(JobController, StopListsWhatWasFoundAndDestructionDuringASearchReturns) {
 std::vector<ListedFile> ScatteredSizes(std::size_t count) {
   std::vector<ListedFile> files;
   files.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) files.push_back({"/r/" + std::to_string(i), (i * 7919) % count});
+  for (std::size_t i = 0; i < count; ++i)
+    files.push_back({.path = "/r/" + std::to_string(i), .bytes = (i * 7919) % count});
   return files;
 }
 
@@ -353,7 +355,7 @@ TEST_F(LargeList, ARestoreDuringASortIsCarriedAndAPassRefusesIt) {
   RowSelection::Saved none;
   jobs.list().Selection().Save(0, count, none);
   jobs.StartRemoval(false, [](const RemovalItem& item, bool) {
-    return RemovalResult{ErrorOf(RemovalAction::kDelete, item.path, EACCES)};
+    return RemovalResult{.error = ErrorOf(RemovalAction::kDelete, item.path, EACCES)};
   });
   EXPECT_FALSE(jobs.RestoreSelection(none));
   EXPECT_EQ(jobs.list().SelectedCount(), expected.size());
@@ -394,7 +396,8 @@ TEST_F(LargeList, AfterALargeRemovalTheWorkerSortsAndAClickDuringItIsSortedByNex
   ASSERT_TRUE(jobs.SetSelected(count - 1, count, true));  // kept: the pass fails there
   const std::string failing(jobs.list().Path(count - 1));
   jobs.StartRemoval(false, [&](const RemovalItem& item, bool) {
-    return item.path == failing ? RemovalResult{ErrorOf(RemovalAction::kDelete, item.path, EACCES)} : RemovalResult{};
+    return item.path == failing ? RemovalResult{.error = ErrorOf(RemovalAction::kDelete, item.path, EACCES)}
+                                : RemovalResult{};
   });
   ASSERT_TRUE(WaitFor([&] { return sort.calls == sortsBefore + 1; }));
   EXPECT_EQ(jobs.phase(), JobController::Phase::Sorting);
@@ -424,13 +427,17 @@ TEST_F(LargeList, AfterALargeRemovalTheWorkerSortsAndAClickDuringItIsSortedByNex
 TEST(JobController, RemovalStopsAtAFailureOrAStopAndDropsTheRowsRemoved) {
   JobController jobs;
   Events events(jobs);
-  Load(jobs, {{"/r/a", 1}, {"/r/b", 1}, {"/r/c", 1}, {"/r/d", 1}});
+  Load(jobs, {{.path = "/r/a", .bytes = 1},
+              {.path = "/r/b", .bytes = 1},
+              {.path = "/r/c", .bytes = 1},
+              {.path = "/r/d", .bytes = 1}});
   ASSERT_TRUE(jobs.SelectAll());
   const ResultList& list = jobs.list();
   std::vector<std::pair<std::string, bool>> calls;
   jobs.StartRemoval(false, [&](const RemovalItem& item, bool recycle) {
     calls.emplace_back(std::string(item.path), recycle);
-    return item.path == "/r/c" ? RemovalResult{ErrorOf(RemovalAction::kDelete, item.path, EIO)} : RemovalResult{};
+    return item.path == "/r/c" ? RemovalResult{.error = ErrorOf(RemovalAction::kDelete, item.path, EIO)}
+                               : RemovalResult{};
   });
   EXPECT_EQ(jobs.RemovalTotal(), (std::pair<std::size_t, std::uint64_t>{4, 4}));
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
@@ -476,7 +483,7 @@ TEST(JobController, ARemovalThatThrowsEndsAtItsFileAndTellsWhy) {
     SCOPED_TRACE(c.name);
     JobController jobs;
     Events events(jobs);
-    Load(jobs, {{"/r/a", 1}, {"/r/b", 2}, {"/r/c", 3}});
+    Load(jobs, {{.path = "/r/a", .bytes = 1}, {.path = "/r/b", .bytes = 2}, {.path = "/r/c", .bytes = 3}});
     jobs.SelectAll();
     jobs.StartRemoval(false, [&](const RemovalItem& item, bool) {
       if (item.path == "/r/b") c.raise();
@@ -497,7 +504,7 @@ TEST(JobController, ARemovalThatThrowsEndsAtItsFileAndTellsWhy) {
 TEST(JobController, TheSelectionHoldsWhileARemovalPassWorksOnIt) {
   JobController jobs;
   Events events(jobs);
-  Load(jobs, {{"/r/a", 1}, {"/r/b", 2}, {"/r/c", 3}});
+  Load(jobs, {{.path = "/r/a", .bytes = 1}, {.path = "/r/b", .bytes = 2}, {.path = "/r/c", .bytes = 3}});
   ASSERT_TRUE(jobs.SetSelected(0, 2, true));
   Gate gate;
   std::vector<std::string> removed;
@@ -532,10 +539,12 @@ TEST(JobController, ProgressReachesTheWindowThreadWhileTheWorkerWaits) {
   std::vector<std::uint64_t> seen;
   QObject::connect(&jobs, &JobController::searchProgress,
                    [&](const SearchProgress& progress) { seen.push_back(progress.foldersRead); });
-  jobs.StartSearch({"/r/", true, "*"},
+  jobs.StartSearch(CustomSearch("/r/", "*"),
                    [&](const SearchRequest&, const LiveSearchOptions&, const std::atomic<bool>&,
                        const std::atomic<bool>&, const std::function<void(const SearchProgress&)>& progress) {
-                     for (std::uint64_t i = 1; i <= 3; ++i) progress(SearchProgress{i, 0, 0, 0, ""});
+                     for (std::uint64_t i = 1; i <= 3; ++i)
+                       progress(SearchProgress{
+                           .foldersRead = i, .unreadable = 0, .filesFound = 0, .bytesFound = 0, .currentFolder = ""});
                      gate.Wait();
                      return SearchOutcome{};
                    });
@@ -554,7 +563,7 @@ TEST(JobController, RemovalNeverFollowsAFolderSwappedForALinkAfterTheSearch) {
   outside.File("b.obj", 5);
   JobController jobs;
   Events events(jobs);
-  jobs.StartSearch({tree.root(), true, "*.obj"});
+  jobs.StartSearch(CustomSearch(tree.root(), "*.obj"));
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   ASSERT_EQ(ListRows(jobs.list()), (Rows{{tree.Path("a/b.obj"), 3}, {tree.Path("c.obj"), 4}}));
 
@@ -574,7 +583,7 @@ TEST(JobController, RemovalNeverFollowsAFolderSwappedForALinkAfterTheSearch) {
 // A trash pass through a stand-in remover: every file "moved" and given a place.
 void TrashAll(JobController& jobs, const std::vector<std::string>& paths) {
   std::vector<ListedFile> files;
-  for (const std::string& path : paths) files.push_back({path, 10});
+  for (const std::string& path : paths) files.push_back({.path = path, .bytes = 10});
   Load(jobs, files);
   jobs.SelectAll();
   jobs.StartRemoval(true, [](const RemovalItem& item, bool recycle) {
@@ -599,7 +608,8 @@ TEST(JobController, UndoPutsBackWhatItCanLastFirstAndTellsWhatStayed) {
   jobs.StartUndo([&](const TrashedRow& row) {
     tried.push_back(row.path);
     EXPECT_EQ(row.placement->trashName, row.path);
-    return row.path == "/r/c" ? RemovalResult{ErrorOf(RemovalAction::kRestore, row.path, EEXIST)} : RemovalResult{};
+    return row.path == "/r/c" ? RemovalResult{.error = ErrorOf(RemovalAction::kRestore, row.path, EEXIST)}
+                              : RemovalResult{};
   });
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   EXPECT_EQ(tried, (std::vector<std::string>{"/r/d", "/r/c", "/r/b", "/r/a"}));
@@ -644,7 +654,11 @@ TEST(JobController, SelectionChangesDuringAnUndoAreKeptAndTheRowsThatComeBackAre
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     JobController jobs;
-    Load(jobs, {{"/r/a", 1}, {"/r/b", 2}, {"/r/c", 4}, {"/r/d", 8}, {"/r/e", 16}});
+    Load(jobs, {{.path = "/r/a", .bytes = 1},
+                {.path = "/r/b", .bytes = 2},
+                {.path = "/r/c", .bytes = 4},
+                {.path = "/r/d", .bytes = 8},
+                {.path = "/r/e", .bytes = 16}});
     ASSERT_TRUE(jobs.SetSelected(2, 4, true));  // c and d go to the trash
     jobs.StartRemoval(true, [](const RemovalItem& item, bool) {
       RemovalResult result;
@@ -737,7 +751,10 @@ TEST(JobController, AJobWhoseWorkerRunsOutOfMemoryEndsAsItWouldHave) {
       if (step == test.failing) throw std::bad_alloc();
     });
     Events events(jobs);
-    Load(jobs, {{"/r/a", 1}, {"/r/b", 2}, {"/r/c", 4}, {"/r/d", 8}});
+    Load(jobs, {{.path = "/r/a", .bytes = 1},
+                {.path = "/r/b", .bytes = 2},
+                {.path = "/r/c", .bytes = 4},
+                {.path = "/r/d", .bytes = 8}});
     ASSERT_TRUE(jobs.SetSelected(1, 2, true));
     ASSERT_TRUE(jobs.SetSelected(3, 4, true));
     std::vector<std::string> moved;
@@ -788,7 +805,7 @@ TEST(JobController, TheUndoIsOfferedUntilTheNextSearchOrRemovalAndNeverForPerman
   JobController jobs;
   TrashAll(jobs, {"/r/a"});
   ASSERT_TRUE(jobs.CanUndo());
-  jobs.StartSearch({tree.root(), true, "*.x"});
+  jobs.StartSearch(CustomSearch(tree.root(), "*.x"));
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   EXPECT_FALSE(jobs.CanUndo());
 
@@ -798,7 +815,7 @@ TEST(JobController, TheUndoIsOfferedUntilTheNextSearchOrRemovalAndNeverForPerman
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   EXPECT_FALSE(jobs.CanUndo());
 
-  Load(jobs, {{"/r/c", 1}});
+  Load(jobs, {{.path = "/r/c", .bytes = 1}});
   jobs.SelectAll();
   jobs.StartRemoval(false, [](const RemovalItem&, bool) { return RemovalResult{}; });
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
@@ -826,10 +843,9 @@ TEST(JobController, AJobWhoseThreadCannotStartChangesNothingAndSaysWhy) {
   };
   const auto remove = [](const RemovalItem&, bool) { return RemovalResult{}; };
   const std::vector<Case> cases = {
-      {"search", JobController::Job::Search, [](JobController& jobs) { jobs.StartSearch({"/r/", true, "*"}); }},
+      {"search", JobController::Job::Search, [](JobController& jobs) { jobs.StartSearch(CustomSearch("/r/", "*")); }},
       {"trash pass", JobController::Job::Removal, [&](JobController& jobs) { jobs.StartRemoval(true, remove); }},
-      {"permanent pass", JobController::Job::Removal,
-       [&](JobController& jobs) { jobs.StartRemoval(false, remove); }},
+      {"permanent pass", JobController::Job::Removal, [&](JobController& jobs) { jobs.StartRemoval(false, remove); }},
       {"undo", JobController::Job::Undo,
        [](JobController& jobs) { jobs.StartUndo([](const TrashedRow&) { return RemovalResult{}; }); }},
   };
@@ -838,7 +854,7 @@ TEST(JobController, AJobWhoseThreadCannotStartChangesNothingAndSaysWhy) {
     g_failThreadStart = false;
     JobController jobs(nullptr, SortCopy, {}, StartOrFail);
     // Rows listed, one selected, and the undo of a trash pass on offer.
-    Load(jobs, {{"/r/a", 1}, {"/r/b", 2}, {"/r/c", 3}});
+    Load(jobs, {{.path = "/r/a", .bytes = 1}, {.path = "/r/b", .bytes = 2}, {.path = "/r/c", .bytes = 3}});
     ASSERT_TRUE(jobs.SetSelected(0, 1, true));
     jobs.StartRemoval(true, [](const RemovalItem& item, bool) {
       RemovalResult result;
@@ -913,7 +929,7 @@ TEST(JobController, ATrashPassUndoneReturnsTheVeryFilesToTheirFolders) {
   JobController jobs;
   jobs.SetStateFolder(data.Path("state/quillfen"));
   Events events(jobs);
-  jobs.StartSearch({tree.root(), true, "*.obj"});
+  jobs.StartSearch(CustomSearch(tree.root(), "*.obj"));
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   jobs.SelectAll();
   jobs.StartRemoval(true);
@@ -954,7 +970,7 @@ TEST(JobController, AnEarlierRunsTrashPassIsOfferedAndUndoneAfterARestart) {
   {
     JobController jobs;
     jobs.SetStateFolder(state);
-    jobs.StartSearch({tree.root(), true, "*.obj"});
+    jobs.StartSearch(CustomSearch(tree.root(), "*.obj"));
     ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
     jobs.SelectAll();
     jobs.StartRemoval(true);

@@ -1,12 +1,18 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../core/list_fixture.h"
 #include "jobs/job_controller.h"
 
 namespace quillfen::testing {
+
+// A search of `folder` for the custom masks alone, the request most tests hand the controller.
+inline SearchRequest CustomSearch(std::string folder, std::string masks) {
+  return {.startFolder = std::move(folder), .custom = true, .customText = std::move(masks)};
+}
 
 // A search that walks nothing and hands back `files`, in their order, as
 // found in `start` (so that a removal checks them against that folder when

@@ -18,7 +18,8 @@ using namespace quillfen::testing;
 // a selection name its rows.
 std::vector<ResultRow> Rows(std::size_t count, ResultRows& store) {
   std::vector<ListedFile> files;
-  for (std::size_t i = 0; i < count; ++i) files.push_back({"/r/" + std::to_string(i), std::uint64_t{1} << i});
+  for (std::size_t i = 0; i < count; ++i)
+    files.push_back({.path = "/r/" + std::to_string(i), .bytes = std::uint64_t{1} << i});
   store = MakeRows(files);
   return store.rows;
 }

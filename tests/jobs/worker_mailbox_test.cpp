@@ -92,7 +92,8 @@ TEST(WorkerMailbox, AThrottledReportAlwaysReachesTheFirstAndTheLast) {
   auto report = mailbox.Throttled([&](const RemovalProgress& done) { shown.push_back(done.done); });
   ASSERT_EQ(mailbox.Reserve(), std::nullopt);
   mailbox.Launch([&] {
-    for (std::size_t i = 1; i <= 5000; ++i) report(RemovalProgress{i, 5000, i, 5000});
+    for (std::size_t i = 1; i <= 5000; ++i)
+      report(RemovalProgress{.done = i, .total = 5000, .bytesDone = i, .bytesTotal = 5000});
   });
   mailbox.Join();
   ASSERT_TRUE(Until([&] { return !shown.empty() && shown.back() == 5000; }));

@@ -55,7 +55,7 @@ class FolderChainTest : public ::testing::TestWithParam<Way> {
   FileIdentity At(const std::string& relative) const {
     struct stat st {};
     EXPECT_EQ(::stat(tree_.Path(relative).c_str(), &st), 0) << relative;
-    return {st.st_dev, st.st_ino};
+    return {.device = st.st_dev, .inode = st.st_ino};
   }
 
   TempTree tree_;
@@ -120,14 +120,18 @@ TEST_P(FolderChainTest, ReachesFoldersBeyondPathMax) {
   EXPECT_EQ(IdentityOf(opened.fd), IdentityOf(deep.deepest()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Resolutions, FolderChainTest,
-                         ::testing::Values(Way{FolderChain::Resolution::kOpenat2WhereAvailable, nullptr, "Openat2"},
-                                           Way{FolderChain::Resolution::kNameByName, nullptr, "NameByName"},
-                                           Way{FolderChain::Resolution::kOpenat2WhereAvailable, RefusingOpenat2<EPERM>,
-                                               "NameByNameWhenOpenat2IsRefused"},
-                                           Way{FolderChain::Resolution::kOpenat2WhereAvailable, RefusingOpenat2<E2BIG>,
-                                               "NameByNameWhenOpenat2TakesNoSuchArgument"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Resolutions, FolderChainTest,
+    ::testing::Values(
+        Way{.resolution = FolderChain::Resolution::kOpenat2WhereAvailable, .openat2 = nullptr, .name = "Openat2"},
+        Way{.resolution = FolderChain::Resolution::kNameByName, .openat2 = nullptr, .name = "NameByName"},
+        Way{.resolution = FolderChain::Resolution::kOpenat2WhereAvailable,
+            .openat2 = RefusingOpenat2<EPERM>,
+            .name = "NameByNameWhenOpenat2IsRefused"},
+        Way{.resolution = FolderChain::Resolution::kOpenat2WhereAvailable,
+            .openat2 = RefusingOpenat2<E2BIG>,
+            .name = "NameByNameWhenOpenat2TakesNoSuchArgument"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillfen

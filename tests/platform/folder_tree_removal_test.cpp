@@ -141,7 +141,7 @@ TEST_F(FolderRowDeletion, RemovesTheFolderWholeAndOnlyLinksToWhatIsOutside) {
   ListedFileRemover remover = Remover();
   std::uint64_t files = 0;
   std::uint64_t bytes = 0;
-  remover.SetFolderSteps({nullptr, [&](std::uint64_t freed) {
+  remover.SetFolderSteps({.stop = nullptr, .removed = [&](std::uint64_t freed) {
                             ++files;
                             bytes += freed;
                           }});
@@ -258,7 +258,7 @@ TEST_F(FolderRowDeletion, AStopLeavesTheRestUnderTheFoldersOwnName) {
   ListedFileRemover remover = Remover();
   std::atomic<bool> stop{false};
   int removed = 0;
-  remover.SetFolderSteps({&stop, [&](std::uint64_t) {
+  remover.SetFolderSteps({.stop = &stop, .removed = [&](std::uint64_t) {
                             if (++removed == 2) stop = true;
                           }});
   const RemovalResult result = Remove(remover);
@@ -272,7 +272,7 @@ TEST_F(FolderRowDeletion, AStopLeavesTheRestUnderTheFoldersOwnName) {
 TEST_F(FolderRowDeletion, AFolderStoppedWhoseNameWasTakenSaysWhereItIs) {
   ListedFileRemover remover = Remover();
   std::atomic<bool> stop{false};
-  remover.SetFolderSteps({&stop, [&](std::uint64_t) {
+  remover.SetFolderSteps({.stop = &stop, .removed = [&](std::uint64_t) {
                             fs::create_directory(start_ + "build");
                             stop = true;
                           }});
@@ -323,7 +323,7 @@ TEST_F(FolderRowDeletion, AKillMidFolderIsPutBackByTheRecovery) {
     const ListedFile listed{.path = folder_, .facts = {.identity = Identity(start_ + "build")}};
     if (!remover.Announce({listed}, false).ok()) ::_exit(3);
     int removed = 0;
-    remover.SetFolderSteps({nullptr, [&](std::uint64_t) {
+    remover.SetFolderSteps({.stop = nullptr, .removed = [&](std::uint64_t) {
                               if (++removed < 2) return;
                               if (::write(ready[1], "x", 1) != 1) ::_exit(3);
                               for (;;) ::pause();

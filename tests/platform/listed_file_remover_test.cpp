@@ -231,7 +231,7 @@ TEST_P(ListedFileRemoverTest, RemovesAFileBeyondPathMax) {
   const std::string listed = start_ + deep.relative() + "/deep.obj";
   ASSERT_GT(listed.size(), static_cast<std::size_t>(PATH_MAX));
 
-  const RemovalResult result = Remover().Remove(listed, {st.st_dev, st.st_ino}, recycle());
+  const RemovalResult result = Remover().Remove(listed, {.device = st.st_dev, .inode = st.st_ino}, recycle());
   EXPECT_TRUE(result.ok()) << result.error;
   EXPECT_NE(::fstatat(deep.deepest(), "deep.obj", &st, AT_SYMLINK_NOFOLLOW), 0);
   if (recycle()) {

@@ -235,7 +235,8 @@ TEST_F(TrashTest, WhatWasSwappedInBeforeTheMoveIsPutBack) {
   TrashDirectory trash(FileHandle::Open(tree_.Path("trash/files").c_str()),
                        FileHandle::Open(tree_.Path("trash/info").c_str()), std::string());
   const FileHandle work = FileHandle::Open(tree_.Path("work").c_str());
-  EXPECT_EQ(trash.MoveIn(work.fd(), "x.obj", {Identity(tree_.Path("listed"))}, tree_.Path("work/x.obj")), ESTALE);
+  EXPECT_EQ(trash.MoveIn(work.fd(), "x.obj", {.identity = Identity(tree_.Path("listed"))}, tree_.Path("work/x.obj")),
+            ESTALE);
   EXPECT_TRUE(fs::is_directory(tree_.Path("work/x.obj/inside")));
   EXPECT_TRUE(NamesIn(tree_.Path("trash/files")).empty());
   EXPECT_TRUE(NamesIn(tree_.Path("trash/info")).empty());

@@ -70,7 +70,10 @@ struct FileState {
 FileState StateOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return {};
-  return {st.st_ino, st.st_size, st.st_blocks, std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+  return {.inode = st.st_ino,
+          .size = st.st_size,
+          .blocks = st.st_blocks,
+          .modifiedNs = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 struct Hostile {

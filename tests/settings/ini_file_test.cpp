@@ -297,7 +297,9 @@ TEST_F(IniFileTest, ReadOnlyFolderAndFile) {
 TEST_F(IniFileTest, WriteValuesSetsAllAtOnce) {
   WriteBytes(path_, "; keep\n[B]\ny=old\n");
   IniFile ini(path_);
-  const IniValue values[] = {{"A", "x", "1"}, {"B", "y", "2"}, {"A", "z", " 3 "}};
+  const IniValue values[] = {{.section = "A", .key = "x", .value = "1"},
+                             {.section = "B", .key = "y", .value = "2"},
+                             {.section = "A", .key = "z", .value = " 3 "}};
   ini.WriteValues(values);
   EXPECT_EQ(ReadBytes(path_), "; keep\n[B]\ny=2\n\n[A]\nx=1\nz=\" 3 \"\n");
   const IniSnapshot read = ini.Read();

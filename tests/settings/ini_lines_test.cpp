@@ -32,8 +32,11 @@ std::vector<Seen> Scan(std::string_view text) {
   while (const auto line = lines.Next()) {
     const std::string_view value =
         line->kind == Kind::kEntry ? text.substr(line->valueBegin, line->end - line->valueBegin) : "";
-    seen.push_back({line->kind, std::string(text.substr(line->begin, line->end - line->begin)),
-                    std::string(line->lineEnd), std::string(line->name), std::string(value)});
+    seen.push_back({.kind = line->kind,
+                    .bytes = std::string(text.substr(line->begin, line->end - line->begin)),
+                    .lineEnd = std::string(line->lineEnd),
+                    .name = std::string(line->name),
+                    .value = std::string(value)});
   }
   return seen;
 }

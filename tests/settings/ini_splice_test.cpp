@@ -15,7 +15,7 @@ using namespace std::string_literals;
 using namespace std::string_view_literals;
 
 std::string WithOne(std::string_view text, std::string_view section, std::string_view key, std::string_view value) {
-  const IniValue one{section, key, value};
+  const IniValue one{.section = section, .key = key, .value = value};
   return WithIniValues(text, std::span(&one, 1));
 }
 
@@ -97,7 +97,9 @@ TEST(WithIniValuesTest, AddedLinesEndLikeTheText) {
 
 TEST(WithIniValuesTest, SetsManyValuesInOnePass) {
   const std::vector<IniValue> values = {
-      {"A", "x", "1"}, {"B", "y", "2"}, {"A", "z", "3"}, {"C", "w", "4"}, {"a", "X", "5"},
+      {.section = "A", .key = "x", .value = "1"}, {.section = "B", .key = "y", .value = "2"},
+      {.section = "A", .key = "z", .value = "3"}, {.section = "C", .key = "w", .value = "4"},
+      {.section = "a", .key = "X", .value = "5"},
   };
   // Into nothing: sections in the order first named, keys in the order given,
   // a key given twice once, with its last value.
@@ -147,10 +149,10 @@ TEST(WithIniValuesTest, HostileTextsReadBackAndConverge) {
   };
   const std::string ends[] = {"\n", "\r\n", "\r", "\0"s, ""};
   const std::vector<IniValue> values = {
-      {"SearchType", "Custom", "0"},
-      {"SearchType", "CustomType", " *.a; \"b\" "},
-      {"Recycle", "allowUndo", "1"},
-      {"recycle", "extra", "\"q\""},
+      {.section = "SearchType", .key = "Custom", .value = "0"},
+      {.section = "SearchType", .key = "CustomType", .value = " *.a; \"b\" "},
+      {.section = "Recycle", .key = "allowUndo", .value = "1"},
+      {.section = "recycle", .key = "extra", .value = "\"q\""},
   };
   std::mt19937 random(2024);
   for (int trial = 0; trial < 5000; ++trial) {

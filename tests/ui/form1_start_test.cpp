@@ -33,7 +33,7 @@ class WindowStartTest : public QObject {
   void startFolderIsShown() {
     TempTree settings;
     const std::string folder = "/no/such/caf\xe9 folder/";
-    TForm1 form(settings.Path("Setting.ini"), WindowStart{folder, true});
+    TForm1 form(settings.Path("Setting.ini"), WindowStart{.folder = folder, .keepLastFolder = true});
     QCOMPARE(quillfen::PathBytes(form.edtDir->text()), folder);
     QVERIFY(form.LastSearchFolder().empty());
     // No search, nothing to keep: the file has no LastFolder.
@@ -51,7 +51,7 @@ class WindowStartTest : public QObject {
     for (const bool installed : {true, false}) {
       TempTree settings;
       const std::string path = settings.Path("Setting.ini");
-      TForm1 form(path, WindowStart{files.root(), installed});
+      TForm1 form(path, WindowStart{.folder = files.root(), .keepLastFolder = installed});
       Search(form, files.Path("one"));
       Search(form, files.Path("two \xff"));
       QCOMPARE(form.LastSearchFolder(), files.Path("two \xff/"));

@@ -81,7 +81,7 @@ std::optional<FileState> StateOf(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
-  return FileState{st.st_ino, std::string(std::istreambuf_iterator<char>(in), {})};
+  return FileState{.inode = st.st_ino, .content = std::string(std::istreambuf_iterator<char>(in), {})};
 }
 
 }  // namespace
@@ -101,8 +101,9 @@ class Form1Test : public QObject {
 
   std::unique_ptr<TForm1> NewForm() {
     // Each test's own state folder: a trash pass's record offers its undo to the next window.
-    auto form = std::make_unique<TForm1>(settings_->Path("Setting.ini"),
-                                         quillfen::WindowStart{{}, false, settings_->Path("state")});
+    auto form = std::make_unique<TForm1>(
+        settings_->Path("Setting.ini"),
+        quillfen::WindowStart{.folder = {}, .keepLastFolder = false, .stateFolder = settings_->Path("state")});
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get())) qWarning("window not exposed");
     return form;
@@ -139,9 +140,8 @@ class Form1Test : public QObject {
  private slots:
   void init() {
     shown_.clear();
-    quillfen::SetMessagePresenter([this](QWidget*, MessageKind kind, const QString& text) {
-      shown_.push_back({kind, text});
-    });
+    quillfen::SetMessagePresenter(
+        [this](QWidget*, MessageKind kind, const QString& text) { shown_.push_back({.kind = kind, .text = text}); });
     questions_.clear();
     answer_ = true;
     quillfen::SetQuestionPresenter([this](QWidget*, const QString& text) {
@@ -325,10 +325,11 @@ class Form1Test : public QObject {
   // line says so until the first search.
   void aMissingStartFolderIsNamedOnTheStatusLine() {
     const std::string missing = files_->Path("missing") + "/";
-    TForm1 form(settings_->Path("Setting.ini"), quillfen::WindowStart{missing, false});
+    TForm1 form(settings_->Path("Setting.ini"), quillfen::WindowStart{.folder = missing, .keepLastFolder = false});
     QCOMPARE(form.lblStatus->toolTip(), QString::fromUtf8("共 0 個檔案，0 B　已選取 0 個檔案，0 B　資料夾不存在：") +
                                             QString::fromStdString(missing));
-    TForm1 there(settings_->Path("Setting.ini"), quillfen::WindowStart{files_->root(), false});
+    TForm1 there(settings_->Path("Setting.ini"),
+                 quillfen::WindowStart{.folder = files_->root(), .keepLastFolder = false});
     QVERIFY(!there.lblStatus->toolTip().contains(QString::fromUtf8("不存在")));
     form.show();
     Search(form, files_->root());
@@ -808,7 +809,8 @@ class Form1Test : public QObject {
     Gate gate;  // outlives the form, whose end waits for the worker
     std::atomic<bool> passed{false};
     auto form = NewForm();
-    form->Jobs().StartSearch({files_->root(), false, ""}, GatedSearch(gate, &passed));
+    form->Jobs().StartSearch({.startFolder = files_->root(), .custom = false, .customText = ""},
+                             GatedSearch(gate, &passed));
     QTRY_COMPARE(gate.Waiting(), 1);
     form->cbx6->setChecked(true);  // changed during the search: still saved
     {
@@ -830,7 +832,7 @@ class Form1Test : public QObject {
   void stopEndsASearchAndListsWhatWasFound() {
     Gate gate;
     auto form = NewForm();
-    form->Jobs().StartSearch({files_->root(), false, ""}, GatedSearch(gate));
+    form->Jobs().StartSearch({.startFolder = files_->root(), .custom = false, .customText = ""}, GatedSearch(gate));
     QTRY_COMPARE(gate.Waiting(), 1);
     QVERIFY(form->btnStop->isVisible());
     QVERIFY(!form->btnSearch->isEnabled());
@@ -885,7 +887,7 @@ class Form1Test : public QObject {
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     clock.start();
     probe.start();
-    form->Jobs().StartSearch({files_->root(), false, ""}, GatedSearch(gate));
+    form->Jobs().StartSearch({.startFolder = files_->root(), .custom = false, .customText = ""}, GatedSearch(gate));
     loop.exec();
     probe.stop();
     QVERIFY(!deadline.Fired());
@@ -950,7 +952,8 @@ class Form1Test : public QObject {
           select(form, {1, 2, 3});
           form.Jobs().StartRemoval(true, [](const quillfen::RemovalItem& item, bool) {
             if (std::string_view(item.path).ends_with("e.bak")) {
-              return quillfen::RemovalResult{quillfen::ErrorOf(quillfen::RemovalAction::kTrash, item.path, EACCES)};
+              return quillfen::RemovalResult{.error =
+                                                 quillfen::ErrorOf(quillfen::RemovalAction::kTrash, item.path, EACCES)};
             }
             std::filesystem::remove(std::string(item.path));
             return quillfen::RemovalResult{};
@@ -1175,7 +1178,7 @@ class Form1Test : public QObject {
     auto form = NewForm();
     Search(*form, files_->root());
     QVERIFY(!form->Results().empty());
-    form->Jobs().StartSearch({files_->root(), false, ""},
+    form->Jobs().StartSearch({.startFolder = files_->root(), .custom = false, .customText = ""},
                              [](auto&&...) -> quillfen::SearchOutcome { throw std::bad_alloc(); });
     QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
     const QString failed = QString::fromUtf8("搜尋失敗：記憶體不足");

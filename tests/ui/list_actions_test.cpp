@@ -83,8 +83,10 @@ class ListActionsTest : public QObject {
   }
   // Three rows, the middle one not UTF-8; the view selects rows `selected`.
   static void Fill(TForm1& form, std::initializer_list<int> selected) {
-    form.Jobs().StartSearch({"/t/", true, "*"},
-                            quillfen::testing::Listing({{"/t/a.bak", 100}, {kOdd, 5000}, {"/t/sub/c.obj", 1}}));
+    form.Jobs().StartSearch(
+        quillfen::testing::CustomSearch("/t/", "*"),
+        quillfen::testing::Listing(
+            {{.path = "/t/a.bak", .bytes = 100}, {.path = kOdd, .bytes = 5000}, {.path = "/t/sub/c.obj", .bytes = 1}}));
     QTRY_VERIFY(!form.Busy());
     for (int row : selected) {
       form.ListView1->selectionModel()->select(form.ListView1->model()->index(row, 0),
@@ -165,10 +167,11 @@ class ListActionsTest : public QObject {
   // The clipboard text, the uri-list and the exported file, byte for byte.
   void textsKeepEveryByte() {
     ResultList list;
-    quillfen::testing::Fill(list, {{"/t/a.bak", 100},
-                                   {kOdd, 5000},
-                                   {"rel/c d.obj", std::uint64_t{1} << 40},  // a relative folder was searched
-                                   {"/t/%#?.~x", 0}});
+    quillfen::testing::Fill(
+        list, {{.path = "/t/a.bak", .bytes = 100},
+               {.path = kOdd, .bytes = 5000},
+               {.path = "rel/c d.obj", .bytes = std::uint64_t{1} << 40},  // a relative folder was searched
+               {.path = "/t/%#?.~x", .bytes = 0}});
 
     QCOMPARE(quillfen::PathLines(list, RowChoice::Selected), std::string());
     QCOMPARE(quillfen::UriList(list, RowChoice::Selected, "/home/u"), std::string());
@@ -228,9 +231,10 @@ class ListActionsTest : public QObject {
     std::vector<quillfen::testing::ListedFile> files;
     for (int i = 0; i < 30000; ++i) {
       files.push_back(
-          {"/t/" + std::string(40, 'a') + std::to_string(100000 + i) + (i % 7 == 0 ? "\xFF\xE5" : "") + ".bak", 1});
+          {.path = "/t/" + std::string(40, 'a') + std::to_string(100000 + i) + (i % 7 == 0 ? "\xFF\xE5" : "") + ".bak",
+           .bytes = 1});
     }
-    form->Jobs().StartSearch({"/t/", true, "*"}, quillfen::testing::Listing(std::move(files)));
+    form->Jobs().StartSearch(quillfen::testing::CustomSearch("/t/", "*"), quillfen::testing::Listing(std::move(files)));
     QTRY_VERIFY(!form->Busy());
     form->btnSelectAll->click();
     const std::string expected = quillfen::PathLines(form->Results(), RowChoice::Selected);
@@ -280,7 +284,8 @@ class ListActionsTest : public QObject {
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     held->CopyPaths();
     reached.Wait();
-    form->Jobs().StartSearch({"/u/", true, "*"}, quillfen::testing::Listing({{"/u/z.bak", 1}}));
+    form->Jobs().StartSearch(quillfen::testing::CustomSearch("/u/", "*"),
+                             quillfen::testing::Listing({{.path = "/u/z.bak", .bytes = 1}}));
     QVERIFY(!held->Building());
     QTRY_VERIFY(!form->Busy());
     QTRY_COMPARE(errors_.size(), std::size_t{1});

@@ -41,14 +41,18 @@ Q_DECLARE_METATYPE(std::set<int>)
 
 namespace {
 
-Step Click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { return {Step::Click, row, row, modifiers}; }
+Step Click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  return {.kind = Step::Click, .row = row, .to = row, .modifiers = modifiers};
+}
 Step ShiftClick(int row) { return Click(row, Qt::ShiftModifier); }
 Step CtrlClick(int row) { return Click(row, Qt::ControlModifier); }
-Step Right(int row) { return {Step::RightClick, row, row}; }
+Step Right(int row) { return {.kind = Step::RightClick, .row = row, .to = row}; }
 Step Drag(int from, int to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  return {Step::Drag, from, to, modifiers};
+  return {.kind = Step::Drag, .row = from, .to = to, .modifiers = modifiers};
 }
-Step Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { return {Step::Key, 0, 0, modifiers, key}; }
+Step Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  return {.kind = Step::Key, .row = 0, .to = 0, .modifiers = modifiers, .key = key};
+}
 
 QPoint RowPoint(QAbstractItemView& view, int row) {
   if (row == kBelowRows) return {10, view.viewport()->height() - 3};
@@ -121,8 +125,9 @@ class TestListSelection : public QObject {
   struct Ours {
     Ours() : model(jobs), selection(new ListSelection(jobs, &model, &view)) {
       std::vector<quillfen::testing::ListedFile> files;
-      for (int i = 0; i < kRows; ++i) files.push_back({"/t/" + std::to_string(10 + i), std::uint64_t(i + 1)});
-      jobs.StartSearch({"/t/", true, "*"}, quillfen::testing::Listing(files));
+      for (int i = 0; i < kRows; ++i)
+        files.push_back({.path = "/t/" + std::to_string(10 + i), .bytes = std::uint64_t(i + 1)});
+      jobs.StartSearch(quillfen::testing::CustomSearch("/t/", "*"), quillfen::testing::Listing(files));
       view.setModel(&model);
       QItemSelectionModel* plain = view.selectionModel();
       view.setSelectionModel(selection);

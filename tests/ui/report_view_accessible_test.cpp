@@ -53,8 +53,10 @@ class AccessibilityTest : public QObject {
     form->show();
     form->activateWindow();
     if (!QTest::qWaitForWindowActive(form.get())) qWarning("window not active");
-    form->Jobs().StartSearch({"/t/", true, "*"},
-                             quillfen::testing::Listing({{"/t/a.bak", 100}, {kOdd, 5000}, {"/t/sub/c.obj", 1}}));
+    form->Jobs().StartSearch(
+        quillfen::testing::CustomSearch("/t/", "*"),
+        quillfen::testing::Listing(
+            {{.path = "/t/a.bak", .bytes = 100}, {.path = kOdd, .bytes = 5000}, {.path = "/t/sub/c.obj", .bytes = 1}}));
     if (!QTest::qWaitFor([&] { return !form->Busy(); })) qWarning("search did not end");
     return form;
   }
@@ -170,7 +172,8 @@ class AccessibilityTest : public QObject {
     QAccessibleInterface* third = table->cellAt(2, 0);
     QCOMPARE(first->text(QAccessible::Name), QStringLiteral("/t/a.bak"));
     QVERIFY(third->isValid());
-    form->Jobs().StartSearch({"/u/", true, "*"}, quillfen::testing::Listing({{"/u/z.bak", 7}}));
+    form->Jobs().StartSearch(quillfen::testing::CustomSearch("/u/", "*"),
+                             quillfen::testing::Listing({{.path = "/u/z.bak", .bytes = 7}}));
     QTRY_VERIFY(!form->Busy());
     QCOMPARE(table->rowCount(), 1);
     QCOMPARE(table->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("/u/z.bak"));
@@ -189,9 +192,9 @@ class AccessibilityTest : public QObject {
     char name[32];
     for (int i = 0; i < kRows; ++i) {
       std::snprintf(name, sizeof name, "/t/%07d.bak", i);
-      files.push_back({name, std::uint64_t(i)});
+      files.push_back({.path = name, .bytes = std::uint64_t(i)});
     }
-    jobs.StartSearch({"/t/", true, "*"}, quillfen::testing::Listing(std::move(files)));
+    jobs.StartSearch(quillfen::testing::CustomSearch("/t/", "*"), quillfen::testing::Listing(std::move(files)));
     QTRY_VERIFY_WITH_TIMEOUT(!jobs.Busy(), 60'000);
     QCOMPARE(jobs.list().size(), std::size_t{kRows});
 

@@ -28,7 +28,7 @@ class TestResultModel : public QObject {
   }
   // Gives the controller rows as a search would.
   static void Load(JobController& jobs, std::vector<ListedFile> files) {
-    jobs.StartSearch({"/t/", true, "*"}, quillfen::testing::Listing(std::move(files)));
+    jobs.StartSearch(quillfen::testing::CustomSearch("/t/", "*"), quillfen::testing::Listing(std::move(files)));
     QTRY_VERIFY(!jobs.Busy());
   }
 
@@ -49,8 +49,8 @@ class TestResultModel : public QObject {
     QCOMPARE(quillfen::SectionOf(SortColumn::kName), 0);
     QCOMPARE(quillfen::SectionOf(SortColumn::kSize), 1);
 
-    Load(jobs, {{"/t/\xE5\x9E\x83\xE5\x9C\xBE.bak", 1025},                  // valid UTF-8
-                {std::string("/t/\xFF\xFEx.obj"), std::uint64_t{5} << 30}});  // not UTF-8
+    Load(jobs, {{.path = "/t/\xE5\x9E\x83\xE5\x9C\xBE.bak", .bytes = 1025},                    // valid UTF-8
+                {.path = std::string("/t/\xFF\xFEx.obj"), .bytes = std::uint64_t{5} << 30}});  // not UTF-8
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(Text(model, 0, 0), QStringLiteral("/t/垃圾.bak"));
     QCOMPARE(Text(model, 0, 1), QStringLiteral("2 KB"));
@@ -82,7 +82,7 @@ class TestResultModel : public QObject {
     tree.File("x.o", 5);
     JobController jobs;
     ResultModel model(jobs);
-    jobs.StartSearch({tree.root(), true, "node_modules/;*.o"});
+    jobs.StartSearch(quillfen::testing::CustomSearch(tree.root(), "node_modules/;*.o"));
     QTRY_VERIFY(!jobs.Busy());
     QCOMPARE(model.rowCount(), 2);
     const int folder = Text(model, 0, 0).endsWith(QLatin1Char('/')) ? 0 : 1;
@@ -107,7 +107,7 @@ class TestResultModel : public QObject {
     QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
 
     std::vector<ListedFile> files;
-    for (int i = 0; i < 1000; ++i) files.push_back({"/t/" + std::to_string(1000 + i), 1});
+    for (int i = 0; i < 1000; ++i) files.push_back({.path = "/t/" + std::to_string(1000 + i), .bytes = 1});
     Load(jobs, files);
     QCOMPARE(model.rowCount(), 1000);
     QCOMPARE(resets.count(), 2);  // emptied, then filled
@@ -134,7 +134,10 @@ class TestResultModel : public QObject {
     const ResultList& list = jobs.list();
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ListSelection selection(jobs, &model);
-    Load(jobs, {{"/t/a", 1}, {"/t/b", 1}, {"/t/c", 1}, {"/t/d", 1}});
+    Load(jobs, {{.path = "/t/a", .bytes = 1},
+                {.path = "/t/b", .bytes = 1},
+                {.path = "/t/c", .bytes = 1},
+                {.path = "/t/d", .bytes = 1}});
 
     // The user selects /t/b and /t/c in the view.
     selection.select(QItemSelection(model.index(1, 0), model.index(2, 1)), QItemSelectionModel::ClearAndSelect);
@@ -159,7 +162,7 @@ class TestResultModel : public QObject {
     std::atomic<int> calls{0};
     jobs.StartRemoval(false, [&](const quillfen::RemovalItem& item, bool) {
       gate.Wait();
-      return ++calls == 2 ? RemovalResult{quillfen::ErrorOf(quillfen::RemovalAction::kDelete, item.path, EIO)}
+      return ++calls == 2 ? RemovalResult{.error = quillfen::ErrorOf(quillfen::RemovalAction::kDelete, item.path, EIO)}
                           : RemovalResult{};
     });
     QTRY_COMPARE(gate.Waiting(), 1);

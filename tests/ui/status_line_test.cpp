@@ -39,7 +39,7 @@ class TestStatusLine : public QObject {
     const QFontMetrics metrics(line.label()->font());
     for (const bool stopShown : {false, true}) {
       line.SetStopShown(stopShown);
-      line.SetStatus({text, path, {}});
+      line.SetStatus({.text = text, .path = path, .lead = {}});
       const QString shown = line.label()->text();
       QVERIFY2(shown.startsWith(text + "/aaa"), qPrintable(shown));
       QVERIFY2(shown.endsWith("/the-folder/"), qPrintable(shown));
@@ -50,7 +50,7 @@ class TestStatusLine : public QObject {
     // Room enough: the path is shown whole.
     line.resize(3000, StatusLine::kHeight);
     QCOMPARE(line.label()->text(), text + path);
-    line.SetStatus({text, {}, {}});
+    line.SetStatus({.text = text, .path = {}, .lead = {}});
     QCOMPARE(line.label()->text(), text);
   }
 
@@ -61,7 +61,7 @@ class TestStatusLine : public QObject {
     const QString text = QString::fromUtf8("共 50000 個檔案，1.6 GB　已選取 36799 個檔案，1.2 GB　1 個資料夾無法讀取，例如：");
     const QString path = QString::fromUtf8("/home/user/projects/some/deep/folder/");
     const QString gap = QString::fromUtf8("　");
-    const quillfen::StatusText status{text, path, lead};
+    const quillfen::StatusText status{.text = text, .path = path, .lead = lead};
     QCOMPARE(status.Whole(), lead + gap + text + path);
     StatusLine line;
     const QFontMetrics metrics(line.label()->font());

@@ -81,18 +81,46 @@ class TestStatusMessages : public QObject {
          "有 1 個檔案無法復原，仍留在資源回收筒中：\n無法復原「/t/a.bak」：原位置已有同名檔案"},
         {quillfen::UndoFailureText(4, "無法復原「/t/a.bak」：原位置已有同名檔案"),
          "有 4 個檔案無法復原，仍留在資源回收筒中。例如：\n無法復原「/t/a.bak」：原位置已有同名檔案"},
-        {quillfen::PassText({quillfen::PassSummary::Kind::Trashed, 2, 5100, 0, true}),
+        {quillfen::PassText({.kind = quillfen::PassSummary::Kind::Trashed,
+                             .files = 2,
+                             .bytes = 5100,
+                             .notRestored = 0,
+                             .stopped = true}),
          "已將 2 個檔案（5.0 KB）丟到資源回收筒（已停止）"},
         // Files inside folder rows are counted; a folder row stopped midway counts only as its files.
-        {quillfen::PassText({quillfen::PassSummary::Kind::Deleted, 12, 5100, 0, true, 0}),
+        {quillfen::PassText({.kind = quillfen::PassSummary::Kind::Deleted,
+                             .files = 12,
+                             .bytes = 5100,
+                             .notRestored = 0,
+                             .stopped = true,
+                             .folders = 0}),
          "已永久刪除 12 個檔案（5.0 KB）（已停止）"},
-        {quillfen::PassText({quillfen::PassSummary::Kind::Deleted, 40, 5100, 0, false, 2}),
+        {quillfen::PassText({.kind = quillfen::PassSummary::Kind::Deleted,
+                             .files = 40,
+                             .bytes = 5100,
+                             .notRestored = 0,
+                             .stopped = false,
+                             .folders = 2}),
          "已永久刪除 40 個檔案與 2 個資料夾（5.0 KB）"},
-        {quillfen::PassText({quillfen::PassSummary::Kind::Restored, 7, 5100, 1, false, 1}),
+        {quillfen::PassText({.kind = quillfen::PassSummary::Kind::Restored,
+                             .files = 7,
+                             .bytes = 5100,
+                             .notRestored = 1,
+                             .stopped = false,
+                             .folders = 1}),
          "已復原 7 個檔案與 1 個資料夾（5.0 KB），1 個檔案無法復原，仍留在資源回收筒中"},
-        {quillfen::PassText({quillfen::PassSummary::Kind::Offered, 3, 5100, 0, false}),
+        {quillfen::PassText({.kind = quillfen::PassSummary::Kind::Offered,
+                             .files = 3,
+                             .bytes = 5100,
+                             .notRestored = 0,
+                             .stopped = false}),
          "上次丟到資源回收筒的 3 個檔案（5.0 KB）可以復原"},
-        {quillfen::PassText({quillfen::PassSummary::Kind::Offered, 9, 5100, 0, false, 2}),
+        {quillfen::PassText({.kind = quillfen::PassSummary::Kind::Offered,
+                             .files = 9,
+                             .bytes = 5100,
+                             .notRestored = 0,
+                             .stopped = false,
+                             .folders = 2}),
          "上次丟到資源回收筒的 9 個檔案與 2 個資料夾（5.0 KB）可以復原"},
     };
     for (const auto& c : cases) QCOMPARE(c.actual, QString::fromUtf8(c.expected));
@@ -124,9 +152,10 @@ class TestStatusMessages : public QObject {
       quillfen::RemovalSize size;
       const char* expected;
     } cases[] = {
-        {{3, 0, 2048}, "確定要永久刪除 3 個檔案（2.0 KB）嗎？此動作無法復原。"},
-        {{120, 4, 1048576}, "確定要永久刪除 120 個檔案與 4 個資料夾（1.0 MB）嗎？此動作無法復原。"},
-        {{0, 1, 0}, "確定要永久刪除 0 個檔案與 1 個資料夾（0 B）嗎？此動作無法復原。"},
+        {{.files = 3, .folders = 0, .bytes = 2048}, "確定要永久刪除 3 個檔案（2.0 KB）嗎？此動作無法復原。"},
+        {{.files = 120, .folders = 4, .bytes = 1048576},
+         "確定要永久刪除 120 個檔案與 4 個資料夾（1.0 MB）嗎？此動作無法復原。"},
+        {{.files = 0, .folders = 1, .bytes = 0}, "確定要永久刪除 0 個檔案與 1 個資料夾（0 B）嗎？此動作無法復原。"},
     };
     for (const auto& c : cases) QCOMPARE(quillfen::DeleteQuestionText(c.size), QString::fromUtf8(c.expected));
   }
@@ -144,7 +173,12 @@ class TestStatusMessages : public QObject {
   }
 
   void searchProgressCountsFilesReadInsideMatchedFolders() {
-    quillfen::SearchProgress progress{12, 0, 3, 2048, "/t/a/", 0};
+    quillfen::SearchProgress progress{.foldersRead = 12,
+                                      .unreadable = 0,
+                                      .filesFound = 3,
+                                      .bytesFound = 2048,
+                                      .currentFolder = "/t/a/",
+                                      .filesInFolders = 0};
     QCOMPARE(quillfen::SearchProgressText(progress).Whole(),
              QString::fromUtf8("搜尋中：已讀取 12 個資料夾，找到 3 個檔案，2.0 KB　/t/a/"));
     progress.filesInFolders = 4000;
@@ -153,7 +187,7 @@ class TestStatusMessages : public QObject {
   }
 
   void folderContentsTexts() {
-    quillfen::FolderContents contents{123456, 7, 2, false};
+    quillfen::FolderContents contents{.bytes = 123456, .files = 7, .folders = 2, .holdsMount = false};
     QCOMPARE(quillfen::FolderContentsText(contents), QString::fromUtf8("資料夾內有 7 個檔案與 2 個資料夾，共 120.6 KB"));
     contents.holdsMount = true;
     QCOMPARE(quillfen::FolderContentsText(contents),
