@@ -1,10 +1,10 @@
 #include "cli/command_line_options.h"
 
+#include "actions/search_texts.h"
 #include "cli/option_table.h"
 #include "core/custom_mask_list.h"
 #include "core/debug_check.h"
 #include "core/folder_argument.h"
-#include "actions/search_texts.h"
 #include "text/blank_trim.h"
 
 namespace quillfen {
@@ -22,12 +22,12 @@ bool NoMask(std::string_view list) {
   return true;
 }
 
-// Whether `options` ask for what `spec` asks for: what a run it does not
+// Whether `options` ask for what `entry` asks for: what a run it does not
 // apply to refuses. The last --sort counts, so "--sort path", the order
 // every run has, asks for nothing.
-bool Asks(const OptionSpec& spec, const CommandLineOptions& options) {
-  if (spec.sets.member != nullptr) return options.*spec.sets.member == spec.sets.to;
-  switch (spec.option) {
+bool Asks(const OptionSpec& entry, const CommandLineOptions& options) {
+  if (entry.sets.member != nullptr) return options.*entry.sets.member == entry.sets.to;
+  switch (entry.option) {
     case Option::kMasks:
       return options.masks.has_value();
     case Option::kSort:
@@ -37,7 +37,7 @@ bool Asks(const OptionSpec& spec, const CommandLineOptions& options) {
     case Option::kJson:
       return options.form == OutputForm::kJson;
     default:
-      QUILLFEN_ASSERT(spec.kind != OptionKind::kRun);  // each run's option is weighed above
+      QUILLFEN_ASSERT(entry.kind != OptionKind::kRun);  // each run's option is weighed above
       return false;
   }
 }
@@ -68,16 +68,17 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
       afterDashes = true;
       continue;
     }
-    const OptionSpec* spec = RunOptionNamed(argument);
-    if (spec == nullptr) return Error("unknown option '" + argument + "'");
-    if (spec->kind == OptionKind::kMode) {
-      if (mode && mode != spec) return Error(std::string(mode->name) + " and " + argument + " cannot be used together");
-      mode = spec;
-      options.mode = spec->mode;
+    const OptionSpec* entry = RunOptionNamed(argument);
+    if (entry == nullptr) return Error("unknown option '" + argument + "'");
+    if (entry->kind == OptionKind::kMode) {
+      if (mode && mode != entry)
+        return Error(std::string(mode->name) + " and " + argument + " cannot be used together");
+      mode = entry;
+      options.mode = entry->mode;
       continue;
     }
     std::string value;
-    if (!spec->value.empty()) {
+    if (!entry->value.empty()) {
       if (const std::size_t equals = argument.find('='); equals != std::string::npos) {
         value = argument.substr(equals + 1);
       } else if (i + 1 < arguments.size()) {
@@ -86,11 +87,11 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
         return Error("option '" + argument + "' needs a value");
       }
     }
-    if (spec->sets.member != nullptr) {
-      options.*spec->sets.member = spec->sets.to;
+    if (entry->sets.member != nullptr) {
+      options.*entry->sets.member = entry->sets.to;
       continue;
     }
-    switch (spec->option) {
+    switch (entry->option) {
       case Option::kMasks:
         if (NoMask(value)) return Error("--masks needs at least one mask ('*.*' for every file)");
         options.masks = std::move(value);
@@ -123,10 +124,10 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
   options.form = nul ? OutputForm::kNul : json ? OutputForm::kJson : OutputForm::kLines;
   // --undo puts back the last trash pass, wherever that was.
   if (!mode->folder && folder) return Error(std::string(mode->name) + " takes no folder");
-  for (const OptionSpec& spec : OptionTable()) {
-    if (spec.kind != OptionKind::kRun || spec.appliesTo.Has(options.mode) || !Asks(spec, options)) continue;
+  for (const OptionSpec& entry : OptionTable()) {
+    if (entry.kind != OptionKind::kRun || entry.appliesTo.Has(options.mode) || !Asks(entry, options)) continue;
     if (options.mode == CommandLineMode::kUndo) return Error("--undo takes no option but --quiet, -0 and --json");
-    return Error(std::string(spec.name) + " belongs to " + ModeNames(spec.appliesTo, "and"));
+    return Error(std::string(entry.name) + " belongs to " + ModeNames(entry.appliesTo, "and"));
   }
   if (!mode->folder) return {.options = std::move(options), .error = {}};
   // The window's own refusal when it has no folder to search.

@@ -38,25 +38,25 @@ void AppendOption(std::string& text, std::string_view lead, std::string usage, s
 std::string Options(OptionKind kind) {
   // A mode's name is padded to the longest one's, so that what follows it lines up.
   std::size_t modeWidth = 0;
-  for (const OptionSpec& spec : OptionTable()) {
-    if (spec.kind == OptionKind::kMode) modeWidth = std::max(modeWidth, spec.name.size() + 1);
+  for (const OptionSpec& entry : OptionTable()) {
+    if (entry.kind == OptionKind::kMode) modeWidth = std::max(modeWidth, entry.name.size() + 1);
   }
   std::string text;
-  for (const OptionSpec& spec : OptionTable()) {
-    if (spec.kind != kind || spec.help.empty()) continue;
-    std::string usage(spec.name);
-    if (!spec.shortName.empty()) usage = std::string(spec.shortName) + ", " + usage;
-    if (!spec.value.empty()) usage += " " + std::string(spec.value);
+  for (const OptionSpec& entry : OptionTable()) {
+    if (entry.kind != kind || entry.help.empty()) continue;
+    std::string usage(entry.name);
+    if (!entry.shortName.empty()) usage = std::string(entry.shortName) + ", " + usage;
+    if (!entry.value.empty()) usage += " " + std::string(entry.value);
     switch (kind) {
       case OptionKind::kProgram:
-        AppendOption(text, "", usage, kProgramColumn, spec.help);
+        AppendOption(text, "", usage, kProgramColumn, entry.help);
         break;
       case OptionKind::kMode:
-        if (spec.folder) usage += std::string(modeWidth - usage.size(), ' ') + "[OPTIONS] FOLDER";
-        AppendOption(text, "quillfen ", usage, kModeColumn, spec.help);
+        if (entry.folder) usage += std::string(modeWidth - usage.size(), ' ') + "[OPTIONS] FOLDER";
+        AppendOption(text, "quillfen ", usage, kModeColumn, entry.help);
         break;
       case OptionKind::kRun:
-        AppendOption(text, "", usage, kRunColumn, spec.help);
+        AppendOption(text, "", usage, kRunColumn, entry.help);
         break;
     }
   }
@@ -66,10 +66,10 @@ std::string Options(OptionKind kind) {
 // "--list | --trash | --delete": the modes that search a folder.
 std::string SearchModes() {
   std::string text;
-  for (const OptionSpec& spec : OptionTable()) {
-    if (spec.kind != OptionKind::kMode || !spec.folder) continue;
+  for (const OptionSpec& entry : OptionTable()) {
+    if (entry.kind != OptionKind::kMode || !entry.folder) continue;
     if (!text.empty()) text += " | ";
-    text += spec.name;
+    text += entry.name;
   }
   return text;
 }

@@ -114,27 +114,27 @@ constexpr auto kOptionTable = [] {
 std::span<const OptionSpec> OptionTable() { return kOptionTable; }
 
 const OptionSpec* FindOption(std::string_view name) {
-  for (const OptionSpec& spec : kOptionTable) {
-    if (name == spec.name || (!spec.shortName.empty() && name == spec.shortName)) return &spec;
+  for (const OptionSpec& entry : kOptionTable) {
+    if (name == entry.name || (!entry.shortName.empty() && name == entry.shortName)) return &entry;
   }
   return nullptr;
 }
 
 const OptionSpec* RunOptionNamed(std::string_view argument) {
   const std::size_t equals = argument.find('=');
-  const OptionSpec* spec = FindOption(argument.substr(0, equals));
-  if (spec == nullptr || spec->kind == OptionKind::kProgram) return nullptr;
+  const OptionSpec* entry = FindOption(argument.substr(0, equals));
+  if (entry == nullptr || entry->kind == OptionKind::kProgram) return nullptr;
   // "--name=VALUE" only for an option that takes a value, and only by its long name.
-  if (equals != std::string_view::npos && (spec->value.empty() || argument.substr(0, equals) != spec->name)) {
+  if (equals != std::string_view::npos && (entry->value.empty() || argument.substr(0, equals) != entry->name)) {
     return nullptr;
   }
-  return spec;
+  return entry;
 }
 
 std::string ModeNames(ModeSet set, std::string_view last) {
   std::vector<std::string_view> names;
-  for (const OptionSpec& spec : kOptionTable) {
-    if (spec.kind == OptionKind::kMode && set.Has(spec.mode)) names.push_back(spec.name);
+  for (const OptionSpec& entry : kOptionTable) {
+    if (entry.kind == OptionKind::kMode && set.Has(entry.mode)) names.push_back(entry.name);
   }
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {

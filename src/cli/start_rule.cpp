@@ -31,10 +31,10 @@ StartAction ChooseStartAction(std::span<const std::string> arguments, const Star
     }
     if (!afterDashes && argument.starts_with('-')) {
       // Only the program's own options: any other, a run's included, is unknown to the window.
-      const OptionSpec* spec = FindOption(argument);
-      if (spec != nullptr && spec->option == Option::kHelp) {
+      const OptionSpec* entry = FindOption(argument);
+      if (entry != nullptr && entry->option == Option::kHelp) {
         help = true;
-      } else if (spec != nullptr && spec->option == Option::kVersion) {
+      } else if (entry != nullptr && entry->option == Option::kVersion) {
         version = true;
       } else if (!error) {
         error = Error("unknown option '" + argument + "'");

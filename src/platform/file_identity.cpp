@@ -7,7 +7,7 @@ namespace quillfen {
 std::optional<FileIdentity> IdentityOf(NativeHandle handle) {
   struct stat st;
   if (::fstat(handle, &st) != 0) return std::nullopt;
-  return FileIdentity{st.st_dev, st.st_ino};
+  return FileIdentity{.device = st.st_dev, .inode = st.st_ino};
 }
 
 }  // namespace quillfen

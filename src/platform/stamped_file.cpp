@@ -14,11 +14,14 @@ int ReadStampedFile(NativeHandle folder, const char* name, StampedFile& file, St
   struct statx sx;
   if (call(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kNeeded | STATX_BTIME, &sx) != 0) return errno;
   if ((sx.stx_mask & kNeeded) != kNeeded) return ENODATA;
-  file.identity = {makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
+  file.identity = {.device = makedev(sx.stx_dev_major, sx.stx_dev_minor), .inode = sx.stx_ino};
   file.folder = S_ISDIR(sx.stx_mode);
   const bool born = (sx.stx_mask & STATX_BTIME) != 0;
   const struct statx_timestamp& time = born ? sx.stx_btime : sx.stx_ctime;
-  file.stamp = {born ? FileStamp::Time::kBirth : FileStamp::Time::kChange, time.tv_sec, time.tv_nsec, sx.stx_size};
+  file.stamp = {.time = born ? FileStamp::Time::kBirth : FileStamp::Time::kChange,
+                .seconds = time.tv_sec,
+                .nanoseconds = time.tv_nsec,
+                .size = sx.stx_size};
   return 0;
 }
 

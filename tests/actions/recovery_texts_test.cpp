@@ -13,15 +13,15 @@ TEST(RecoveryTexts, AKeptItemSaysWhereItIsNow) {
     std::string text;
   };
   const Case cases[] = {
-      {{"/p/a.obj", "/home/u/.local/share/Trash/files/a.obj", true},
+      {{.listedPath = "/p/a.obj", .wherePath = "/home/u/.local/share/Trash/files/a.obj", .inTrash = true},
        "「/p/a.obj」現在位於資源回收筒中的「/home/u/.local/share/Trash/files/a.obj」"},
-      {{"/p/sub/b.obj", "/p/sub/.quillfen-removing-00ab-3", false},
+      {{.listedPath = "/p/sub/b.obj", .wherePath = "/p/sub/.quillfen-removing-00ab-3", .inTrash = false},
        "「/p/sub/b.obj」現在位於「/p/sub/.quillfen-removing-00ab-3」"},
       // A name that is not UTF-8 keeps its bytes.
-      {{"/p/b\xFF.obj", "/p/.quillfen-removing-00ab-4", false},
+      {{.listedPath = "/p/b\xFF.obj", .wherePath = "/p/.quillfen-removing-00ab-4", .inTrash = false},
        "「/p/b\xFF.obj」現在位於「/p/.quillfen-removing-00ab-4」"},
       // A folder row, as its pass listed it.
-      {{"/p/node_modules/", "/t/.Trash-1000/files/node_modules.2", true},
+      {{.listedPath = "/p/node_modules/", .wherePath = "/t/.Trash-1000/files/node_modules.2", .inTrash = true},
        "「/p/node_modules/」現在位於資源回收筒中的「/t/.Trash-1000/files/node_modules.2」"},
   };
   for (const Case& c : cases) EXPECT_EQ(KeptItemText(c.item), c.text) << c.item.listedPath;

@@ -14,27 +14,27 @@ TEST(OptionTable, EachNameAndEachOptionOnce) {
   // A name given twice would leave the second entry unreachable.
   std::set<std::string_view> names;
   std::set<Option> options;
-  for (const OptionSpec& spec : OptionTable()) {
-    SCOPED_TRACE(spec.name);
-    EXPECT_TRUE(names.insert(spec.name).second);
-    EXPECT_TRUE(options.insert(spec.option).second);
-    EXPECT_EQ(FindOption(spec.name), &spec);
-    if (!spec.shortName.empty()) {
-      EXPECT_TRUE(names.insert(spec.shortName).second);
-      EXPECT_EQ(FindOption(spec.shortName), &spec);
+  for (const OptionSpec& entry : OptionTable()) {
+    SCOPED_TRACE(entry.name);
+    EXPECT_TRUE(names.insert(entry.name).second);
+    EXPECT_TRUE(options.insert(entry.option).second);
+    EXPECT_EQ(FindOption(entry.name), &entry);
+    if (!entry.shortName.empty()) {
+      EXPECT_TRUE(names.insert(entry.shortName).second);
+      EXPECT_EQ(FindOption(entry.shortName), &entry);
     }
     // Only a run's option takes a value or applies to some runs.
-    EXPECT_TRUE(spec.kind == OptionKind::kRun || (spec.value.empty() && spec.appliesTo.bits == 0));
-    if (spec.kind == OptionKind::kRun) {
-      EXPECT_NE(spec.appliesTo.bits, 0U);
+    EXPECT_TRUE(entry.kind == OptionKind::kRun || (entry.value.empty() && entry.appliesTo.bits == 0));
+    if (entry.kind == OptionKind::kRun) {
+      EXPECT_NE(entry.appliesTo.bits, 0U);
     }
     // A flag the table sets takes no value, and sets its member away from
     // the default: otherwise every run would count it as given (and refuse
     // it where it does not apply), or none would.
-    if (spec.sets.member != nullptr) {
-      EXPECT_EQ(spec.kind, OptionKind::kRun);
-      EXPECT_TRUE(spec.value.empty());
-      EXPECT_NE(CommandLineOptions{}.*spec.sets.member, spec.sets.to);
+    if (entry.sets.member != nullptr) {
+      EXPECT_EQ(entry.kind, OptionKind::kRun);
+      EXPECT_TRUE(entry.value.empty());
+      EXPECT_NE(CommandLineOptions{}.*entry.sets.member, entry.sets.to);
     }
   }
   EXPECT_EQ(FindOption("--listing"), nullptr);
@@ -51,12 +51,12 @@ TEST(OptionTable, WhatAnArgumentOfARunNames) {
   };
   for (const auto& [argument, name] : table) {
     SCOPED_TRACE(argument);
-    const OptionSpec* spec = RunOptionNamed(argument);
+    const OptionSpec* entry = RunOptionNamed(argument);
     if (name == nullptr) {
-      EXPECT_EQ(spec, nullptr);
+      EXPECT_EQ(entry, nullptr);
     } else {
-      ASSERT_NE(spec, nullptr);
-      EXPECT_EQ(spec->name, name);
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(entry->name, name);
     }
   }
 }

@@ -24,9 +24,10 @@ TEST(FileIdentityTest, IdentitiesDifferingOnlyInHighBitsStayApart) {
   constexpr std::uint64_t kHigh32 = std::uint64_t{1} << 32;
   constexpr std::uint64_t kHigh16 = std::uint64_t{1} << 16;
   constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
-  const FileIdentity base{7, 42};
+  const FileIdentity base{.device = 7, .inode = 42};
   const FileIdentity apart[] = {
-      {7 + kHigh16, 42}, {7 + kHigh32, 42}, {7 | kTop, 42}, {7, 42 + kHigh16}, {7, 42 + kHigh32}, {7, 42 | kTop},
+      {.device = 7 + kHigh16, .inode = 42}, {.device = 7 + kHigh32, .inode = 42}, {.device = 7 | kTop, .inode = 42},
+      {.device = 7, .inode = 42 + kHigh16}, {.device = 7, .inode = 42 + kHigh32}, {.device = 7, .inode = 42 | kTop},
   };
   std::unordered_map<FileIdentity, int> seen{{base, 0}};
   int index = 0;

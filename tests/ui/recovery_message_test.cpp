@@ -12,11 +12,14 @@ class TestRecoveryMessage : public QObject {
  private slots:
   void namesEachItemWithWhereItIsAndCountsTheRest() {
     QVERIFY(RecoveryMessage({}).isEmpty());
-    QVERIFY(RecoveryMessage({3, {}, {}}).isEmpty());  // passes finished cleanly: nothing to tell
+    QVERIFY(RecoveryMessage({.passes = 3, .kept = {}, .unreachable = {}})
+                .isEmpty());  // passes finished cleanly: nothing to tell
 
     RecoveryReport report;
-    report.kept.push_back({"/p/a.obj", "/home/u/.local/share/Trash/files/a.obj", true});
-    report.kept.push_back({"/p/b\xFF.obj", "/p/.quillfen-removing-00ab-3", false});
+    report.kept.push_back(
+        {.listedPath = "/p/a.obj", .wherePath = "/home/u/.local/share/Trash/files/a.obj", .inTrash = true});
+    report.kept.push_back(
+        {.listedPath = "/p/b\xFF.obj", .wherePath = "/p/.quillfen-removing-00ab-3", .inTrash = false});
     const QString two = RecoveryMessage(report);
     QVERIFY(two.startsWith(QString::fromUtf8("上次的刪除在完成前中斷了。")));
     QVERIFY(two.contains(
@@ -26,10 +29,11 @@ class TestRecoveryMessage : public QObject {
     QVERIFY(two.contains(QChar(0xDCFF)));
     QVERIFY(!two.contains(QString::fromUtf8("還有")));
 
-    for (int i = 0; i < 10; ++i) report.kept.push_back({"/p/c.obj", "/p/.quillfen-removing-00ab-9", false});
+    for (int i = 0; i < 10; ++i)
+      report.kept.push_back({.listedPath = "/p/c.obj", .wherePath = "/p/.quillfen-removing-00ab-9", .inTrash = false});
     QVERIFY(RecoveryMessage(report).endsWith(QString::fromUtf8("\n還有 2 個項目。")));
 
-    const QString gone = RecoveryMessage({1, {}, {"/gone/"}});
+    const QString gone = RecoveryMessage({.passes = 1, .kept = {}, .unreachable = {"/gone/"}});
     QCOMPARE(gone, QString::fromUtf8("上次在「/gone/」的刪除在完成前中斷了，而這個資料夾已不存在或已變更，無法完成。"));
   }
 };
