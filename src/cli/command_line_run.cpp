@@ -10,10 +10,12 @@
 #include <variant>
 #include <vector>
 
+#include "actions/folder_read_texts.h"
 #include "actions/pass_summary.h"
 #include "actions/pass_texts.h"
 #include "actions/recovery_texts.h"
 #include "actions/removal_run.h"
+#include "actions/removal_texts.h"
 #include "actions/search_plan.h"
 #include "actions/search_texts.h"
 #include "actions/summary_texts.h"
@@ -25,8 +27,6 @@
 #include "core/result_list.h"
 #include "core/search_listing.h"
 #include "core/selected_removal.h"
-#include "actions/folder_read_texts.h"
-#include "actions/removal_texts.h"
 #include "core/trash_pass_record.h"
 #include "core/undo_pass.h"
 #include "platform/open_file_limit.h"
@@ -65,7 +65,8 @@ int RunUndo(const CommandLineOptions& options, const CommandLineContext& context
   std::vector<std::string> failures;
   const UndoRun undo = quillfen::RunUndo(
       std::nullopt, context.stateFolder, {},
-      {.stop = &stop.stop, .progress = [&](const RemovalProgress& now) { progress.ShowRemoval(now, true); }},
+      {.stop = &stop.stop,
+       .progress = [&](const RemovalProgress& now) { progress.ShowRemoval(now, PassSummary::Kind::Restored); }},
       [&](RestoreFunction restore) -> RestoreFunction {
         return [&failures, restore = std::move(restore)](const TrashedRow& row) {
           RemovalResult result = restore(row);
@@ -165,8 +166,9 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   ProgressLine progress(context.err, context.errTerminal && !options.quiet);
   const std::atomic<bool> notAbandoned{false};
   SearchListing listing = ListSearch([&] {
-    return RunSearch(plan.request, live, stop.stop, notAbandoned,
-                     [&](const SearchProgress& now) { progress.ShowSearch(now); }, context.walk, context.wrapWalk);
+    return RunSearch(
+        plan.request, live, stop.stop, notAbandoned, [&](const SearchProgress& now) { progress.ShowSearch(now); },
+        context.walk, context.wrapWalk);
   });
   progress.Clear();
   SearchOutcome& outcome = listing.outcome;
@@ -222,7 +224,9 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   if (context.wrapRemoval) remover.remove = context.wrapRemoval(std::move(remover.remove));
   SelectedRemoval pass =
       RunRemoval(list, recycle, std::move(remover), place,
-                 {.stop = &stop.stop, .progress = [&](const RemovalProgress& now) { progress.ShowRemoval(now, recycle); }});
+                 {.stop = &stop.stop, .progress = [&](const RemovalProgress& now) {
+                    progress.ShowRemoval(now, recycle ? PassSummary::Kind::Trashed : PassSummary::Kind::Deleted);
+                  }});
   progress.Clear();
   if (pass.recordError != 0) Say(context.err, RecordFailureText(context.stateFolder, pass.recordError));
   const bool written = WriteRows(list, pass.removed, options, context);

@@ -1,6 +1,6 @@
 #include "cli/progress_line.h"
 
-#include "core/size_text.h"
+#include "actions/progress_texts.h"
 #include "platform/write_all.h"
 
 namespace quillfen {
@@ -12,17 +12,12 @@ constexpr std::chrono::milliseconds kEvery{100};
 
 void ProgressLine::ShowSearch(const SearchProgress& progress) {
   if (!on_) return;
-  Show("搜尋中：已讀取 " + std::to_string(progress.foldersRead) + " 個資料夾，找到 " +
-           std::to_string(progress.filesFound) + " 個檔案，" + ShortSizeText(progress.bytesFound),
-       false);
+  Show(SearchingText(progress), false);
 }
 
-void ProgressLine::ShowRemoval(const RemovalProgress& progress, bool recycle) {
+void ProgressLine::ShowRemoval(const RemovalProgress& progress, PassSummary::Kind kind) {
   if (!on_) return;
-  Show(std::string(recycle ? "丟到資源回收筒中：" : "刪除中：") + std::to_string(progress.done) + " / " +
-           std::to_string(progress.total) + " 個檔案，" + ShortSizeText(progress.bytesDone) + " / " +
-           ShortSizeText(progress.bytesTotal),
-       progress.done == progress.total);
+  Show(RemovingText(progress, kind), progress.done == progress.total);
 }
 
 void ProgressLine::Show(const std::string& text, bool last) {

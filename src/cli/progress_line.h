@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "actions/pass_summary.h"
 #include "core/removal_pass.h"
 #include "core/search_run.h"
 
@@ -20,7 +21,8 @@ class ProgressLine {
   ProgressLine& operator=(const ProgressLine&) = delete;
 
   void ShowSearch(const SearchProgress& progress);
-  void ShowRemoval(const RemovalProgress& progress, bool recycle);
+  // A removal pass (Deleted or Trashed) or an undo (Restored).
+  void ShowRemoval(const RemovalProgress& progress, PassSummary::Kind kind);
   // Takes the line away, so that what follows starts on a clean line.
   void Clear();
 

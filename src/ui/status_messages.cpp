@@ -1,9 +1,10 @@
 #include "ui/status_messages.h"
 
+#include "actions/folder_read_texts.h"
 #include "actions/pass_texts.h"
+#include "actions/progress_texts.h"
 #include "actions/search_texts.h"
 #include "actions/summary_texts.h"
-#include "actions/folder_read_texts.h"
 #include "core/size_text.h"
 #include "ui/path_text.h"
 
@@ -25,26 +26,13 @@ QString StatusText::Whole() const {
 }
 
 StatusText SearchProgressText(const SearchProgress& progress) {
-  QString text = QString::fromUtf8("搜尋中：已讀取 %1 個資料夾，找到 %2 個檔案，%3")
-                     .arg(progress.foldersRead)
-                     .arg(progress.filesFound)
-                     .arg(Size(progress.bytesFound));
-  // Inside a large matched folder nothing is found for a while: what it has
-  // read shows the search is moving.
-  if (progress.filesInFolders > 0) text += QString::fromUtf8("，資料夾內已讀取 %1 個檔案").arg(progress.filesInFolders);
-  return {.text = text + QString::fromUtf8(kGap), .path = PathText(progress.currentFolder), .lead = {}};
+  return {.text = Utf8(SearchingText(progress)) + QString::fromUtf8(kGap),
+          .path = PathText(progress.currentFolder),
+          .lead = {}};
 }
 
 StatusText RemovalProgressText(const RemovalProgress& progress, PassSummary::Kind kind) {
-  const char* doing = "刪除中：";
-  if (kind == PassSummary::Kind::Trashed) doing = "丟到資源回收筒中：";
-  if (kind == PassSummary::Kind::Restored) doing = "復原中：";
-  return {.text = QString::fromUtf8(doing) + QString::fromUtf8("%1 / %2 個檔案，%3 / %4")
-                                                 .arg(progress.done)
-                                                 .arg(progress.total)
-                                                 .arg(Size(progress.bytesDone), Size(progress.bytesTotal)),
-          .path = {},
-          .lead = {}};
+  return {.text = Utf8(RemovingText(progress, kind)), .path = {}, .lead = {}};
 }
 
 StatusText SortingText() { return {.text = QString::fromUtf8("排序中…"), .path = {}, .lead = {}}; }

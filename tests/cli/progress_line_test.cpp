@@ -27,7 +27,7 @@ TEST(ProgressLine, RewritesOneLineAndTakesItAway) {
     line.ShowSearch(search);
     line.Clear();
     // The last file of a pass is always shown, however soon it comes.
-    line.ShowRemoval({.done = 4, .total = 4, .bytesDone = 10, .bytesTotal = 10}, true);
+    line.ShowRemoval({.done = 4, .total = 4, .bytesDone = 10, .bytesTotal = 10}, PassSummary::Kind::Trashed);
   }  // and the line goes with the progress
   EXPECT_EQ(Written(fd),
             "\r搜尋中：已讀取 2 個資料夾，找到 3 個檔案，1.5 KB\x1b[K\r\x1b[K"
@@ -40,7 +40,7 @@ TEST(ProgressLine, OffWritesNothing) {
   {
     ProgressLine line(fd, false);
     line.ShowSearch({});
-    line.ShowRemoval({.done = 1, .total = 1, .bytesDone = 0, .bytesTotal = 0}, false);
+    line.ShowRemoval({.done = 1, .total = 1, .bytesDone = 0, .bytesTotal = 0}, PassSummary::Kind::Deleted);
   }
   EXPECT_EQ(Written(fd), "");
   ::close(fd);
