@@ -4,19 +4,6 @@
 
 namespace quillfen {
 
-SearchSummary SummaryOf(const SearchOutcome& outcome) {
-  return {
-      .foldersRead = outcome.foldersRead,
-      .unreadable = outcome.unreadable,
-      .firstUnreadable = outcome.firstUnreadable,
-      .firstUnreadableError = outcome.firstUnreadableError,
-      .stopped = outcome.stopped,
-      .startInTrash = outcome.startInTrash,
-      .failure = outcome.failure,
-      .foldersUncounted = outcome.foldersUncounted,
-  };
-}
-
 PassSummary SummaryOf(const SelectedRemoval& removal, bool recycle) {
   return {
       .kind = recycle ? PassSummary::Kind::Trashed : PassSummary::Kind::Deleted,

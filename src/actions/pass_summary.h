@@ -13,21 +13,6 @@ namespace quillfen {
 
 struct UndoRun;
 
-// What a finished search left besides its rows.
-struct SearchSummary {
-  std::uint64_t foldersRead = 0;
-  std::uint64_t unreadable = 0;
-  std::string firstUnreadable;
-  int firstUnreadableError = 0;  // the errno value that made it unreadable
-  bool stopped = false;
-  bool startInTrash = false;
-  // Why the search failed; it then listed nothing.
-  std::optional<std::string> failure;
-  std::uint64_t foldersUncounted = 0;  // matched folders a stop left half counted, not listed
-};
-
-SearchSummary SummaryOf(const SearchOutcome& outcome);
-
 // What a removal pass or an undo did, or which earlier pass is on offer.
 struct PassSummary {
   // Offered: a trash pass of an earlier run, whose undo is on offer.

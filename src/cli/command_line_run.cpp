@@ -101,11 +101,11 @@ int RunUndo(const CommandLineOptions& options, const CommandLineContext& context
 // Says why the search could not be made, as the window's status line would:
 // nothing when it was.
 std::optional<std::string> SearchNotMade(const SearchOutcome& outcome) {
-  if (outcome.failure) return FailedSearchText(*outcome.failure);
-  if (outcome.startInTrash) return std::string(kStartInTrashText);
+  if (outcome.summary.failure) return FailedSearchText(*outcome.summary.failure);
+  if (outcome.summary.startInTrash) return std::string(kStartInTrashText);
   if (outcome.startOpened) return std::nullopt;
-  std::string text = "無法讀取資料夾「" + outcome.firstUnreadable + "」";
-  const std::string reason = FolderReadReason(outcome.firstUnreadableError);
+  std::string text = "無法讀取資料夾「" + outcome.summary.firstUnreadable + "」";
+  const std::string reason = FolderReadReason(outcome.summary.firstUnreadableError);
   if (!reason.empty()) text += "：" + reason;
   return text;
 }
@@ -176,8 +176,9 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
     Say(context.err, *refusal);
     return kExitUsage;
   }
-  if (outcome.unreadable > 0) {
-    Say(context.err, UnreadableFoldersText(outcome.unreadable, outcome.firstUnreadableError) + outcome.firstUnreadable);
+  if (outcome.summary.unreadable > 0) {
+    Say(context.err, UnreadableFoldersText(outcome.summary.unreadable, outcome.summary.firstUnreadableError) +
+                         outcome.summary.firstUnreadable);
   }
 
   ResultList list;
@@ -188,16 +189,16 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   if (!removal) {
     // A stopped search lists what it found, as the window's does.
     if (!WriteRows(list, list.size(), options, context)) return kExitUsage;
-    if (outcome.stopped) {
-      Say(context.err, StoppedSearchText(outcome.foldersUncounted));
+    if (outcome.summary.stopped) {
+      Say(context.err, StoppedSearchText(outcome.summary.foldersUncounted));
       return StoppedStatus(stop);
     }
     // Stopped after the search, while its rows were written: said by the status alone.
     if (stop.stop.load()) return StoppedStatus(stop);
     return list.empty() ? kExitNothingFound : kExitFound;
   }
-  if (outcome.stopped) {
-    Say(context.err, StoppedSearchText(outcome.foldersUncounted) + "，未移除任何檔案");
+  if (outcome.summary.stopped) {
+    Say(context.err, StoppedSearchText(outcome.summary.foldersUncounted) + "，未移除任何檔案");
     return StoppedStatus(stop);
   }
   if (list.empty()) return kExitNothingFound;

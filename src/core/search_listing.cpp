@@ -15,7 +15,7 @@ SearchListing ListSearch(const std::function<SearchOutcome()>& search) noexcept 
     // By now unwound and freed: the search lists nothing and says why.
     listing.outcome = SearchOutcome{};
     listing.none = {};
-    listing.outcome.failure = FailureReason(std::current_exception());
+    listing.outcome.summary.failure = FailureReason(std::current_exception());
   }
   return listing;
 }

@@ -228,24 +228,24 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
   SearchOutcome outcome;
   outcome.startOpened = walked.opened;
   outcome.startIdentity = walked.startIdentity;
-  outcome.foldersRead = walked.foldersRead;
-  outcome.unreadable = walked.unreadable;
+  outcome.summary.foldersRead = walked.foldersRead;
+  outcome.summary.unreadable = walked.unreadable;
   if (walked.unreadable > 0) {
-    outcome.firstUnreadable = request_.startFolder + walked.firstUnreadable.path;
-    outcome.firstUnreadableError = walked.firstUnreadable.error;
+    outcome.summary.firstUnreadable = request_.startFolder + walked.firstUnreadable.path;
+    outcome.summary.firstUnreadableError = walked.firstUnreadable.error;
   }
   if (!walked.opened) {  // a start folder that is missing or locked is worth saying so
-    outcome.unreadable = 1;
-    outcome.firstUnreadable = request_.startFolder;
-    outcome.firstUnreadableError = walked.openError;
+    outcome.summary.unreadable = 1;
+    outcome.summary.firstUnreadable = request_.startFolder;
+    outcome.summary.firstUnreadableError = walked.openError;
   }
-  outcome.stopped = walked.stopped || stopped;
-  outcome.startInTrash = walked.startInTrash;
+  outcome.summary.stopped = walked.stopped || stopped;
+  outcome.summary.startInTrash = walked.startInTrash;
   // A failed walk lists nothing: unlike a stop, which the user asked for, a
   // failure may have skipped any part of the tree, so its rows could not be
   // told from a complete list. They are freed with the visitors.
-  outcome.failure = walked.failure;
-  if (abandoned || outcome.failure) return outcome;
+  outcome.summary.failure = walked.failure;
+  if (abandoned || outcome.summary.failure) return outcome;
 
   // Each mask's turn, in order; the ticks and the subfolder option as they are now.
   std::vector<std::size_t> turns;
@@ -274,8 +274,8 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
     // Only a stop leaves a count unfinished. Such a row would show too small
     // a size, and a removal would ask about too few files: it is left out,
     // and the outcome says how many were.
-    QUILLFEN_ASSERT(outcome.stopped);
-    outcome.foldersUncounted = DropRows(rows, unfinished);
+    QUILLFEN_ASSERT(outcome.summary.stopped);
+    outcome.summary.foldersUncounted = DropRows(rows, unfinished);
   }
   if (!folders.empty()) {
     for (ResultRow& row : rows) {

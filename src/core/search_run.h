@@ -39,8 +39,24 @@ struct SearchProgress {
   std::uint64_t unreadable = 0;
   std::uint64_t filesFound = 0;  // files matching a mask in use at the time
   std::uint64_t bytesFound = 0;
-  std::string currentFolder;  // a folder being read, full path
+  std::string currentFolder;         // a folder being read, full path
   std::uint64_t filesInFolders = 0;  // files read inside matched folders, which count whole
+};
+
+// What a search came to besides its rows: what the front ends tell of it,
+// and what the window keeps of it once the rows are in its list.
+struct SearchSummary {
+  std::uint64_t foldersRead = 0;
+  std::uint64_t unreadable = 0;  // folders that could not be read
+  std::string firstUnreadable;   // full path of one of them
+  int firstUnreadableError = 0;  // the errno value that made it unreadable
+  bool stopped = false;
+  bool startInTrash = false;  // the folder is a trash or lies in one, so nothing was searched
+  // Why the search failed (running out of memory, say); it then lists nothing.
+  std::optional<std::string> failure;
+  // Matched folders a stop caught before every folder below them was read:
+  // their rows are left out, as their sizes would fall short.
+  std::uint64_t foldersUncounted = 0;
 };
 
 struct SearchOutcome {
@@ -48,17 +64,7 @@ struct SearchOutcome {
   SortColumn sortedBy = SortColumn::kName;
   bool startOpened = false;
   FileIdentity startIdentity;  // of the folder searched, when it could be opened
-  std::uint64_t foldersRead = 0;
-  std::uint64_t unreadable = 0;  // folders that could not be read
-  std::string firstUnreadable;   // full path of one of them
-  int firstUnreadableError = 0;  // the errno value that made it unreadable
-  bool stopped = false;
-  // Matched folders a stop caught before every folder below them was read:
-  // their rows are left out, as their sizes would fall short.
-  std::uint64_t foldersUncounted = 0;
-  bool startInTrash = false;  // the folder is a trash or lies in one, so nothing was searched
-  // Why the search failed (running out of memory, say); it then lists nothing.
-  std::optional<std::string> failure;
+  SearchSummary summary;
 };
 
 class MaskVisitor;

@@ -1,7 +1,7 @@
 #include "jobs/job_controller.h"
 
-#include "core/debug_check.h"
 #include "actions/removal_texts.h"
+#include "core/debug_check.h"
 
 namespace quillfen {
 
@@ -126,11 +126,11 @@ void JobController::StartSearch(SearchRequest request, SearchFunction search) {
 
 void JobController::SearchDone(std::shared_ptr<SearchListing> listing) {
   SearchOutcome& outcome = listing->outcome;
-  lastSearch_ = SummaryOf(outcome);
+  lastSearch_ = outcome.summary;
   if (outcome.startOpened) passes_.SearchOpened(outcome.startIdentity);
   // A failed search may have missed any part of the tree: its rows, if it
   // kept any, are not listed as though they were all there is.
-  if (outcome.failure) {
+  if (outcome.summary.failure) {
     freeing_.Free(std::move(listing));
     End();
     return;
@@ -154,11 +154,9 @@ void JobController::StartRemoval(bool recycle, PassRemover remover) {
   removalRecycles_ = recycle;
   Discard(passes_.RemovalBegins());  // the undo is offered until the next removal
   Begin(Job::Removal, Phase::Removing);
-  mailbox_.Run(
-      [this, recycle, remover = std::move(remover), place = passes_.Place(), hooks = HooksIn(Phase::Removing)] {
-        return RunRemoval(list_, recycle, remover, place, hooks);
-      },
-      [this](std::shared_ptr<SelectedRemoval> removal) { RemovalDone(std::move(removal)); });
+  mailbox_.Run([this, recycle, remover = std::move(remover), place = passes_.Place(),
+                hooks = HooksIn(Phase::Removing)] { return RunRemoval(list_, recycle, remover, place, hooks); },
+               [this](std::shared_ptr<SelectedRemoval> removal) { RemovalDone(std::move(removal)); });
 }
 
 void JobController::RemovalDone(std::shared_ptr<SelectedRemoval> removal) {

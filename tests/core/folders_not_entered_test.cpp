@@ -62,11 +62,11 @@ TEST_F(HomeTrashWalk, AStartFolderInsideItListsNothingAndSaysSo) {
     options.custom = true;
     options.customText = "*";
     const SearchOutcome outcome = RunWith(c.start, options);
-    EXPECT_EQ(outcome.startInTrash, c.inTrash) << c.start;
+    EXPECT_EQ(outcome.summary.startInTrash, c.inTrash) << c.start;
     EXPECT_EQ(outcome.rows.rows.empty(), c.inTrash) << c.start;
-    EXPECT_EQ(outcome.foldersRead == 0, c.inTrash) << c.start;
+    EXPECT_EQ(outcome.summary.foldersRead == 0, c.inTrash) << c.start;
     EXPECT_TRUE(outcome.startOpened) << c.start;
-    EXPECT_EQ(outcome.unreadable, 0u) << c.start;
+    EXPECT_EQ(outcome.summary.unreadable, 0u) << c.start;
   }
 }
 
@@ -154,10 +154,10 @@ TEST_F(MountedTrashWalk, AStartFolderInsideATopTrashListsNothingAndSaysSo) {
   };
   for (const Case& c : cases) {
     const SearchOutcome outcome = RunWith(c.start, Options{.custom = true, .customText = "*", .subdir = true});
-    EXPECT_EQ(outcome.startInTrash, c.inTrash) << c.start;
+    EXPECT_EQ(outcome.summary.startInTrash, c.inTrash) << c.start;
     EXPECT_EQ(outcome.rows.rows.empty(), c.inTrash) << c.start;
-    EXPECT_EQ(outcome.foldersRead == 0, c.inTrash) << c.start;
-    EXPECT_EQ(outcome.unreadable, 0u) << c.start;
+    EXPECT_EQ(outcome.summary.foldersRead == 0, c.inTrash) << c.start;
+    EXPECT_EQ(outcome.summary.unreadable, 0u) << c.start;
   }
 }
 
@@ -176,7 +176,7 @@ TEST_F(MountedTrashWalk, AHomeTrashThatIsAMountsRootIsNotEntered) {
       RunWith(tree.Path("data/Trash/files/"), Options{.custom = true, .customText = "*", .subdir = true});
   ::umount2(tree.Path("data/Trash").c_str(), MNT_DETACH);
   EXPECT_THAT(rows, UnorderedElementsAre(Row{tree.Path("data/kept.bak"), 8}));
-  EXPECT_TRUE(inside.startInTrash);
+  EXPECT_TRUE(inside.summary.startInTrash);
   EXPECT_TRUE(inside.rows.rows.empty());
 }
 
@@ -194,9 +194,12 @@ TEST_F(MountedTrashWalk, BindMountsOfTrashesAreNotEntered) {
     const char* at;
   };
   const Bound binds[] = {
-      {"data/Trash", "search/a/home-trash"},       {"data/Trash/files", "search/b/c/home-files"},
-      {"data/Trash/info", "search/home-info"},     {"mnt/.Trash-1000", "search/a/top-trash"},
-      {"mnt/.Trash-1000/files", "search/top-files"}, {"mnt/.Trash/0", "search/b/shared-user"},
+      {"data/Trash", "search/a/home-trash"},
+      {"data/Trash/files", "search/b/c/home-files"},
+      {"data/Trash/info", "search/home-info"},
+      {"mnt/.Trash-1000", "search/a/top-trash"},
+      {"mnt/.Trash-1000/files", "search/top-files"},
+      {"mnt/.Trash/0", "search/b/shared-user"},
       {"mnt/sub", "search/ordinary"},  // a bind of a plain folder is searched
   };
   BindMounts mounts;
@@ -212,11 +215,11 @@ TEST_F(MountedTrashWalk, BindMountsOfTrashesAreNotEntered) {
   for (const char* start : {"search/a/home-trash/", "search/b/c/home-files/", "search/home-info/",
                             "search/a/top-trash/", "search/top-files/", "search/b/shared-user/"}) {
     const SearchOutcome outcome = RunWith(tree.Path(start), Options{.custom = true, .customText = "*", .subdir = true});
-    EXPECT_TRUE(outcome.startInTrash) << start;
+    EXPECT_TRUE(outcome.summary.startInTrash) << start;
     EXPECT_TRUE(outcome.rows.rows.empty()) << start;
   }
-  EXPECT_FALSE(
-      RunWith(tree.Path("search/ordinary/"), Options{.custom = true, .customText = "*", .subdir = true}).startInTrash);
+  EXPECT_FALSE(RunWith(tree.Path("search/ordinary/"), Options{.custom = true, .customText = "*", .subdir = true})
+                   .summary.startInTrash);
 }
 
 }  // namespace

@@ -319,11 +319,11 @@ TEST(UnreadableFolders, ContributeNothingAndAreCountedWithTheReason) {
     const SearchOutcome below = RunWith(tree.root(), options);
     const Rows rows = RowsOf(below);
     if (rows.size() != 1 || rows[0].first != tree.Path("open/a.bak")) return 1;
-    if (below.unreadable != 1 || below.firstUnreadable != tree.Path("locked/")) return 2;
-    if (below.firstUnreadableError != EACCES) return 3;
+    if (below.summary.unreadable != 1 || below.summary.firstUnreadable != tree.Path("locked/")) return 2;
+    if (below.summary.firstUnreadableError != EACCES) return 3;
     const SearchOutcome start = RunWith(tree.Path("locked/"), options);
-    if (start.startOpened || !start.rows.rows.empty() || start.unreadable != 1) return 4;
-    if (start.firstUnreadable != tree.Path("locked/") || start.firstUnreadableError != EACCES) return 5;
+    if (start.startOpened || !start.rows.rows.empty() || start.summary.unreadable != 1) return 4;
+    if (start.summary.firstUnreadable != tree.Path("locked/") || start.summary.firstUnreadableError != EACCES) return 5;
     return 0;
   });
   if (failed == 90) GTEST_SKIP() << "cannot drop privileges here";

@@ -147,9 +147,9 @@ TEST(RunSearch, AMissingStartFolderFindsNothingAndIsCountedAsUnreadable) {
   const SearchOutcome outcome = RunWith(tree.Path("nowhere/"), options);
   EXPECT_TRUE(outcome.rows.rows.empty());
   EXPECT_FALSE(outcome.startOpened);
-  EXPECT_EQ(outcome.unreadable, 1u);
-  EXPECT_EQ(outcome.firstUnreadable, tree.Path("nowhere/"));
-  EXPECT_EQ(outcome.firstUnreadableError, ENOENT);
+  EXPECT_EQ(outcome.summary.unreadable, 1u);
+  EXPECT_EQ(outcome.summary.firstUnreadable, tree.Path("nowhere/"));
+  EXPECT_EQ(outcome.summary.firstUnreadableError, ENOENT);
 }
 
 TEST(RunSearch, BuiltInTicksAreReadAfterTheWalk) {
@@ -217,14 +217,14 @@ TEST(RunSearch, StopLeavesOutAFolderCountedInPartAndKeepsOneCountedWhole) {
     }
   });
   const SearchOutcome outcome = RunSearch(request, live, stop, never, {}, {.threads = 1}, wrapped.Wrapper());
-  EXPECT_TRUE(outcome.stopped);
+  EXPECT_TRUE(outcome.summary.stopped);
   ASSERT_EQ(tops.size(), 2u);
-  EXPECT_EQ(outcome.foldersUncounted, 1u);
+  EXPECT_EQ(outcome.summary.foldersUncounted, 1u);
   EXPECT_EQ(Sorted(RowsOf(outcome)), Sorted({{tree.Path(tops[0]), 30}, {tree.Path("keep.o"), 1}}));
 
   // Not stopped: nothing is left out.
   const SearchOutcome whole = RunSearch(request, live, never, never, {}, {.threads = 1});
-  EXPECT_EQ(whole.foldersUncounted, 0u);
+  EXPECT_EQ(whole.summary.foldersUncounted, 0u);
   EXPECT_EQ(Sorted(RowsOf(whole)),
             Sorted({{tree.Path("nm1/"), 30}, {tree.Path("nm2/"), 30}, {tree.Path("keep.o"), 1}}));
 }
@@ -256,8 +256,8 @@ TEST(RunSearch, StopWhileAMatchedFolderIsHeldMidwayLeavesItOut) {
     stop = true;
     held.Open();
     search.join();
-    EXPECT_TRUE(outcome.stopped);
-    EXPECT_EQ(outcome.foldersUncounted, 1u);
+    EXPECT_TRUE(outcome.summary.stopped);
+    EXPECT_EQ(outcome.summary.foldersUncounted, 1u);
     for (const ResultRow& row : outcome.rows.rows) EXPECT_FALSE(row.folder) << row.Path();
     EXPECT_TRUE(outcome.rows.folders.empty());
   }
@@ -297,8 +297,8 @@ TEST(RunSearch, AListedFolderRowIsNeverShortAfterAStop) {
         EXPECT_EQ(contents->files, expected.files) << row.Path();
         EXPECT_EQ(contents->folders, expected.folders) << row.Path();
       }
-      EXPECT_LE(listed + outcome.foldersUncounted, 6u);
-      if (!outcome.stopped) {
+      EXPECT_LE(listed + outcome.summary.foldersUncounted, 6u);
+      if (!outcome.summary.stopped) {
         EXPECT_EQ(listed, 6u);
       }
     }
@@ -325,7 +325,7 @@ TEST(RunSearch, StopListsWhatWasFoundSoFarAndAbandonListsNothing) {
       const std::atomic<bool> never{false};
       WrappedVisitors wrapped([&](const WalkFolder&, const DirEntry&) { stop = true; });
       const SearchOutcome outcome = RunSearch(request, live, stop, never, {}, {.threads = threads}, wrapped.Wrapper());
-      EXPECT_TRUE(outcome.stopped);
+      EXPECT_TRUE(outcome.summary.stopped);
       const Rows some = Sorted(RowsOf(outcome));
       EXPECT_FALSE(some.empty());
       EXPECT_TRUE(std::includes(startFolderOnly.begin(), startFolderOnly.end(), some.begin(), some.end()));
@@ -342,13 +342,13 @@ TEST(RunSearch, StopListsWhatWasFoundSoFarAndAbandonListsNothing) {
   const std::atomic<bool> stopped{true};  // before the first folder is read
   const std::atomic<bool> never{false};
   SearchOutcome outcome = RunSearch(request, live, stopped, never, {});
-  EXPECT_TRUE(outcome.stopped);
+  EXPECT_TRUE(outcome.summary.stopped);
   EXPECT_TRUE(outcome.rows.rows.empty());
 
   // Abandoned: the whole tree is walked, and nothing is listed.
   outcome = RunSearch(request, live, never, stopped, {});
-  EXPECT_FALSE(outcome.stopped);
-  EXPECT_GT(outcome.foldersRead, 1u);
+  EXPECT_FALSE(outcome.summary.stopped);
+  EXPECT_GT(outcome.summary.foldersRead, 1u);
   EXPECT_TRUE(outcome.rows.rows.empty());
 }
 

@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "../core/list_fixture.h"
-#include "actions/removal_texts.h"
 #include "../core/reference_search.h"
+#include "actions/removal_texts.h"
 #include "gate.h"
 #include "listing_search.h"
 #include "temp_tree.h"
@@ -136,7 +136,7 @@ TEST(JobController, AFailedSearchListsNothingAndSaysWhyOnce) {
       {[](const SearchRequest& request, const LiveSearchOptions& options, const std::atomic<bool>& stop,
           const std::atomic<bool>& abandon, const std::function<void(const SearchProgress&)>& progress) {
          SearchOutcome outcome = RunSearch(request, options, stop, abandon, progress);
-         outcome.failure = "no more handles";
+         outcome.summary.failure = "no more handles";
          return outcome;
        },
        "no more handles"},
@@ -209,7 +209,7 @@ SearchFunction UntilStopped(Gate& gate, std::vector<ListedFile> found, std::atom
     gate.Wait();
     while (!stop) std::this_thread::yield();
     SearchOutcome outcome;
-    outcome.stopped = true;
+    outcome.summary.stopped = true;
     if (!abandon) outcome.rows = MakeRows(found);
     if (ended != nullptr) *ended = abandon ? 2 : 1;
     return outcome;
@@ -242,7 +242,7 @@ TEST(JobController, StopListsWhatWasFoundAndDestructionDuringASearchReturns) {
   jobs->Abandon();
   gate.Open();
   jobs.reset();
-  EXPECT_EQ(ended, 2);  // returned, abandoned, before the controller was gone
+  EXPECT_EQ(ended, 2);                // returned, abandoned, before the controller was gone
   QCoreApplication::processEvents();  // whatever the worker posted went with the controller
   EXPECT_EQ(finished, 0);
 }
@@ -344,9 +344,9 @@ TEST_F(LargeList, ARestoreDuringASortIsCarriedAndAPassRefusesIt) {
   ASSERT_TRUE(WaitFor([&] { return sort.gate.Waiting() == 1; }));
   RowSelection::Saved saved;
   jobs.list().Selection().Save(30, 170, saved);
-  ASSERT_TRUE(jobs.SetSelected(30, 170, true));   // the view's change...
+  ASSERT_TRUE(jobs.SetSelected(30, 170, true));           // the view's change...
   ASSERT_TRUE(jobs.SetSelected(count - 1, count, true));  // ...and one outside what was saved
-  ASSERT_TRUE(jobs.RestoreSelection(saved));      // ...taken back
+  ASSERT_TRUE(jobs.RestoreSelection(saved));              // ...taken back
   sort.gate.Open();
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
   EXPECT_EQ(SelectedPaths(jobs.list()), expected);
@@ -363,9 +363,8 @@ TEST_F(LargeList, ARestoreDuringASortIsCarriedAndAPassRefusesIt) {
 }
 
 TEST(JobController, AFailedSortKeepsTheOrderAndSaysWhy) {
-  JobController jobs(nullptr, [](const std::vector<ResultRow>&, SortColumn, bool, bool) -> SortedCopy {
-    throw std::bad_alloc();
-  });
+  JobController jobs(
+      nullptr, [](const std::vector<ResultRow>&, SortColumn, bool, bool) -> SortedCopy { throw std::bad_alloc(); });
   Events events(jobs);
   std::vector<std::string> reasons;
   QObject::connect(&jobs, &JobController::sortFailed, [&](const std::string& reason) {
@@ -588,7 +587,8 @@ void TrashAll(JobController& jobs, const std::vector<std::string>& paths) {
   jobs.SelectAll();
   jobs.StartRemoval(true, [](const RemovalItem& item, bool recycle) {
     RemovalResult result;
-    if (recycle) result.trashed = std::make_shared<TrashPlacement>(TrashPlacement{nullptr, std::string(item.path), {}, {}});
+    if (recycle)
+      result.trashed = std::make_shared<TrashPlacement>(TrashPlacement{nullptr, std::string(item.path), {}, {}});
     return result;
   });
   ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
@@ -638,14 +638,16 @@ TEST(JobController, SelectionChangesDuringAnUndoAreKeptAndTheRowsThatComeBackAre
       {"none", [](JobController&) {}, {false, true, true, true, false}},
       {"a range", [](JobController& jobs) { jobs.SetSelected(0, 2, true); }, {true, true, true, true, false}},
       {"select all", [](JobController& jobs) { jobs.SelectAll(); }, {true, true, true, true, true}},
-      {"a range taken back", [](JobController& jobs) {
+      {"a range taken back",
+       [](JobController& jobs) {
          RowSelection::Saved saved;
          jobs.list().Selection().Save(0, 3, saved);
          jobs.SetSelected(0, 3, true);
          jobs.RestoreSelection(saved);  // as a Shift+click moved on takes its rows back
        },
        {false, true, true, true, false}},
-      {"select none, then e", [](JobController& jobs) {
+      {"select none, then e",
+       [](JobController& jobs) {
          jobs.SelectNone();
          jobs.SetSelected(2, 3, true);  // e: the rows left are a, b, e
        },
@@ -732,9 +734,9 @@ TEST(JobController, AStoppedUndoKeepsTheFilesNotTriedOffered) {
 TEST(JobController, AJobWhoseWorkerRunsOutOfMemoryEndsAsItWouldHave) {
   struct Case {
     ListStep failing;
-    Rows rows;                   // once the trash pass (b and d selected) and an undo are over
+    Rows rows;  // once the trash pass (b and d selected) and an undo are over
     std::vector<bool> selected;
-    bool moved;                  // whether the pass moved b and d
+    bool moved;  // whether the pass moved b and d
   };
   const Case cases[] = {
       {ListStep::KeptRows, {{"/r/a", 1}, {"/r/b", 2}, {"/r/c", 4}, {"/r/d", 8}}, {true, true, false, true}, true},

@@ -21,23 +21,22 @@ namespace quillfen::testing {
 // set once the search is past the gate.
 inline SearchFunction GatedSearch(Gate& gate, std::atomic<bool>* passed = nullptr) {
   return [&gate, passed](const SearchRequest& request, const LiveSearchOptions& options, const std::atomic<bool>& stop,
-                         const std::atomic<bool>& abandon,
-                         const std::function<void(const SearchProgress&)>& progress) {
+                         const std::atomic<bool>& abandon, const std::function<void(const SearchProgress&)>& progress) {
     const std::atomic<bool> notStopped{false};
     // Two walkers are plenty for a test's tree, and leave the window's thread the cores.
     WalkSettings walk;
     walk.threads = 2;
     SearchOutcome outcome = RunSearch(request, options, notStopped, abandon, progress, walk);
     SearchProgress found;
-    found.foldersRead = outcome.foldersRead;
-    found.unreadable = outcome.unreadable;
+    found.foldersRead = outcome.summary.foldersRead;
+    found.unreadable = outcome.summary.unreadable;
     found.filesFound = outcome.rows.rows.size();
     for (const ResultRow& row : outcome.rows.rows) found.bytesFound += row.facts.bytes;
     found.currentFolder = request.startFolder;
     progress(found);
     gate.Wait();
     if (passed != nullptr) *passed = true;
-    outcome.stopped = outcome.stopped || stop.load();
+    outcome.summary.stopped = outcome.summary.stopped || stop.load();
     return outcome;
   };
 }
