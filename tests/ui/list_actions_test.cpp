@@ -93,6 +93,20 @@ class ListActionsTest : public QObject {
                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
   }
+  // Starts a copy of two selected rows whose text is held on its thread
+  // until the copy is stopped, the clipboard saying "before"; returns once
+  // the build has reached `reached`.
+  static ::quillfen::ListActions* HeldCopy(TForm1& form, quillfen::testing::Gate& reached) {
+    Fill(form, {0, 1});
+    auto* held = new quillfen::ListActions(*form.ListView1, form.Jobs(), [&reached](const std::atomic<bool>& stop) {
+      reached.Open();
+      while (!stop.load()) std::this_thread::yield();
+    });
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    held->CopyPaths();
+    reached.Wait();
+    return held;
+  }
   static ::quillfen::ListActions& Actions(TForm1& form) {
     return *form.ListView1->findChild<::quillfen::ListActions*>(QString(), Qt::FindDirectChildrenOnly);
   }
@@ -180,11 +194,10 @@ class ListActionsTest : public QObject {
     QCOMPARE(quillfen::PathLines(list, RowChoice::All), "/t/a.bak\n" + oddWord + "\nrel/c d.obj\n/t/%#?.~x");
     QCOMPARE(quillfen::ExportBytes(list, RowChoice::All),
              "/t/a.bak\t100\n" + kOdd + "\t5000\nrel/c d.obj\t1099511627776\n/t/%#?.~x\t0\n");
-    QCOMPARE(quillfen::UriList(list, RowChoice::All, "/home/u"),
-             std::string("file:///t/a.bak\r\n"
-                         "file:///t/odd%FF%E5%20x.bak\r\n"
-                         "file:///home/u/rel/c%20d.obj\r\n"
-                         "file:///t/%25%23%3F.~x\r\n"));
+    QCOMPARE(quillfen::UriList(list, RowChoice::All, "/home/u"), std::string("file:///t/a.bak\r\n"
+                                                                             "file:///t/odd%FF%E5%20x.bak\r\n"
+                                                                             "file:///home/u/rel/c%20d.obj\r\n"
+                                                                             "file:///t/%25%23%3F.~x\r\n"));
 
     list.SetSelectedRange(1, 2, true);
     list.SetSelectedRange(3, 4, true);
@@ -248,15 +261,8 @@ class ListActionsTest : public QObject {
   // second a progress window shows, and its 停止 ends the copy.
   void aLongCopyShowsProgressAndStops() {
     auto form = NewForm();
-    Fill(*form, {0, 1});
     quillfen::testing::Gate reached;
-    auto* held = new quillfen::ListActions(*form->ListView1, form->Jobs(), [&](const std::atomic<bool>& stop) {
-      reached.Open();
-      while (!stop.load()) std::this_thread::yield();
-    });
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    held->CopyPaths();
-    reached.Wait();
+    quillfen::ListActions* held = HeldCopy(*form, reached);
     QVERIFY(held->Building());
     QProgressDialog* progress = nullptr;
     QTRY_VERIFY((progress = form->findChild<QProgressDialog*>()) != nullptr && progress->isVisible());
@@ -275,15 +281,8 @@ class ListActionsTest : public QObject {
   // the rows change, nothing is copied, and the user is told.
   void aChangeOfTheListStopsACopyFirst() {
     auto form = NewForm();
-    Fill(*form, {0, 1});
     quillfen::testing::Gate reached;
-    auto* held = new quillfen::ListActions(*form->ListView1, form->Jobs(), [&](const std::atomic<bool>& stop) {
-      reached.Open();
-      while (!stop.load()) std::this_thread::yield();
-    });
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    held->CopyPaths();
-    reached.Wait();
+    quillfen::ListActions* held = HeldCopy(*form, reached);
     form->Jobs().StartSearch(quillfen::testing::CustomSearch("/u/", "*"),
                              quillfen::testing::Listing({{.path = "/u/z.bak", .bytes = 1}}));
     QVERIFY(!held->Building());
@@ -365,8 +364,8 @@ class ListActionsTest : public QObject {
     QTRY_VERIFY(!Actions(*form).Building());
     QCOMPARE(ReadAll(file), kOdd + "\t5000\n");
     // The status line says it was saved, and where.
-    QVERIFY2(form->lblStatus->toolTip().startsWith(QString::fromUtf8("已匯出 1 列至「") +
-                                                   QString::fromStdString(file) + QString::fromUtf8("」")),
+    QVERIFY2(form->lblStatus->toolTip().startsWith(QString::fromUtf8("已匯出 1 列至「") + QString::fromStdString(file) +
+                                                   QString::fromUtf8("」")),
              qPrintable(form->lblStatus->toolTip()));
 
     form->ListView1->clearSelection();
@@ -458,8 +457,7 @@ class ListActionsTest : public QObject {
     auto form = NewForm();
     QHeaderView* header = form->ListView1->header();
     QCOMPARE(header->sectionSize(0), 580);
-    for (const auto& [width, expected] : {std::pair{1000, 846}, std::pair{734, 580},
-                                          std::pair{900, 746}}) {
+    for (const auto& [width, expected] : {std::pair{1000, 846}, std::pair{734, 580}, std::pair{900, 746}}) {
       form->resize(width, form->height());
       QTRY_COMPARE(form->width(), width);
       QCOMPARE(header->sectionSize(0), expected);
