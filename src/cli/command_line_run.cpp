@@ -148,7 +148,7 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
     saved.searchSubdir = options.subfolders;
     return saved;
   }();
-  const std::variant<SearchPlan, SearchRefusal> planned = PlanSearch(choices, options.folder, FolderCheck::None);
+  const std::variant<SearchPlan, SearchRefusal> planned = PlanSearch(choices, options.folder);
   if (const auto* refusal = std::get_if<SearchRefusal>(&planned)) {
     Say(context.err, SearchRefusalText(*refusal));
     return kExitUsage;

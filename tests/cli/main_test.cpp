@@ -109,10 +109,8 @@ TEST_F(ProgramTest, ExitStatusesWithoutADisplay) {
   const std::vector<Row> table = {
       {{"--list", "--masks", "*.o", work}, 0, "1\t" + At("a.o") + "\n2\t" + At("sub/b.o") + "\n", ""},
       {{"--list", "--masks", "*.zip", work}, 1, "", ""},
-      {{"--list", "--masks", "*.o", At("gone")},
-       2,
-       "",
-       "quillfen: 無法讀取資料夾「" + At("gone") + "/」：資料夾已不存在\n"},
+      // The window's words for a folder that is not there.
+      {{"--list", "--masks", "*.o", At("gone")}, 2, "", "quillfen: 資料夾不存在：「" + At("gone") + "/」\n"},
       {{"--list"}, 2, "", "quillfen: " + std::string(kNoFolderMessage) + "\n" + tryHelp},
       {{"--list", "--bogus", work}, 2, "", "quillfen: unknown option '--bogus'\n" + tryHelp},
       {{"--masks", "*.o", work}, 2, "", "quillfen: --list, --trash, --delete or --undo must be given\n" + tryHelp},
