@@ -19,7 +19,7 @@ struct StartAction {
   enum class Kind { kOpen, kHelp, kVersion, kUsageError };
   Kind kind = Kind::kOpen;
   std::string folder;  // kOpen: the text for edtDir, raw bytes, absolute, ending with '/'
-  std::string error;   // kUsageError: what is wrong, in English
+  std::string error;   // kUsageError: what is wrong, a sentence of cli/usage_texts
 };
 
 // The rule of `quillfen [--help | --version | FOLDER]`, given the arguments
