@@ -32,7 +32,7 @@ struct StartAction {
 // components and repeated slashes are dropped; ".." stays, as a link may lie
 // below it), or a file URL with an empty host or "localhost", whose %XX
 // escapes are decoded to the exact bytes. A folder that does not exist is
-// still opened at: the search then says it cannot be read.
+// still opened at: the search then says it is not there.
 //
 // Without a folder, a portable copy opens at its own folder; an installed
 // one at its last search's folder, else at the home folder (else its own).
