@@ -9,8 +9,7 @@
 
 namespace quillfen {
 
-std::variant<SearchPlan, SearchRefusal> PlanSearch(const UserChoices& choices, std::string_view folder,
-                                                   FolderCheck check) {
+std::variant<SearchPlan, SearchRefusal> PlanSearch(const UserChoices& choices, std::string_view folder) {
   const std::string trimmed(TrimControlsAndSpaces(folder));
   if (trimmed.empty()) return SearchRefusal{.kind = SearchRefusal::Kind::NoFolder};
   bool anyType = choices.custom;
@@ -18,7 +17,7 @@ std::variant<SearchPlan, SearchRefusal> PlanSearch(const UserChoices& choices, s
   if (!anyType) return SearchRefusal{.kind = SearchRefusal::Kind::NoType, .folder = trimmed};
   // A folder that is not there would only give an empty list and a line
   // saying it could not be read: the refusal says what is wrong instead.
-  if (check == FolderCheck::Exists && FolderMissing(trimmed)) {
+  if (FolderMissing(trimmed)) {
     return SearchRefusal{.kind = SearchRefusal::Kind::MissingFolder, .folder = trimmed};
   }
   return SearchPlan{

@@ -27,17 +27,12 @@ struct SearchRefusal {
   std::string folder = {};
 };
 
-// Whether the folder is looked at before the search: the window refuses a
-// folder that is not there; the command line lets the search say why it
-// could not read it.
-enum class FolderCheck { Exists, None };
-
 // The search of `folder` (as typed: blanks and control characters around it
 // are trimmed, and a '/' ends it) for the masks `choices` tick, its custom
 // text read once, or why there is none: in this order, no folder, no mask
-// ticked, and (with FolderCheck::Exists) no such folder.
-std::variant<SearchPlan, SearchRefusal> PlanSearch(const UserChoices& choices, std::string_view folder,
-                                                   FolderCheck check);
+// ticked, and no such folder (FolderMissing). Both front ends refuse a
+// folder that is not there alike, in the same words.
+std::variant<SearchPlan, SearchRefusal> PlanSearch(const UserChoices& choices, std::string_view folder);
 
 // The choices of a search for `masks` alone (in the custom field's
 // syntax): every built-in mask unticked.

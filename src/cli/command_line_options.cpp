@@ -2,6 +2,7 @@
 
 #include "actions/search_texts.h"
 #include "cli/option_table.h"
+#include "cli/usage_texts.h"
 #include "core/custom_mask_list.h"
 #include "core/debug_check.h"
 #include "core/folder_argument.h"
@@ -60,7 +61,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (afterDashes || argument == "-" || !argument.starts_with('-')) {
-      if (folder) return Error("only one folder can be given");
+      if (folder) return Error(std::string(kOneFolderText));
       folder = argument;
       continue;
     }
@@ -69,10 +70,9 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
       continue;
     }
     const OptionSpec* entry = RunOptionNamed(argument);
-    if (entry == nullptr) return Error("unknown option '" + argument + "'");
+    if (entry == nullptr) return Error(UnknownOptionText(argument));
     if (entry->kind == OptionKind::kMode) {
-      if (mode && mode != entry)
-        return Error(std::string(mode->name) + " and " + argument + " cannot be used together");
+      if (mode && mode != entry) return Error(NotTogetherText(mode->name, entry->name));
       mode = entry;
       options.mode = entry->mode;
       continue;
@@ -84,7 +84,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
       } else if (i + 1 < arguments.size()) {
         value = arguments[++i];
       } else {
-        return Error("option '" + argument + "' needs a value");
+        return Error(NeedsValueText(entry->name, entry->value));
       }
     }
     if (entry->sets.member != nullptr) {
@@ -93,7 +93,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
     }
     switch (entry->option) {
       case Option::kMasks:
-        if (NoMask(value)) return Error("--masks needs at least one mask ('*.*' for every file)");
+        if (NoMask(value)) return Error(std::string(kNoMaskText));
         options.masks = std::move(value);
         break;
       case Option::kSort:
@@ -102,7 +102,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
         } else if (value == "size") {
           options.sortColumn = SortColumn::kSize;
         } else {
-          return Error("--sort takes 'path' or 'size', not '" + value + "'");
+          return Error(SortValueText(value));
         }
         break;
       case Option::kNull:
@@ -118,22 +118,22 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
         break;
     }
   }
-  if (!mode) return Error(ModeNames(kEveryMode, "or") + " must be given");
-  if (nul && json) return Error("-0 and --json cannot be used together");
-  if (nul && options.total) return Error("-0 and --total cannot be used together: -0 writes nothing but paths");
+  if (!mode) return Error(NoModeText(ModeNames(kEveryMode, "或")));
+  if (nul && json) return Error(NotTogetherText("-0", "--json"));
+  if (nul && options.total) return Error(std::string(kNulWithTotalText));
   options.form = nul ? OutputForm::kNul : json ? OutputForm::kJson : OutputForm::kLines;
   // --undo puts back the last trash pass, wherever that was.
-  if (!mode->folder && folder) return Error(std::string(mode->name) + " takes no folder");
+  if (!mode->folder && folder) return Error(TakesNoFolderText(mode->name));
   for (const OptionSpec& entry : OptionTable()) {
     if (entry.kind != OptionKind::kRun || entry.appliesTo.Has(options.mode) || !Asks(entry, options)) continue;
-    if (options.mode == CommandLineMode::kUndo) return Error("--undo takes no option but --quiet, -0 and --json");
-    return Error(std::string(entry.name) + " belongs to " + ModeNames(entry.appliesTo, "and"));
+    if (options.mode == CommandLineMode::kUndo) return Error(std::string(kUndoOptionsText));
+    return Error(BelongsToText(entry.name, ModeNames(entry.appliesTo, "與")));
   }
   if (!mode->folder) return {.options = std::move(options), .error = {}};
   // The window's own refusal when it has no folder to search.
   if (!folder || folder->empty()) return Error(std::string(kNoFolderMessage));
   FolderArgument named = FolderFromArgument(*folder, workingFolder);
-  if (!named.error.empty()) return Error(std::move(named.error));
+  if (named.problem != FolderArgument::Problem::kNone) return Error(FolderArgumentText(named.problem, *folder));
   options.folder = std::move(named.folder);
   return {.options = std::move(options), .error = {}};
 }

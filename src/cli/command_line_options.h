@@ -33,7 +33,7 @@ struct CommandLineOptions {
 // The options, or what is wrong with the arguments.
 struct ParsedCommandLine {
   std::optional<CommandLineOptions> options;
-  std::string error;  // when there are no options: in English, or the window's refusal
+  std::string error;  // when there are no options: a sentence of cli/usage_texts, or the window's refusal
 };
 
 // Whether the arguments (after the program's name) ask for a run without the

@@ -23,6 +23,7 @@
 #include "cli/progress_line.h"
 #include "cli/row_output.h"
 #include "cli/terminal_question.h"
+#include "cli/usage_texts.h"
 #include "core/failure_reason.h"
 #include "core/result_list.h"
 #include "core/search_listing.h"
@@ -148,7 +149,7 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
     saved.searchSubdir = options.subfolders;
     return saved;
   }();
-  const std::variant<SearchPlan, SearchRefusal> planned = PlanSearch(choices, options.folder, FolderCheck::None);
+  const std::variant<SearchPlan, SearchRefusal> planned = PlanSearch(choices, options.folder);
   if (const auto* refusal = std::get_if<SearchRefusal>(&planned)) {
     Say(context.err, SearchRefusalText(*refusal));
     return kExitUsage;
@@ -248,7 +249,7 @@ int CommandLineMain(std::span<const std::string> arguments) {
   // A working folder that is gone leaves relative folders taken from the root, as the window does.
   const ParsedCommandLine parsed = ParseCommandLine(arguments, error ? std::string("/") : working.string());
   if (!parsed.options) {
-    Say(2, parsed.error + "\nTry 'quillfen --help' for more information.");
+    WriteAll(2, UsageErrorText(parsed.error));
     return kExitUsage;
   }
   // A reader that goes away (`| head`) makes writes fail with EPIPE, which

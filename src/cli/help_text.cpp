@@ -63,58 +63,51 @@ std::string Options(OptionKind kind) {
   return text;
 }
 
-// "--list | --trash | --delete": the modes that search a folder.
-std::string SearchModes() {
-  std::string text;
+// The usage lines of the runs without the window, under "用法：": one for
+// the modes that search a folder ("--list | --trash | --delete"), one for
+// each other mode; indented as wide as "用法：".
+std::string ModeUsage() {
+  constexpr std::string_view kLead = "      quillfen ";
+  std::string searching, others;
   for (const OptionSpec& entry : OptionTable()) {
-    if (entry.kind != OptionKind::kMode || !entry.folder) continue;
-    if (!text.empty()) text += " | ";
-    text += entry.name;
+    if (entry.kind != OptionKind::kMode) continue;
+    if (!entry.folder) {
+      others += std::string(kLead) + std::string(entry.name) + " [OPTIONS]\n";
+      continue;
+    }
+    if (!searching.empty()) searching += " | ";
+    searching += entry.name;
   }
-  return text;
+  return std::string(kLead) + searching + " [OPTIONS] FOLDER\n" + others;
 }
 
 }  // namespace
 
 std::string HelpText() {
-  return "Usage: quillfen [FOLDER]\n"
-         "       quillfen " +
-         SearchModes() +
-         " [OPTIONS] FOLDER\n"
-         "用法：quillfen [資料夾]\n"
+  return "用法：quillfen [FOLDER]\n" + ModeUsage() +
          "\n"
-         "Opens the window at FOLDER, a path or a file:// URL. Without it, an installed\n"
-         "copy opens at the folder of its last search (or the home folder), a portable\n"
-         "copy at its own folder.\n"
-         "開啟視窗並顯示「資料夾」（路徑或 file:// 網址）。未指定時，已安裝的程式顯示\n"
+         "開啟視窗並顯示 FOLDER（路徑或 file:// 網址）。未指定時，已安裝的程式顯示\n"
          "上次搜尋的資料夾（或個人資料夾），可攜版顯示程式所在的資料夾。\n"
          "\n" +
          Options(OptionKind::kProgram) +
          "\n"
-         "Qt's own options, such as -platform and -style, are accepted as well.\n"
          "亦接受 Qt 本身的選項，例如 -platform 與 -style。\n"
          "\n"
-         "Without the window:\n"
          "不開視窗：\n" +
          Options(OptionKind::kMode) + "\n" + Options(OptionKind::kRun) +
          "\n"
-         "Rows go to stdout (bytes, a tab, the path; a folder's ends in '/'); progress\n"
-         "goes to stderr when it is a terminal. --trash and --delete print the rows they\n"
-         "removed.\n"
-         "清單寫到標準輸出；標準錯誤為終端機時於其上顯示進度。\n"
+         "清單寫到標準輸出（每列一行：位元組數、Tab、路徑；資料夾的路徑以 '/' 結尾）；\n"
+         "標準錯誤是終端機時，進度顯示在標準錯誤上。--trash 與 --delete 寫出已移除的列。\n"
          "\n"
-         "Exit status / 結束代碼:\n"
-         "  0    rows found (and, for a removal, every one removed; for --undo, every\n"
-         "       file put back)\n"
-         "  1    nothing found, the question answered no, or nothing to undo\n"
-         "  2    a usage error, a folder that cannot be searched, or output that cannot be\n"
-         "       written\n"
-         "  3    a removal stopped at a file it could not remove, or an undo left files\n"
-         "       in the trash\n"
-         "  130  stopped by Ctrl+C (after the current file; what was removed stays removed);\n"
-         "       129 and 143 for SIGHUP and SIGTERM, which stop alike\n"
+         "結束代碼：\n"
+         "  0    找到了（移除時每一列都已移除；--undo 時每個檔案都已放回）\n"
+         "  1    什麼都沒找到、詢問時回答了「否」，或沒有可以復原的動作\n"
+         "  2    用法錯誤、無法搜尋的資料夾，或無法寫出清單\n"
+         "  3    移除停在無法移除的檔案上，或復原後仍有檔案留在資源回收筒中\n"
+         "  130  以 Ctrl+C 停止（目前的檔案處理完才停；已移除的不會放回）；\n"
+         "       SIGHUP 與 SIGTERM 同樣會停止，分別為 129 與 143\n"
          "\n"
-         "Examples / 範例:\n"
+         "範例：\n"
          "  quillfen --list --masks '*.o;__pycache__/' ~/src\n"
          "  quillfen --list -0 ~/src | xargs -0 ls -l\n"
          "  quillfen --trash --masks '*.pyc' .\n";

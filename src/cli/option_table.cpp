@@ -11,58 +11,56 @@ constexpr auto kOptionTable = [] {
   using M = CommandLineMode;
   using O = Option;
   return std::to_array<OptionSpec>({
-      {.option = O::kHelp, .kind = K::kProgram, .name = "--help", .help = "show this text and exit / 顯示此說明後結束"},
-      {.option = O::kVersion,
-       .kind = K::kProgram,
-       .name = "--version",
-       .help = "show the version and exit / 顯示版本後結束"},
+      {.option = O::kHelp, .kind = K::kProgram, .name = "--help", .help = "顯示此說明後結束"},
+      {.option = O::kVersion, .kind = K::kProgram, .name = "--version", .help = "顯示版本後結束"},
 
       {.option = O::kList,
        .kind = K::kMode,
        .name = "--list",
        .mode = M::kList,
        .folder = true,
-       .help = "print what a search of FOLDER lists"},
+       .help = "寫出搜尋 FOLDER 所得的清單"},
       {.option = O::kTrash,
        .kind = K::kMode,
        .name = "--trash",
        .mode = M::kTrash,
        .folder = true,
-       .help = "search, then move every row to the trash"},
+       .help = "搜尋後把清單的每一列丟到資源回收筒"},
       {.option = O::kDelete,
        .kind = K::kMode,
        .name = "--delete",
        .mode = M::kDelete,
        .folder = true,
-       .help = "search, then delete every row for good\n"
-               "(asks on a terminal; without one needs --yes)"},
+       .help = "搜尋後永久刪除清單的每一列\n"
+               "（在終端機上先詢問；否則須加 --yes）"},
       {.option = O::kUndo,
        .kind = K::kMode,
        .name = "--undo",
        .mode = M::kUndo,
-       .help = "put back the files of the last trash pass\n"
-               "(of --trash or of the window's 刪除)"},
+       .help = "把上次丟到資源回收筒的檔案放回原處\n"
+               "（--trash 或視窗的「刪除」丟的）"},
 
       {.option = O::kMasks,
        .kind = K::kRun,
        .name = "--masks",
        .value = "LIST",
        .appliesTo = kSearchModes,
-       .help = "masks as in the custom field, e.g. '*.o;target/;!.git/'\n"
-               "(NAME/ lists folders whole, !NAME/ is never entered);\n"
-               "without it, the masks the window's saved choices tick"},
+       .help = "要搜尋的檔案類型，寫法同視窗的「自訂」欄位，\n"
+               "例如 '*.o;target/;!.git/'（NAME/ 把整個資料夾\n"
+               "列為一列，永不進入 !NAME/ 的資料夾）；未指定時，\n"
+               "搜尋視窗儲存的設定中勾選的檔案類型"},
       {.option = O::kNoSubdirs,
        .kind = K::kRun,
        .name = "--no-subdirs",
        .appliesTo = kSearchModes,
        .sets = {.member = &CommandLineOptions::subfolders, .to = false},
-       .help = "search FOLDER itself only"},
+       .help = "只搜尋 FOLDER 本身，不搜尋子資料夾"},
       {.option = O::kSort,
        .kind = K::kRun,
        .name = "--sort",
        .value = "path|size",
        .appliesTo = kSearchModes,
-       .help = "the order of the rows (path by default); --desc reverses it"},
+       .help = "清單的順序：依路徑（預設）或依大小；--desc 反向排序"},
       {.option = O::kDesc,
        .kind = K::kRun,
        .name = "--desc",
@@ -73,39 +71,39 @@ constexpr auto kOptionTable = [] {
        .name = "--null",
        .shortName = "-0",
        .appliesTo = kEveryMode,
-       .help = "the paths alone, each ended by a NUL (for xargs -0)"},
+       .help = "只寫出路徑，每個以 NUL 結尾（供 xargs -0 使用）"},
       {.option = O::kJson,
        .kind = K::kRun,
        .name = "--json",
        .appliesTo = kEveryMode,
-       .help = "one JSON object a line: path, bytes (bytes that are not\n"
-               "UTF-8 become U+DC80..U+DCFF); a folder's row adds\n"
-               "\"folder\":true, files, folders and mount"},
+       .help = "每列一行 JSON 物件：path、bytes（路徑中不是 UTF-8\n"
+               "的位元組寫成 U+DC80..U+DCFF）；資料夾的列另有\n"
+               "\"folder\":true、files、folders 與 mount"},
       {.option = O::kTotal,
        .kind = K::kRun,
        .name = "--total",
        .appliesTo = kSearchModes,
        .sets = {.member = &CommandLineOptions::total},
-       .help = "one last line with the bytes and the count, as the\n"
-               "window's status line says it: 共 N 個檔案[與 M 個資料夾]"},
+       .help = "最後加一行位元組數與個數，說法同視窗的狀態列：\n"
+               "共 N 個檔案[與 M 個資料夾]"},
       {.option = O::kDryRun,
        .kind = K::kRun,
        .name = "--dry-run",
        .appliesTo = kRemovalModes,
        .sets = {.member = &CommandLineOptions::dryRun},
-       .help = "--trash, --delete: print what would go, touch nothing"},
+       .help = "用於 --trash、--delete：只寫出會移除的列，不動任何檔案"},
       {.option = O::kYes,
        .kind = K::kRun,
        .name = "--yes",
        .appliesTo = kRemovalModes,
        .sets = {.member = &CommandLineOptions::yes},
-       .help = "--delete: do not ask"},
+       .help = "用於 --delete：不詢問"},
       {.option = O::kQuiet,
        .kind = K::kRun,
        .name = "--quiet",
        .appliesTo = kEveryMode,
        .sets = {.member = &CommandLineOptions::quiet},
-       .help = "no progress and no summary on stderr"},
+       .help = "標準錯誤上不顯示進度與摘要"},
   });
 }();
 
@@ -138,7 +136,7 @@ std::string ModeNames(ModeSet set, std::string_view last) {
   }
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? " " + std::string(last) + " " : std::string(", ");
+    if (i > 0) text += i + 1 == names.size() ? " " + std::string(last) + " " : std::string("、");
     text += names[i];
   }
   return text;

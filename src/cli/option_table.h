@@ -88,7 +88,7 @@ const OptionSpec* FindOption(std::string_view name);
 const OptionSpec* RunOptionNamed(std::string_view argument);
 
 // The names of the modes in `set`, in the table's order, as a sentence
-// lists them: "--trash and --delete" (with `last` = "and").
+// lists them: "--list、--trash 與 --delete" (with `last` = "與").
 std::string ModeNames(ModeSet set, std::string_view last);
 
 }  // namespace quillfen

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/option_table.h"
+#include "cli/usage_texts.h"
 #include "core/folder_argument.h"
 
 namespace quillfen {
@@ -37,18 +38,18 @@ StartAction ChooseStartAction(std::span<const std::string> arguments, const Star
       } else if (entry != nullptr && entry->option == Option::kVersion) {
         version = true;
       } else if (!error) {
-        error = Error("unknown option '" + argument + "'");
+        error = Error(UnknownOptionText(argument));
       }
       continue;
     }
     if (error) continue;
     if (folder) {
-      error = Error("only one folder can be given");
+      error = Error(std::string(kOneFolderText));
       continue;
     }
     FolderArgument named = FolderFromArgument(argument, place.workingFolder);
-    if (!named.error.empty()) {
-      error = Error(std::move(named.error));
+    if (named.problem != FolderArgument::Problem::kNone) {
+      error = Error(FolderArgumentText(named.problem, argument));
     } else {
       folder = std::move(named.folder);
     }

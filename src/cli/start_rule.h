@@ -19,7 +19,7 @@ struct StartAction {
   enum class Kind { kOpen, kHelp, kVersion, kUsageError };
   Kind kind = Kind::kOpen;
   std::string folder;  // kOpen: the text for edtDir, raw bytes, absolute, ending with '/'
-  std::string error;   // kUsageError: what is wrong, in English
+  std::string error;   // kUsageError: what is wrong, a sentence of cli/usage_texts
 };
 
 // The rule of `quillfen [--help | --version | FOLDER]`, given the arguments
@@ -32,7 +32,7 @@ struct StartAction {
 // components and repeated slashes are dropped; ".." stays, as a link may lie
 // below it), or a file URL with an empty host or "localhost", whose %XX
 // escapes are decoded to the exact bytes. A folder that does not exist is
-// still opened at: the search then says it cannot be read.
+// still opened at: the search then says it is not there.
 //
 // Without a folder, a portable copy opens at its own folder; an installed
 // one at its last search's folder, else at the home folder (else its own).

@@ -65,16 +65,17 @@ std::optional<std::string> LocalPathOf(std::string_view url) {
 }  // namespace
 
 FolderArgument FolderFromArgument(std::string_view argument, std::string_view workingFolder) {
-  if (argument.empty()) return {.folder = {}, .error = "the folder is empty"};
+  using Problem = FolderArgument::Problem;
+  if (argument.empty()) return {.folder = {}, .problem = Problem::kEmpty};
   if (StartsWithNoCase(argument, "file:")) {
     const auto path = LocalPathOf(argument);
-    if (!path) return {.folder = {}, .error = "not a local folder: '" + std::string(argument) + "'"};
-    return {.folder = Tidy(*path), .error = {}};
+    if (!path) return {.folder = {}, .problem = Problem::kNotLocal};
+    return {.folder = Tidy(*path), .problem = Problem::kNone};
   }
-  if (argument.starts_with('/')) return {.folder = Tidy(argument), .error = {}};
+  if (argument.starts_with('/')) return {.folder = Tidy(argument), .problem = Problem::kNone};
   std::string path(workingFolder);
   path.append("/").append(argument);
-  return {.folder = Tidy(path), .error = {}};
+  return {.folder = Tidy(path), .problem = Problem::kNone};
 }
 
 }  // namespace quillfen

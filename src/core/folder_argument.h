@@ -7,8 +7,10 @@ namespace quillfen {
 
 // A folder named on the command line, as the start of every row's path.
 struct FolderArgument {
-  std::string folder;  // absolute, ending with '/'; empty when `error` says why not
-  std::string error;   // what is wrong with the argument, in English
+  // Why the argument names no folder; the front end words it.
+  enum class Problem { kNone, kEmpty, kNotLocal };
+  std::string folder;  // absolute, ending with '/'; empty when there is a problem
+  Problem problem = Problem::kNone;
 };
 
 // FOLDER is a path, taken from `workingFolder` (absolute) when relative

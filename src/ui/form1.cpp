@@ -520,8 +520,7 @@ void TForm1::btnSelectDirClick() {
 void TForm1::btnSearchClick() {
   if (jobs_->Busy()) return;
   // The custom list is read once, here; the other boxes are read as the search needs them.
-  std::variant<SearchPlan, SearchRefusal> planned =
-      PlanSearch(ReadChoices(), PathBytes(edtDir->text()), FolderCheck::Exists);
+  std::variant<SearchPlan, SearchRefusal> planned = PlanSearch(ReadChoices(), PathBytes(edtDir->text()));
   if (const auto* refusal = std::get_if<SearchRefusal>(&planned)) {
     if (refusal->kind != SearchRefusal::Kind::NoFolder) edtDir->setText(PathText(refusal->folder));
     ShowMessage(this, MessageKind::Plain, PathText(SearchRefusalText(*refusal)));

@@ -6,6 +6,7 @@
 
 #include "cli/help_text.h"
 #include "cli/start_rule.h"
+#include "cli/usage_texts.h"
 #include "platform/memory_return.h"
 #include "platform/open_file_limit.h"
 #include "platform/program_path.h"
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     const quillfen::StartPlace place = ThisStartPlace(settings);
     const StartAction action = quillfen::ChooseStartAction(Arguments(qtArgc, argv, dash, argc), place);
     if (action.kind != StartAction::Kind::kOpen) {
-      std::fprintf(stderr, "quillfen: %s\n\n%s", action.error.c_str(), quillfen::HelpText().c_str());
+      std::fputs(quillfen::UsageErrorText(action.error).c_str(), stderr);
       return 2;
     }
 

@@ -19,8 +19,8 @@ UserChoices Ticking(bool custom, bool anyBuiltIn) {
 }
 
 // The refusals come in the order the window's boxes say them: no folder
-// first, whatever is ticked; then no type; then a folder that is not there,
-// looked for only where the caller asks.
+// first, whatever is ticked; then no type; then a folder that is not there
+// (nothing, or a file).
 TEST(PlanSearch, RefusesInOrder) {
   TempTree tree;
   tree.File("file.txt", 1);
@@ -29,29 +29,23 @@ TEST(PlanSearch, RefusesInOrder) {
     const char* name;
     std::string folder;
     UserChoices choices;
-    FolderCheck check;
     Kind kind;
     std::string shown;  // the folder the refusal names
   } cases[] = {
-      {"empty", "", Ticking(false, false), FolderCheck::Exists, Kind::NoFolder, ""},
-      {"blanks", " \t\r\n", Ticking(true, true), FolderCheck::Exists, Kind::NoFolder, ""},
-      {"nothing ticked", "  " + tree.Path("gone") + " ", Ticking(false, false), FolderCheck::Exists, Kind::NoType,
-       tree.Path("gone")},
-      {"missing", tree.Path("gone"), Ticking(false, true), FolderCheck::Exists, Kind::MissingFolder,
-       tree.Path("gone")},
-      {"a file", tree.Path("file.txt") + "\t", Ticking(true, false), FolderCheck::Exists, Kind::MissingFolder,
-       tree.Path("file.txt")},
+      {"empty", "", Ticking(false, false), Kind::NoFolder, ""},
+      {"blanks", " \t\r\n", Ticking(true, true), Kind::NoFolder, ""},
+      {"nothing ticked", "  " + tree.Path("gone") + " ", Ticking(false, false), Kind::NoType, tree.Path("gone")},
+      {"missing", tree.Path("gone"), Ticking(false, true), Kind::MissingFolder, tree.Path("gone")},
+      {"a file", tree.Path("file.txt") + "\t", Ticking(true, false), Kind::MissingFolder, tree.Path("file.txt")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto planned = PlanSearch(c.choices, c.folder, c.check);
+    const auto planned = PlanSearch(c.choices, c.folder);
     const auto* refusal = std::get_if<SearchRefusal>(&planned);
     ASSERT_NE(refusal, nullptr);
     EXPECT_EQ(refusal->kind, c.kind);
     EXPECT_EQ(refusal->folder, c.shown);
   }
-  // The command line lets the search say why it could not read the folder.
-  EXPECT_TRUE(std::holds_alternative<SearchPlan>(PlanSearch(Ticking(true, false), tree.Path("gone"), FolderCheck::None)));
 }
 
 TEST(PlanSearch, TakesTheTrimmedFolderTheCustomTextAndTheTicks) {
@@ -62,7 +56,7 @@ TEST(PlanSearch, TakesTheTrimmedFolderTheCustomTextAndTheTicks) {
   choices.searchSubdir = false;
   choices.custom = true;
   choices.customType = " *.o;__pycache__/ ";  // cut by the search itself, as typed
-  const auto planned = PlanSearch(choices, "\t" + tree.Path("src") + "  ", FolderCheck::Exists);
+  const auto planned = PlanSearch(choices, "\t" + tree.Path("src") + "  ");
   const auto* plan = std::get_if<SearchPlan>(&planned);
   ASSERT_NE(plan, nullptr);
   EXPECT_EQ(plan->request.startFolder, tree.Path("src/"));
@@ -72,7 +66,7 @@ TEST(PlanSearch, TakesTheTrimmedFolderTheCustomTextAndTheTicks) {
   EXPECT_FALSE(plan->subfolders);
 
   // A folder given with its '/' keeps one.
-  const auto again = PlanSearch(choices, tree.Path("src/"), FolderCheck::Exists);
+  const auto again = PlanSearch(choices, tree.Path("src/"));
   EXPECT_EQ(std::get<SearchPlan>(again).request.startFolder, tree.Path("src/"));
 
   LiveSearchOptions live;
@@ -84,7 +78,7 @@ TEST(PlanSearch, TakesTheTrimmedFolderTheCustomTextAndTheTicks) {
 
 TEST(PlanSearch, MasksGivenAloneUntickEveryBuiltInMask) {
   const UserChoices choices = ChoicesForMasks("*.tmp", true);
-  const auto planned = PlanSearch(choices, "/", FolderCheck::Exists);
+  const auto planned = PlanSearch(choices, "/");
   const auto* plan = std::get_if<SearchPlan>(&planned);
   ASSERT_NE(plan, nullptr);
   EXPECT_TRUE(plan->request.custom);
@@ -92,7 +86,7 @@ TEST(PlanSearch, MasksGivenAloneUntickEveryBuiltInMask) {
   for (const bool ticked : plan->builtInTicked) EXPECT_FALSE(ticked);
   EXPECT_TRUE(plan->subfolders);
   // Even an empty list is a custom list: the search then finds nothing.
-  EXPECT_TRUE(std::holds_alternative<SearchPlan>(PlanSearch(ChoicesForMasks("", false), "/", FolderCheck::None)));
+  EXPECT_TRUE(std::holds_alternative<SearchPlan>(PlanSearch(ChoicesForMasks("", false), "/")));
 }
 
 TEST(SearchRefusalText, SaysEachRefusalAsTheWindowsBoxDoes) {

@@ -120,39 +120,39 @@ TEST(CommandLineOptions, AcceptsEachModeAndOption) {
 
 TEST(CommandLineOptions, RefusesWhatCannotRun) {
   const std::vector<std::pair<Args, std::string>> table = {
-      {{"--masks", "*.o", "/a"}, "--list, --trash, --delete or --undo must be given"},
-      {{"--list", "--trash", "/a"}, "--list and --trash cannot be used together"},
-      {{"--delete", "--list", "/a"}, "--delete and --list cannot be used together"},
+      {{"--masks", "*.o", "/a"}, "須指定 --list、--trash、--delete 或 --undo 其中之一"},
+      {{"--list", "--trash", "/a"}, "--list 與 --trash 不能同時使用"},
+      {{"--delete", "--list", "/a"}, "--delete 與 --list 不能同時使用"},
       {{"--list"}, std::string(kNoFolderMessage)},
       {{"--list", ""}, std::string(kNoFolderMessage)},
-      {{"--list", "/a", "/b"}, "only one folder can be given"},
-      {{"--list", "--", "/a", "--json"}, "only one folder can be given"},
-      {{"--list", "file://server/share"}, "not a local folder: 'file://server/share'"},
-      {{"--list", "--bogus", "/a"}, "unknown option '--bogus'"},
-      {{"--list", "-x", "/a"}, "unknown option '-x'"},
-      {{"--list", "--desc=yes", "/a"}, "unknown option '--desc=yes'"},
-      {{"--list", "/a", "--masks"}, "option '--masks' needs a value"},
-      {{"--trash", "--masks", "", "/a"}, "--masks needs at least one mask ('*.*' for every file)"},
-      {{"--delete", "--masks= ; ;", "/a"}, "--masks needs at least one mask ('*.*' for every file)"},
-      {{"--list", "--sort", "name", "/a"}, "--sort takes 'path' or 'size', not 'name'"},
-      {{"--list", "-0", "--json", "/a"}, "-0 and --json cannot be used together"},
-      {{"--list", "-0", "--total", "/a"}, "-0 and --total cannot be used together: -0 writes nothing but paths"},
-      {{"--list", "--dry-run", "/a"}, "--dry-run belongs to --trash and --delete"},
-      {{"--list", "--yes", "/a"}, "--yes belongs to --trash and --delete"},
-      {{"--undo", "/a"}, "--undo takes no folder"},
-      {{"--undo", "--masks", "*.o"}, "--undo takes no option but --quiet, -0 and --json"},
-      {{"--undo", "--trash"}, "--undo and --trash cannot be used together"},
-      {{"--trash", "--undo"}, "--trash and --undo cannot be used together"},
-      {{"--list", "--list=x", "/a"}, "unknown option '--list=x'"},
-      {{"--list", "-0=x", "/a"}, "unknown option '-0=x'"},
-      {{"--list", "--help", "/a"}, "unknown option '--help'"},
-      {{"--bogus", "--list", "/a"}, "unknown option '--bogus'"},
-      {{"--list", "/a", "--sort"}, "option '--sort' needs a value"},
-      {{"--list", "--sort=", "/a"}, "--sort takes 'path' or 'size', not ''"},
-      {{"--null", "--json", "--list", "/a"}, "-0 and --json cannot be used together"},
-      {{"--list", "--yes", "--dry-run", "/a"}, "--dry-run belongs to --trash and --delete"},
-      {{"--undo", "--sort", "path", "/a"}, "--undo takes no folder"},
-      {{"--undo", "-0", "--total"}, "-0 and --total cannot be used together: -0 writes nothing but paths"},
+      {{"--list", "/a", "/b"}, "只能指定一個資料夾"},
+      {{"--list", "--", "/a", "--json"}, "只能指定一個資料夾"},
+      {{"--list", "file://server/share"}, "「file://server/share」不是本機的資料夾"},
+      {{"--list", "--bogus", "/a"}, "不明的選項「--bogus」"},
+      {{"--list", "-x", "/a"}, "不明的選項「-x」"},
+      {{"--list", "--desc=yes", "/a"}, "不明的選項「--desc=yes」"},
+      {{"--list", "/a", "--masks"}, "--masks 之後須指定 LIST"},
+      {{"--trash", "--masks", "", "/a"}, "--masks 至少須有一個檔案類型（所有檔案請用 '*.*'）"},
+      {{"--delete", "--masks= ; ;", "/a"}, "--masks 至少須有一個檔案類型（所有檔案請用 '*.*'）"},
+      {{"--list", "--sort", "name", "/a"}, "--sort 只接受 path 或 size，不接受「name」"},
+      {{"--list", "-0", "--json", "/a"}, "-0 與 --json 不能同時使用"},
+      {{"--list", "-0", "--total", "/a"}, "-0 與 --total 不能同時使用：-0 只寫出路徑"},
+      {{"--list", "--dry-run", "/a"}, "--dry-run 只能用於 --trash 與 --delete"},
+      {{"--list", "--yes", "/a"}, "--yes 只能用於 --trash 與 --delete"},
+      {{"--undo", "/a"}, "--undo 不接受資料夾"},
+      {{"--undo", "--masks", "*.o"}, "--undo 只接受 --quiet、-0 與 --json 選項"},
+      {{"--undo", "--trash"}, "--undo 與 --trash 不能同時使用"},
+      {{"--trash", "--undo"}, "--trash 與 --undo 不能同時使用"},
+      {{"--list", "--list=x", "/a"}, "不明的選項「--list=x」"},
+      {{"--list", "-0=x", "/a"}, "不明的選項「-0=x」"},
+      {{"--list", "--help", "/a"}, "不明的選項「--help」"},
+      {{"--bogus", "--list", "/a"}, "不明的選項「--bogus」"},
+      {{"--list", "/a", "--sort"}, "--sort 之後須指定 path|size"},
+      {{"--list", "--sort=", "/a"}, "--sort 只接受 path 或 size，不接受「」"},
+      {{"--null", "--json", "--list", "/a"}, "-0 與 --json 不能同時使用"},
+      {{"--list", "--yes", "--dry-run", "/a"}, "--dry-run 只能用於 --trash 與 --delete"},
+      {{"--undo", "--sort", "path", "/a"}, "--undo 不接受資料夾"},
+      {{"--undo", "-0", "--total"}, "-0 與 --total 不能同時使用：-0 只寫出路徑"},
   };
   for (const auto& [args, error] : table) {
     SCOPED_TRACE(::testing::PrintToString(args));
@@ -166,7 +166,7 @@ TEST(CommandLineOptions, RefusesWhatCannotRun) {
     Args args = given;
     args.insert(args.begin(), "--undo");
     SCOPED_TRACE(::testing::PrintToString(args));
-    EXPECT_EQ(ParseCommandLine(args, "/work/here").error, "--undo takes no option but --quiet, -0 and --json");
+    EXPECT_EQ(ParseCommandLine(args, "/work/here").error, "--undo 只接受 --quiet、-0 與 --json 選項");
   }
 }
 

@@ -159,8 +159,11 @@ TEST_F(RunTest, ExitStatusSaysWhatWasFound) {
       {{"--list", "--masks", "*.o", Work()}, kExitFound, ""},
       {{"--list", "--masks", "*.zip", Work()}, kExitNothingFound, ""},
       {{"--trash", "--masks", "*.zip", Work()}, kExitNothingFound, ""},
-      {{"--list", "--masks", "*.o", At("missing")}, kExitUsage, "quillfen: 無法讀取資料夾「" + At("missing") + "/」"},
-      {{"--list", "--masks", "*.o", At("keep.txt")}, kExitUsage, "quillfen: 無法讀取資料夾「" + At("keep.txt") + "/」"},
+      // As the window says it, for nothing there and for a file.
+      {{"--list", "--masks", "*.o", At("missing")}, kExitUsage, "quillfen: 資料夾不存在：「" + At("missing") + "/」\n"},
+      {{"--trash", "--masks", "*.o", At("keep.txt")},
+       kExitUsage,
+       "quillfen: 資料夾不存在：「" + At("keep.txt") + "/」\n"},
   };
   for (const Row& row : table) {
     SCOPED_TRACE(row.args.back() + " " + row.args[2]);

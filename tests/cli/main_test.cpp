@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "actions/search_texts.h"
@@ -99,7 +100,7 @@ class ProgramTest : public ::testing::Test {
 
 TEST_F(ProgramTest, ExitStatusesWithoutADisplay) {
   const std::string work = tree_.Path("work");
-  const std::string tryHelp = "Try 'quillfen --help' for more information.\n";
+  const std::string tryHelp = "請執行「quillfen --help」查看用法。\n";
   struct Row {
     std::vector<std::string> args;
     int status;
@@ -109,13 +110,10 @@ TEST_F(ProgramTest, ExitStatusesWithoutADisplay) {
   const std::vector<Row> table = {
       {{"--list", "--masks", "*.o", work}, 0, "1\t" + At("a.o") + "\n2\t" + At("sub/b.o") + "\n", ""},
       {{"--list", "--masks", "*.zip", work}, 1, "", ""},
-      {{"--list", "--masks", "*.o", At("gone")},
-       2,
-       "",
-       "quillfen: 無法讀取資料夾「" + At("gone") + "/」：資料夾已不存在\n"},
+      // The window's words for a folder that is not there.
+      {{"--list", "--masks", "*.o", At("gone")}, 2, "", "quillfen: 資料夾不存在：「" + At("gone") + "/」\n"},
       {{"--list"}, 2, "", "quillfen: " + std::string(kNoFolderMessage) + "\n" + tryHelp},
-      {{"--list", "--bogus", work}, 2, "", "quillfen: unknown option '--bogus'\n" + tryHelp},
-      {{"--masks", "*.o", work}, 2, "", "quillfen: --list, --trash, --delete or --undo must be given\n" + tryHelp},
+      {{"--list", "--bogus", work}, 2, "", "quillfen: 不明的選項「--bogus」\n" + tryHelp},
       {{"--delete", "--masks", "*.o", work},
        2,
        "",
@@ -137,6 +135,36 @@ TEST_F(ProgramTest, ExitStatusesWithoutADisplay) {
     EXPECT_EQ(Exists(At("a.o")), !(row.args.size() > 1 && row.args[1] == "--yes") && &row < &table[8]);
   }
   EXPECT_TRUE(Exists(At("keep.txt")));
+}
+
+// Each kind of usage error, as the program says it: the sentence, then the
+// hint of --help, status 2, nothing on stdout and nothing touched.
+TEST_F(ProgramTest, UsageErrorsSayWhatIsWrongInChinese) {
+  const std::string work = tree_.Path("work");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
+      {{"--list", "--bogus", work}, "不明的選項「--bogus」"},
+      {{"--masks", "*.o", work}, "須指定 --list、--trash、--delete 或 --undo 其中之一"},
+      {{"--delete", "--yes", work, work}, "只能指定一個資料夾"},
+      {{"--list", "--trash", work}, "--list 與 --trash 不能同時使用"},
+      {{"--trash", work, "--masks"}, "--masks 之後須指定 LIST"},
+      {{"--delete", "--yes", "--masks= ; ", work}, "--masks 至少須有一個檔案類型（所有檔案請用 '*.*'）"},
+      {{"--list", "--sort", "name", work}, "--sort 只接受 path 或 size，不接受「name」"},
+      {{"--list", "-0", "--json", work}, "-0 與 --json 不能同時使用"},
+      {{"--list", "-0", "--total", work}, "-0 與 --total 不能同時使用：-0 只寫出路徑"},
+      {{"--list", "--yes", work}, "--yes 只能用於 --trash 與 --delete"},
+      {{"--undo", work}, "--undo 不接受資料夾"},
+      {{"--undo", "--total"}, "--undo 只接受 --quiet、-0 與 --json 選項"},
+      {{"--trash", "file://server/share"}, "「file://server/share」不是本機的資料夾"},
+  };
+  for (const auto& [args, message] : table) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const Exited exited = RunArgs(args);
+    EXPECT_EQ(exited.status, 2);
+    EXPECT_EQ(exited.out, "");
+    EXPECT_EQ(exited.err, "quillfen: " + message + "\n請執行「quillfen --help」查看用法。\n");
+  }
+  EXPECT_TRUE(Exists(At("a.o")));
+  EXPECT_TRUE(Exists(At("sub/b.o")));
 }
 
 TEST_F(ProgramTest, AReaderThatGoesAwayEndsTheListQuietly) {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "temp_tree.h"
 
 namespace quillfen {
 namespace {
@@ -62,10 +66,68 @@ TEST(OptionTable, WhatAnArgumentOfARunNames) {
 }
 
 TEST(OptionTable, ModeNamesAsASentenceListsThem) {
-  EXPECT_EQ(ModeNames(kEveryMode, "or"), "--list, --trash, --delete or --undo");
-  EXPECT_EQ(ModeNames(kRemovalModes, "and"), "--trash and --delete");
-  EXPECT_EQ(ModeNames(Modes({CommandLineMode::kUndo}), "and"), "--undo");
-  EXPECT_EQ(ModeNames({}, "and"), "");
+  EXPECT_EQ(ModeNames(kEveryMode, "或"), "--list、--trash、--delete 或 --undo");
+  EXPECT_EQ(ModeNames(kRemovalModes, "與"), "--trash 與 --delete");
+  EXPECT_EQ(ModeNames(Modes({CommandLineMode::kUndo}), "與"), "--undo");
+  EXPECT_EQ(ModeNames({}, "與"), "");
+}
+
+// The manual page's options, as its tagged paragraphs name them: each name
+// (`.BR \-0 ", " \-\-null` gives -0 and --null) with the value
+// that follows the names, if any.
+std::map<std::string, std::string> ManualOptions(const std::string& page) {
+  std::map<std::string, std::string> options;
+  std::istringstream lines(page);
+  bool tag = false;
+  for (std::string line; std::getline(lines, line);) {
+    const bool tagged = tag;
+    tag = line == ".TP";
+    if (!tagged || !line.starts_with(".B")) continue;
+    std::string plain;
+    for (std::size_t i = line.find(' ') + 1; i < line.size(); ++i) {
+      if (line.compare(i, 2, "\\-") == 0) {
+        plain += '-';
+        ++i;
+      } else if (line[i] != '"' && line[i] != ',') {
+        plain += line[i];
+      }
+    }
+    std::istringstream words(plain);
+    std::vector<std::string> names;
+    std::string value;
+    for (std::string word; words >> word;) {
+      if (word.starts_with('-') && value.empty()) {
+        names.push_back(word);
+      } else {
+        value += (value.empty() ? "" : " ") + word;
+      }
+    }
+    for (const std::string& name : names) options[name] = value;
+  }
+  return options;
+}
+
+TEST(OptionTable, TheManualPageTellsOfEachOptionAsHelpDoes) {
+  const std::optional<std::string> page = testing::ReadBytes(QUILLFEN_MANUAL_PAGE);
+  ASSERT_TRUE(page);
+  const std::map<std::string, std::string> manual = ManualOptions(*page);
+  std::set<std::string> named;
+  for (const OptionSpec& entry : OptionTable()) {
+    const std::string value = entry.folder ? "FOLDER" : std::string(entry.value);
+    for (const std::string_view name : {entry.name, entry.shortName}) {
+      if (name.empty()) continue;
+      SCOPED_TRACE(name);
+      named.insert(std::string(name));
+      const auto found = manual.find(std::string(name));
+      if (found == manual.end()) {
+        ADD_FAILURE() << "not in the manual page";
+        continue;
+      }
+      EXPECT_EQ(found->second, value);
+    }
+  }
+  // And nothing the program does not take.
+  for (const auto& [name, value] : manual) EXPECT_TRUE(named.contains(name)) << name;
 }
 
 }  // namespace

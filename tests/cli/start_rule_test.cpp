@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillfen {
@@ -73,6 +74,27 @@ TEST(StartRule, ChoosesWhatTheArgumentsAndThePlaceSay) {
     EXPECT_EQ(action.kind, row.kind);
     EXPECT_EQ(action.folder, row.folder);
     EXPECT_EQ(action.error.empty(), row.kind != StartAction::Kind::kUsageError);
+  }
+}
+
+// Each usage error names what is wrong; the first one found counts, and
+// --help or --version still win over it.
+TEST(StartRule, SaysWhatIsWrong) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> table = {
+      {{"--bogus"}, "不明的選項「--bogus」"},
+      {{"/a", "--list"}, "不明的選項「--list」"},  // a run's option is not the window's
+      {{"/a", "b"}, "只能指定一個資料夾"},
+      {{"-x", "/a", "b"}, "不明的選項「-x」"},
+      {{""}, "指定的資料夾是空字串"},
+      {{"file://server/share"}, "「file://server/share」不是本機的資料夾"},
+      {{"file:///a%00b"}, "「file:///a%00b」不是本機的資料夾"},
+  };
+  for (const auto& [arguments, error] : table) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    const StartAction action = ChooseStartAction(
+        arguments, {.workingFolder = "/w", .programFolder = "/p/", .installed = false, .lastFolder = {}, .home = {}});
+    EXPECT_EQ(action.kind, StartAction::Kind::kUsageError);
+    EXPECT_EQ(action.error, error);
   }
 }
 

@@ -19,6 +19,7 @@ class WindowMainTest : public QObject {
   // The program itself: --help and --version need no display; an unknown
   // option, once Qt has taken its own, is a usage error.
   void program_data() {
+    const QByteArray helpHint("請執行「quillfen --help」查看用法。\n");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("display");
     QTest::addColumn<int>("status");
@@ -32,16 +33,15 @@ class WindowMainTest : public QObject {
         << QStringList{"-platform", "offscreen", "--version"} << false << 0 << QByteArray("quillfen 1.0\n")
         << QByteArray();
     QTest::newRow("unknown option") << QStringList{"-platform", "offscreen", "--bogus"} << true << 2 << QByteArray()
-                                    << QByteArray("quillfen: unknown option '--bogus'\n\n") + quillfen::HelpText().c_str();
+                                    << QByteArray("quillfen: 不明的選項「--bogus」\n") + helpHint;
     QTest::newRow("two folders") << QStringList{"-style", "fusion", "/a", "/b"} << true << 2 << QByteArray()
-                                 << QByteArray("quillfen: only one folder can be given\n\n") +
-                                        quillfen::HelpText().c_str();
+                                 << QByteArray("quillfen: 只能指定一個資料夾\n") + helpHint;
     // "--" ends Qt's options as well as ours: what follows names folders,
     // however much it looks like one of Qt's options.
     for (const QStringList& after : {QStringList{"-platform", "-reverse"}, QStringList{"-reverse", "/b"}}) {
       QTest::newRow(qPrintable("-- " + after.join(' ')))
           << (QStringList{"--"} + after) << true << 2 << QByteArray()
-          << QByteArray("quillfen: only one folder can be given\n\n") + quillfen::HelpText().c_str();
+          << QByteArray("quillfen: 只能指定一個資料夾\n") + helpHint;
     }
   }
 
