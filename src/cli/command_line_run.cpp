@@ -16,12 +16,13 @@
 #include "actions/recovery_texts.h"
 #include "actions/removal_run.h"
 #include "actions/removal_texts.h"
+#include "actions/row_output.h"
 #include "actions/search_plan.h"
 #include "actions/search_texts.h"
+#include "actions/shown_name.h"
 #include "actions/summary_texts.h"
 #include "cli/output_stream.h"
 #include "cli/progress_line.h"
-#include "cli/row_output.h"
 #include "cli/terminal_question.h"
 #include "core/failure_reason.h"
 #include "core/result_list.h"
@@ -178,7 +179,7 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   }
   if (outcome.summary.unreadable > 0) {
     Say(context.err, UnreadableFoldersText(outcome.summary.unreadable, outcome.summary.firstUnreadableError) +
-                         outcome.summary.firstUnreadable);
+                         ShownName(outcome.summary.firstUnreadable));
   }
 
   ResultList list;
