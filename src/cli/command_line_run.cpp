@@ -105,7 +105,7 @@ std::optional<std::string> SearchNotMade(const SearchOutcome& outcome) {
   if (outcome.summary.failure) return FailedSearchText(*outcome.summary.failure);
   if (outcome.summary.startInTrash) return std::string(kStartInTrashText);
   if (outcome.startOpened) return std::nullopt;
-  std::string text = "無法讀取資料夾「" + outcome.summary.firstUnreadable + "」";
+  std::string text = "無法讀取資料夾「" + ShownName(outcome.summary.firstUnreadable) + "」";
   const std::string reason = FolderReadReason(outcome.summary.firstUnreadableError);
   if (!reason.empty()) text += "：" + reason;
   return text;

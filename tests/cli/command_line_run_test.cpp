@@ -161,6 +161,10 @@ TEST_F(RunTest, ExitStatusSaysWhatWasFound) {
       {{"--trash", "--masks", "*.zip", Work()}, kExitNothingFound, ""},
       {{"--list", "--masks", "*.o", At("missing")}, kExitUsage, "quillfen: 無法讀取資料夾「" + At("missing") + "/」"},
       {{"--list", "--masks", "*.o", At("keep.txt")}, kExitUsage, "quillfen: 無法讀取資料夾「" + At("keep.txt") + "/」"},
+      // A name in a message is shown as the window shows it.
+      {{"--list", "--masks", "*.o", At("gone\xE2\x80\xAE\n")},
+       kExitUsage,
+       "quillfen: 無法讀取資料夾「" + At("gone\\u202e\\n") + "/」"},
   };
   for (const Row& row : table) {
     SCOPED_TRACE(row.args.back() + " " + row.args[2]);
