@@ -2,7 +2,8 @@
 // a list of ROWS rows (default 10^6) made without a walk, paths as long as
 // a build tree's, all of them selected. For each action it prints the longest
 // pause of the event loop (a 1 ms probe timer) from the key or call until the
-// text is on the clipboard or in the file, and that time.
+// text is on the clipboard or in the file (the handover on the window's thread
+// included), and that time.
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
     act();
     longestGap = std::max(longestGap, sinceTick.elapsed());  // the action's own handler
     while (actions->Building()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+    // To the end of the handover: the last gap is the one the build's end made.
+    longestGap = std::max(longestGap, sinceTick.elapsed());
     std::printf("%-28s longest pause %5lld ms, done in %6lld ms\n", name, static_cast<long long>(longestGap),
                 static_cast<long long>(clock.elapsed()));
   };

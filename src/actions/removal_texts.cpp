@@ -4,6 +4,8 @@
 #include <cstring>
 #include <variant>
 
+#include "actions/shown_name.h"
+
 namespace quillfen {
 namespace {
 
@@ -53,13 +55,13 @@ std::string Reason(const RemovalError& error) {
     case RemovalCause::kSystem:
       return SystemReason(error.code);
     case RemovalCause::kJournalFailed:
-      return "無法寫入刪除日誌「" + error.journal + "」：" + SystemReason(error.code);
+      return "無法寫入刪除日誌「" + ShownName(error.journal) + "」：" + SystemReason(error.code);
     case RemovalCause::kKeptAs:
       return std::string(CauseReason(RemovalCause::kNotListedFile)) +
              (error.action == RemovalAction::kTrash
                   ? "；放進資源回收筒的項目不是列出的檔案，原名又已被占用，它現在位於「"
                   : "；移開的項目不是列出的檔案，原名又已被占用，它現在位於「") +
-             error.keptAs + "」";
+             ShownName(error.keptAs) + "」";
     default:
       return std::string(CauseReason(error.cause));
   }
@@ -103,18 +105,18 @@ std::string RemovalErrorText(const RemovalError& error) {
   std::string text;
   switch (error.action) {
     case RemovalAction::kDelete:
-      text = "無法刪除「" + error.path + "」：";
+      text = "無法刪除「" + ShownName(error.path) + "」：";
       break;
     case RemovalAction::kTrash:
-      text = "無法將「" + error.path + "」丟到資源回收筒：";
+      text = "無法將「" + ShownName(error.path) + "」丟到資源回收筒：";
       break;
     case RemovalAction::kRestore:
-      text = "無法復原「" + error.path + "」：";
+      text = "無法復原「" + ShownName(error.path) + "」：";
       break;
   }
   text += Reason(error);
   if (error.cause != RemovalCause::kKeptAs && !error.keptAs.empty()) {
-    text += "；資料夾的原名已被占用，它現在位於「" + error.keptAs + "」";
+    text += "；資料夾的原名已被占用，它現在位於「" + ShownName(error.keptAs) + "」";
   }
   return text;
 }
@@ -126,7 +128,7 @@ std::string RemovalFailureText(const RemovalFailure& failure) {
 
 std::string RecordFailureText(std::string_view folder, int code) {
   std::string text = "無法在「";
-  text += folder;
+  AppendShownName(text, folder);
   text += "」中保存或讀取復原記錄：";
   text += SystemReason(code);
   return text;

@@ -1,11 +1,12 @@
 #include "actions/search_texts.h"
 
 #include "actions/folder_read_texts.h"
+#include "actions/shown_name.h"
 
 namespace quillfen {
 
 std::string MissingFolderText(std::string_view folder) {
-  return "資料夾不存在：「" + std::string(folder) + "」";
+  return "資料夾不存在：「" + ShownName(folder) + "」";
 }
 
 std::string SearchRefusalText(const SearchRefusal& refusal) {

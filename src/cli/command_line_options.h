@@ -5,16 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "actions/row_output.h"
 #include "core/sort_column.h"
 
 namespace quillfen {
 
 // What the program does without its window.
 enum class CommandLineMode { kList, kTrash, kDelete, kUndo };
-
-// How rows reach standard output: a line each (the bytes, a tab, the path),
-// the path alone ended by a NUL, or a JSON object a line.
-enum class OutputForm { kLines, kNul, kJson };
 
 struct CommandLineOptions {
   CommandLineMode mode = CommandLineMode::kList;

@@ -16,12 +16,13 @@
 #include "actions/recovery_texts.h"
 #include "actions/removal_run.h"
 #include "actions/removal_texts.h"
+#include "actions/row_output.h"
 #include "actions/search_plan.h"
 #include "actions/search_texts.h"
+#include "actions/shown_name.h"
 #include "actions/summary_texts.h"
 #include "cli/output_stream.h"
 #include "cli/progress_line.h"
-#include "cli/row_output.h"
 #include "cli/terminal_question.h"
 #include "cli/usage_texts.h"
 #include "core/failure_reason.h"
@@ -105,7 +106,7 @@ std::optional<std::string> SearchNotMade(const SearchOutcome& outcome) {
   if (outcome.summary.failure) return FailedSearchText(*outcome.summary.failure);
   if (outcome.summary.startInTrash) return std::string(kStartInTrashText);
   if (outcome.startOpened) return std::nullopt;
-  std::string text = "無法讀取資料夾「" + outcome.summary.firstUnreadable + "」";
+  std::string text = "無法讀取資料夾「" + ShownName(outcome.summary.firstUnreadable) + "」";
   const std::string reason = FolderReadReason(outcome.summary.firstUnreadableError);
   if (!reason.empty()) text += "：" + reason;
   return text;
@@ -179,7 +180,7 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   }
   if (outcome.summary.unreadable > 0) {
     Say(context.err, UnreadableFoldersText(outcome.summary.unreadable, outcome.summary.firstUnreadableError) +
-                         outcome.summary.firstUnreadable);
+                         ShownName(outcome.summary.firstUnreadable));
   }
 
   ResultList list;

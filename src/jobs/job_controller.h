@@ -93,6 +93,8 @@ class JobController : public QObject {
   Job running() const { return ending_.job; }
   bool Busy() const { return phase_ != Phase::Idle; }
   const SearchSummary& lastSearch() const { return lastSearch_; }
+  // The folder the last search (or an earlier run's undo) listed rows from; empty before any.
+  std::string searchedFolder() const { return passes_.Place().searchedFolder; }
   // What the last removal pass or undo did, or, while an earlier run's pass
   // is on offer, that one.
   PassSummary lastPass() const { return passes_.Summary(); }

@@ -36,6 +36,15 @@ constexpr std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
   return length;
 }
 
+// The character of the well-formed sequence of `length` bytes (as
+// Utf8SequenceLength gave it) that starts at s[i].
+constexpr char32_t Utf8CodePoint(std::string_view s, std::size_t i, std::size_t length) {
+  constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t c = static_cast<unsigned char>(s[i]) & kLeadBits[length];
+  for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  return c;
+}
+
 // Whether the whole text is well-formed UTF-8.
 constexpr bool IsWellFormedUtf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {

@@ -2,10 +2,12 @@
 
 #include <QDateTime>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QScreen>
 #include <QTreeView>
@@ -75,15 +77,47 @@ std::unique_ptr<QFileDialog> FolderDialog(QWidget* parent, const QString& title,
   return dialog;
 }
 
-std::unique_ptr<QFileDialog> TextFileSaveDialog(QWidget* parent, const QString& title) {
-  const QString text = Utf8("文字檔 (*.txt)");
-  auto dialog = std::make_unique<QFileDialog>(parent, title, QString(), text + Utf8(";;所有檔案 (*)"));
+std::unique_ptr<QFileDialog> ListSaveDialog(QWidget* parent, const QString& title, const QString& start) {
+  struct Type {
+    const char* filter;
+    const char* suffix;
+  };
+  static constexpr Type kTypes[] = {
+      {"清單：大小與路徑 (*.txt)", "txt"},
+      {"以 NUL 結尾的路徑 (*.nul)", "nul"},
+      {"JSON 行 (*.jsonl)", "jsonl"},
+      {"所有檔案 (*)", ""},
+  };
+  QStringList filters;
+  for (const Type& type : kTypes) filters << Utf8(type.filter);
+  auto dialog = std::make_unique<QFileDialog>(parent, title);
+  dialog->setNameFilters(filters);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   PrepareFileDialog(*dialog);
-  dialog->setDefaultSuffix(QStringLiteral("txt"));
+  dialog->setDefaultSuffix(QString::fromLatin1(kTypes[0].suffix));
+  const QFileInfo offered(start);
+  if (!start.isEmpty()) {
+    dialog->setDirectory(offered.absolutePath());
+    dialog->selectFile(offered.fileName());
+  }
   QFileDialog* shown = dialog.get();
-  QObject::connect(shown, &QFileDialog::filterSelected, shown, [shown, text](const QString& filter) {
-    shown->setDefaultSuffix(filter == text ? QStringLiteral("txt") : QString());
+  QObject::connect(shown, &QFileDialog::filterSelected, shown, [shown, filters](const QString& filter) {
+    const qsizetype index = filters.indexOf(filter);
+    if (index < 0) return;
+    const QString suffix = QString::fromLatin1(kTypes[index].suffix);
+    shown->setDefaultSuffix(suffix);
+    // The name in its field takes the type's suffix when it has one of ours.
+    auto* name = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name == nullptr || suffix.isEmpty()) return;
+    QString text = name->text();
+    for (const Type& type : kTypes) {
+      const QString own = QLatin1Char('.') + QString::fromLatin1(type.suffix);
+      if (type.suffix[0] != '\0' && text.endsWith(own, Qt::CaseInsensitive)) {
+        text.chop(own.size());
+        name->setText(text + QLatin1Char('.') + suffix);
+        return;
+      }
+    }
   });
   return dialog;
 }
@@ -94,10 +128,10 @@ QString ChooseFolder(QWidget* parent, const QString& title, const QString& start
   return Run(*FolderDialog(parent, title, start));
 }
 
-QString ChooseTextFileToSave(QWidget* parent, const QString& title) {
+QString ChooseListFileToSave(QWidget* parent, const QString& title, const QString& start) {
   if (Presenter())
-    return Presenter()(parent, {.kind = FileDialogQuestion::Kind::kTextFileToSave, .title = title, .start = {}});
-  return Run(*TextFileSaveDialog(parent, title));
+    return Presenter()(parent, {.kind = FileDialogQuestion::Kind::kListToSave, .title = title, .start = start});
+  return Run(*ListSaveDialog(parent, title, start));
 }
 
 void SetFileDialogPresenter(FileDialogPresenter presenter) { Presenter() = std::move(presenter); }

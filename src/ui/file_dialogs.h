@@ -18,23 +18,27 @@ void PrepareFileDialog(QFileDialog& dialog);
 // The folder browser, ready to run: folders only, opening at `start` when
 // that is not empty.
 std::unique_ptr<QFileDialog> FolderDialog(QWidget* parent, const QString& title, const QString& start);
-// The dialog that saves a text file: text files, where a name typed without
-// a suffix gets ".txt" (before the dialog asks about replacing a file of
-// that name), or all files, which add none.
-std::unique_ptr<QFileDialog> TextFileSaveDialog(QWidget* parent, const QString& title);
+// The dialog that saves the list, in the form its file type names: the
+// lines of bytes and paths (".txt", the first), NUL-terminated paths
+// (".nul") or JSON lines (".jsonl"), where a name typed without a suffix
+// gets the type's (before the dialog asks about replacing a file of that
+// name) and picking another type changes the suffix of the name offered;
+// or all files, which add none. It opens at `start`: a folder and the name
+// it offers there.
+std::unique_ptr<QFileDialog> ListSaveDialog(QWidget* parent, const QString& title, const QString& start);
 
 // What a file dialog asks of the user.
 struct FileDialogQuestion {
-  enum class Kind { kFolder, kTextFileToSave };
+  enum class Kind { kFolder, kListToSave };
   Kind kind = Kind::kFolder;
   QString title;
-  QString start;  // where it opens; empty: where Qt chooses
+  QString start;  // where it opens (a saved list's: its folder and the name offered); empty: where Qt chooses
 };
 
 // Runs FolderDialog: a folder chosen by the user, or empty when cancelled.
 QString ChooseFolder(QWidget* parent, const QString& title, const QString& start);
-// Runs TextFileSaveDialog: the file to write, or empty when cancelled.
-QString ChooseTextFileToSave(QWidget* parent, const QString& title);
+// Runs ListSaveDialog: the file to write, or empty when cancelled.
+QString ChooseListFileToSave(QWidget* parent, const QString& title, const QString& start);
 
 // Replaces how the dialogs above are run (tests answer them instead, with a
 // path or empty for a cancel); an empty function restores the real dialogs.

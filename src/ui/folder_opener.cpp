@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "actions/shown_name.h"
 #include "ui/message_box.h"
 #include "ui/path_export.h"
 #include "ui/path_text.h"
@@ -31,7 +32,7 @@ void OpenFolderUrl(QPointer<QWidget> parent, const std::string& file) {
   if (QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray(uri.data(), qsizetype(uri.size()))))) return;
   // Neither a file manager answered on the bus nor could the desktop's URL
   // handler be started: there is nothing here that opens folders.
-  const std::string text = "找不到可以開啟資料夾的檔案管理員，無法開啟「" + std::string(folder) + "」";
+  const std::string text = "找不到可以開啟資料夾的檔案管理員，無法開啟「" + ShownName(folder) + "」";
   ShowMessage(parent.data(), MessageKind::Error, PathText(text));
 }
 

@@ -56,28 +56,12 @@ const char* SaveFailure(QFileDevice::FileError error) {
 // A build shorter than this shows no progress window.
 constexpr int kProgressAfterMs = 250;
 
-// What a build's worker handles between two looks at its stop flag, once
+// What a build's worker writes between two looks at its stop flag, once
 // the rows are read: a stop (and the wait for the worker) stays short.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
-// PathText of `lines` (paths, each ended by '\n' but the last), a piece at a
-// time; a piece ends at a line's end, where no character is cut in two.
-// Empty once `stop` is set.
-QString PiecewisePathText(std::string_view lines, const std::atomic<bool>& stop) {
-  QString text;
-  text.reserve(static_cast<qsizetype>(lines.size()));
-  while (!lines.empty()) {
-    if (stop.load()) return {};
-    std::size_t end = std::min(lines.size(), kPieceBytes);
-    if (end < lines.size()) {
-      const std::size_t newline = lines.find('\n', end);
-      end = newline == std::string_view::npos ? lines.size() : newline + 1;
-    }
-    text += PathText(lines.substr(0, end));
-    lines.remove_prefix(end);
-  }
-  return text;
-}
+// The name an export offers in the searched folder.
+constexpr char kOfferedExportName[] = "quillfen-清單.txt";
 
 // Writes `bytes` a piece at a time; false once `stop` is set or a write fails.
 bool WritePieces(QSaveFile& out, std::string_view bytes, const std::atomic<bool>& stop) {
@@ -92,8 +76,12 @@ bool WritePieces(QSaveFile& out, std::string_view bytes, const std::atomic<bool>
 
 }  // namespace
 
-ListActions::ListActions(ReportView& view, const JobController& jobs, BeforeBuild beforeBuild)
-    : QObject(&view), view_(view), jobs_(jobs), beforeBuild_(std::move(beforeBuild)) {
+ListActions::ListActions(ReportView& view, const JobController& jobs, BeforeBuild beforeBuild, CopyBuilt copyBuilt)
+    : QObject(&view),
+      view_(view),
+      jobs_(jobs),
+      beforeBuild_(std::move(beforeBuild)),
+      copyBuilt_(std::move(copyBuilt)) {
   open_ = new QAction(Utf8("開啟所在資料夾(&O)"), this);
   copy_ = new QAction(Utf8("複製路徑(&C)"), this);
   copy_->setShortcut(QKeySequence::Copy);  // shown in the menu; the list itself takes the keys
@@ -152,8 +140,7 @@ void ListActions::CopyPaths() {
   const ResultList& list = jobs_.list();
   if (jobs_.Busy() || task_.Running() || !list.FirstSelected()) return;
   struct Copy {
-    QString text;
-    QByteArray uris;
+    std::vector<MimeBytes> formats;  // the build's thread makes them, then the window's takes them
     bool outOfMemory = false;
   };
   auto copy = std::make_shared<Copy>();
@@ -161,15 +148,20 @@ void ListActions::CopyPaths() {
   const std::size_t rows = list.SelectedCount();
   Build(
       Utf8("正在複製 %1 個檔案的路徑…").arg(rows), Utf8("清單已改變，路徑沒有複製。"), 2 * rows,
-      [&list, selection, copy, folder = WorkingFolder(), rows](const std::atomic<bool>& stop,
-                                                               const BackgroundTask::Progress& progress) {
+      [&list, selection, copy, folder = WorkingFolder(), rows, built = copyBuilt_](
+          const std::atomic<bool>& stop, const BackgroundTask::Progress& progress) {
         try {
-          copy->text =
-              PiecewisePathText(PathLines({list, selection.get()}, {.stop = &stop, .progress = progress}), stop);
+          QByteArray text = Bytes(PathLines({list, selection.get()}, {.stop = &stop, .progress = progress}));
           if (stop.load()) return;
           const auto after = [&](std::size_t done) { progress(rows + done); };
-          copy->uris = Bytes(UriList({list, selection.get()}, folder, {.stop = &stop, .progress = after}));
+          QByteArray uris = Bytes(UriList({list, selection.get()}, folder, {.stop = &stop, .progress = after}));
+          if (stop.load()) return;
+          // PathLines is UTF-8 throughout, which text/plain means to Qt.
+          copy->formats.push_back({.mimeType = QStringLiteral("text/plain"), .bytes = std::move(text)});
+          copy->formats.push_back({.mimeType = QStringLiteral("text/uri-list"), .bytes = std::move(uris)});
+          if (built) built(copy->formats);
         } catch (const std::bad_alloc&) {
+          copy->formats.clear();
           copy->outOfMemory = true;
         }
       },
@@ -178,16 +170,19 @@ void ListActions::CopyPaths() {
           ShowMessage(view_.window(), MessageKind::Error, Utf8("無法複製路徑：記憶體不足"));
           return;
         }
-        auto* data = new QMimeData;
-        data->setText(copy->text);
-        data->setData(QStringLiteral("text/uri-list"), copy->uris);
-        QGuiApplication::clipboard()->setMimeData(data);
+        // Nothing here reads a row or parses a line.
+        QGuiApplication::clipboard()->setMimeData(new ReadyMimeData(std::move(copy->formats)));
       });
 }
 
 void ListActions::ExportList() {
   if (jobs_.Busy() || jobs_.list().empty()) return;
-  const QString file = ChooseTextFileToSave(view_.window(), Utf8("匯出清單"));
+  std::string folder = jobs_.searchedFolder();
+  if (folder.empty()) folder = WorkingFolder();
+  folder = AbsolutePath(folder, WorkingFolder());
+  if (!folder.ends_with('/')) folder += '/';
+  const QString offered = PathText(folder) + Utf8(kOfferedExportName);
+  const QString file = ChooseListFileToSave(view_.window(), Utf8("匯出清單"), offered);
   if (!file.isEmpty()) ExportTo(file);
 }
 
@@ -204,9 +199,10 @@ bool ListActions::ExportTo(const QString& file) {
   const std::size_t rows = selected ? list.SelectedCount() : list.size();
   Build(
       Utf8("正在匯出 %1 列…").arg(rows), Utf8("清單已改變，清單沒有匯出。"), rows,
-      [&list, selection, result, file](const std::atomic<bool>& stop, const BackgroundTask::Progress& progress) {
+      [&list, selection, result, file, form = ExportFormFor(PathBytes(file))](const std::atomic<bool>& stop,
+                                                                            const BackgroundTask::Progress& progress) {
         try {
-          const std::string bytes = ExportBytes({list, selection.get()}, {.stop = &stop, .progress = progress});
+          const std::string bytes = ExportBytes({list, selection.get()}, form, {.stop = &stop, .progress = progress});
           if (stop.load()) return;
           QSaveFile out(file);
           result->written = out.open(QIODevice::WriteOnly) && WritePieces(out, bytes, stop) && out.commit();
@@ -221,7 +217,7 @@ bool ListActions::ExportTo(const QString& file) {
       [this, result, file, rows] {
         if (!result->written) {
           ShowMessage(view_.window(), MessageKind::Error,
-                      Utf8("無法匯出清單到「") + file + Utf8("」：") + result->reason);
+                      Utf8("無法匯出清單到「") + ShownPathText(PathBytes(file)) + Utf8("」：") + result->reason);
           return;
         }
         emit exported(rows, file);

@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "jobs/background_task.h"
+#include "ui/ready_mime_data.h"
 
 class QAction;
 class QPoint;
@@ -34,8 +36,11 @@ class ListActions : public QObject {
   // Called on a build's thread before it reads the list, with the build's
   // stop flag: where a test holds a build.
   using BeforeBuild = std::function<void(const std::atomic<bool>& stop)>;
+  // Called on a copy's build thread with the clipboard's formats once they
+  // are made, before they are handed to the window's thread.
+  using CopyBuilt = std::function<void(const std::vector<MimeBytes>& formats)>;
 
-  ListActions(ReportView& view, const JobController& jobs, BeforeBuild beforeBuild = {});
+  ListActions(ReportView& view, const JobController& jobs, BeforeBuild beforeBuild = {}, CopyBuilt copyBuilt = {});
 
   QAction* openAction() const { return open_; }
   QAction* copyAction() const { return copy_; }
@@ -49,14 +54,19 @@ class ListActions : public QObject {
   // the file manager can do that.
   void OpenFolder(std::size_t row);
   // Puts the selected rows' paths on the clipboard once their text is built:
-  // text, one a line, and a text/uri-list of file:// URLs with the exact
-  // bytes. Nothing selected: the clipboard is left as it is.
+  // text, one a line (PathLines), and a text/uri-list of file:// URLs with
+  // the exact bytes. Every byte of both is made on the build's thread; the
+  // window's thread only hands them over (ReadyMimeData), so a copy of a
+  // million rows does not pause it. Nothing selected: the clipboard is left
+  // as it is.
   void CopyPaths();
-  // Asks for a file and writes the selection, or the whole list when nothing
-  // is selected, to it.
+  // Asks for a file, offering "quillfen-清單.txt" in the searched folder,
+  // and writes the selection, or the whole list when nothing is selected, to
+  // it in the form its name's suffix names (ExportFormFor).
   void ExportList();
-  // Starts writing the selection (or the whole list) to `file`, replacing it
-  // only once everything is written; a failure is shown in an error box.
+  // Starts writing the selection (or the whole list) to `file`, in the form
+  // ExportFormFor names, replacing it only once everything is written; a
+  // failure is shown in an error box.
   // Returns whether it started (not while a job or another build runs).
   bool ExportTo(const QString& file);
   // Whether the text of a copy or an export is being built.
@@ -85,6 +95,7 @@ class ListActions : public QObject {
   QAction* export_;
   std::optional<std::size_t> menuRow_;  // the row under the mouse as the menu opened
   const BeforeBuild beforeBuild_;
+  const CopyBuilt copyBuilt_;
   QPointer<QProgressDialog> progress_;  // while a build runs
   QString stoppedByChange_;             // what the user is told when the list's change stops a build
   BackgroundTask task_;                 // declared last: stopped before the rest goes

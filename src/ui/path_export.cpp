@@ -1,6 +1,8 @@
 #include "ui/path_export.h"
 
-#include "text/decimal.h"
+#include <algorithm>
+
+#include "text/ascii_fold.h"
 #include "ui/shell_word.h"
 
 namespace quillfen {
@@ -79,16 +81,24 @@ std::string UriList(ChosenRows rows, std::string_view workingFolder, const Build
   return text;
 }
 
-std::string ExportBytes(ChosenRows rows, const BuildSteps& steps) {
+std::string ExportBytes(ChosenRows rows, OutputForm form, const BuildSteps& steps) {
   const ResultList& list = rows.list;
   std::string text;
-  ForRows(rows, steps, [&](std::size_t row) {
-    text += list.Path(row);
-    text += '\t';
-    AppendDecimal(text, list.Bytes(row));
-    text += '\n';
-  });
+  ForRows(rows, steps,
+          [&](std::size_t row) { AppendRow(text, form, list.Path(row), list.Bytes(row), list.Folder(row)); });
   return text;
+}
+
+OutputForm ExportFormFor(std::string_view fileName) {
+  const auto endsWith = [&](std::string_view suffix) {
+    if (fileName.size() < suffix.size()) return false;
+    const std::string_view tail = fileName.substr(fileName.size() - suffix.size());
+    return std::equal(tail.begin(), tail.end(), suffix.begin(),
+                      [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); });
+  };
+  if (endsWith(".nul")) return OutputForm::kNul;
+  if (endsWith(".jsonl") || endsWith(".json")) return OutputForm::kJson;
+  return OutputForm::kLines;
 }
 
 std::string AbsolutePath(std::string_view path, std::string_view workingFolder) {

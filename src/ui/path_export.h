@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "actions/row_output.h"
 #include "core/result_list.h"
 
 namespace quillfen {
@@ -36,7 +37,8 @@ struct BuildSteps {
 
 // Every chosen row's path, one a line, joined by "\n" with none after the
 // last: the text a paste gives, each path as ShellWord writes it (a name
-// that is not plain UTF-8 as a $'…' word a shell takes back).
+// that cannot stand on a line, or would read as another, as a $'…' word a
+// shell takes back). Always well-formed UTF-8.
 std::string PathLines(ChosenRows rows, const BuildSteps& steps = {});
 
 // A text/uri-list (RFC 2483) of the chosen rows: one file:// URL a line, each
@@ -45,16 +47,26 @@ std::string PathLines(ChosenRows rows, const BuildSteps& steps = {});
 // is not UTF-8 survives.
 std::string UriList(ChosenRows rows, std::string_view workingFolder, const BuildSteps& steps = {});
 
-// The list as a file: per row the raw path bytes, a tab, the byte count in
-// decimal and "\n".
-std::string ExportBytes(ChosenRows rows, const BuildSteps& steps = {});
+// The list as a file, in one of the command line's own forms and by the
+// very code it writes them with (AppendRow, actions/row_output.h): per row
+// the byte count, a tab and the path as ShownName shows it; the exact path
+// bytes, each ended by a NUL; or a JSON object a line, with a folder row's
+// contents.
+std::string ExportBytes(ChosenRows rows, OutputForm form, const BuildSteps& steps = {});
+
+// The form an exported file is written in, by its name's suffix: ".nul"
+// NUL-terminated paths, ".jsonl" or ".json" JSON lines (ASCII letters in any
+// case), any other the lines of bytes and paths.
+OutputForm ExportFormFor(std::string_view fileName);
 
 // The same of the list's chosen rows at once, on the calling thread.
 inline std::string PathLines(const ResultList& list, RowChoice rows) { return PathLines(ChosenRows(list, rows)); }
 inline std::string UriList(const ResultList& list, RowChoice rows, std::string_view workingFolder) {
   return UriList(ChosenRows(list, rows), workingFolder);
 }
-inline std::string ExportBytes(const ResultList& list, RowChoice rows) { return ExportBytes(ChosenRows(list, rows)); }
+inline std::string ExportBytes(const ResultList& list, RowChoice rows, OutputForm form) {
+  return ExportBytes(ChosenRows(list, rows), form);
+}
 
 // `path` itself when absolute, else `workingFolder` joined with it.
 std::string AbsolutePath(std::string_view path, std::string_view workingFolder);

@@ -1,20 +1,12 @@
 #include "ui/path_text.h"
 
+#include "actions/shown_name.h"
 #include "text/utf8_sequence.h"
 
 namespace quillfen {
 namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;  // plus a byte of 0x80..0xFF
-
-char32_t Decode(std::string_view bytes, std::size_t i, std::size_t length) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[i + k]); };
-  if (length == 1) return byte(0);
-  static constexpr unsigned char kLeadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
-  char32_t c = byte(0) & kLeadBits[length];
-  for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (byte(k) & 0x3F);
-  return c;
-}
 
 void Encode(char32_t c, std::string& out) {
   if (c < 0x80) {
@@ -34,33 +26,9 @@ void Encode(char32_t c, std::string& out) {
   }
 }
 
-QString Hex(unsigned value, int digits) {
-  return QString::number(value, 16).rightJustified(digits, QLatin1Char('0'));
-}
-
 }  // namespace
 
-QString ShownPathText(std::string_view bytes) {
-  const QString text = PathText(bytes);
-  QString shown;
-  shown.reserve(text.size());
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    if (u >= '\a' && u <= '\r') {  // the seven with a letter of their own
-      shown += QLatin1Char('\\');
-      shown += QLatin1Char("abtnvfr"[u - '\a']);
-    } else if (u < 0x20 || u == 0x7F) {
-      shown += QLatin1String("\\x") + Hex(u, 2);
-    } else if (u >= 0x80 && u < 0xA0) {
-      shown += QLatin1String("\\u") + Hex(u, 4);
-    } else if (u >= kEscapeBase + 0x80 && u <= kEscapeBase + 0xFF) {
-      shown += QLatin1String("\\x") + Hex(u - kEscapeBase, 2);
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
+QString ShownPathText(std::string_view bytes) { return QString::fromStdString(ShownName(bytes)); }
 
 QString PathText(std::string_view bytes) {
   QString text;
@@ -72,7 +40,7 @@ QString PathText(std::string_view bytes) {
       ++i;
       continue;
     }
-    const char32_t c = Decode(bytes, i, length);
+    const char32_t c = Utf8CodePoint(bytes, i, length);
     if (QChar::requiresSurrogates(c)) {
       text += QChar(QChar::highSurrogate(c));
       text += QChar(QChar::lowSurrogate(c));

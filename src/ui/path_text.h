@@ -13,10 +13,10 @@ namespace quillfen {
 // a name that is not UTF-8 survives a trip through an edit field.
 QString PathText(std::string_view bytes);
 
-// A path as the list and its tooltips show it, on one line: a control
-// character becomes its C escape ("\n", "\t", "\x1b", C1 ones "\u0085") and a
-// byte that is not UTF-8 becomes "\xff", so that a name holding a newline
-// does not read as two paths and every byte is seen. For display only.
+// A path as the list, its tooltips and the window's messages show it: the
+// text ShownName (actions/shown_name.h) makes of it, which both front ends
+// share, so that no name reads as another and every byte is seen. For
+// display only.
 QString ShownPathText(std::string_view bytes);
 
 // The inverse of PathText. A surrogate half that PathText never makes

@@ -19,7 +19,7 @@ TEST(RecoveryTexts, AKeptItemSaysWhereItIsNow) {
        "「/p/sub/b.obj」現在位於「/p/sub/.quillfen-removing-00ab-3」"},
       // A name that is not UTF-8 keeps its bytes.
       {{.listedPath = "/p/b\xFF.obj", .wherePath = "/p/.quillfen-removing-00ab-4", .inTrash = false},
-       "「/p/b\xFF.obj」現在位於「/p/.quillfen-removing-00ab-4」"},
+       "「/p/b\\xff.obj」現在位於「/p/.quillfen-removing-00ab-4」"},
       // A folder row, as its pass listed it.
       {{.listedPath = "/p/node_modules/", .wherePath = "/t/.Trash-1000/files/node_modules.2", .inTrash = true},
        "「/p/node_modules/」現在位於資源回收筒中的「/t/.Trash-1000/files/node_modules.2」"},
@@ -31,7 +31,7 @@ TEST(RecoveryTexts, AnUnreachableFolderIsNamed) {
   EXPECT_EQ(UnreachableFolderText("/gone/"),
             "上次在「/gone/」的刪除在完成前中斷了，而這個資料夾已不存在或已變更，無法完成。");
   EXPECT_EQ(UnreachableFolderText("/g\xFE/"),
-            "上次在「/g\xFE/」的刪除在完成前中斷了，而這個資料夾已不存在或已變更，無法完成。");
+            "上次在「/g\\xfe/」的刪除在完成前中斷了，而這個資料夾已不存在或已變更，無法完成。");
 }
 
 }  // namespace

@@ -88,8 +88,10 @@ TEST(RemovalErrorText, SaysWhatFailedAndWhyInEachMode) {
       {Failure(kRestore, "/s/a.o", RemovalCause::kNoLongerInTrash), "無法復原「/s/a.o」：資源回收筒中已沒有這個檔案"},
       {Failure(kRestore, "/x.o", RemovalCause::kNotInStartFolder), "無法復原「/x.o」：路徑不在搜尋的資料夾內"},
       {Failure(kRestore, "/s/a.o", RemovalCause::kSystem, EACCES), "無法復原「/s/a.o」：存取被拒"},
-      // Raw bytes of the path stay as they are.
-      {Failure(kDelete, "/s/\xB4\xFA.o", RemovalCause::kSystem, ENOENT), "無法刪除「/s/\xB4\xFA.o」：找不到檔案"},
+      // A name is shown as both front ends show one: no byte hidden, nothing turned around.
+      {Failure(kDelete, "/s/\xB4\xFA.o", RemovalCause::kSystem, ENOENT), "無法刪除「/s/\\xb4\\xfa.o」：找不到檔案"},
+      {Failure(kDelete, "/s/a\nb\xE2\x80\xAEo.c", RemovalCause::kSystem, ENOENT),
+       "無法刪除「/s/a\\nb\\u202eo.c」：找不到檔案"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

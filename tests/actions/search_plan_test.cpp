@@ -94,7 +94,7 @@ TEST(SearchRefusalText, SaysEachRefusalAsTheWindowsBoxDoes) {
   EXPECT_EQ(SearchRefusalText({.kind = Kind::NoFolder, .folder = ""}), "請先選擇要搜尋的資料夾 !");
   EXPECT_EQ(SearchRefusalText({.kind = Kind::NoType, .folder = "/x"}), "請至少選取一種要搜尋的檔案類型 !");
   // The folder's bytes as they are, however odd.
-  EXPECT_EQ(SearchRefusalText({.kind = Kind::MissingFolder, .folder = "/t/\xFF"}), "資料夾不存在：「/t/\xFF」");
+  EXPECT_EQ(SearchRefusalText({.kind = Kind::MissingFolder, .folder = "/t/\xFF"}), "資料夾不存在：「/t/\\xff」");
 }
 
 TEST(FolderMissing, OnlyWhatSurelyIsNoFolder) {

@@ -164,6 +164,10 @@ TEST_F(RunTest, ExitStatusSaysWhatWasFound) {
       {{"--trash", "--masks", "*.o", At("keep.txt")},
        kExitUsage,
        "quillfen: 資料夾不存在：「" + At("keep.txt") + "/」\n"},
+      // A name in a message is shown as the window shows it.
+      {{"--list", "--masks", "*.o", At("gone\xE2\x80\xAE\n")},
+       kExitUsage,
+       "quillfen: 資料夾不存在：「" + At("gone\\u202e\\n") + "/」\n"},
   };
   for (const Row& row : table) {
     SCOPED_TRACE(row.args.back() + " " + row.args[2]);

@@ -7,6 +7,7 @@
 
 #include "cli/command_line_options.h"
 #include "cli/command_line_run.h"
+#include "actions/shown_name_reading.h"
 #include "golden_file.h"
 #include "temp_tree.h"
 
@@ -97,6 +98,28 @@ TEST_F(OutputFormsTest, EachFormAsItsGoldenFile) {
     EXPECT_EQ(ran.out, Golden(golden, tree_.root(), ran.out));
     EXPECT_EQ(ran.err, "");
   }
+}
+
+// The lines form shows a name as the window does, so that none reads as
+// another, and reads back to the very bytes -0 gives.
+TEST_F(OutputFormsTest, TheLinesFormReadsBackToTheBytesOfTheNulForm) {
+  tree_.File("rlo\xE2\x80\xAEo.cod.o", 10);
+  tree_.File("back\\x41.o", 11);
+  const Ran lines = List({"--sort", "size"});
+  const Ran nul = List({"-0", "--sort", "size"});
+  ASSERT_EQ(lines.status, kExitFound);
+  EXPECT_NE(lines.out.find(tree_.root() + "rlo\\u202eo.cod.o\n"), std::string::npos) << lines.out;
+  EXPECT_NE(lines.out.find(tree_.root() + "back\\\\x41.o\n"), std::string::npos) << lines.out;
+  std::string fromLines;
+  for (std::size_t at = 0; at < lines.out.size();) {
+    const std::size_t end = lines.out.find('\n', at), tab = lines.out.find('\t', at);
+    ASSERT_LT(tab, end);
+    const auto path = testing::ReadShownName(std::string_view(lines.out).substr(tab + 1, end - tab - 1));
+    ASSERT_TRUE(path.has_value()) << lines.out.substr(at, end - at);
+    fromLines += *path + '\0';
+    at = end + 1;
+  }
+  EXPECT_EQ(fromLines, nul.out);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -23,6 +24,8 @@
 #include "../gate.h"
 #include "../jobs/listing_search.h"
 #include "../temp_tree.h"
+#include "actions/shown_name.h"
+#include "actions/shown_name_reading.h"
 #include "core/result_list.h"
 #include "ui/application.h"
 #include "ui/file_dialogs.h"
@@ -33,6 +36,7 @@
 #include "ui/message_box.h"
 #include "ui/path_export.h"
 #include "ui/path_text.h"
+#include "ui/ready_mime_data.h"
 #include "ui/report_view.h"
 
 using quillfen::MessageKind;
@@ -57,6 +61,105 @@ QMimeData* FileUrls(const std::string& uriList) {
   auto* data = new QMimeData;
   data->setData(QStringLiteral("text/uri-list"), Bytes(uriList));
   return data;
+}
+
+// Names a line-based form must not let break, merge or read as another:
+// a newline, a tab, a backslash, bytes that are not UTF-8, U+202E, and a
+// name that already looks quoted.
+const std::vector<std::string> kHardNames = {
+    "/t/two\nlines.bak", "/t/tab\there.bak", "/t/back\\slash\\x41.bak", "/t/bad\xFF\xE5 x.bak",
+    "/t/rlo\xE2\x80\xAEo.cod.o", "/t/$'quoted'.bak",
+};
+
+// A JSON string's text back to its bytes, \udc80..\udcff as the byte they
+// stand for; `at` is past its opening quote, and is left past its close.
+std::string ReadJsonString(std::string_view text, std::size_t& at) {
+  std::string bytes;
+  while (at < text.size() && text[at] != '"') {
+    if (text[at] != '\\') {
+      bytes += text[at++];
+      continue;
+    }
+    const char kind = text[at + 1];
+    at += 2;
+    if (kind == 'n') {
+      bytes += '\n';
+    } else if (kind == 't') {
+      bytes += '\t';
+    } else if (kind == 'u') {
+      const unsigned u = std::stoul(std::string(text.substr(at, 4)), nullptr, 16);
+      at += 4;
+      if (u >= 0xDC80 && u <= 0xDCFF) {
+        bytes += static_cast<char>(u - 0xDC00);
+      } else {
+        // The writer escapes only ASCII controls and stray bytes.
+        bytes += u < 0x80 ? std::string(1, static_cast<char>(u)) : std::string("(unexpected escape)");
+      }
+    } else {
+      bytes += kind;  // '"' or '\\'
+    }
+  }
+  ++at;
+  return bytes;
+}
+
+// A list written in `form`, read back as a script would: its rows' paths
+// and byte counts.
+std::vector<std::pair<std::string, std::uint64_t>> ReadBack(const std::string& text, quillfen::OutputForm form) {
+  std::vector<std::pair<std::string, std::uint64_t>> rows;
+  const char end = form == quillfen::OutputForm::kNul ? '\0' : '\n';
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t stop = text.find(end, at);
+    if (stop == std::string::npos) {
+      rows.push_back({"(not ended) " + text.substr(at), 0});
+      break;
+    }
+    const std::string line = text.substr(at, stop - at);
+    at = stop + 1;
+    if (form == quillfen::OutputForm::kNul) {
+      rows.push_back({line, 0});
+    } else if (form == quillfen::OutputForm::kLines) {
+      const std::size_t tab = line.find('\t');
+      rows.push_back({quillfen::testing::ReadShownName(line.substr(tab + 1)).value_or("(unreadable) " + line),
+                      std::stoull(line.substr(0, tab))});
+    } else {
+      std::size_t pos = std::string_view("{\"path\":\"").size();
+      std::string path = ReadJsonString(line, pos);
+      const std::size_t bytes = line.find("\"bytes\":", pos) + std::string_view("\"bytes\":").size();
+      rows.push_back({std::move(path), std::stoull(line.substr(bytes))});
+    }
+  }
+  return rows;
+}
+
+// A plain-text copy read back: a line that begins with "$'" is a shell's
+// word, every other line the path's own bytes.
+std::vector<std::string> ReadCopy(const std::string& text) {
+  std::vector<std::string> paths;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t stop = text.find('\n', at);
+    if (stop == std::string::npos) stop = text.size();
+    const std::string line = text.substr(at, stop - at);
+    at = stop + 1;
+    if (!line.starts_with("$'")) {
+      paths.push_back(line);
+      continue;
+    }
+    std::string path;
+    for (std::size_t i = 2; i + 1 < line.size(); ++i) {
+      if (line[i] != '\\') {
+        path += line[i];
+      } else if (line[i + 1] == 'x') {
+        path += static_cast<char>(std::stoi(line.substr(i + 2, 2), nullptr, 16));
+        i += 3;
+      } else {
+        path += line[++i];
+      }
+    }
+    paths.push_back(line.ends_with('\'') ? path : "(unclosed) " + line);
+  }
+  return paths;
 }
 
 // The enabled states of the menu's three items, in order.
@@ -192,8 +295,8 @@ class ListActionsTest : public QObject {
     // A name that is not UTF-8 as a shell takes it back.
     const std::string oddWord = "$'/t/odd\\xff\\xe5 x.bak'";
     QCOMPARE(quillfen::PathLines(list, RowChoice::All), "/t/a.bak\n" + oddWord + "\nrel/c d.obj\n/t/%#?.~x");
-    QCOMPARE(quillfen::ExportBytes(list, RowChoice::All),
-             "/t/a.bak\t100\n" + kOdd + "\t5000\nrel/c d.obj\t1099511627776\n/t/%#?.~x\t0\n");
+    QCOMPARE(quillfen::ExportBytes(list, RowChoice::All, quillfen::OutputForm::kLines),
+             "100\t/t/a.bak\n5000\t/t/odd\\xff\\xe5 x.bak\n1099511627776\trel/c d.obj\n0\t/t/%#?.~x\n");
     QCOMPARE(quillfen::UriList(list, RowChoice::All, "/home/u"), std::string("file:///t/a.bak\r\n"
                                                                              "file:///t/odd%FF%E5%20x.bak\r\n"
                                                                              "file:///home/u/rel/c%20d.obj\r\n"
@@ -202,7 +305,8 @@ class ListActionsTest : public QObject {
     list.SetSelectedRange(1, 2, true);
     list.SetSelectedRange(3, 4, true);
     QCOMPARE(quillfen::PathLines(list, RowChoice::Selected), oddWord + "\n/t/%#?.~x");
-    QCOMPARE(quillfen::ExportBytes(list, RowChoice::Selected), kOdd + "\t5000\n/t/%#?.~x\t0\n");
+    QCOMPARE(quillfen::ExportBytes(list, RowChoice::Selected, quillfen::OutputForm::kNul),
+             kOdd + std::string(1, '\0') + "/t/%#?.~x" + std::string(1, '\0'));
     QCOMPARE(quillfen::UriList(list, RowChoice::Selected, "/"),
              std::string("file:///t/odd%FF%E5%20x.bak\r\nfile:///t/%25%23%3F.~x\r\n"));
 
@@ -216,15 +320,62 @@ class ListActionsTest : public QObject {
     QCOMPARE(quillfen::AbsolutePath("t/x", "/w/"), std::string("/w/t/x"));
   }
 
+  // Every form of a copy and an export reads back to the listed bytes,
+  // whatever the names hold.
+  void everyFormReadsBackToTheListedBytes() {
+    ResultList list;
+    std::vector<quillfen::testing::ListedFile> files;
+    std::vector<std::pair<std::string, std::uint64_t>> listed;
+    for (std::size_t i = 0; i < kHardNames.size(); ++i) {
+      files.push_back({.path = kHardNames[i], .bytes = 10 + i});
+      listed.push_back({kHardNames[i], 10 + i});
+    }
+    quillfen::testing::Fill(list, files);
+    for (const auto form : {quillfen::OutputForm::kLines, quillfen::OutputForm::kNul, quillfen::OutputForm::kJson}) {
+      const std::string text = quillfen::ExportBytes(list, RowChoice::All, form);
+      auto rows = ReadBack(text, form);
+      if (form == quillfen::OutputForm::kNul) {
+        for (std::size_t i = 0; i < rows.size(); ++i) rows[i].second = listed[i].second;  // paths alone
+      } else {
+        QCOMPARE(std::count(text.begin(), text.end(), '\n'), std::ptrdiff_t(kHardNames.size()));  // a line a row
+      }
+      QCOMPARE(rows, listed);
+    }
+    // The copy: a line a path, the names that cannot stand as $'…' words.
+    const std::string copied = quillfen::PathLines(list, RowChoice::All);
+    QCOMPARE(std::count(copied.begin(), copied.end(), '\n'), std::ptrdiff_t(kHardNames.size() - 1));
+    QCOMPARE(ReadCopy(copied), kHardNames);
+    QVERIFY(copied.find("\xE2\x80\xAE") == std::string::npos);  // the override never reaches the text raw
+  }
+
   void ctrlCCopiesTheSelectedPaths() {
     auto form = NewForm();
     Fill(*form, {1, 2});
+    // The copy's own actions, which tell where its bytes were made.
+    delete &Actions(*form);
+    std::thread::id builtOn;
+    std::vector<const char*> builtBytes;
+    new quillfen::ListActions(*form->ListView1, form->Jobs(), {},
+                              [&](const std::vector<quillfen::MimeBytes>& formats) {
+                                builtOn = std::this_thread::get_id();
+                                for (const auto& f : formats) builtBytes.push_back(f.bytes.constData());
+                              });
     form->ListView1->setFocus();
     QTest::keyClick(form->ListView1, Qt::Key_C, Qt::ControlModifier);
     // The text is built on a thread of its own; the clipboard gets it once it is done.
     QTRY_VERIFY(!Actions(*form).Building());
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QVERIFY(data != nullptr);
+    // Every byte was made on the build's thread, and the clipboard holds
+    // those very bytes: the window's thread parsed and copied nothing.
+    QVERIFY(builtOn != std::thread::id() && builtOn != std::this_thread::get_id());
+    const auto* ready = qobject_cast<const quillfen::ReadyMimeData*>(data);
+    QVERIFY(ready != nullptr);
+    QCOMPARE(ready->formats(), (QStringList{QStringLiteral("text/plain"), QStringLiteral("text/uri-list")}));
+    QCOMPARE(builtBytes.size(), std::size_t{2});
+    QCOMPARE(ready->data(QStringLiteral("text/plain")).constData(), builtBytes[0]);
+    QCOMPARE(ready->data(QStringLiteral("text/uri-list")).constData(), builtBytes[1]);
+    QCOMPARE(quillfen::DraggedLocalPath(*ready), kOdd);  // the uri-list still reads as URLs
     QCOMPARE(data->text(), QString("$'/t/odd\\xff\\xe5 x.bak'\n/t/sub/c.obj"));
     QCOMPARE(data->data(QStringLiteral("text/uri-list")),
              QByteArray("file:///t/odd%FF%E5%20x.bak\r\nfile:///t/sub/c.obj\r\n"));
@@ -354,15 +505,17 @@ class ListActionsTest : public QObject {
     // Cancelled: nothing is written.
     QVERIFY(RightClick(*form, RowPoint(*form, 1), QString::fromUtf8("匯出選取的項目(&E)…")));
     QCOMPARE(dialogs_.size(), std::size_t{1});
-    QVERIFY(dialogs_[0].kind == quillfen::FileDialogQuestion::Kind::kTextFileToSave);
+    QVERIFY(dialogs_[0].kind == quillfen::FileDialogQuestion::Kind::kListToSave);
     QCOMPARE(dialogs_[0].title, QString::fromUtf8("匯出清單"));
+    // It opens in the folder searched, a name offered.
+    QCOMPARE(dialogs_[0].start, QString::fromUtf8("/t/quillfen-清單.txt"));
     QVERIFY(!Actions(*form).Building());
     QVERIFY(!std::filesystem::exists(file));
     dialogAnswer_ = QString::fromStdString(file);
     QVERIFY(RightClick(*form, RowPoint(*form, 1), QString::fromUtf8("匯出選取的項目(&E)…")));
     QCOMPARE(dialogs_.size(), std::size_t{2});
     QTRY_VERIFY(!Actions(*form).Building());
-    QCOMPARE(ReadAll(file), kOdd + "\t5000\n");
+    QCOMPARE(ReadAll(file), "5000\t" + quillfen::ShownName(kOdd) + "\n");
     // The status line says it was saved, and where.
     QVERIFY2(form->lblStatus->toolTip().startsWith(QString::fromUtf8("已匯出 1 列至「") + QString::fromStdString(file) +
                                                    QString::fromUtf8("」")),
@@ -371,7 +524,20 @@ class ListActionsTest : public QObject {
     form->ListView1->clearSelection();
     QVERIFY(Actions(*form).ExportTo(QString::fromStdString(file)));  // replaces the file
     QTRY_VERIFY(!Actions(*form).Building());
-    QCOMPARE(ReadAll(file), "/t/a.bak\t100\n" + kOdd + "\t5000\n/t/sub/c.obj\t1\n");
+    const std::string all = "100\t/t/a.bak\n5000\t/t/odd\\xff\\xe5 x.bak\n1\t/t/sub/c.obj\n";
+    QCOMPARE(ReadAll(file), all);
+    QVERIFY(errors_.empty());
+
+    // The file's type names the form: the command line's own, by the same code.
+    const std::string nul = out.Path("list.NUL"), json = out.Path("list.jsonl");
+    QVERIFY(Actions(*form).ExportTo(QString::fromStdString(nul)));
+    QTRY_VERIFY(!Actions(*form).Building());
+    QCOMPARE(ReadAll(nul), std::string("/t/a.bak\0", 9) + kOdd + std::string(1, '\0') + std::string("/t/sub/c.obj\0", 13));
+    QVERIFY(Actions(*form).ExportTo(QString::fromStdString(json)));
+    QTRY_VERIFY(!Actions(*form).Building());
+    QCOMPARE(ReadAll(json), std::string("{\"path\":\"/t/a.bak\",\"bytes\":100}\n"
+                                        "{\"path\":\"/t/odd\\udcff\\udce5 x.bak\",\"bytes\":5000}\n"
+                                        "{\"path\":\"/t/sub/c.obj\",\"bytes\":1}\n"));
     QVERIFY(errors_.empty());
 
     // A file where its folder should be: nothing written, the user told why.
@@ -380,30 +546,56 @@ class ListActionsTest : public QObject {
     QTRY_VERIFY(!Actions(*form).Building());
     QCOMPARE(errors_.size(), std::size_t{1});
     QVERIFY(errors_[0].startsWith(QString::fromUtf8("無法匯出清單到「") + blocked + QString::fromUtf8("」：")));
-    QCOMPARE(ReadAll(file), "/t/a.bak\t100\n" + kOdd + "\t5000\n/t/sub/c.obj\t1\n");
+    QCOMPARE(ReadAll(file), all);
   }
 
-  // The export's dialog as it runs: Qt's own, saving; a name typed without
-  // a suffix gets ".txt" under the text filter and keeps none under all files.
-  void theSaveDialogAddsTxtUnderTheTextFilterOnly() {
+  // The export's dialog as it runs: Qt's own, saving, at the folder and
+  // name offered; each file type adds its suffix to a name typed without
+  // one, picking a type changes the offered name's, and all files add none.
+  void theSaveDialogNamesTheFormByTheFileType() {
     TempTree out;
-    const auto dialog = quillfen::TextFileSaveDialog(nullptr, QString::fromUtf8("匯出清單"));
+    const QString folder = QString::fromStdString(out.root());
+    const auto dialog =
+        quillfen::ListSaveDialog(nullptr, QString::fromUtf8("匯出清單"), folder + QString::fromUtf8("quillfen-清單.txt"));
     QCOMPARE(dialog->windowTitle(), QString::fromUtf8("匯出清單"));
     QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
     QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(folder).canonicalPath());
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name != nullptr);
+    QCOMPARE(name->text(), QString::fromUtf8("quillfen-清單.txt"));
     const QStringList filters = dialog->nameFilters();
-    QCOMPARE(filters, (QStringList{QString::fromUtf8("文字檔 (*.txt)"), QString::fromUtf8("所有檔案 (*)")}));
-    const QString typed = QString::fromStdString(out.Path("list"));
-    dialog->selectFile(typed);
-    QCOMPARE(dialog->selectedFiles(), QStringList{typed + ".txt"});
-    // The user picks the filter in its box.
+    QCOMPARE(filters, (QStringList{QString::fromUtf8("清單：大小與路徑 (*.txt)"), QString::fromUtf8("以 NUL 結尾的路徑 (*.nul)"),
+                                   QString::fromUtf8("JSON 行 (*.jsonl)"), QString::fromUtf8("所有檔案 (*)")}));
     auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     QVERIFY(types != nullptr);
-    QTest::keyClick(types, Qt::Key_Down);
-    QCOMPARE(dialog->selectedNameFilter(), filters[1]);
-    QCOMPARE(dialog->selectedFiles(), QStringList{typed});
-    QTest::keyClick(types, Qt::Key_Up);
-    QCOMPARE(dialog->selectedFiles(), QStringList{typed + ".txt"});
+    // The user picks each type in its box, down and back up.
+    const struct {
+      Qt::Key key;
+      int filter;
+      const char* offered;  // the name in the field after picking the type
+      const char* typedAs;  // "list" typed: the file chosen
+    } cases[] = {
+        {Qt::Key_Down, 1, "quillfen-清單.nul", "list.nul"},    {Qt::Key_Down, 2, "quillfen-清單.jsonl", "list.jsonl"},
+        {Qt::Key_Down, 3, "quillfen-清單.jsonl", "list"},      {Qt::Key_Up, 2, "quillfen-清單.jsonl", "list.jsonl"},
+        {Qt::Key_Up, 1, "quillfen-清單.nul", "list.nul"},      {Qt::Key_Up, 0, "quillfen-清單.txt", "list.txt"},
+    };
+    for (const auto& c : cases) {
+      QTest::keyClick(types, c.key);
+      QCOMPARE(dialog->selectedNameFilter(), filters[c.filter]);
+      QCOMPARE(name->text(), QString::fromUtf8(c.offered));
+      const QString typed = QString::fromStdString(out.Path("list"));
+      dialog->selectFile(typed);
+      QCOMPARE(dialog->selectedFiles(), QStringList{QString::fromStdString(out.Path(c.typedAs))});
+      dialog->selectFile(QString::fromUtf8(c.offered));
+    }
+    // What each type's file is written as.
+    QVERIFY(quillfen::ExportFormFor("a.txt") == quillfen::OutputForm::kLines);
+    QVERIFY(quillfen::ExportFormFor("a") == quillfen::OutputForm::kLines);
+    QVERIFY(quillfen::ExportFormFor("a.Nul") == quillfen::OutputForm::kNul);
+    QVERIFY(quillfen::ExportFormFor("a.JSONL") == quillfen::OutputForm::kJson);
+    QVERIFY(quillfen::ExportFormFor("a.json") == quillfen::OutputForm::kJson);
+    QVERIFY(quillfen::ExportFormFor("nul") == quillfen::OutputForm::kLines);
   }
 
   void droppedFolderFillsTheFolderField() {

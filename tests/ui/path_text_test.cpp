@@ -46,7 +46,8 @@ class TestPathText : public QObject {
     QCOMPARE(PathBytes(QString(QChar(0xDC41))), std::string("\xEF\xBF\xBD"));
   }
 
-  // Rows and tooltips show a path on one line with every byte seen.
+  // Rows and tooltips show a path on one line with every byte seen, as
+  // both front ends show a name (the rule's own cases are its test's).
   void shownPathsEscapeControlsAndStrayBytes() {
     const struct {
       std::string bytes;
@@ -57,13 +58,16 @@ class TestPathText : public QObject {
         {"/t/\ttab\r\x1b\x7f.obj", "/t/\\ttab\\r\\x1b\\x7f.obj"},
         {"/t/c1\xC2\x85.obj", "/t/c1\\u0085.obj"},
         {"/t/bad\xFF\xFEname.bak", "/t/bad\\xff\\xfename.bak"},
-        {"/t/back\\slash", "/t/back\\slash"},
+        {"/t/back\\slash", "/t/back\\\\slash"},
+        {"/t/rlo\xE2\x80\xAEo.cod.o", "/t/rlo\\u202eo.cod.o"},
+        {"/t/zero\xE2\x80\x8Bwidth\xEF\xBB\xBF", "/t/zero\\u200bwidth\\ufeff"},
     };
     for (const auto& c : cases) QCOMPARE(quillfen::ShownPathText(c.bytes), QString::fromUtf8(c.shown));
   }
 
-  // A plain-text copy: ordinary names as they are, the rest as $'…' words
-  // that a shell turns back into the very bytes.
+  // A plain-text copy: ordinary names as they are, the rest (and a name
+  // that itself begins as such a word) as $'…' words that a shell turns back
+  // into the very bytes.
   void shellWordsTakeEveryNameBack() {
     const struct {
       std::string bytes;
@@ -74,13 +78,25 @@ class TestPathText : public QObject {
         {"/t/bad\xFF\xFEname.bak", "$'/t/bad\\xff\\xfename.bak'"},
         {"/t/垃\xE5圾.bak", "$'/t/垃\\xe5圾.bak'"},
         {"/t/two\nli'n\\e", "$'/t/two\\x0ali\\'n\\\\e'"},
+        {"/t/back\\slash *?.o", "/t/back\\slash *?.o"},
+        {"/t/rlo\xE2\x80\xAEo.cod.o", "$'/t/rlo\\xe2\\x80\\xaeo.cod.o'"},
+        {"/t/nel\xC2\x85.o", "$'/t/nel\\xc2\\x85.o'"},
+        {"$'quoted'", "$'$\\'quoted\\''"},
+        {"/t/$'inside'", "/t/$'inside'"},
     };
     for (const auto& c : cases) QCOMPARE(quillfen::ShellWord(c.bytes), c.word);
     // bash itself reads each word back to its bytes, where it is installed.
     if (QStandardPaths::findExecutable("bash").isEmpty()) return;
+    // A line that is not such a word is the path's own bytes: quoted here as
+    // a user pasting it would quote it.
+    const auto quoted = [](const std::string& plain) {
+      std::string word = "'";
+      for (const char c : plain) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+      return word + "'";
+    };
     for (const auto& c : cases) {
       QProcess bash;
-      bash.start("bash", {"-c", QString::fromUtf8("printf %s " + (c.word.starts_with("$'") ? c.word : "'" + c.word + "'"))});
+      bash.start("bash", {"-c", QString::fromUtf8("printf %s " + (c.word.starts_with("$'") ? c.word : quoted(c.word)))});
       QVERIFY(bash.waitForFinished());
       const QByteArray out = bash.readAllStandardOutput();
       QCOMPARE(std::string(out.constData(), size_t(out.size())), c.bytes);

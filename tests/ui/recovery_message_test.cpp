@@ -24,9 +24,8 @@ class TestRecoveryMessage : public QObject {
     QVERIFY(two.startsWith(QString::fromUtf8("上次的刪除在完成前中斷了。")));
     QVERIFY(two.contains(
         QString::fromUtf8("「/p/a.obj」現在位於資源回收筒中的「/home/u/.local/share/Trash/files/a.obj」")));
-    // A name that is not UTF-8 keeps its bytes in the text, as the list shows it.
-    QVERIFY(two.contains(QString::fromUtf8("」現在位於「/p/.quillfen-removing-00ab-3」")));
-    QVERIFY(two.contains(QChar(0xDCFF)));
+    // A name that is not UTF-8 is shown as the list shows it.
+    QVERIFY(two.contains(QString::fromUtf8("「/p/b\\xff.obj」現在位於「/p/.quillfen-removing-00ab-3」")));
     QVERIFY(!two.contains(QString::fromUtf8("還有")));
 
     for (int i = 0; i < 10; ++i)

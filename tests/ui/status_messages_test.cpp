@@ -124,9 +124,8 @@ class TestStatusMessages : public QObject {
          "上次丟到資源回收筒的 9 個檔案與 2 個資料夾（5.0 KB）可以復原"},
     };
     for (const auto& c : cases) QCOMPARE(c.actual, QString::fromUtf8(c.expected));
-    // A path is the user's bytes: shown as they are, however odd.
-    QCOMPARE(quillfen::MissingFolderMessage("/t/\xFF/"), QString::fromUtf8("資料夾不存在：「/t/") +
-                                                             QChar(0xDCFF) + QString::fromUtf8("/」"));
+    // A path is shown as the list shows it: every byte seen, nothing turned around.
+    QCOMPARE(quillfen::MissingFolderMessage("/t/\xFF\xE2\x80\xAE/"), QString::fromUtf8("資料夾不存在：「/t/\\xff\\u202e/」"));
   }
 
   // Where the list holds folder rows, the totals count files and folders apart.

@@ -1,4 +1,4 @@
-#include "cli/json_object.h"
+#include "actions/json_object.h"
 
 #include "core/debug_check.h"
 #include "text/decimal.h"

@@ -1,7 +1,8 @@
-#include "cli/row_output.h"
+#include "actions/row_output.h"
 
+#include "actions/shown_name.h"
 #include "actions/summary_texts.h"
-#include "cli/json_object.h"
+#include "actions/json_object.h"
 #include "text/decimal.h"
 
 namespace quillfen {
@@ -12,7 +13,7 @@ void AppendRow(std::string& out, OutputForm form, std::string_view path, std::ui
     case OutputForm::kLines:
       AppendDecimal(out, bytes);
       out += '\t';
-      out.append(path);
+      AppendShownName(out, path);
       out += '\n';
       return;
     case OutputForm::kNul:

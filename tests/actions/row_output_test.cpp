@@ -1,4 +1,4 @@
-#include "cli/row_output.h"
+#include "actions/row_output.h"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,22 @@
 #include <string>
 #include <string_view>
 
-#include "cli/command_line_options.h"
 #include "core/folder_table.h"
 
 namespace quillfen {
 
-// Appends one row to `out` in `form`: "BYTES\tPATH\n" with the path's raw
-// bytes; the path and a NUL; or {"path":…,"bytes":…} and a line break, the
-// path as AppendJsonString (cli/json_object.h) writes it. A folder's row is
-// one whose path ends with '/', which every form keeps; in JSON it adds
+// How a list of rows is written, by the command line to its standard output
+// and by the window to an exported file: a line each (the bytes, a tab, the
+// path as ShownName writes it), the path's exact bytes ended by a NUL, or a
+// JSON object a line. Each form reads back to every row's exact bytes.
+enum class OutputForm { kLines, kNul, kJson };
+
+// Appends one row to `out` in `form`: "BYTES\tPATH\n" with the path as
+// ShownName (actions/shown_name.h) shows it, so that a name holding a tab or
+// a newline stays on its line; the path's raw bytes and a NUL; or
+// {"path":…,"bytes":…} and a line break, the path as AppendJsonString
+// (actions/json_object.h) writes it. A folder's row is one whose path ends
+// with '/', which every form keeps; in JSON it adds
 // "folder":true and, when `contents` is given (a search's row), what it
 // holds: "files":N,"folders":M,"mount":true|false. A file's row has none of
 // these keys.
