@@ -1,8 +1,9 @@
 #include "actions/removal_texts.h"
 
 #include <cerrno>
-#include <cstring>
 #include <variant>
+
+#include "core/system_reason.h"
 
 namespace quillfen {
 namespace {
@@ -71,31 +72,16 @@ std::string SystemReason(int code) {
   switch (code) {
     case ENOENT:
       return "找不到檔案";
-    case EACCES:
-    case EPERM:
-      return "存取被拒";
     case ESTALE:
       return std::string(CauseReason(RemovalCause::kNotListedFile));
-    case ENAMETOOLONG:
-      return "名稱或路徑太長";
     case EXDEV:
       return std::string(CauseReason(RemovalCause::kNoTrash));
     case EUSERS:
       return std::string(CauseReason(RemovalCause::kTrashNotPrivate));
     case EKEYREJECTED:
       return std::string(CauseReason(RemovalCause::kHomeTrashNotPrivate));
-    case EROFS:
-      return "檔案系統為唯讀";
-    case EISDIR:
-      return "這是資料夾，不是檔案";
-    case EBUSY:
-    case ETXTBSY:
-      return "檔案正在使用中";
-    case ENOSPC:
-    case EDQUOT:
-      return "磁碟空間不足";
     default:
-      return std::strerror(code);
+      return SystemErrorReason(code);
   }
 }
 
