@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/help_text.h"
+#include "cli/output_stream.h"
 #include "cli/start_rule.h"
 #include "platform/memory_return.h"
 #include "platform/open_file_limit.h"
@@ -57,8 +58,7 @@ int main(int argc, char** argv) {
   const StartAction early = quillfen::ChooseStartAction(Arguments(argc, argv), {});
   if (early.kind == StartAction::Kind::kHelp || early.kind == StartAction::Kind::kVersion) {
     const std::string text = early.kind == StartAction::Kind::kHelp ? quillfen::HelpText() : quillfen::VersionText();
-    std::fputs(text.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return quillfen::WriteWhole(1, 2, text);
   }
   quillfen::RaiseOpenFileLimit();
   quillfen::ReturnLargeBlocksAtOnce();
