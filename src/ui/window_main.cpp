@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "settings/user_choices.h"
 #include "ui/app_icon.h"
 #include "ui/application.h"
+#include "ui/display_check.h"
 #include "ui/form1.h"
 #include "ui/message_box.h"
 #include "ui/recovery_message.h"
@@ -65,8 +68,16 @@ int main(int argc, char** argv) {
   try {
     // Qt sees only what comes before "--"; it takes its own options out of that part.
     const int dash = quillfen::QtArgumentCount(argc, argv);
+    // Without a display Qt would abort with an English text: say so, and
+    // that the runs without a window need none.
+    if (!quillfen::DisplayMayBeThere(quillfen::PlatformOption(dash, argv), std::getenv)) {
+      std::fprintf(stderr, "quillfen: %s\n", std::string(quillfen::kNoDisplayText).c_str());
+      return 2;
+    }
     int qtArgc = dash;
+    std::optional<quillfen::PlatformStartGuard> platformStart(std::in_place);
     quillfen::Application app(qtArgc, argv);
+    platformStart.reset();
     app.setWindowIcon(quillfen::AppIcon());
 
     const quillfen::SettingsLocation settings = quillfen::SettingsFileLocation();
