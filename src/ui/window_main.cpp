@@ -9,6 +9,7 @@
 #include "cli/help_text.h"
 #include "cli/output_stream.h"
 #include "cli/start_rule.h"
+#include "platform/home_folder.h"
 #include "platform/memory_return.h"
 #include "platform/open_file_limit.h"
 #include "platform/program_path.h"
@@ -63,6 +64,9 @@ int main(int argc, char** argv) {
     const std::string text = early.kind == StartAction::Kind::kHelp ? quillfen::HelpText() : quillfen::VersionText();
     return quillfen::WriteWhole(1, 2, text);
   }
+  // Root with another user's HOME (sudo without -H): the libraries too keep
+  // to root's own home, before any of them reads the environment.
+  quillfen::ApplyEnvironment(quillfen::OwnHomeEnvironment());
   quillfen::RaiseOpenFileLimit();
   quillfen::ReturnLargeBlocksAtOnce();
   try {

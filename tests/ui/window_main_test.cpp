@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include "cli/help_text.h"
 #include "ui/display_check.h"
@@ -172,6 +173,37 @@ class WindowMainTest : public QObject {
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(QFile::exists(folder.filePath("Setting.ini")));
+  }
+
+  // Root with another user's HOME (sudo without -H): the window runs, and
+  // nothing at all is made in that home, by our code or a library's (the
+  // session bus's launcher would make ~/.dbus there).
+  void rootMakesNothingInAnotherUsersHome() {
+    if (::geteuid() != 0) QSKIP("needs root");
+    QTemporaryDir programs, theirs;
+    QVERIFY(programs.isValid() && theirs.isValid());
+    QCOMPARE(::chown(QFile::encodeName(theirs.path()).constData(), 65534, 65534), 0);
+    const QString copy = programs.filePath("quillfen");
+    QVERIFY(QFile::copy(QStringLiteral(QUILLFEN_PROGRAM), copy));
+    QVERIFY(QFile::copy(QStringLiteral(QUILLFEN_WINDOW), programs.filePath("quillfen-window")));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DBUS_SESSION_BUS_ADDRESS");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("HOME", theirs.path());
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+      environment.insert(variable, theirs.filePath(QString::fromLatin1(variable).toLower()));
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(copy, {programs.path()});
+    QVERIFY(program.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return Catches(program.processId(), SIGTERM); }, 30000));
+    QCOMPARE(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(QDir(theirs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
   }
 
  private:
