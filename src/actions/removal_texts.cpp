@@ -27,7 +27,7 @@ std::string_view CauseReason(RemovalCause cause) {
     case RemovalCause::kHomeTrashNotPrivate:
       return "家目錄中的資源回收筒不屬於您，或無法設為只有您能存取";
     case RemovalCause::kIsMountPoint:
-      return "資料夾本身是另一個檔案系統的掛載點";
+      return "資料夾本身是掛載點（另一個檔案系統，或掛載到這裡的資料夾）";
     case RemovalCause::kHoldsMount:
       return "資料夾內含另一個檔案系統的掛載點";
     case RemovalCause::kHoldsTrash:
@@ -61,6 +61,10 @@ std::string Reason(const RemovalError& error) {
                   ? "；放進資源回收筒的項目不是列出的檔案，原名又已被占用，它現在位於「"
                   : "；移開的項目不是列出的檔案，原名又已被占用，它現在位於「") +
              error.keptAs + "」";
+    case RemovalCause::kIsMountPoint:
+      // A file row can be one too: another file mounted over it.
+      if (!error.path.ends_with('/')) return "檔案本身是掛載點（另一個檔案掛載在這裡）";
+      return std::string(CauseReason(error.cause));
     default:
       return std::string(CauseReason(error.cause));
   }
