@@ -1,10 +1,10 @@
 #include "actions/removal_texts.h"
 
 #include <cerrno>
-#include <cstring>
 #include <variant>
 
 #include "actions/shown_name.h"
+#include "core/system_reason.h"
 
 namespace quillfen {
 namespace {
@@ -28,7 +28,7 @@ std::string_view CauseReason(RemovalCause cause) {
     case RemovalCause::kHomeTrashNotPrivate:
       return "家目錄中的資源回收筒不屬於您，或無法設為只有您能存取";
     case RemovalCause::kIsMountPoint:
-      return "資料夾本身是另一個檔案系統的掛載點";
+      return "資料夾本身是掛載點（另一個檔案系統，或掛載到這裡的資料夾）";
     case RemovalCause::kHoldsMount:
       return "資料夾內含另一個檔案系統的掛載點";
     case RemovalCause::kHoldsTrash:
@@ -62,6 +62,10 @@ std::string Reason(const RemovalError& error) {
                   ? "；放進資源回收筒的項目不是列出的檔案，原名又已被占用，它現在位於「"
                   : "；移開的項目不是列出的檔案，原名又已被占用，它現在位於「") +
              ShownName(error.keptAs) + "」";
+    case RemovalCause::kIsMountPoint:
+      // A file row can be one too: another file mounted over it.
+      if (!error.path.ends_with('/')) return "檔案本身是掛載點（另一個檔案掛載在這裡）";
+      return std::string(CauseReason(error.cause));
     default:
       return std::string(CauseReason(error.cause));
   }
@@ -73,31 +77,16 @@ std::string SystemReason(int code) {
   switch (code) {
     case ENOENT:
       return "找不到檔案";
-    case EACCES:
-    case EPERM:
-      return "存取被拒";
     case ESTALE:
       return std::string(CauseReason(RemovalCause::kNotListedFile));
-    case ENAMETOOLONG:
-      return "名稱或路徑太長";
     case EXDEV:
       return std::string(CauseReason(RemovalCause::kNoTrash));
     case EUSERS:
       return std::string(CauseReason(RemovalCause::kTrashNotPrivate));
     case EKEYREJECTED:
       return std::string(CauseReason(RemovalCause::kHomeTrashNotPrivate));
-    case EROFS:
-      return "檔案系統為唯讀";
-    case EISDIR:
-      return "這是資料夾，不是檔案";
-    case EBUSY:
-    case ETXTBSY:
-      return "檔案正在使用中";
-    case ENOSPC:
-    case EDQUOT:
-      return "磁碟空間不足";
     default:
-      return std::strerror(code);
+      return SystemErrorReason(code);
   }
 }
 

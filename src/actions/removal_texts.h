@@ -20,10 +20,11 @@ std::string RemovalErrorText(const RemovalError& error);
 // or its record failed with.
 std::string RemovalFailureText(const RemovalFailure& failure);
 
-// The reason shown for an errno value. ESTALE, EXDEV, EUSERS and
-// EKEYREJECTED read as the causes they once stood for (not the listed file,
-// no usable trash, a trash not ours alone), as they always have, wherever
-// such a value comes from.
+// The reason shown for an errno value: SystemErrorReason's words, but
+// ESTALE, EXDEV, EUSERS and EKEYREJECTED read as the causes they once stood
+// for (not the listed file, no usable trash, a trash not ours alone), as
+// they always have, wherever such a value comes from, and ENOENT names the
+// file.
 std::string SystemReason(int code);
 
 // The record of the last trash pass in the state folder `folder` could not

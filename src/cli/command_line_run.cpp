@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -93,9 +92,12 @@ int RunUndo(const CommandLineOptions& options, const CommandLineContext& context
     out.WriteIfFull();
   }
   out.Flush();
+  if (out.failed()) Say(context.err, OutputFailureText(out.error()));
   for (const std::string& failure : failures) Say(context.err, failure);
   if (undo.cutShort) Say(context.err, *undo.cutShort);
   if (!options.quiet) WriteAll(context.err, PassSummaryText(SummaryOf(undo)) + "\n");
+  // The files are back, but what the run says it put back never arrived.
+  if (out.failed()) return kExitUsage;
   if (undo.outcome.stopped) return StoppedStatus(stop);
   return undo.outcome.failed > 0 ? kExitRemovalFailed : kExitFound;
 }
@@ -128,8 +130,8 @@ bool WriteRows(const ResultList& list, std::size_t count, const CommandLineOptio
   }
   if (options.total) AppendTotal(out.Buffer(), options.form, count - folders, folders, bytes);
   out.Flush();
-  if (out.state() != OutputStream::State::kFailed) return true;
-  Say(context.err, std::string("無法寫出清單：") + std::strerror(out.error()));
+  if (!out.failed()) return true;
+  Say(context.err, OutputFailureText(out.error()));
   return false;
 }
 
@@ -236,12 +238,13 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   if (!options.quiet) {
     WriteAll(context.err, PassSummaryText(SummaryOf(pass, recycle)) + "\n");
   }
-  if (pass.outcome.failure) {
-    Say(context.err, RemovalFailureText(*pass.outcome.failure));
-    return kExitRemovalFailed;
-  }
+  if (pass.outcome.failure) Say(context.err, RemovalFailureText(*pass.outcome.failure));
+  // An output that failed is said first in the status: what the run removed
+  // was not all written, whatever else happened.
+  if (!written) return kExitUsage;
+  if (pass.outcome.failure) return kExitRemovalFailed;
   if (pass.outcome.stopped) return StoppedStatus(stop);
-  return written ? kExitFound : kExitUsage;
+  return kExitFound;
 }
 
 int CommandLineMain(std::span<const std::string> arguments) {

@@ -2,14 +2,15 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/command_line_options.h"
 #include "cli/command_line_run.h"
 #include "cli/help_text.h"
+#include "cli/output_stream.h"
 #include "cli/start_rule.h"
+#include "core/system_reason.h"
 #include "platform/program_path.h"
 
 namespace {
@@ -35,8 +36,7 @@ int main(int argc, char** argv) {
   const StartAction early = quillfen::ChooseStartAction(arguments, {});
   if (early.kind == StartAction::Kind::kHelp || early.kind == StartAction::Kind::kVersion) {
     const std::string text = early.kind == StartAction::Kind::kHelp ? quillfen::HelpText() : quillfen::VersionText();
-    std::fputs(text.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return quillfen::WriteWhole(1, 2, text);
   }
   if (quillfen::NamesCommandLineMode(arguments)) return quillfen::CommandLineMain(arguments);
   // The same process, so a signal or a wait meant for the program reaches
@@ -46,6 +46,6 @@ int main(int argc, char** argv) {
     ::execv(window.c_str(), argv);
     if (errno != ENOENT) error = errno;
   }
-  std::fprintf(stderr, "quillfen: 無法啟動視窗（quillfen-window）：%s\n", std::strerror(error));
+  std::fprintf(stderr, "quillfen: 無法啟動視窗（quillfen-window）：%s\n", quillfen::SystemErrorReason(error).c_str());
   return 2;
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "core/system_reason.h"
 #include "platform/write_all.h"
 
 namespace quillfen {
@@ -16,6 +17,17 @@ void OutputStream::Flush() {
     state_ = error_ == EPIPE ? State::kReaderGone : State::kFailed;
   }
   buffer_.clear();
+}
+
+std::string OutputFailureText(int code) { return "無法寫入標準輸出：" + SystemErrorReason(code); }
+
+int WriteWhole(int fd, int err, std::string_view text) {
+  OutputStream out(fd);
+  out.Buffer().assign(text);
+  out.Flush();
+  if (!out.failed()) return 0;
+  WriteAll(err, "quillfen: " + OutputFailureText(out.error()) + "\n");
+  return 2;
 }
 
 }  // namespace quillfen

@@ -25,6 +25,7 @@ class OutputStream {
 
   State state() const { return state_; }
   int error() const { return error_; }  // the errno value of kFailed
+  bool failed() const { return state_ == State::kFailed; }
 
  private:
   static constexpr std::size_t kBlock = std::size_t{64} << 10;
@@ -34,5 +35,14 @@ class OutputStream {
   State state_ = State::kOpen;
   int error_ = 0;
 };
+
+// What the command line says when its standard output could not be written
+// (`code`, the errno value): "無法寫入標準輸出：REASON".
+std::string OutputFailureText(int code);
+
+// Writes `text` whole to `fd` (--help, --version) and flushes it. Returns
+// 0, also when the reader went away; 2 after saying on `err` why the
+// output failed.
+int WriteWhole(int fd, int err, std::string_view text);
 
 }  // namespace quillfen

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/system_reason.h"
+
 namespace quillfen {
 
 std::string FailureReason(const std::exception_ptr& error) noexcept {
@@ -20,6 +22,11 @@ std::string FailureReason(const std::exception_ptr& error) noexcept {
     try {
       // What starting a thread meets when the system has no more to give.
       if (e.code() == std::errc::resource_unavailable_try_again) return "系統資源暫時不足";
+      // The system's own words are English: its errno value reads as the table has it.
+      const std::error_category& category = e.code().category();
+      if (category == std::generic_category() || category == std::system_category()) {
+        return SystemErrorReason(e.code().value());
+      }
       return e.what();
     } catch (...) {
       return {};

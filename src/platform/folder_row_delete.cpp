@@ -27,9 +27,15 @@ RemovalError DeleteFolderRow(const RemovalSite& site, std::string_view path, int
   FolderTreeOutcome tree;
   FileHandle folder;
   struct stat st;
-  if (::fstatat(parent, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !IsListedFolder(st, identity) ||
-      !(folder = FileHandle::OpenChild(parent, aside.c_str())).ok() || IdentityOf(folder.fd()) != identity ||
-      !site.place.InPlace(place.folder, parent)) {
+  const bool listed = ::fstatat(parent, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IsListedFolder(st, identity);
+  if (listed && !(folder = FileHandle::OpenChild(parent, aside.c_str())).ok() && errno != ELOOP && errno != ENOTDIR &&
+      errno != ENOENT) {
+    // The listed folder, which cannot be opened (no permission, say): that
+    // is the reason, not a change.
+    tree.cause = RemovalCause::kSystem;
+    tree.code = errno;
+  } else if (!listed || !folder.ok() || IdentityOf(folder.fd()) != identity ||
+             !site.place.InPlace(place.folder, parent)) {
     tree.cause = RemovalCause::kNotListedFile;
   } else {
     tree = RemoveFolderTree(folder.fd(), steps, site.seams.unlinkInside);

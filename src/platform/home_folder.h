@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillfen {
 
@@ -23,5 +26,27 @@ std::string HomeFolder();
 // followed by `underHome` (".config", ".local/share", ".local/state").
 // Never ends with '/'; empty when no home is known.
 std::string UserBaseFolder(const char* variable, std::string_view underHome);
+
+// One change of the process's environment: `name` set to `value`, or
+// removed when there is none.
+struct EnvironmentChange {
+  std::string name;
+  std::optional<std::string> value;
+  bool operator==(const EnvironmentChange&) const = default;
+};
+
+// What the environment must change to so that every library the process
+// loads (Qt's paths, the session bus, fonts) keeps to root's own home as
+// our code does: nothing unless HomeIsAnotherUsers(). HOME becomes the
+// account's home; the XDG base variables, which name the other user's
+// folders, go; so does a runtime folder that is not root's (root's own,
+// /run/user/0, is named where it exists); and with no session bus named,
+// root's own is, so that the bus library never launches one (which writes
+// ~/.dbus in whatever home it is given).
+std::vector<EnvironmentChange> OwnHomeEnvironment();
+
+// Makes the changes. Only before any other thread runs: the environment
+// has no lock.
+void ApplyEnvironment(std::span<const EnvironmentChange> changes);
 
 }  // namespace quillfen

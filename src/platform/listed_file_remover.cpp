@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 
@@ -17,6 +19,34 @@
 #include "platform/user_trash.h"
 
 namespace quillfen {
+namespace {
+
+// Whether `name` in `parent` is the root of a mount (a file or a folder
+// mounted there, of its own file system or another).
+bool IsMountRoot(int parent, const char* name) {
+  struct statx sx {};
+  if (::statx(parent, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS, &sx) != 0) return false;
+  if ((sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  struct stat above;  // an older kernel: another file system's at least
+  return ::fstat(parent, &above) == 0 && makedev(sx.stx_dev_major, sx.stx_dev_minor) != above.st_dev;
+}
+
+// Whether the mount holding the open folder `fd` is read-only.
+bool IsReadOnly(int fd) {
+  struct statvfs vfs {};
+  return ::fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+}
+
+// A row found not to be the listed one, or refused as busy, because it is a
+// mount point now is said to be one: nothing about the file changed.
+RemovalError MountPointOrAsIs(RemovalError error, int parent, const std::string& name) {
+  const bool mayBeMount = error.cause == RemovalCause::kNotListedFile ||
+                          (error.cause == RemovalCause::kSystem && error.code == EBUSY);
+  if (mayBeMount && IsMountRoot(parent, name.c_str())) return ErrorOf(error.action, error.path, RemovalCause::kIsMountPoint);
+  return error;
+}
+
+}  // namespace
 
 ListedFileRemover::ListedFileRemover(std::string startFolder, FileIdentity startIdentity)
     : ListedFileRemover(std::move(startFolder), startIdentity, RemoverSeams{}) {}
@@ -65,7 +95,9 @@ RemovalError ListedFileRemover::DeleteFolder(const RemovalSite& site, std::strin
   if (::fstatat(parent, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return ErrorOf(RemovalAction::kDelete, path, ChangedOnTheWay(errno));
   }
-  if (!IsListedFolder(st, identity)) return ErrorOf(RemovalAction::kDelete, path, RemovalCause::kNotListedFile);
+  if (!IsListedFolder(st, identity)) {
+    return MountPointOrAsIs(ErrorOf(RemovalAction::kDelete, path, RemovalCause::kNotListedFile), parent, place.name);
+  }
   const std::string real = place_->startPath() + std::string(place.relative);
   if (RemovalError refused = refusal_.Check(RemovalAction::kDelete, path, parent, st, real); refused.failed()) {
     return refused;
@@ -121,7 +153,9 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
     if (::fstatat(parent.fd, place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       return failure(ErrorOf(action, path, ChangedOnTheWay(errno)));
     }
-    if (!IsListedItem(st, identity, folderRow)) return {.error = ErrorOf(action, path, RemovalCause::kNotListedFile)};
+    if (!IsListedItem(st, identity, folderRow)) {
+      return {.error = MountPointOrAsIs(ErrorOf(action, path, RemovalCause::kNotListedFile), parent.fd, place->name)};
+    }
     if (folderRow) {
       const std::string real = place_->startPath() + std::string(place->relative);
       if (RemovalError refused = refusal_.Check(action, path, parent.fd, st, real); refused.failed()) {
@@ -144,6 +178,9 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
     }
     if (moved.cause == RemovalCause::kSystem) {
       error = ErrorOf(action, path, moved.code);
+    } else if (moved.cause == RemovalCause::kNoTrash && IsReadOnly(parent.fd)) {
+      // No trash could be had because nothing on this mount can change.
+      error = ErrorOf(action, path, EROFS);
     } else if (!moved.moved()) {
       error = ErrorOf(action, path, moved.cause);
     }
@@ -155,7 +192,7 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
   }
   if (error.failed()) {
     place_->Forget();  // whatever failed, the next file's folder is checked again
-    return failure(std::move(error));
+    return failure(MountPointOrAsIs(std::move(error), parent.fd, place->name));
   }
   removed_.insert_or_assign(identity, pathHash);
   return result;

@@ -29,7 +29,7 @@ enum class RemovalCause : std::uint8_t {
   kNoTrash,                // the file's file system has no trash we can use: the file is kept
   kTrashNotPrivate,        // the trash of a top directory is not ours alone: the file is kept
   kHomeTrashNotPrivate,    // the home trash is not ours alone and cannot be made so: the file is kept
-  kIsMountPoint,           // a folder row that is itself a mount point (another file system's, or one bound there)
+  kIsMountPoint,           // a row that is itself a mount point (another file system's, or a folder or file bound there)
   kHoldsMount,             // a folder row holding another file system's mount point
   kHoldsTrash,             // a folder row holding the trash it would go into
   kStopped,                // a folder row deleted for good was stopped midway: it went back with what is left

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "core/failure_reason.h"
 #include "ui/app_title.h"
 #include "ui/message_box.h"
 #include "ui/path_text.h"
@@ -28,13 +29,9 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 void ShowCurrentException() {
-  QString text;
-  try {
-    throw;
-  } catch (const std::exception& error) {
-    text = PathText(error.what());  // may name a path
-  } catch (...) {
-  }
+  // In the words every failed job gets: memory and system errors in
+  // Chinese, our own errors as they say themselves (they may name a path).
+  const QString text = PathText(FailureReason(std::current_exception()));
   if (!qApp) {  // no application object to show a box with
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     return;

@@ -12,8 +12,9 @@ class Application : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Shows the error box for an exception in flight; an unknown kind gives an
-// empty text. Call only from a catch block.
+// Shows the error box for an exception in flight, worded as FailureReason
+// words a failed job (memory and system errors in Chinese). Call only from
+// a catch block.
 void ShowCurrentException();
 
 }  // namespace quillfen

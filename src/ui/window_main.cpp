@@ -1,12 +1,16 @@
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "cli/help_text.h"
+#include "cli/output_stream.h"
 #include "cli/start_rule.h"
 #include "cli/usage_texts.h"
+#include "platform/home_folder.h"
 #include "platform/memory_return.h"
 #include "platform/open_file_limit.h"
 #include "platform/program_path.h"
@@ -15,6 +19,7 @@
 #include "settings/user_choices.h"
 #include "ui/app_icon.h"
 #include "ui/application.h"
+#include "ui/display_check.h"
 #include "ui/form1.h"
 #include "ui/message_box.h"
 #include "ui/recovery_message.h"
@@ -58,16 +63,26 @@ int main(int argc, char** argv) {
   const StartAction early = quillfen::ChooseStartAction(Arguments(argc, argv), {});
   if (early.kind == StartAction::Kind::kHelp || early.kind == StartAction::Kind::kVersion) {
     const std::string text = early.kind == StartAction::Kind::kHelp ? quillfen::HelpText() : quillfen::VersionText();
-    std::fputs(text.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return quillfen::WriteWhole(1, 2, text);
   }
+  // Root with another user's HOME (sudo without -H): the libraries too keep
+  // to root's own home, before any of them reads the environment.
+  quillfen::ApplyEnvironment(quillfen::OwnHomeEnvironment());
   quillfen::RaiseOpenFileLimit();
   quillfen::ReturnLargeBlocksAtOnce();
   try {
     // Qt sees only what comes before "--"; it takes its own options out of that part.
     const int dash = quillfen::QtArgumentCount(argc, argv);
+    // Without a display Qt would abort with an English text: say so, and
+    // that the runs without a window need none.
+    if (!quillfen::DisplayMayBeThere(quillfen::PlatformOption(dash, argv), std::getenv)) {
+      std::fprintf(stderr, "quillfen: %s\n", std::string(quillfen::kNoDisplayText).c_str());
+      return 2;
+    }
     int qtArgc = dash;
+    std::optional<quillfen::PlatformStartGuard> platformStart(std::in_place);
     quillfen::Application app(qtArgc, argv);
+    platformStart.reset();
     app.setWindowIcon(quillfen::AppIcon());
 
     const quillfen::SettingsLocation settings = quillfen::SettingsFileLocation();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 namespace quillfen {
@@ -21,13 +20,13 @@ TEST(FolderReadReason, SaysWhyAFolderCouldNotBeRead) {
       {ENOENT, "資料夾已不存在"},
       {ENOTDIR, "已不是資料夾"},
       {ELOOP, "已不是資料夾"},  // a folder replaced by a link
-      {EMFILE, "開啟的檔案太多"},
-      {ENFILE, "開啟的檔案太多"},
+      {EMFILE, "程式開啟的檔案太多"},  // the rest as every system error reads
+      {ENFILE, "系統開啟的檔案太多"},
       {ENOMEM, "記憶體不足"},
       {ENAMETOOLONG, "名稱或路徑太長"},
       {EIO, "磁碟讀取錯誤"},
       {ESTALE, "資料夾在讀取時已變更"},
-      {EROFS, std::strerror(EROFS)},
+      {EROFS, "檔案系統為唯讀"},
   };
   for (const Case& c : cases) EXPECT_EQ(FolderReadReason(c.code), c.reason) << c.code;
 }

@@ -178,6 +178,33 @@ TEST_F(ProgramTest, AReaderThatGoesAwayEndsTheListQuietly) {
   EXPECT_EQ(exited.err, "");
 }
 
+TEST_F(ProgramTest, AnOutputThatCannotBeWrittenExitsTwoSayingWhyInEveryMode) {
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0) GTEST_SKIP() << "no /dev/full here";
+  const std::string work = tree_.Path("work");
+  const std::string said = "quillfen: 無法寫入標準輸出：磁碟空間不足\n";
+  // In this order: the trash pass leaves the record the undo takes.
+  const std::vector<std::vector<std::string>> runs = {
+      {"--help"},
+      {"--version"},
+      {"--list", "--masks", "*.o", work},
+      {"--list", "--total", "--masks", "*.zip", work},  // no row, but the total
+      {"--trash", "--masks", "*.o", work},
+      {"--undo"},
+      {"--delete", "--yes", "--masks", "*.o", work},
+  };
+  for (const std::vector<std::string>& args : runs) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const Exited exited = RunArgs(args, full);
+    EXPECT_EQ(exited.status, 2);
+    EXPECT_NE(exited.err.find(said), std::string::npos) << exited.err;
+  }
+  // What the runs did is done, only not written: the undo put the trashed files back.
+  EXPECT_FALSE(Exists(At("a.o")));
+  EXPECT_TRUE(Exists(At("keep.txt")));
+  ::close(full);
+}
+
 TEST_F(ProgramTest, WithoutMasksReadsTheWindowsSettingsAndNeverWritesThem) {
   // A portable copy reads Setting.ini beside itself.
   tree_.Folder("bin");

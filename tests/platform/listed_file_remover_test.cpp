@@ -13,9 +13,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "deep_path.h"
 #include "private_mounts.h"
+#include "settings/unprivileged.h"
 #include "removal_errors.h"
 #include "temp_tree.h"
 
@@ -322,6 +324,153 @@ TEST_P(ListedFileRemoverTest, AFileReachedTwiceCountsOnceRemoved) {
   // Only a file this remover removed counts: to another it is simply gone.
   result = Remover().Remove(second, identity, recycle());
   EXPECT_EQ(result.error, Failure(ActionOf(recycle()), second, RemovalCause::kSystem, ENOENT));
+}
+
+TEST_P(ListedFileRemoverTest, AFolderWithoutPermissionSaysSoAndIsNoChangedFile) {
+  // Another user's tree, searched while it was open; then a folder in it is
+  // closed to everyone (mode 000). Without root's power that user meets
+  // permission, and is told so, not that the file changed.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  tree_.File("start/closed/x.obj");
+  tree_.File("start/closed/in/y.obj");
+  tree_.File("start/closed-row/z.obj");
+  tree_.File("start/open-row/sealed/w.obj");
+  struct Row {
+    std::string path;
+    FileIdentity identity;
+    RemovalCause cause;
+    int code;
+  };
+  const auto row = [&](const std::string& relative, RemovalCause cause, int code) {
+    const std::string path = start_ + relative;
+    return Row{.path = path,
+               .identity = Identity(path.ends_with('/') ? path.substr(0, path.size() - 1) : path),
+               .cause = cause,
+               .code = code};
+  };
+  const std::vector<Row> rows = {
+      row("closed/x.obj", RemovalCause::kSystem, EACCES),
+      row("closed/in/y.obj", RemovalCause::kSystem, EACCES),
+      row("closed-row/", RemovalCause::kSystem, EACCES),
+  };
+  // Only for good does a folder row's inside matter: to the trash it moves whole.
+  const Row sealed = row("open-row/", RemovalCause::kSystem, EACCES);
+  for (const std::string& folder : {tree_.root(), home_.root()}) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      ASSERT_EQ(::lchown(entry.path().c_str(), quillfen::testing::kUnprivilegedId, quillfen::testing::kUnprivilegedId),
+                0);
+    }
+    ASSERT_EQ(::chown(folder.c_str(), quillfen::testing::kUnprivilegedId, quillfen::testing::kUnprivilegedId), 0);
+  }
+  for (const char* closed : {"start/closed", "start/closed-row", "start/open-row/sealed"}) {
+    ASSERT_EQ(::chmod(tree_.Path(closed).c_str(), 0), 0);
+  }
+  const std::string said = tree_.Path("said");
+  const int rc = quillfen::testing::RunUnprivileged([&] {
+    ListedFileRemover remover = Remover();
+    std::string text;
+    for (const Row& r : rows) {
+      const RemovalError error = remover.Remove(r.path, r.identity, recycle()).error;
+      text += std::to_string(static_cast<int>(error.cause)) + " " + std::to_string(error.code) + " " + error.path + "\n";
+    }
+    if (!recycle()) {
+      const RemovalError error = remover.Remove(sealed.path, sealed.identity, false).error;
+      text += std::to_string(static_cast<int>(error.cause)) + " " + std::to_string(error.code) + " " + error.path + "\n";
+    }
+    quillfen::testing::WriteBytes(said, text);
+    return 0;
+  });
+  ASSERT_EQ(rc, 0);
+  std::string expected;
+  for (const Row& r : rows) {
+    expected += std::to_string(static_cast<int>(r.cause)) + " " + std::to_string(r.code) + " " + r.path + "\n";
+  }
+  if (!recycle()) {
+    // The folder inside that could not be opened is named.
+    expected += std::to_string(static_cast<int>(sealed.cause)) + " " + std::to_string(sealed.code) + " " + sealed.path +
+                "sealed\n";
+  }
+  EXPECT_EQ(ReadBytes(said), expected);
+  for (const char* closed : {"start/closed", "start/closed-row", "start/open-row/sealed"}) {
+    ::chmod(tree_.Path(closed).c_str(), 0700);
+  }
+  // Nothing went: each stayed under its own name.
+  for (const char* kept : {"start/closed/x.obj", "start/closed/in/y.obj", "start/closed-row/z.obj",
+                           "start/open-row/sealed/w.obj"}) {
+    EXPECT_TRUE(Exists(tree_.Path(kept))) << kept;
+  }
+  EXPECT_EQ(TrashedFiles(), "");
+}
+
+TEST_P(ListedFileRemoverTest, ARowThatIsAMountPointSaysSo) {
+  // A row mounted over after the search (a file, a folder, of the same file
+  // system), and one mounted over before it (listed as what is mounted
+  // there): each stays, and is called a mount point, not a changed file.
+  if (const int error = quillfen::testing::EnterPrivateMounts(); error != 0) {
+    GTEST_SKIP() << "no mount namespace of our own: " << std::strerror(error);
+  }
+  tree_.File("start/after.obj");
+  tree_.File("start/before.obj");
+  tree_.File("start/after-row/x.obj");
+  tree_.File("outside/file.obj");
+  tree_.File("outside/folder/y.obj");
+  const std::string after = start_ + "after.obj";
+  const std::string before = start_ + "before.obj";
+  const std::string afterRow = start_ + "after-row/";
+  const FileIdentity afterIdentity = Identity(after);
+  const FileIdentity afterRowIdentity = Identity(start_ + "after-row");
+  std::vector<std::string> mounted;
+  struct Unmount {
+    std::vector<std::string>& at;
+    ~Unmount() {
+      for (const std::string& path : at) ::umount2(path.c_str(), MNT_DETACH);
+    }
+  } unmount{mounted};
+  const auto bind = [&](const std::string& from, const std::string& onto) {
+    if (::mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+    mounted.push_back(onto);
+    return true;
+  };
+  if (!bind(tree_.Path("outside/file.obj"), before)) GTEST_SKIP() << "cannot bind-mount: " << std::strerror(errno);
+  const FileIdentity beforeIdentity = Identity(before);  // what the search saw there
+  ASSERT_TRUE(bind(tree_.Path("outside/file.obj"), after));
+  ASSERT_TRUE(bind(tree_.Path("outside/folder"), start_ + "after-row"));
+
+  ListedFileRemover remover = Remover();
+  EXPECT_EQ(remover.Remove(after, afterIdentity, recycle()).error,
+            Failure(ActionOf(recycle()), after, RemovalCause::kIsMountPoint));
+  EXPECT_EQ(remover.Remove(before, beforeIdentity, recycle()).error,
+            Failure(ActionOf(recycle()), before, RemovalCause::kIsMountPoint));
+  EXPECT_EQ(remover.Remove(afterRow, afterRowIdentity, recycle(), 0).error,
+            Failure(ActionOf(recycle()), afterRow, RemovalCause::kIsMountPoint));
+  for (const char* kept : {"outside/file.obj", "outside/folder/y.obj"}) EXPECT_TRUE(Exists(tree_.Path(kept))) << kept;
+  EXPECT_EQ(TrashedFiles(), "");
+}
+
+TEST_P(ListedFileRemoverTest, AReadOnlyMountSaysReadOnlyNotNoTrash) {
+  // A folder of the home's file system bound read-only: no trash can be made
+  // there, and nothing can be deleted either; the reason is the mount's.
+  if (const int error = quillfen::testing::EnterPrivateMounts(); error != 0) {
+    GTEST_SKIP() << "no mount namespace of our own: " << std::strerror(error);
+  }
+  tree_.File("start/ro/x.obj");
+  const std::string folder = tree_.Path("start/ro");
+  const std::string path = start_ + "ro/x.obj";
+  const FileIdentity identity = Identity(path);
+  if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "cannot bind-mount a folder: " << std::strerror(errno);
+  }
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{folder};
+  ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
+      << std::strerror(errno);
+
+  EXPECT_EQ(Remover().Remove(path, identity, recycle()).error,
+            Failure(ActionOf(recycle()), path, RemovalCause::kSystem, EROFS));
+  EXPECT_TRUE(Exists(path));
+  EXPECT_EQ(TrashedFiles(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ListedFileRemoverTest, ::testing::Bool(),

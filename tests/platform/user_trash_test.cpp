@@ -543,7 +543,8 @@ TEST_F(TopDirTrashTest, AReadOnlyFileSystemKeepsItsFiles) {
   ASSERT_EQ(::mount(nullptr, mnt_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
   ListedFileRemover remover(tree_.root(), Identity(tree_.root()));
   RemovalResult result = remover.Remove(path, Identity(path), true);
-  EXPECT_EQ(result.error, testing::Failure(RemovalAction::kTrash, path, RemovalCause::kNoTrash));
+  // No trash can be made there, because nothing can: the reason is the file system's.
+  EXPECT_EQ(result.error, testing::Failure(RemovalAction::kTrash, path, RemovalCause::kSystem, EROFS));
   result = remover.Remove(path, Identity(path), false);
   EXPECT_EQ(result.error, testing::Failure(RemovalAction::kDelete, path, RemovalCause::kSystem, EROFS));
   EXPECT_EQ(ReadBytes(path), "kept");

@@ -5,12 +5,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include "cli/help_text.h"
+#include "ui/display_check.h"
 
 class WindowMainTest : public QObject {
   Q_OBJECT
@@ -66,6 +69,77 @@ class WindowMainTest : public QObject {
     QVERIFY2(err.isEmpty() ? !errors.contains("quillfen") : errors.endsWith(err), errors.constData());
   }
 
+  // Without a display the window's program says so in Chinese, and that the
+  // runs without a window need none, and exits 2: whether no display is
+  // named at all, or the one named cannot be opened (Qt's plugin fails).
+  void withoutADisplay_data() {
+    QTest::addColumn<QStringList>("set");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("none named") << QStringList{} << QStringList{};
+    QTest::newRow("X11 asked for, none named") << QStringList{"QT_QPA_PLATFORM=xcb"} << QStringList{};
+    QTest::newRow("Wayland asked for, none named")
+        << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=/nonexistent"} << QStringList{};
+    QTest::newRow("X11 asked for as Qt's option") << QStringList{} << QStringList{"-platform", "xcb"};
+    QTest::newRow("a display nobody serves") << QStringList{"DISPLAY=:7717"} << QStringList{};
+  }
+
+  void withoutADisplay() {
+    QFETCH(QStringList, set);
+    QFETCH(QStringList, arguments);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+    environment.insert("HOME", home.path());
+    for (const QString& variable : set) environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QUILLFEN_PROGRAM), arguments + QStringList{home.path()});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 2);
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    // Exactly our sentence: none of Qt's English before it.
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()),
+             "quillfen: " + QString::fromUtf8(quillfen::kNoDisplayText.data(), qsizetype(quillfen::kNoDisplayText.size())) +
+                 "\n");
+  }
+
+  // Only a platform that needs a display is refused before Qt starts.
+  void aDisplayMayBeThere_data() {
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("set");
+    QTest::addColumn<bool>("mayBe");
+    QTest::newRow("nothing") << QString() << QStringList{} << false;
+    QTest::newRow("X11") << QString() << QStringList{"DISPLAY=:0"} << true;
+    QTest::newRow("an empty DISPLAY") << QString() << QStringList{"DISPLAY="} << false;
+    QTest::newRow("Wayland") << QString() << QStringList{"WAYLAND_DISPLAY=wayland-1"} << true;
+    QTest::newRow("offscreen") << QString() << QStringList{"QT_QPA_PLATFORM=offscreen"} << true;
+    QTest::newRow("xcb with options") << QString() << QStringList{"QT_QPA_PLATFORM=xcb:nograb", "DISPLAY=:1"} << true;
+    QTest::newRow("xcb, no DISPLAY") << QString() << QStringList{"QT_QPA_PLATFORM=xcb"} << false;
+    QTest::newRow("a list falls back to offscreen") << QString() << QStringList{"QT_QPA_PLATFORM=xcb;offscreen"}
+                                                    << true;
+    QTest::newRow("the option before the variable")
+        << QString("xcb") << QStringList{"QT_QPA_PLATFORM=offscreen"} << false;
+    QTest::newRow("minimal by option") << QString("minimal") << QStringList{} << true;
+  }
+
+  void aDisplayMayBeThere() {
+    QFETCH(QString, option);
+    QFETCH(QStringList, set);
+    QFETCH(bool, mayBe);
+    std::map<std::string, std::string> variables;
+    for (const QString& variable : set) {
+      variables[variable.section('=', 0, 0).toStdString()] = variable.section('=', 1).toStdString();
+    }
+    const std::string platform = option.toStdString();
+    QCOMPARE(quillfen::DisplayMayBeThere(platform, [&](const char* name) -> const char* {
+               const auto found = variables.find(name);
+               return found == variables.end() ? nullptr : found->second.c_str();
+             }),
+             mayBe);
+  }
+
   // A signal to end (logout, shutdown, Ctrl+C, a hang-up) closes the window
   // as the user would: the program exits normally and saves its settings. A
   // portable copy of the program keeps Setting.ini beside itself.
@@ -99,6 +173,37 @@ class WindowMainTest : public QObject {
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(QFile::exists(folder.filePath("Setting.ini")));
+  }
+
+  // Root with another user's HOME (sudo without -H): the window runs, and
+  // nothing at all is made in that home, by our code or a library's (the
+  // session bus's launcher would make ~/.dbus there).
+  void rootMakesNothingInAnotherUsersHome() {
+    if (::geteuid() != 0) QSKIP("needs root");
+    QTemporaryDir programs, theirs;
+    QVERIFY(programs.isValid() && theirs.isValid());
+    QCOMPARE(::chown(QFile::encodeName(theirs.path()).constData(), 65534, 65534), 0);
+    const QString copy = programs.filePath("quillfen");
+    QVERIFY(QFile::copy(QStringLiteral(QUILLFEN_PROGRAM), copy));
+    QVERIFY(QFile::copy(QStringLiteral(QUILLFEN_WINDOW), programs.filePath("quillfen-window")));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DBUS_SESSION_BUS_ADDRESS");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("HOME", theirs.path());
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+      environment.insert(variable, theirs.filePath(QString::fromLatin1(variable).toLower()));
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(copy, {programs.path()});
+    QVERIFY(program.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return Catches(program.processId(), SIGTERM); }, 30000));
+    QCOMPARE(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(QDir(theirs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
   }
 
  private:
