@@ -20,6 +20,8 @@ RemovalError DeleteFolderRow(const RemovalSite& site, std::string_view path, int
   if (site.seams.beforeLastStep) site.seams.beforeLastStep();
   std::string aside;
   if (const int error = MoveAside(site, parent, place.name, aside); error != 0) {
+    // A mount point does not move: one made on it since the refusal looked.
+    if (error == EBUSY) return ErrorOf(RemovalAction::kDelete, path, RemovalCause::kIsMountPoint);
     return ErrorOf(RemovalAction::kDelete, path, ChangedOnTheWay(error));
   }
   if (site.seams.afterLastStep) site.seams.afterLastStep();

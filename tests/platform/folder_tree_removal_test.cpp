@@ -242,9 +242,9 @@ TEST_F(FolderRowDeletion, AnAttackMidwayTouchesNothingOutside) {
     const std::string outside = tree_.Path("outside");
     for (int i = 0; i < 200; ++i) tree_.File("outside/f" + std::to_string(i), 1);
 
-    std::string moved;        // where the attack moved what is then counted
-    std::size_t atGate = 0;   // entries there at the gate
-    std::string mountPoint;   // below the row
+    std::string moved;       // where the attack moved what is then counted
+    std::size_t atGate = 0;  // entries there at the gate
+    std::string mountPoint;  // below the row
     int calls = 0;
     const auto gate = [&](int dir, const char* entry, int flags) {
       const std::vector<std::string> aside = AsideNames(start);
