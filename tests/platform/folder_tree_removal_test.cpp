@@ -296,6 +296,21 @@ TEST_F(FolderRowDeletion, AnAttackMidwayTouchesNothingOutside) {
   }
 }
 
+TEST_F(FolderRowDeletion, AFolderMadeAMountPointJustBeforeItMovesIsRefusedAsOne) {
+  if (const int error = testing::EnterPrivateMounts(); error != 0) GTEST_SKIP() << "no mount namespace: " << error;
+  tree_.File("outside/kept.o", 3);
+  const std::string point = start_ + "build";
+  ListedFileRemover remover = Remover({.beforeLastStep = [&] {
+    ASSERT_EQ(::mount(tree_.Path("outside").c_str(), point.c_str(), nullptr, MS_BIND, nullptr), 0)
+        << std::strerror(errno);
+  }});
+  const RemovalResult result = Remove(remover);
+  EXPECT_EQ(result.error, Failure(RemovalAction::kDelete, folder_, RemovalCause::kIsMountPoint));
+  EXPECT_TRUE(Exists(point + "/kept.o"));
+  ASSERT_EQ(::umount(point.c_str()), 0) << std::strerror(errno);
+  EXPECT_EQ(FilesBelow(point), files_);
+}
+
 TEST_F(FolderRowDeletion, AFolderSwappedOrReplacedAfterTheSearchRemovesNothing) {
   tree_.File("elsewhere/precious.o", 7);
   struct Case {
