@@ -193,4 +193,36 @@ bool FolderChain::StillReached() const {
   return true;
 }
 
+FileHandle OpenFolderOnSameMount(int base, const std::string& names) {
+  if (g_openat2.load(std::memory_order_relaxed)) {
+    open_how how{};
+    how.flags = kFolderFlags;
+    how.resolve = kResolve;
+    long fd;
+    do {
+      fd = SystemOpenat2(base, names.c_str(), &how, sizeof how);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) return FileHandle::Adopt(static_cast<int>(fd));
+    // Name by name only where openat2 cannot serve (see FolderChain).
+    if (errno != ENOSYS && errno != EPERM && errno != E2BIG && errno != ENAMETOOLONG) return FileHandle();
+  }
+  const std::optional<std::uint64_t> mount = MountIdOf(base);
+  FileHandle current;
+  std::size_t begin = 0;
+  for (;;) {
+    std::size_t end = names.find('/', begin);
+    if (end == std::string::npos) end = names.size();
+    const std::string name = names.substr(begin, end - begin);
+    FileHandle next = FileHandle::Adopt(::openat(current.ok() ? current.fd() : base, name.c_str(), kFolderFlags));
+    if (!next.ok()) return next;
+    if (mount && MountIdOf(next.fd()) != mount) {
+      errno = EXDEV;
+      return FileHandle();
+    }
+    current = std::move(next);
+    if (end == names.size()) return current;
+    begin = end + 1;
+  }
+}
+
 }  // namespace quillfen

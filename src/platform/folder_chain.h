@@ -97,4 +97,11 @@ class FolderChain {
   std::string mountPoint_;
 };
 
+// The folder `names` (joined by '/', none empty, "." or "..") below the open
+// folder `base`, opened without following a link and without leaving
+// base's mount (statx's mount ID); an empty handle with errno set (EXDEV for
+// a mount) when it cannot be. For a check that must not lean on handles
+// already held.
+FileHandle OpenFolderOnSameMount(int base, const std::string& names);
+
 }  // namespace quillfen

@@ -11,6 +11,7 @@
 #include "platform/dir_reader.h"
 #include "platform/file_handle.h"
 #include "platform/file_identity.h"
+#include "platform/folder_chain.h"
 #include "platform/mount_points.h"
 
 namespace quillfen {
@@ -87,20 +88,36 @@ class TreeRemoval {
     return unlinkat_ ? unlinkat_(dir, name, flags) : ::unlinkat(dir, name, flags);
   }
 
-  // Whether the folder and every level held below it are still where they
-  // were: each level by its name from the level above, where that one's
-  // handle is held (levels far above the deepest are checked again as they
-  // are reopened).
+  // Whether the folder and every level below it are still where they were:
+  // each level by its name from the level above, a run of levels whose
+  // handles are closed by their names from the held level above them.
   bool Reached() const {
     if (inPlace_ && !inPlace_()) return false;
     for (std::size_t i = 1; i < levels_.size(); ++i) {
       const int parent = i == 1 ? root_ : levels_[i - 1].handle.fd();
-      if (parent < 0) continue;
-      struct stat st;
-      if (::fstatat(parent, levels_[i].name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-          Identity(st) != levels_[i].identity) {
-        return false;
+      if (parent >= 0) {
+        struct stat st;
+        if (::fstatat(parent, levels_[i].name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            Identity(st) != levels_[i].identity) {
+          return false;
+        }
+        continue;
       }
+      // A run of closed levels: resolved by their names, in one call, from
+      // the held level above them (a multiple of kStride deep) to the next
+      // held one (the deepest kStride are), which must be the one reached.
+      const std::size_t from = (i - 1) - (i - 1) % kStride;
+      std::size_t to = i;
+      while (to + 1 < levels_.size() && !levels_[to].handle.ok()) ++to;
+      if (!levels_[to].handle.ok()) return false;
+      std::string names;
+      for (std::size_t j = from + 1; j <= to; ++j) {
+        if (j > from + 1) names += '/';
+        names += levels_[j].name;
+      }
+      const FileHandle reached = OpenFolderOnSameMount(from == 0 ? root_ : levels_[from].handle.fd(), names);
+      if (!reached.ok() || quillfen::IdentityOf(reached.fd()) != levels_[to].identity) return false;
+      i = to;
     }
     return true;
   }
