@@ -40,6 +40,12 @@ using quillfen::testing::ReadBytes;
 using quillfen::testing::TempTree;
 using quillfen::testing::WriteBytes;
 
+// The folder an open handle is on, as the kernel names it.
+std::string HeldPathOf(int fd) {
+  std::error_code error;
+  return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error).string();
+}
+
 std::size_t OpenHandles() {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
@@ -99,6 +105,46 @@ TEST(FolderTreeRemoval, ADeepTreeGoesWithFewHandlesHeld) {
   EXPECT_EQ(reported, outcome.bytes);
   EXPECT_TRUE(NamesIn(tree.Path("deep")).empty());
   EXPECT_LT(most - before, 600u);
+}
+
+TEST(FolderTreeRemoval, AFolderFarAboveTheDeepestMovedOutStopsIt) {
+  // The level moved is one whose handle is closed while the walk is deep.
+  constexpr int kDepth = 600;
+  constexpr int kMoved = 5;
+  TempTree tree;
+  tree.Folder("deep");
+  tree.Folder("out");
+  FileHandle root = FileHandle::Adopt(::open(tree.Path("deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(root.ok());
+  {
+    FileHandle at = FileHandle::Adopt(::fcntl(root.fd(), F_DUPFD_CLOEXEC, 0));
+    for (int level = 0; level < kDepth; ++level) {
+      const int file = ::openat(at.fd(), "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_GE(file, 0);
+      ::close(file);
+      ASSERT_EQ(::mkdirat(at.fd(), "d", 0755), 0);
+      at = FileHandle::OpenChild(at.fd(), "d");
+      ASSERT_TRUE(at.ok());
+    }
+  }
+  std::string movedFrom = tree.Path("deep");
+  for (int level = 0; level < kMoved; ++level) movedFrom += "/d";
+  const std::string moved = tree.Path("out/moved");
+  std::size_t atGate = 0;
+  bool attacked = false;
+  const UnlinkatFunction gate = [&](int dir, const char* name, int flags) {
+    const std::string held = attacked ? std::string() : HeldPathOf(dir);
+    if (!attacked && std::count(held.begin(), held.end(), '/') > kDepth / 2) {
+      attacked = true;
+      fs::rename(movedFrom, moved);
+      atGate = FilesBelow(moved);
+    }
+    return ::unlinkat(dir, name, flags);
+  };
+  const FolderTreeOutcome outcome = RemoveFolderTree(root.fd(), {}, gate);
+  ASSERT_TRUE(attacked);
+  EXPECT_EQ(outcome.cause, RemovalCause::kNotListedFile);
+  EXPECT_GE(FilesBelow(moved) + 1, atGate);  // at most the file on its way
 }
 
 // A folder row below a start folder, deleted for good by the remover a
