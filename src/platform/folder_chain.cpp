@@ -179,7 +179,12 @@ bool FolderChain::StillReached() const {
       open_how how{};
       how.flags = kFolderFlags;
       how.resolve = kResolve;
-      long fd = openat2_ ? openat2Call_(base, names.c_str(), &how, sizeof how) : -1;
+      long fd = -1;
+      if (openat2_) {
+        do {
+          fd = openat2Call_(base, names.c_str(), &how, sizeof how);
+        } while (fd < 0 && errno == EINTR);
+      }
       std::string mountPoint;
       if (fd < 0 && (!openat2_ || errno == EXDEV)) fd = OpenEachName(base, names, mountPoint);
       if (fd < 0) return false;
