@@ -41,6 +41,8 @@ std::string_view CauseReason(RemovalCause cause) {
       return "原本的資料夾已不存在或已變更";
     case RemovalCause::kNoLongerInTrash:
       return "資源回收筒中已沒有這個檔案";
+    case RemovalCause::kMountMet:
+      return "這是刪除期間新出現的掛載點，沒有進入";
     case RemovalCause::kNone:
     case RemovalCause::kSystem:
     case RemovalCause::kJournalFailed:

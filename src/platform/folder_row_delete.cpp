@@ -10,6 +10,7 @@
 #include "platform/aside_delete.h"
 #include "platform/file_handle.h"
 #include "platform/listed_file_check.h"
+#include "platform/mount_points.h"
 #include "platform/removal_journal.h"
 
 namespace quillfen {
@@ -19,6 +20,8 @@ RemovalError DeleteFolderRow(const RemovalSite& site, std::string_view path, int
   if (site.seams.beforeLastStep) site.seams.beforeLastStep();
   std::string aside;
   if (const int error = MoveAside(site, parent, place.name, aside); error != 0) {
+    // A mount point does not move: one made on it since the refusal looked.
+    if (error == EBUSY) return ErrorOf(RemovalAction::kDelete, path, RemovalCause::kIsMountPoint);
     return ErrorOf(RemovalAction::kDelete, path, ChangedOnTheWay(error));
   }
   if (site.seams.afterLastStep) site.seams.afterLastStep();
@@ -37,8 +40,17 @@ RemovalError DeleteFolderRow(const RemovalSite& site, std::string_view path, int
   } else if (!listed || !folder.ok() || IdentityOf(folder.fd()) != identity ||
              !site.place.InPlace(place.folder, parent)) {
     tree.cause = RemovalCause::kNotListedFile;
+  } else if (MountIdOf(folder.fd()) != MountIdOf(parent)) {
+    tree.cause = RemovalCause::kMountMet;  // something was mounted on it since it moved aside
   } else {
-    tree = RemoveFolderTree(folder.fd(), steps, site.seams.unlinkInside);
+    // Before each entry inside goes: the folder is still in its place, and
+    // still under the aside name it took.
+    const InPlaceFunction inPlace = [&site, &place, &aside, parent, identity] {
+      struct stat now;
+      return ::fstatat(parent, aside.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && IsListedFolder(now, identity) &&
+             site.place.InPlace(place.folder, parent);
+    };
+    tree = RemoveFolderTree(folder.fd(), steps, site.seams.unlinkInside, inPlace);
     folder = FileHandle();
     if (tree.cause == RemovalCause::kNone) {
       const int gone = site.seams.unlinkInside ? site.seams.unlinkInside(parent, aside.c_str(), AT_REMOVEDIR)
@@ -53,6 +65,9 @@ RemovalError DeleteFolderRow(const RemovalSite& site, std::string_view path, int
   RemovalError error;
   if (tree.cause == RemovalCause::kHoldsMount || tree.cause == RemovalCause::kStopped) {
     error = ErrorOf(RemovalAction::kDelete, path, tree.cause);
+  } else if (tree.cause == RemovalCause::kMountMet) {
+    // The mount point is named: the folder itself when the mount is on it.
+    error = ErrorOf(RemovalAction::kDelete, std::string(path) + tree.failedPath, tree.cause);
   } else if (tree.cause == RemovalCause::kSystem) {
     // The file inside that failed is named; a folder that changed is named itself.
     error = ErrorOf(RemovalAction::kDelete, std::string(path) + tree.failedPath, tree.code);

@@ -11,6 +11,8 @@
 #include "platform/dir_reader.h"
 #include "platform/file_handle.h"
 #include "platform/file_identity.h"
+#include "platform/folder_chain.h"
+#include "platform/mount_points.h"
 
 namespace quillfen {
 namespace {
@@ -32,13 +34,15 @@ struct Level {
 
 class TreeRemoval {
  public:
-  TreeRemoval(int folder, const FolderRemovalSteps& steps, const UnlinkatFunction& unlinkat)
-      : root_(folder), steps_(steps), unlinkat_(unlinkat) {}
+  TreeRemoval(int folder, const FolderRemovalSteps& steps, const UnlinkatFunction& unlinkat,
+              const InPlaceFunction& inPlace)
+      : root_(folder), steps_(steps), unlinkat_(unlinkat), inPlace_(inPlace) {}
 
   FolderTreeOutcome Run() {
     struct stat st;
     if (::fstat(root_, &st) != 0) return Failed(errno, {});
     device_ = st.st_dev;
+    mount_ = MountIdOf(root_);
     levels_.push_back({.handle = FileHandle(), .identity = Identity(st), .name = {}, .entries = {}});
     if (const int error = ReadEntries(root_, levels_.back()); error != 0) return Failed(error, {});
     while (true) {
@@ -52,6 +56,7 @@ class TreeRemoval {
         levels_.pop_back();
         const int parent = Held(depth - 1);
         if (parent < 0) return outcome_;
+        if (!Reached()) return Ended(RemovalCause::kNotListedFile, name);
         if (Unlink(parent, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) return Failed(errno, name);
         continue;
       }
@@ -61,6 +66,7 @@ class TreeRemoval {
         if (errno == ENOENT) continue;  // gone meanwhile: nothing left to remove
         return Failed(errno, name);
       }
+      if (!Reached()) return Ended(RemovalCause::kNotListedFile, name);
       if (S_ISDIR(st.st_mode)) {
         if (!Enter(fd, name, st)) return outcome_;
         continue;
@@ -82,6 +88,48 @@ class TreeRemoval {
     return unlinkat_ ? unlinkat_(dir, name, flags) : ::unlinkat(dir, name, flags);
   }
 
+  // Whether the folder and every level below it are still where they were:
+  // each level by its name from the level above, a run of levels whose
+  // handles are closed by their names from the held level above them.
+  bool Reached() const {
+    if (inPlace_ && !inPlace_()) return false;
+    for (std::size_t i = 1; i < levels_.size(); ++i) {
+      const int parent = i == 1 ? root_ : levels_[i - 1].handle.fd();
+      if (parent >= 0) {
+        struct stat st;
+        if (::fstatat(parent, levels_[i].name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            Identity(st) != levels_[i].identity) {
+          return false;
+        }
+        continue;
+      }
+      // A run of closed levels: resolved by their names, in one call, from
+      // the held level above them (a multiple of kStride deep) to the next
+      // held one (the deepest kStride are), which must be the one reached.
+      const std::size_t from = (i - 1) - (i - 1) % kStride;
+      std::size_t to = i;
+      while (to + 1 < levels_.size() && !levels_[to].handle.ok()) ++to;
+      if (!levels_[to].handle.ok()) return false;
+      std::string names;
+      for (std::size_t j = from + 1; j <= to; ++j) {
+        if (j > from + 1) names += '/';
+        names += levels_[j].name;
+      }
+      const FileHandle reached = OpenFolderOnSameMount(from == 0 ? root_ : levels_[from].handle.fd(), names);
+      if (!reached.ok() || quillfen::IdentityOf(reached.fd()) != levels_[to].identity) return false;
+      i = to;
+    }
+    return true;
+  }
+
+  // Whether the open folder `child` is on the folder's own mount. A kernel
+  // that cannot name mounts leaves the device checks.
+  bool OnOwnMount(int child) const {
+    if (!mount_) return true;
+    const std::optional<std::uint64_t> mount = MountIdOf(child);
+    return !mount || *mount == *mount_;
+  }
+
   // Reads the names of `fd`'s entries into `level`; 0 or an errno value.
   int ReadEntries(int fd, Level& level) {
     const int error = listing_.Read(fd);
@@ -98,7 +146,7 @@ class TreeRemoval {
     // A folder on another file system is the root of a mount made after the
     // search: it and all it holds stay, and so does everything above it.
     if (st.st_dev != device_) {
-      Ended(RemovalCause::kHoldsMount, name);
+      Ended(RemovalCause::kMountMet, name);
       return false;
     }
     FileHandle child = FileHandle::OpenChild(parent, name.c_str());
@@ -116,8 +164,10 @@ class TreeRemoval {
       Failed(errno, name);
       return false;
     }
-    if (opened.st_dev != device_) {
-      Ended(RemovalCause::kHoldsMount, name);
+    // A bind mount of the folder's own file system shares its device: the
+    // mount's own identity tells it.
+    if (opened.st_dev != device_ || !OnOwnMount(child.fd())) {
+      Ended(RemovalCause::kMountMet, name);
       return false;
     }
     if (opened.st_ino != st.st_ino) {
@@ -148,7 +198,7 @@ class TreeRemoval {
       if (level.handle.ok()) continue;
       const int parent = i - 1 == 0 ? root_ : levels_[i - 1].handle.fd();
       FileHandle reopened = FileHandle::OpenChild(parent, level.name.c_str());
-      if (!reopened.ok() || quillfen::IdentityOf(reopened.fd()) != level.identity) {
+      if (!reopened.ok() || quillfen::IdentityOf(reopened.fd()) != level.identity || !OnOwnMount(reopened.fd())) {
         Ended(RemovalCause::kNotListedFile, {});
         return -1;
       }
@@ -182,7 +232,9 @@ class TreeRemoval {
   int root_;
   const FolderRemovalSteps& steps_;
   const UnlinkatFunction& unlinkat_;
+  const InPlaceFunction& inPlace_;
   dev_t device_ = 0;
+  std::optional<std::uint64_t> mount_;  // the folder's mount, when the kernel names mounts
   DirListing listing_;
   std::vector<Level> levels_;
   FolderTreeOutcome outcome_;
@@ -190,8 +242,9 @@ class TreeRemoval {
 
 }  // namespace
 
-FolderTreeOutcome RemoveFolderTree(int folder, const FolderRemovalSteps& steps, const UnlinkatFunction& unlinkat) {
-  return TreeRemoval(folder, steps, unlinkat).Run();
+FolderTreeOutcome RemoveFolderTree(int folder, const FolderRemovalSteps& steps, const UnlinkatFunction& unlinkat,
+                                   const InPlaceFunction& inPlace) {
+  return TreeRemoval(folder, steps, unlinkat, inPlace).Run();
 }
 
 }  // namespace quillfen

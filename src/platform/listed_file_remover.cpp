@@ -67,6 +67,7 @@ RemovalError ListedFileRemover::OpenStart(RemovalAction action, std::string_view
     return error == ESTALE ? ErrorOf(action, path, RemovalCause::kStartFolderChanged) : ErrorOf(action, path, error);
   }
   if (!place_) place_.emplace(HeldFolderPath(folders_->start(), startFolder_));
+  place_->Follow(*folders_);
   return {};
 }
 
@@ -118,6 +119,10 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
   if (RemovalError error = OpenStart(action, path); error.failed()) return {.error = std::move(error)};
   const FolderChain::Opened parent = folders_->Open(place->folder);
   if (parent.fd < 0) {
+    if (parent.error == EXDEV && !folders_->mountPoint().empty()) {
+      // A mount made since the pass began: its mount point is named.
+      return {.error = ErrorOf(action, startFolder_ + folders_->mountPoint() + '/', RemovalCause::kMountMet)};
+    }
     return {.error = parent.error == EINVAL ? ErrorOf(action, path, RemovalCause::kNotInStartFolder)
                                             : ErrorOf(action, path, ChangedOnTheWay(parent.error))};
   }

@@ -61,8 +61,11 @@ class ListedFileRemover {
   //
   // The folder of a file is checked to be still in its place below the
   // start folder once the file is moved (aside or into the trash), and a
-  // file whose folder moved out goes back; so that this costs nothing per
-  // file, a folder is checked at its first file and again after any failure.
+  // file whose folder moved out goes back: at a folder's first file (and
+  // after any failure) by its whole path, at every further file by the
+  // chain's names from the start folder (one fstatat a level). No folder is
+  // entered across a mount made since the pass began (kMountMet, naming the
+  // mount point).
   // A remover that keeps a journal (UseJournal) removes only what it was
   // told of first (Announce), in that order.
   // Where a file moved aside or into the trash turns out not to be the listed

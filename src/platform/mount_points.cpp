@@ -1,6 +1,10 @@
 #include "platform/mount_points.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -117,6 +121,29 @@ std::vector<std::string> MountPointsOfPartlyMounted(const std::vector<std::strin
     }
   });
   return same;
+}
+
+std::optional<std::uint64_t> MountIdOf(int fd) {
+  struct statx sx {};
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &sx) != 0 ||
+      (sx.stx_mask & STATX_MNT_ID) == 0) {
+    return std::nullopt;
+  }
+  return sx.stx_mnt_id;
+}
+
+std::vector<std::uint64_t> MountIdsNow() {
+  std::vector<std::uint64_t> ids;
+  const std::string table = OwnMountTable();
+  std::string_view rest(table);
+  while (!rest.empty()) {
+    std::uint64_t id = 0;
+    if (std::from_chars(rest.data(), rest.data() + rest.size(), id).ec == std::errc()) ids.push_back(id);
+    const std::size_t eol = rest.find('\n');
+    rest.remove_prefix(eol == std::string_view::npos ? rest.size() : eol + 1);
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
 }
 
 std::string CanonicalFolder(const std::string& folder) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,16 @@ std::vector<std::string> MountPointsBelow(const std::string& folder);
 // mount does: where else those file systems, or parts of them, are mounted.
 // Empty when the mount table cannot be read.
 std::vector<std::string> MountPointsOfPartlyMounted(const std::vector<std::string>& points);
+
+// The identity of the mount the open file `fd` lies on (statx's mount ID,
+// the first field of the mount table), which tells a bind mount of the
+// same file system from the folder it shows; nothing when the kernel cannot
+// say.
+std::optional<std::uint64_t> MountIdOf(int fd);
+
+// The IDs of every mount in this process's mount table now, sorted; empty
+// when it cannot be read.
+std::vector<std::uint64_t> MountIdsNow();
 
 // The folder's absolute path with every link resolved, ending with '/';
 // empty when it cannot be resolved.

@@ -36,6 +36,9 @@ enum class RemovalCause : std::uint8_t {
   kPlaceTaken,             // a file to put back: its place is taken
   kOriginalFolderChanged,  // a file to put back: the folder it came from is gone or changed, or a link is on the way
   kNoLongerInTrash,        // a file to put back: it is no longer in the trash (restored or emptied elsewhere)
+  // A mount made while the pass ran, met on the way to a file or inside a
+  // folder row: it was not entered, and `path` is its mount point.
+  kMountMet,
 };
 
 // One failure, as platform returns it: the cause, the errno value where the

@@ -6,16 +6,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/mount.h>
+
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "deep_path.h"
 #include "platform/file_identity.h"
+#include "private_mounts.h"
 #include "temp_tree.h"
 
 namespace quillfen {
 namespace {
 
+namespace fs = std::filesystem;
 using quillfen::testing::DeepFolders;
 using quillfen::testing::TempTree;
 
@@ -118,6 +124,63 @@ TEST_P(FolderChainTest, ReachesFoldersBeyondPathMax) {
   const FolderChain::Opened opened = chain.Open(deep.relative());
   ASSERT_GE(opened.fd, 0) << opened.error;
   EXPECT_EQ(IdentityOf(opened.fd), IdentityOf(deep.deepest()));
+}
+
+TEST_P(FolderChainTest, TellsWhetherTheHeldFoldersAreStillReachedByTheirNames) {
+  struct Case {
+    const char* name;
+    const char* from;  // renamed, below the tree's root
+    const char* to;
+    bool reached;
+  };
+  const Case cases[] = {
+      {"nothing moved", nullptr, nullptr, true},
+      {"the folder moved out", "a/b/c", "out", false},
+      {"a folder on the way moved out", "a", "out", false},
+      {"a folder on the way renamed", "a/b", "a/other", false},
+      {"a folder on the way swapped for a link", "a", "out", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_.Folder("a/b/c");
+    FolderChain chain = Chain();
+    ASSERT_GE(chain.Open("a/b/c").fd, 0);
+    if (c.from != nullptr) fs::rename(tree_.Path(c.from), tree_.Path(c.to));
+    if (std::string(c.name).ends_with("link")) tree_.Link(tree_.Path("out"), "a");
+    EXPECT_EQ(chain.StillReached(), c.reached);
+    if (c.from != nullptr) {
+      if (fs::is_symlink(tree_.Path("a"))) fs::remove(tree_.Path("a"));
+      fs::rename(tree_.Path(c.to), tree_.Path(c.from));
+      EXPECT_TRUE(chain.StillReached()) << "back under its names";
+    }
+    fs::remove_all(tree_.Path("a"));
+  }
+}
+
+TEST_P(FolderChainTest, EntersOnlyTheMountsThereWhenItWasMade) {
+  if (const int error = testing::EnterPrivateMounts(); error != 0) GTEST_SKIP() << "no mount namespace: " << error;
+  const TempTree outside;
+  outside.Folder("inner");
+  tree_.Folder("before/inner");
+  tree_.Folder("after/inner");
+  tree_.Folder("held");
+  ASSERT_EQ(::mount(outside.root().c_str(), tree_.Path("before").c_str(), nullptr, MS_BIND, nullptr), 0)
+      << std::strerror(errno);
+  FolderChain chain = Chain();
+  ASSERT_GE(chain.Open("held").fd, 0);
+  // Bind mounts of the same file system: the device alone cannot tell them.
+  ASSERT_EQ(::mount(outside.root().c_str(), tree_.Path("after").c_str(), nullptr, MS_BIND, nullptr), 0)
+      << std::strerror(errno);
+  ASSERT_EQ(::mount(outside.root().c_str(), tree_.Path("held").c_str(), nullptr, MS_BIND, nullptr), 0)
+      << std::strerror(errno);
+  EXPECT_FALSE(chain.StillReached());  // a mount now covers the folder held
+  EXPECT_EQ(IdentityOf(chain.Open("before/inner").fd),
+            IdentityOf(FileHandle::Open((outside.root() + "inner").c_str()).fd()));
+  const FolderChain::Opened after = chain.Open("after/inner");
+  EXPECT_EQ(after.fd, -1);
+  EXPECT_EQ(after.error, EXDEV);
+  EXPECT_EQ(chain.mountPoint(), "after");
+  for (const char* point : {"before", "after", "held"}) ASSERT_EQ(::umount(tree_.Path(point).c_str()), 0) << point;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -40,6 +40,12 @@ using quillfen::testing::ReadBytes;
 using quillfen::testing::TempTree;
 using quillfen::testing::WriteBytes;
 
+// The folder an open handle is on, as the kernel names it.
+std::string HeldPathOf(int fd) {
+  std::error_code error;
+  return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error).string();
+}
+
 std::size_t OpenHandles() {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
@@ -99,6 +105,46 @@ TEST(FolderTreeRemoval, ADeepTreeGoesWithFewHandlesHeld) {
   EXPECT_EQ(reported, outcome.bytes);
   EXPECT_TRUE(NamesIn(tree.Path("deep")).empty());
   EXPECT_LT(most - before, 600u);
+}
+
+TEST(FolderTreeRemoval, AFolderFarAboveTheDeepestMovedOutStopsIt) {
+  // The level moved is one whose handle is closed while the walk is deep.
+  constexpr int kDepth = 600;
+  constexpr int kMoved = 5;
+  TempTree tree;
+  tree.Folder("deep");
+  tree.Folder("out");
+  FileHandle root = FileHandle::Adopt(::open(tree.Path("deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(root.ok());
+  {
+    FileHandle at = FileHandle::Adopt(::fcntl(root.fd(), F_DUPFD_CLOEXEC, 0));
+    for (int level = 0; level < kDepth; ++level) {
+      const int file = ::openat(at.fd(), "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_GE(file, 0);
+      ::close(file);
+      ASSERT_EQ(::mkdirat(at.fd(), "d", 0755), 0);
+      at = FileHandle::OpenChild(at.fd(), "d");
+      ASSERT_TRUE(at.ok());
+    }
+  }
+  std::string movedFrom = tree.Path("deep");
+  for (int level = 0; level < kMoved; ++level) movedFrom += "/d";
+  const std::string moved = tree.Path("out/moved");
+  std::size_t atGate = 0;
+  bool attacked = false;
+  const UnlinkatFunction gate = [&](int dir, const char* name, int flags) {
+    const std::string held = attacked ? std::string() : HeldPathOf(dir);
+    if (!attacked && std::count(held.begin(), held.end(), '/') > kDepth / 2) {
+      attacked = true;
+      fs::rename(movedFrom, moved);
+      atGate = FilesBelow(moved);
+    }
+    return ::unlinkat(dir, name, flags);
+  };
+  const FolderTreeOutcome outcome = RemoveFolderTree(root.fd(), {}, gate);
+  ASSERT_TRUE(attacked);
+  EXPECT_EQ(outcome.cause, RemovalCause::kNotListedFile);
+  EXPECT_GE(FilesBelow(moved) + 1, atGate);  // at most the file on its way
 }
 
 // A folder row below a start folder, deleted for good by the remover a
@@ -194,22 +240,121 @@ TEST_F(FolderRowDeletion, AMountInsideIsRefusedAndLeftAlone) {
   }
 }
 
-TEST_F(FolderRowDeletion, AMountMadeAfterTheCheckIsNeverEntered) {
+// Files and folders below `folder`, or 0 when it is not there.
+std::size_t EntriesBelow(const std::string& folder) {
+  if (!Exists(folder)) return 0;
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::recursive_directory_iterator(folder)) ++count;
+  return count;
+}
+
+// The folder an unlinkat call's handle is open on.
+std::string HeldPath(int dir) {
+  std::error_code error;
+  return fs::read_symlink("/proc/self/fd/" + std::to_string(dir), error).string();
+}
+
+TEST_F(FolderRowDeletion, AnAttackMidwayTouchesNothingOutside) {
+  // Each attack runs at the gate, just before the first entry inside goes:
+  // the folder, a folder inside it or its parent moved out of the searched
+  // folder, or a mount made inside it. Nothing at the new place or on the
+  // mount goes, but the one entry already on its way.
+  struct Case {
+    const char* name;
+    bool mounts;
+    RemovalCause cause;
+  };
+  const Case cases[] = {
+      {"the folder moved out", false, RemovalCause::kNotListedFile},
+      {"a folder inside moved out", false, RemovalCause::kNotListedFile},
+      {"its parent moved out", false, RemovalCause::kNotListedFile},
+      {"a bind mount of a folder outside", true, RemovalCause::kMountMet},
+      {"another file system mounted", true, RemovalCause::kMountMet},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.name;
+    if (c.mounts) {
+      if (const int error = testing::EnterPrivateMounts(); error != 0) GTEST_SKIP() << "no mount namespace: " << error;
+    }
+    fs::remove_all(tree_.root());
+    tree_.Folder("");
+    tree_.Folder("start/p");
+    const std::string start = tree_.Path("start/");
+    const std::string row = start + "p/build/";
+    for (const char* file : {"top.o", "a/b/c/deep.o", "a/b/other.o", "m1/x.o", "m2/y.o", "z/last.o"}) {
+      tree_.File(std::string("start/p/build/") + file, 4);
+    }
+    const std::string outside = tree_.Path("outside");
+    for (int i = 0; i < 200; ++i) tree_.File("outside/f" + std::to_string(i), 1);
+
+    std::string moved;       // where the attack moved what is then counted
+    std::size_t atGate = 0;  // entries there at the gate
+    std::string mountPoint;  // below the row
+    int calls = 0;
+    const auto gate = [&](int dir, const char* entry, int flags) {
+      const std::vector<std::string> aside = AsideNames(start);
+      const std::string folder = aside.empty() ? row : aside[0];
+      const std::string held = HeldPath(dir);
+      // The first entry in a folder inside, so that the walk is in one.
+      if (held.starts_with(folder + "/") && ++calls == 1) {
+        EXPECT_EQ(aside.size(), 1u);
+        if (name == "the folder moved out") {
+          moved = tree_.Path("moved");
+          fs::rename(folder, moved);
+        } else if (name == "a folder inside moved out") {
+          // The one the walk is in.
+          const std::string inside = held.substr(folder.size() + 1);
+          moved = tree_.Path("moved");
+          fs::rename(folder + "/" + inside.substr(0, inside.find('/')), moved);
+        } else if (name == "its parent moved out") {
+          moved = tree_.Path("moved");
+          fs::rename(start + "p", moved);
+        } else {
+          // On a folder the removal has not entered yet.
+          mountPoint = held.starts_with(folder + "/m1") ? "m2" : "m1";
+          const std::string point = folder + "/" + mountPoint;
+          const int mounted = name == "another file system mounted"
+                                  ? ::mount("tmpfs", point.c_str(), "tmpfs", 0, "size=1m")
+                                  : ::mount(outside.c_str(), point.c_str(), nullptr, MS_BIND, nullptr);
+          EXPECT_EQ(mounted, 0) << std::strerror(errno);
+          if (name == "another file system mounted") WriteBytes(point + "/on-the-mount", "mounted");
+          moved = point;
+        }
+        atGate = EntriesBelow(moved);
+      }
+      return ::unlinkat(dir, entry, flags);
+    };
+    ListedFileRemover remover(start, Identity(start), {.unlinkInside = gate});
+    const RemovalResult result = remover.Remove(row, Identity(row), false);
+    ASSERT_EQ(calls > 0, true);
+    EXPECT_EQ(result.error.cause, c.cause) << result.error;
+    if (!c.mounts) {
+      EXPECT_GE(EntriesBelow(moved) + 1, atGate);  // at most the entry on its way
+    } else {
+      EXPECT_EQ(result.error.path, row + mountPoint);
+      // Back under its name, with the mount and what was not reached.
+      EXPECT_TRUE(AsideNames(start).empty());
+      EXPECT_EQ(EntriesBelow(row + mountPoint), atGate);
+      ASSERT_EQ(::umount((row + mountPoint).c_str()), 0) << std::strerror(errno);
+      EXPECT_EQ(FilesBelow(outside), 200u);
+    }
+  }
+}
+
+TEST_F(FolderRowDeletion, AFolderMadeAMountPointJustBeforeItMovesIsRefusedAsOne) {
   if (const int error = testing::EnterPrivateMounts(); error != 0) GTEST_SKIP() << "no mount namespace: " << error;
-  std::string mounted;
-  ListedFileRemover remover = Remover({.afterLastStep = [&] {
-    const std::vector<std::string> aside = AsideNames(start_);
-    ASSERT_EQ(aside.size(), 1u);
-    mounted = aside[0] + "/a/b";
-    ASSERT_EQ(::mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
-    WriteBytes(mounted + "/on-the-mount", "mounted");
+  tree_.File("outside/kept.o", 3);
+  const std::string point = start_ + "build";
+  ListedFileRemover remover = Remover({.beforeLastStep = [&] {
+    ASSERT_EQ(::mount(tree_.Path("outside").c_str(), point.c_str(), nullptr, MS_BIND, nullptr), 0)
+        << std::strerror(errno);
   }});
   const RemovalResult result = Remove(remover);
-  EXPECT_EQ(result.error, Failure(RemovalAction::kDelete, folder_, RemovalCause::kHoldsMount));
-  // Back under its name with the mount, and what the walk had not reached.
-  EXPECT_TRUE(AsideNames(start_).empty());
-  EXPECT_EQ(ReadBytes(start_ + "build/a/b/on-the-mount"), "mounted");
-  ASSERT_EQ(::umount((start_ + "build/a/b").c_str()), 0);
+  EXPECT_EQ(result.error, Failure(RemovalAction::kDelete, folder_, RemovalCause::kIsMountPoint));
+  EXPECT_TRUE(Exists(point + "/kept.o"));
+  ASSERT_EQ(::umount(point.c_str()), 0) << std::strerror(errno);
+  EXPECT_EQ(FilesBelow(point), files_);
 }
 
 TEST_F(FolderRowDeletion, AFolderSwappedOrReplacedAfterTheSearchRemovesNothing) {

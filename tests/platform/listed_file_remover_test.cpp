@@ -471,6 +471,82 @@ TEST_P(ListedFileRemoverTest, AReadOnlyMountSaysReadOnlyNotNoTrash) {
             Failure(ActionOf(recycle()), path, RemovalCause::kSystem, EROFS));
   EXPECT_TRUE(Exists(path));
   EXPECT_EQ(TrashedFiles(), "");
+
+TEST_P(ListedFileRemoverTest, AFolderMovedOutOrAMountMadeMidwayStopsAtOnce) {
+  // The attack runs at the gate of the third file of start/<way>: what is
+  // then outside the searched folder, or on the mount, is never removed.
+  struct Case {
+    const char* name;
+    const char* way;    // the files' folder below the start
+    const char* moves;  // moved out of the start at the gate (below it), or empty
+    RemovalCause cause;
+  };
+  const Case cases[] = {
+      {"its folder moved out", "d", "d", RemovalCause::kNotListedFile},
+      {"a folder above moved out", "p/d", "p", RemovalCause::kNotListedFile},
+      {"a bind mount of a folder outside, met on the way", "d", "", RemovalCause::kMountMet},
+  };
+  constexpr int kFiles = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool mounts = c.moves[0] == '\0';
+    if (mounts) {
+      if (const int error = testing::EnterPrivateMounts(); error != 0) GTEST_SKIP() << "no mount namespace: " << error;
+    }
+    fs::remove_all(start_);
+    fs::remove_all(tree_.Path("moved"));
+    fs::remove_all(tree_.Path("outside"));
+    tree_.Folder("start");
+    std::vector<std::string> listed;
+    std::vector<FileIdentity> identities;
+    for (const char* folder : {c.way, "e"}) {
+      for (int i = 0; i < kFiles; ++i) {
+        const std::string name = std::string(folder) + "/f" + std::to_string(i) + ".o";
+        tree_.File("start/" + name, 1);
+        listed.push_back(start_ + name);
+        identities.push_back(Identity(listed.back()));
+        // The folder outside holds files of the same names.
+        if (mounts && std::string(folder) == "e") tree_.File("outside/f" + std::to_string(i) + ".o", 1);
+      }
+    }
+    int calls = 0;
+    RemoverSeams seams;
+    seams.beforeLastStep = [&] {
+      if (++calls != 3) return;
+      if (mounts) {
+        ASSERT_EQ(::mount(tree_.Path("outside").c_str(), (start_ + "e").c_str(), nullptr, MS_BIND, nullptr), 0)
+            << std::strerror(errno);
+      } else {
+        fs::rename(start_ + c.moves, tree_.Path("moved"));
+      }
+    };
+    ListedFileRemover remover(start_, Identity(start_), std::move(seams));
+    RemovalError first;
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      const RemovalResult result = remover.Remove(listed[i], identities[i], recycle());
+      if (result.ok()) {
+        ++done;
+      } else if (!first.failed()) {
+        first = result.error;
+      }
+    }
+    EXPECT_EQ(first.cause, c.cause) << first;
+    if (mounts) {
+      // The files under the mount's folder went; nothing below the mount did.
+      EXPECT_EQ(first.path, start_ + "e/");
+      EXPECT_EQ(done, static_cast<std::size_t>(kFiles));
+      EXPECT_EQ(NamesIn(tree_.Path("outside")).size(), static_cast<std::size_t>(kFiles));
+      ASSERT_EQ(::umount((start_ + "e").c_str()), 0) << std::strerror(errno);
+      EXPECT_EQ(NamesIn(start_ + "e").size(), static_cast<std::size_t>(kFiles));
+    } else {
+      // Two went before the move; none of those moved out, and the other
+      // folder's files, still inside, went.
+      const std::string movedFolder = std::string(c.moves) == "p" ? tree_.Path("moved/d") : tree_.Path("moved");
+      EXPECT_EQ(NamesIn(movedFolder).size(), static_cast<std::size_t>(kFiles - 2));
+      EXPECT_EQ(done, static_cast<std::size_t>(kFiles + 2));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ListedFileRemoverTest, ::testing::Bool(),

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/listed_file_remover.h"
 #include "platform/remover_seams.h"
@@ -189,6 +190,50 @@ TEST_F(ListedFileRestorerTest, LeavesTheFileInTheTrashAndSaysWhy) {
 // The real attack: our item leaves the trash behind the program's back, and
 // a new file put there under its name gets its inode number, as ext4 gives a
 // freed number out again at once.
+// The folder moved out of the searched folder at the seam of an undo's
+// second file (just before its item moves out of the trash): that file is
+// the one that may still arrive there; every later one stays in the trash.
+int g_stamped = 0;
+std::function<void()> g_atSecondStamp;
+
+int StampThenGate(int folder, const char* name, int flags, unsigned int mask, struct statx* buffer) {
+  if (++g_stamped == 2 && g_atSecondStamp) g_atSecondStamp();
+  return ::statx(folder, name, flags, mask, buffer);
+}
+
+TEST_F(ListedFileRestorerTest, AFolderMovedOutMidwayGetsNothingMoreBack) {
+  for (const char* moves : {"d", "p"}) {
+    SCOPED_TRACE(moves);
+    fs::remove_all(tree_.Path("moved"));
+    const std::string way = std::string(moves) == "d" ? "d" : "p/d";
+    std::vector<std::string> listed;
+    std::vector<std::shared_ptr<const TrashPlacement>> placements;
+    for (int i = 0; i < 5; ++i) {
+      listed.push_back(start_ + way + "/f" + std::to_string(i));
+      placements.push_back(Trashed(way + "/f" + std::to_string(i), "x"));
+    }
+    g_stamped = 0;
+    g_atSecondStamp = [&] { fs::rename(start_ + moves, tree_.Path("moved")); };
+    ListedFileRestorer restorer(start_, Identity(start_), {.statx = StampThenGate});
+    std::size_t back = 0;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      const RemovalResult result = restorer.Restore(listed[i], *placements[i]);
+      if (result.ok()) {
+        ++back;
+      } else {
+        EXPECT_EQ(result.error,
+                  testing::Failure(RemovalAction::kRestore, listed[i], RemovalCause::kOriginalFolderChanged));
+      }
+    }
+    g_atSecondStamp = nullptr;
+    EXPECT_EQ(back, 2u);  // the first, and the one between the check and the move
+    const std::string movedFolder = std::string(moves) == "d" ? tree_.Path("moved") : tree_.Path("moved/d");
+    EXPECT_EQ(NamesIn(movedFolder).size(), 2u);  // the two, moved along with their folder
+    EXPECT_EQ(NamesIn(trash_ + "files").size(), 3u);
+    fs::remove_all(trash_);
+  }
+}
+
 TEST_F(ListedFileRestorerTest, AReusedInodeInTheTrashIsNotPutBack) {
   const auto placement = Trashed("a/x.obj", "listed");
   ASSERT_TRUE(placement && placement->stamp);
