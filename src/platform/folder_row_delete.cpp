@@ -15,7 +15,7 @@
 namespace quillfen {
 
 RemovalError DeleteFolderRow(const RemovalSite& site, std::string_view path, int parent, const ListedPlace& place,
-                             FileIdentity identity, const FolderRemovalSteps& steps) {
+                             FileIdentity identity, ListedStamp stamp, const FolderRemovalSteps& steps) {
   if (site.seams.beforeLastStep) site.seams.beforeLastStep();
   std::string aside;
   if (const int error = MoveAside(site, parent, place.name, aside); error != 0) {
@@ -26,8 +26,8 @@ RemovalError DeleteFolderRow(const RemovalSite& site, std::string_view path, int
   // before anything inside it goes.
   FolderTreeOutcome tree;
   FileHandle folder;
-  struct stat st;
-  if (::fstatat(parent, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !IsListedFolder(st, identity) ||
+  StampedFile moved;
+  if (ReadStampedFile(parent, aside.c_str(), moved) != 0 || !IsMovedListedItem(moved, identity, stamp, true) ||
       !(folder = FileHandle::OpenChild(parent, aside.c_str())).ok() || IdentityOf(folder.fd()) != identity ||
       !site.place.InPlace(place.folder, parent)) {
     tree.cause = RemovalCause::kNotListedFile;
