@@ -54,7 +54,7 @@ int DeleteAside(const RemovalSite& site, int parent, std::string_view folder, co
   if (stamp.known() && !stamp.birth()) {
     // A change time is the move's own once the file moves: it is compared
     // here, before. (A birth time survives the move, which is then the look.)
-    if (const int error = ReadStampedFile(parent, name.c_str(), file); error != 0) return error;
+    if (const int error = ReadStampedFile(parent, name.c_str(), file, site.seams.statx); error != 0) return error;
     if (!IsListedItem(file, identity, stamp, false)) return ESTALE;
   }
   if (site.seams.beforeLastStep) site.seams.beforeLastStep();
@@ -62,7 +62,7 @@ int DeleteAside(const RemovalSite& site, int parent, std::string_view folder, co
   int error = MoveAside(site, parent, name, aside);
   if (error != 0) return error;
   if (site.seams.afterLastStep) site.seams.afterLastStep();
-  if (ReadStampedFile(parent, aside.c_str(), file) != 0 || !IsMovedListedItem(file, identity, stamp, false)) {
+  if (ReadStampedFile(parent, aside.c_str(), file, site.seams.statx) != 0 || !IsMovedListedItem(file, identity, stamp, false)) {
     error = ESTALE;
   } else if (!site.place.InPlace(folder, parent)) {
     error = ESTALE;  // its folder was moved out of the searched folder: the file there is not ours to remove

@@ -63,7 +63,7 @@ RemovalError ListedFileRemover::DeleteFolder(const RemovalSite& site, std::strin
                                              const ListedPlace& place, FileIdentity identity, ListedStamp stamp) {
   // Its stamp is compared before it moves aside, which sets a change time.
   StampedFile file;
-  if (const int error = ReadStampedFile(parent, place.name.c_str(), file); error != 0) {
+  if (const int error = ReadStampedFile(parent, place.name.c_str(), file, seams_->statx); error != 0) {
     return ErrorOf(RemovalAction::kDelete, path, ChangedOnTheWay(error));
   }
   if (!IsListedItem(file, identity, stamp, true)) {
@@ -126,7 +126,7 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
     // A look before the info file is written, and before the move sets a
     // change time; the move checks again what it took.
     StampedFile file;
-    if (const int read = ReadStampedFile(parent.fd, place->name.c_str(), file); read != 0) {
+    if (const int read = ReadStampedFile(parent.fd, place->name.c_str(), file, seams_->statx); read != 0) {
       return failure(ErrorOf(action, path, ChangedOnTheWay(read)));
     }
     if (!IsListedItem(file, identity, stamp, folderRow)) {
