@@ -62,7 +62,8 @@ int DeleteAside(const RemovalSite& site, int parent, std::string_view folder, co
   int error = MoveAside(site, parent, name, aside);
   if (error != 0) return error;
   if (site.seams.afterLastStep) site.seams.afterLastStep();
-  if (ReadStampedFile(parent, aside.c_str(), file, site.seams.statx) != 0 || !IsMovedListedItem(file, identity, stamp, false)) {
+  if (ReadStampedFile(parent, aside.c_str(), file, site.seams.statx) != 0 ||
+      !IsMovedListedItem(file, identity, stamp, false)) {
     error = ESTALE;
   } else if (!site.place.InPlace(folder, parent)) {
     error = ESTALE;  // its folder was moved out of the searched folder: the file there is not ours to remove

@@ -54,7 +54,7 @@ bool IsDirectory(NativeHandle dir, const DirEntry& entry);
 struct EntryStat {
   std::uint64_t bytes;
   FileIdentity identity;
-  ListedStamp stamp;  // its birth time, else its change time
+  ListedStamp stamp;       // its birth time, else its change time
   bool regular = false;    // a regular file, not a link, device or pipe
   std::uint64_t links = 1;  // its hard links
 };

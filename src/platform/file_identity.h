@@ -50,7 +50,9 @@ struct ListedStamp {
   static ListedStamp Of(FileStamp::Time time, std::int64_t seconds, std::uint32_t nanoseconds) {
     constexpr std::int64_t kLimit = (std::int64_t{1} << 62) - 1;  // in nanoseconds, either way
     constexpr std::int64_t kSecondsLimit = kLimit / 1'000'000'000 - 1;
-    const std::int64_t clamped = seconds < -kSecondsLimit ? -kSecondsLimit : seconds > kSecondsLimit ? kSecondsLimit : seconds;
+    const std::int64_t clamped = seconds < -kSecondsLimit  ? -kSecondsLimit
+                                 : seconds > kSecondsLimit ? kSecondsLimit
+                                                           : seconds;
     const std::int64_t ns = clamped * 1'000'000'000 + static_cast<std::int64_t>(nanoseconds % 1'000'000'000);
     return {.encoded = ns * 2 + (time == FileStamp::Time::kBirth ? 1 : 0)};
   }

@@ -27,7 +27,8 @@ RemovalError DeleteFolderRow(const RemovalSite& site, std::string_view path, int
   FolderTreeOutcome tree;
   FileHandle folder;
   StampedFile moved;
-  if (ReadStampedFile(parent, aside.c_str(), moved, site.seams.statx) != 0 || !IsMovedListedItem(moved, identity, stamp, true) ||
+  if (ReadStampedFile(parent, aside.c_str(), moved, site.seams.statx) != 0 ||
+      !IsMovedListedItem(moved, identity, stamp, true) ||
       !(folder = FileHandle::OpenChild(parent, aside.c_str())).ok() || IdentityOf(folder.fd()) != identity ||
       !site.place.InPlace(place.folder, parent)) {
     tree.cause = RemovalCause::kNotListedFile;

@@ -17,8 +17,7 @@ namespace quillfen {
 // the identity is all that is known, and all that is compared. To be called
 // before any step of ours with the item: a rename sets its change time.
 inline bool IsListedItem(const StampedFile& item, FileIdentity identity, ListedStamp stamp, bool folder) {
-  return item.identity == identity && item.folder == folder &&
-         (!stamp.known() || ListedStamp::Of(item.stamp) == stamp);
+  return item.identity == identity && item.folder == folder && (!stamp.known() || ListedStamp::Of(item.stamp) == stamp);
 }
 
 // The same for an item we have just moved (aside, or into the trash) after

@@ -168,8 +168,7 @@ class PassRecovery {
     // there is told by its identity (IsMovedListedItem without a stamp).
     StampedFile moved;
     if (ReadStampedFile(folder, aside.c_str(), moved) != 0) return;  // never moved, or done
-    if (IsMovedListedItem(moved, record.identity, ListedStamp{}, false) &&
-        ::unlinkat(folder, aside.c_str(), 0) == 0) {
+    if (IsMovedListedItem(moved, record.identity, ListedStamp{}, false) && ::unlinkat(folder, aside.c_str(), 0) == 0) {
       return;
     }
     if (RenameNoReplace(folder, aside.c_str(), folder, name.c_str()) == 0) return;

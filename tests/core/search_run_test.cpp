@@ -360,7 +360,6 @@ TEST(RunSearch, StopListsWhatWasFoundSoFarAndAbandonListsNothing) {
   EXPECT_TRUE(outcome.rows.rows.empty());
 }
 
-
 // The search's rows removed by the pass that ships, in both modes: what the
 // walk stamped is what removal reads of an untouched file or folder row (no
 // false refusal, though the move aside or into the trash sets a change
@@ -393,8 +392,8 @@ TEST(SearchStamps, TheSearchsStampPassesRemovalAndARemadeItemDoesNot) {
         StampedFile listed;
         ASSERT_EQ(ReadStampedFile(AT_FDCWD, item.c_str(), listed), 0);
         // Made again until its time differs: the clock may not have moved on.
-        for (StampedFile now = listed; now.stamp.seconds == listed.stamp.seconds &&
-                                       now.stamp.nanoseconds == listed.stamp.nanoseconds;) {
+        for (StampedFile now = listed;
+             now.stamp.seconds == listed.stamp.seconds && now.stamp.nanoseconds == listed.stamp.nanoseconds;) {
           std::filesystem::remove_all(item);
           folder ? tree.File(std::string(remade) + "/inside", 5) : tree.File(remade, 5);
           ASSERT_EQ(ReadStampedFile(AT_FDCWD, item.c_str(), now), 0);

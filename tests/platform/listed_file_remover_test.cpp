@@ -374,8 +374,7 @@ TEST_P(ListedFileRemoverTest, ANewItemUnderTheListedInodeIsRefusedAndTheListedOn
     };
     const auto remove = [&](FileIdentity identity, ListedStamp stamp) {
       ListedFileRemover remover(start_, Identity(start_), RemoverSeams{.statx = c.call});
-      return remover.Remove(row, identity, recycle(), c.folder ? std::optional<std::uint64_t>(4) : std::nullopt,
-                            stamp);
+      return remover.Remove(row, identity, recycle(), c.folder ? std::optional<std::uint64_t>(4) : std::nullopt, stamp);
     };
 
     make("listed");
@@ -424,8 +423,8 @@ TEST_P(ListedFileRemoverTest, AFileSwappedJustBeforeTheMoveIsPutBack) {
   }};
   // ext4 gives the new file the listed one's inode number; refused it must
   // be whatever number it got.
-  RemovalResult result =
-      ListedFileRemover(start_, Identity(start_), std::move(seams)).Remove(item, identity, recycle(), std::nullopt, listed);
+  RemovalResult result = ListedFileRemover(start_, Identity(start_), std::move(seams))
+                             .Remove(item, identity, recycle(), std::nullopt, listed);
   SCOPED_TRACE(later == identity ? "the inode number was reused" : "the new file got another inode number");
   EXPECT_EQ(result.error, Failure(ActionOf(recycle()), item, RemovalCause::kNotListedFile));
   EXPECT_EQ(ReadBytes(item), "later");
