@@ -83,6 +83,10 @@ RemovalError ListedFileRemover::DeleteFolder(const RemovalSite& site, std::strin
 RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentity identity, bool recycle,
                                               std::optional<std::uint64_t> folderBytes, ListedStamp stamp) {
   const RemovalAction action = recycle ? RemovalAction::kTrash : RemovalAction::kDelete;
+  // A file with several links loses one to this pass before its other rows
+  // come: that sets its change time, which then says nothing of a reuse (an
+  // inode this pass still holds a link to is not free to be reused).
+  if (stamp.known() && !stamp.birth() && removed_.contains(identity)) stamp = {};
   // A folder row's path ends in '/': the entry is the folder before it, and
   // it is never treated as a file.
   const bool folderRow = path.ends_with('/');

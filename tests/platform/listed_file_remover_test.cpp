@@ -432,6 +432,23 @@ TEST_P(ListedFileRemoverTest, AFileSwappedJustBeforeTheMoveIsPutBack) {
   EXPECT_EQ(TrashedFiles(), "");
 }
 
+// Two links of one file are two rows. Removing the first sets the file's
+// change time; where that is its stamp, the second row must still go.
+TEST_P(ListedFileRemoverTest, TheSecondLinkOfAFileGoesThoughTheFirstSetItsChangeTime) {
+  WriteBytes(start_ + "a.obj", "linked");
+  ASSERT_EQ(::link((start_ + "a.obj").c_str(), (start_ + "b.obj").c_str()), 0);
+  const FileIdentity identity = Identity(start_ + "a.obj");
+  const ListedStamp a = StampOf(start_ + "a.obj", WithoutBirthTime);
+  const ListedStamp b = StampOf(start_ + "b.obj", WithoutBirthTime);
+  ASSERT_FALSE(a.birth());
+  ListedFileRemover remover(start_, Identity(start_), RemoverSeams{.statx = WithoutBirthTime});
+  RemovalResult result = remover.Remove(start_ + "a.obj", identity, recycle(), std::nullopt, a);
+  ASSERT_TRUE(result.ok()) << result.error;
+  result = remover.Remove(start_ + "b.obj", identity, recycle(), std::nullopt, b);
+  EXPECT_TRUE(result.ok()) << result.error;
+  EXPECT_TRUE(NamesIn(start_).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ListedFileRemoverTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? std::string("Recycle") : std::string("Delete"); });
 
