@@ -84,8 +84,8 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
                                               std::optional<std::uint64_t> folderBytes, ListedStamp stamp) {
   const RemovalAction action = recycle ? RemovalAction::kTrash : RemovalAction::kDelete;
   // A file with several links loses one to this pass before its other rows
-  // come: that sets its change time, which then says nothing of a reuse (an
-  // inode this pass still holds a link to is not free to be reused).
+  // come: that sets its change time, which then tells nothing, and such a
+  // row is checked by its identity alone. (A birth time is still compared.)
   if (stamp.known() && !stamp.birth() && removed_.contains(identity)) stamp = {};
   // A folder row's path ends in '/': the entry is the folder before it, and
   // it is never treated as a file.
