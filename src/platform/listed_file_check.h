@@ -13,8 +13,9 @@ namespace quillfen {
 // tells a new file given the listed one's inode number (ext4 hands numbers out
 // again at once) from the listed one. A folder's size says how its entries
 // are stored, not which folder it is, and a file's may grow: neither counts.
-// Without a stamp (a shape read back from a record written before stamps)
-// the identity is all that is known, and all that is compared. To be called
+// Without a stamp (a row back from the trash whose stamp was a change time,
+// which the moves set; a record the journal holds) the identity is all that
+// is known, and all that is compared. To be called
 // before any step of ours with the item: a rename sets its change time.
 inline bool IsListedItem(const StampedFile& item, FileIdentity identity, ListedStamp stamp, bool folder) {
   return item.identity == identity && item.folder == folder && (!stamp.known() || ListedStamp::Of(item.stamp) == stamp);

@@ -18,9 +18,9 @@ struct RowFacts {
   FileIdentity identity{};  // the file's device and inode when listed, checked before any removal
   // Its birth or change time when listed, checked with the identity: a new
   // file given the listed one's inode number has another. Every row a search
-  // makes has one; a shape read back from a file written without it (an
-  // older trash pass record) has none, and is then checked by its identity
-  // alone, as it always was.
+  // makes has one; a row back from the trash keeps it only where it is a
+  // birth time (the moves set a change time), and a row without one is
+  // checked by its identity alone, as rows were before stamps.
   ListedStamp stamp{};
 };
 
