@@ -268,7 +268,7 @@ class TreeWalker {
         if (notEntered_.IsTrash(folder, entry)) continue;
         FolderTally* tally = folder.tally_;
         if (!counting) {
-          const SubfolderChoice choice = worker.visitor->Subfolder(folder, entry);
+          const SubfolderChoice choice = worker.visitor->Subfolder(folder, handle.fd(), entry);
           if (choice.skip || (choice.tally == nullptr && !descend)) continue;
           tally = choice.tally;
         }

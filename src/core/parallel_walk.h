@@ -34,7 +34,9 @@ class WalkVisitor {
   virtual bool Descend() = 0;
   // Asked as a folder is left, for each of its subfolders (trashes aside),
   // before Descend is heeded: whether to skip it or count it whole.
-  virtual SubfolderChoice Subfolder(const WalkFolder& /*folder*/, const DirEntry& /*entry*/) { return {}; }
+  virtual SubfolderChoice Subfolder(const WalkFolder& /*folder*/, NativeHandle /*dir*/, const DirEntry& /*entry*/) {
+    return {};
+  }
   // Told as a worker begins to read a folder being counted whole (the
   // matched folder or one below it), before its entries. The search has no
   // use for it; a test holds or stops the walk there, midway through a count.

@@ -134,7 +134,8 @@ PassRemover ListedFileRemoval(std::string startFolder, FileIdentity startIdentit
       [remover](const RemovalItem& item, bool recycle) {
         // A folder row's counted bytes go with it, for the home trash's note of its size.
         return remover->Remove(item.path, item.facts.identity, recycle,
-                               item.folder ? std::optional<std::uint64_t>(item.facts.bytes) : std::nullopt);
+                               item.folder ? std::optional<std::uint64_t>(item.facts.bytes) : std::nullopt,
+                               item.facts.stamp);
       },
       std::move(announce));
   pass.folderSteps = [remover](FolderRemovalSteps steps) { remover->SetFolderSteps(std::move(steps)); };

@@ -29,7 +29,7 @@ struct ResultRow {
 
   std::string_view Path() const { return {path, length}; }
 };
-static_assert(sizeof(ResultRow) <= 40);
+static_assert(sizeof(ResultRow) <= 48);
 // How many rows nameRank can number.
 inline constexpr std::size_t kRankLimit = std::size_t{1} << 31;
 

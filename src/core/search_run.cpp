@@ -98,13 +98,13 @@ class MaskVisitor final : public WalkVisitor {
     if (!stat) return;  // gone since it was listed
     const std::string_view path = paths_.Add(FolderPath(folder), entry.name);
     AddRows(folder, {.path = path.data(),
-                     .facts = {.bytes = stat->bytes, .identity = stat->identity},
+                     .facts = {.bytes = stat->bytes, .identity = stat->identity, .stamp = stat->stamp},
                      .length = static_cast<std::uint32_t>(path.size())});
   }
 
   bool Descend() override { return finds_.options_.subfolders.load(std::memory_order_relaxed); }
 
-  SubfolderChoice Subfolder(const WalkFolder& folder, const DirEntry& entry) override {
+  SubfolderChoice Subfolder(const WalkFolder& folder, NativeHandle dir, const DirEntry& entry) override {
     for (const WildcardMask& mask : finds_.neverEntered_) {
       if (mask.Matches(entry.name)) return {.skip = true};
     }
@@ -113,11 +113,15 @@ class MaskVisitor final : public WalkVisitor {
       if (mask.Matches(entry.name)) matched_.push_back(m);
     }
     if (matched_.empty()) return {};
+    // Its identity and time, which removal compares (one call for each
+    // matched folder, not for every folder).
+    const auto stat = StatEntry(dir, entry.name.data());
+    if (!stat) return {.skip = true};  // gone since it was listed
     scratch_.assign(FolderPath(folder)).append(entry.name).push_back('/');
     const std::string_view path = paths_.Add(scratch_);
     // Its size is known once the walk is over: List fills it in.
     AddRows(folder, {.path = path.data(),
-                     .facts = {.identity = {.device = folder.identity().device, .inode = entry.inode}},
+                     .facts = {.identity = stat->identity, .stamp = stat->stamp},
                      .length = static_cast<std::uint32_t>(path.size()),
                      .folder = 1});
     FolderTally& tally = tallies_.emplace_back();

@@ -51,15 +51,19 @@ bool Read(std::string_view text, Number& value) {
 // A row's facts, its line's first three fields. Taken apart whole, so that
 // a fact added to RowFacts does not compile here until the record keeps it
 // (after the fields a record has today, which old records lack).
+// A row's stamp is not written: the stamp the trash read stands for it once
+// the row is back (see RowsBack).
 void WriteFacts(std::string& out, const RowFacts& facts) {
-  const auto& [bytes, identity] = facts;
+  const auto& [bytes, identity, stamp] = facts;
+  (void)stamp;
   Number(out, bytes);
   Number(out, identity.device);
   Number(out, identity.inode);
 }
 
 bool ReadFacts(const std::vector<std::string_view>& fields, RowFacts& facts) {
-  auto& [bytes, identity] = facts;
+  auto& [bytes, identity, stamp] = facts;
+  stamp = {};
   return Read(fields[0], bytes) && Read(fields[1], identity.device) && Read(fields[2], identity.inode);
 }
 

@@ -72,8 +72,15 @@ std::vector<ResultList::AddedRow> RowsBack(const std::vector<TrashedRow>& rows,
   back.reserve(restored.size());
   for (const std::size_t i : restored) {
     const TrashedRow& row = rows[i];
+    // The moves into the trash and back set a change time: a row back keeps
+    // a stamp only where it is a birth time, the one the trash read (which
+    // a record read back also holds), and is otherwise checked by its
+    // identity alone.
+    RowFacts facts = row.facts;
+    const std::optional<FileStamp>& trashed = row.placement != nullptr ? row.placement->stamp : std::nullopt;
+    facts.stamp = trashed && trashed->time == FileStamp::Time::kBirth ? ListedStamp::Of(*trashed) : ListedStamp{};
     back.push_back(
-        ResultList::AddedRow{.path = row.path, .facts = row.facts, .folder = row.Folder() ? &row.contents : nullptr});
+        ResultList::AddedRow{.path = row.path, .facts = facts, .folder = row.Folder() ? &row.contents : nullptr});
   }
   return back;
 }

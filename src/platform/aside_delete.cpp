@@ -49,14 +49,21 @@ std::string PutBack(const RemovalSite& site, int parent, std::string_view folder
 }
 
 int DeleteAside(const RemovalSite& site, int parent, std::string_view folder, const std::string& name,
-                FileIdentity identity, std::string& keptAs) {
+                FileIdentity identity, ListedStamp stamp, std::string& keptAs) {
+  StampedFile file;
+  if (stamp.known() && !stamp.birth()) {
+    // A change time is the move's own once the file moves: it is compared
+    // here, before. (A birth time survives the move, which is then the look.)
+    if (const int error = ReadStampedFile(parent, name.c_str(), file, site.seams.statx); error != 0) return error;
+    if (!IsListedItem(file, identity, stamp, false)) return ESTALE;
+  }
   if (site.seams.beforeLastStep) site.seams.beforeLastStep();
   std::string aside;
   int error = MoveAside(site, parent, name, aside);
   if (error != 0) return error;
   if (site.seams.afterLastStep) site.seams.afterLastStep();
-  struct stat st;
-  if (::fstatat(parent, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !IsListedFile(st, identity)) {
+  if (ReadStampedFile(parent, aside.c_str(), file, site.seams.statx) != 0 ||
+      !IsMovedListedItem(file, identity, stamp, false)) {
     error = ESTALE;
   } else if (!site.place.InPlace(folder, parent)) {
     error = ESTALE;  // its folder was moved out of the searched folder: the file there is not ours to remove

@@ -26,11 +26,11 @@ std::string PutBack(const RemovalSite& site, int parent, std::string_view folder
                     const std::string& name);
 
 // Deletes the entry `name` of `parent` (the folder `folder` below the start)
-// if it is the file `identity` and its folder is still in its place: 0, or
-// ESTALE when it is not, or the errno value of a step that failed. Anything
-// that did not go is back under its name, or, where that was taken, at
-// `keptAs`.
+// if it is the file `identity` stamped `stamp` and its folder is still in
+// its place: 0, or ESTALE when it is not, or the errno value of a step that
+// failed. Anything that did not go is back under its name, or, where that
+// was taken, at `keptAs`.
 int DeleteAside(const RemovalSite& site, int parent, std::string_view folder, const std::string& name,
-                FileIdentity identity, std::string& keptAs);
+                FileIdentity identity, ListedStamp stamp, std::string& keptAs);
 
 }  // namespace quillfen

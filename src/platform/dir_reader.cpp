@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,12 +63,22 @@ bool IsDirectory(NativeHandle dir, const DirEntry& entry) {
 }
 
 std::optional<EntryStat> StatEntry(NativeHandle dir, const char* name) {
-  struct stat st;
-  if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  return EntryStat{.bytes = static_cast<std::uint64_t>(st.st_size),
-                   .identity = {.device = st.st_dev, .inode = st.st_ino},
-                   .regular = S_ISREG(st.st_mode),
-                   .links = static_cast<std::uint64_t>(st.st_nlink)};
+  // What the removal compares (ReadStampedFile) read the same way: the
+  // entry's own, never synced with a server first.
+  constexpr unsigned int kNeeded = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_NLINK | STATX_CTIME;
+  struct statx sx;
+  if (::statx(dir, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, kNeeded | STATX_BTIME, &sx) != 0 ||
+      (sx.stx_mask & kNeeded) != kNeeded) {
+    return std::nullopt;
+  }
+  const bool born = (sx.stx_mask & STATX_BTIME) != 0;
+  const struct statx_timestamp& time = born ? sx.stx_btime : sx.stx_ctime;
+  return EntryStat{
+      .bytes = sx.stx_size,
+      .identity = {.device = makedev(sx.stx_dev_major, sx.stx_dev_minor), .inode = sx.stx_ino},
+      .stamp = ListedStamp::Of(born ? FileStamp::Time::kBirth : FileStamp::Time::kChange, time.tv_sec, time.tv_nsec),
+      .regular = S_ISREG(sx.stx_mode),
+      .links = sx.stx_nlink};
 }
 
 }  // namespace quillfen

@@ -49,10 +49,12 @@ class DirListing {
 // Whether the entry is a directory (not a link to one).
 bool IsDirectory(NativeHandle dir, const DirEntry& entry);
 
-// Size and identity of the entry itself (a link's own), if it still exists.
+// Size, identity and stamp of the entry itself (a link's own), if it still
+// exists, read in one statx call.
 struct EntryStat {
   std::uint64_t bytes;
   FileIdentity identity;
+  ListedStamp stamp;       // its birth time, else its change time
   bool regular = false;    // a regular file, not a link, device or pipe
   std::uint64_t links = 1;  // its hard links
 };

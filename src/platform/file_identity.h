@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -34,6 +35,34 @@ struct FileStamp {
   std::uint32_t nanoseconds = 0;
   std::uint64_t size = 0;
   bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp a search records for each listed item, in the 8 bytes a row can
+// spare: its birth time (or, where the file system keeps none, its change
+// time) as nanoseconds since 1970, doubled, plus one for a birth time. That
+// covers the years 1824 to 2116; a time beyond them is held at the edge,
+// which only the system's clock can give. kNone, the value of a stamp never
+// read, is no time at all.
+struct ListedStamp {
+  static constexpr std::int64_t kNone = INT64_MIN;
+  std::int64_t encoded = kNone;
+
+  static ListedStamp Of(FileStamp::Time time, std::int64_t seconds, std::uint32_t nanoseconds) {
+    constexpr std::int64_t kLimit = (std::int64_t{1} << 62) - 1;  // in nanoseconds, either way
+    constexpr std::int64_t kSecondsLimit = kLimit / 1'000'000'000 - 1;
+    const std::int64_t clamped = seconds < -kSecondsLimit  ? -kSecondsLimit
+                                 : seconds > kSecondsLimit ? kSecondsLimit
+                                                           : seconds;
+    const std::int64_t ns = clamped * 1'000'000'000 + static_cast<std::int64_t>(nanoseconds % 1'000'000'000);
+    return {.encoded = ns * 2 + (time == FileStamp::Time::kBirth ? 1 : 0)};
+  }
+  static ListedStamp Of(const FileStamp& stamp) { return Of(stamp.time, stamp.seconds, stamp.nanoseconds); }
+
+  bool known() const { return encoded != kNone; }
+  // A birth time survives a rename; a change time does not, so a change
+  // stamp is compared only before the first step we take with the item.
+  bool birth() const { return known() && (encoded & 1) != 0; }
+  bool operator==(const ListedStamp&) const = default;
 };
 
 }  // namespace quillfen

@@ -16,7 +16,7 @@
 namespace quillfen {
 
 RemovalError DeleteFolderRow(const RemovalSite& site, std::string_view path, int parent, const ListedPlace& place,
-                             FileIdentity identity, const FolderRemovalSteps& steps) {
+                             FileIdentity identity, ListedStamp stamp, const FolderRemovalSteps& steps) {
   if (site.seams.beforeLastStep) site.seams.beforeLastStep();
   std::string aside;
   if (const int error = MoveAside(site, parent, place.name, aside); error != 0) {
@@ -29,8 +29,9 @@ RemovalError DeleteFolderRow(const RemovalSite& site, std::string_view path, int
   // before anything inside it goes.
   FolderTreeOutcome tree;
   FileHandle folder;
-  struct stat st;
-  const bool listed = ::fstatat(parent, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IsListedFolder(st, identity);
+  StampedFile moved;
+  const bool listed = ReadStampedFile(parent, aside.c_str(), moved, site.seams.statx) == 0 &&
+                      IsMovedListedItem(moved, identity, stamp, true);
   if (listed && !(folder = FileHandle::OpenChild(parent, aside.c_str())).ok() && errno != ELOOP && errno != ENOTDIR &&
       errno != ENOENT) {
     // The listed folder, which cannot be opened (no permission, say): that
@@ -45,10 +46,10 @@ RemovalError DeleteFolderRow(const RemovalSite& site, std::string_view path, int
   } else {
     // Before each entry inside goes: the folder is still in its place, and
     // still under the aside name it took.
-    const InPlaceFunction inPlace = [&site, &place, &aside, parent, identity] {
-      struct stat now;
-      return ::fstatat(parent, aside.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && IsListedFolder(now, identity) &&
-             site.place.InPlace(place.folder, parent);
+    const InPlaceFunction inPlace = [&site, &place, &aside, parent, identity, stamp] {
+      StampedFile now;
+      return ReadStampedFile(parent, aside.c_str(), now, site.seams.statx) == 0 &&
+             IsMovedListedItem(now, identity, stamp, true) && site.place.InPlace(place.folder, parent);
     };
     tree = RemoveFolderTree(folder.fd(), steps, site.seams.unlinkInside, inPlace);
     folder = FileHandle();

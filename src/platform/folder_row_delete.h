@@ -11,7 +11,7 @@
 namespace quillfen {
 
 // Deletes the folder row `path` for good: the folder `place.name` of
-// `parent`, found to be the listed folder `identity` and not refused
+// `parent`, found to be the listed folder `identity` (stamped `stamp`) and not refused
 // (FolderRowRefusal). It is moved aside as a file is, checked to be still
 // the listed folder in its place, emptied from the bottom up
 // (RemoveFolderTree, with the pass's `steps` for the files inside) and
@@ -20,6 +20,6 @@ namespace quillfen {
 // meanwhile, the error says where it is (keptAs) and the journal outlives
 // the pass.
 RemovalError DeleteFolderRow(const RemovalSite& site, std::string_view path, int parent, const ListedPlace& place,
-                             FileIdentity identity, const FolderRemovalSteps& steps);
+                             FileIdentity identity, ListedStamp stamp, const FolderRemovalSteps& steps);
 
 }  // namespace quillfen

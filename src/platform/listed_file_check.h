@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <optional>
 
 #include "platform/file_identity.h"
@@ -9,23 +7,26 @@
 
 namespace quillfen {
 
-// Whether `st` describes the file the search listed as `identity`: the same
-// device and inode, and not a folder, which a search never lists whatever its
-// inode number. The remover and the trash both hold an entry to this before
-// they let it go.
-inline bool IsListedFile(const struct stat& st, FileIdentity identity) {
-  return st.st_dev == identity.device && st.st_ino == identity.inode && !S_ISDIR(st.st_mode);
+// Whether `item` is still the file or folder (`folder`) the search listed
+// with `identity` and `stamp`: the same device and inode, of the same kind (a
+// search lists a folder only as a folder row), and the same time. The time
+// tells a new file given the listed one's inode number (ext4 hands numbers out
+// again at once) from the listed one. A folder's size says how its entries
+// are stored, not which folder it is, and a file's may grow: neither counts.
+// Without a stamp (a row back from the trash whose stamp was a change time,
+// which the moves set; a record the journal holds) the identity is all that
+// is known, and all that is compared. To be called
+// before any step of ours with the item: a rename sets its change time.
+inline bool IsListedItem(const StampedFile& item, FileIdentity identity, ListedStamp stamp, bool folder) {
+  return item.identity == identity && item.folder == folder && (!stamp.known() || ListedStamp::Of(item.stamp) == stamp);
 }
 
-// Whether `st` describes the folder the search listed as a folder row
-// `identity`: the same device and inode, and a folder.
-inline bool IsListedFolder(const struct stat& st, FileIdentity identity) {
-  return st.st_dev == identity.device && st.st_ino == identity.inode && S_ISDIR(st.st_mode);
-}
-
-// The entry a row names: a folder for a folder row, anything else for a file row.
-inline bool IsListedItem(const struct stat& st, FileIdentity identity, bool folder) {
-  return folder ? IsListedFolder(st, identity) : IsListedFile(st, identity);
+// The same for an item we have just moved (aside, or into the trash) after
+// IsListedItem held, to see that what moved is what was looked at: a birth
+// time is compared again; a change time is now the move's own, so the
+// identity alone tells that nothing was swapped in between.
+inline bool IsMovedListedItem(const StampedFile& item, FileIdentity identity, ListedStamp stamp, bool folder) {
+  return IsListedItem(item, identity, stamp.birth() ? stamp : ListedStamp{}, folder);
 }
 
 // Whether `item`, read in the trash, is still the file that was moved there

@@ -79,36 +79,45 @@ RemovalResult ListedFileRemover::Announce(const std::vector<ListedFile>& upcomin
 }
 
 RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity identity, bool recycle,
-                                        std::optional<std::uint64_t> folderBytes) {
+                                        std::optional<std::uint64_t> folderBytes, ListedStamp stamp) {
   // Only what the journal holds, in its order.
   if (!announced_.Allows(path, identity)) {
     return {.error =
                 ErrorOf(recycle ? RemovalAction::kTrash : RemovalAction::kDelete, path, RemovalCause::kNotInJournal)};
   }
-  RemovalResult result = RemoveListed(path, identity, recycle, folderBytes);
+  RemovalResult result = RemoveListed(path, identity, recycle, folderBytes, stamp);
   announced_.Passed();
   return result;
 }
 
 RemovalError ListedFileRemover::DeleteFolder(const RemovalSite& site, std::string_view path, int parent,
-                                             const ListedPlace& place, FileIdentity identity) {
-  struct stat st;
+                                             const ListedPlace& place, FileIdentity identity, ListedStamp stamp) {
+  // Its stamp is compared before it moves aside, which sets a change time.
+  StampedFile file;
+  if (const int error = ReadStampedFile(parent, place.name.c_str(), file, seams_->statx); error != 0) {
+    return ErrorOf(RemovalAction::kDelete, path, ChangedOnTheWay(error));
+  }
+  if (!IsListedItem(file, identity, stamp, true)) {
+    return MountPointOrAsIs(ErrorOf(RemovalAction::kDelete, path, RemovalCause::kNotListedFile), parent, place.name);
+  }
+  struct stat st;  // what the refusal reads
   if (::fstatat(parent, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return ErrorOf(RemovalAction::kDelete, path, ChangedOnTheWay(errno));
-  }
-  if (!IsListedFolder(st, identity)) {
-    return MountPointOrAsIs(ErrorOf(RemovalAction::kDelete, path, RemovalCause::kNotListedFile), parent, place.name);
   }
   const std::string real = place_->startPath() + std::string(place.relative);
   if (RemovalError refused = refusal_.Check(RemovalAction::kDelete, path, parent, st, real); refused.failed()) {
     return refused;
   }
-  return DeleteFolderRow(site, path, parent, place, identity, folderSteps_);
+  return DeleteFolderRow(site, path, parent, place, identity, stamp, folderSteps_);
 }
 
 RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentity identity, bool recycle,
-                                              std::optional<std::uint64_t> folderBytes) {
+                                              std::optional<std::uint64_t> folderBytes, ListedStamp stamp) {
   const RemovalAction action = recycle ? RemovalAction::kTrash : RemovalAction::kDelete;
+  // A file with several links loses one to this pass before its other rows
+  // come: that sets its change time, which then tells nothing, and such a
+  // row is checked by its identity alone. (A birth time is still compared.)
+  if (stamp.known() && !stamp.birth() && removed_.contains(identity)) stamp = {};
   // A folder row's path ends in '/': the entry is the folder before it, and
   // it is never treated as a file.
   const bool folderRow = path.ends_with('/');
@@ -129,7 +138,7 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
   const RemovalSite site{
       .journal = announced_.journal(), .index = announced_.index(), .place = *place_, .seams = *seams_};
   if (folderRow && !recycle) {
-    RemovalResult result{.error = DeleteFolder(site, path, parent.fd, *place, identity)};
+    RemovalResult result{.error = DeleteFolder(site, path, parent.fd, *place, identity, stamp)};
     if (!result.ok()) place_->Forget();  // whatever failed, the next file's folder is checked again
     return result;
   }
@@ -153,23 +162,30 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
   RemovalResult result;
   RemovalError error;
   if (recycle) {
-    // A look before the info file is written; the move checks again what it took.
-    struct stat st;
-    if (::fstatat(parent.fd, place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      return failure(ErrorOf(action, path, ChangedOnTheWay(errno)));
+    // A look before the info file is written, and before the move sets a
+    // change time; the move checks again what it took.
+    StampedFile file;
+    if (const int read = ReadStampedFile(parent.fd, place->name.c_str(), file, seams_->statx); read != 0) {
+      return failure(ErrorOf(action, path, ChangedOnTheWay(read)));
     }
-    if (!IsListedItem(st, identity, folderRow)) {
+    if (!IsListedItem(file, identity, stamp, folderRow)) {
       return {.error = MountPointOrAsIs(ErrorOf(action, path, RemovalCause::kNotListedFile), parent.fd, place->name)};
     }
     if (folderRow) {
+      struct stat st;  // what the refusal reads
+      if (::fstatat(parent.fd, place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return failure(ErrorOf(action, path, ChangedOnTheWay(errno)));
+      }
       const std::string real = place_->startPath() + std::string(place->relative);
       if (RemovalError refused = refusal_.Check(action, path, parent.fd, st, real); refused.failed()) {
         return {.error = std::move(refused)};
       }
     }
     if (!trash_) trash_ = std::make_unique<UserTrash>();
-    const TrashItem item{
-        .identity = identity, .folder = folderRow, .folderBytes = folderRow ? folderBytes : std::nullopt};
+    const TrashItem item{.identity = identity,
+                         .stamp = stamp,
+                         .folder = folderRow,
+                         .folderBytes = folderRow ? folderBytes : std::nullopt};
     const TrashMoveOutcome moved = MoveToTrash(*trash_, site, parent.fd, *place, item, result.trashed, keptAs);
     // What the refusal could not see coming: a folder cannot move into a
     // folder of its own (a trash made inside it just now), nor move while it
@@ -189,7 +205,7 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
     } else if (!moved.moved()) {
       error = ErrorOf(action, path, moved.cause);
     }
-  } else if (const int deleted = DeleteAside(site, parent.fd, place->folder, place->name, identity, keptAs);
+  } else if (const int deleted = DeleteAside(site, parent.fd, place->folder, place->name, identity, stamp, keptAs);
              deleted != 0) {
     // No look first: the move aside is the look, and a removal costs one
     // call more than a plain unlink, not two.

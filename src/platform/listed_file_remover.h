@@ -47,8 +47,10 @@ class ListedFileRemover {
   ListedFileRemover(ListedFileRemover&&) noexcept;
   ListedFileRemover& operator=(ListedFileRemover&&) noexcept;
 
-  // path: the listed full path (begins with startFolder); identity: the file's
-  // device and inode from the search. Deletes it outright, or moves it into
+  // path: the listed full path (begins with startFolder); identity and
+  // stamp: the file's device and inode and its birth or change time from the
+  // search (a new file given the listed one's inode number differs in its
+  // time; without a stamp, the identity alone is checked). Deletes it outright, or moves it into
   // the trash of its own file system when `recycle` is set (a file no trash
   // can take is kept); a file moved to the trash comes with its placement,
   // stamped as the item stands just after the move. A
@@ -84,7 +86,7 @@ class ListedFileRemover {
   // failure inside (named in the result), puts it back under its own name
   // with what is left in it.
   RemovalResult Remove(std::string_view path, FileIdentity identity, bool recycle,
-                       std::optional<std::uint64_t> folderBytes = std::nullopt);
+                       std::optional<std::uint64_t> folderBytes = std::nullopt, ListedStamp stamp = {});
 
   // Keeps the pass's journal in `folder` (the user's state folder).
   void UseJournal(std::string folder);
@@ -106,11 +108,11 @@ class ListedFileRemover {
   // cannot be reached.
   RemovalError OpenStart(RemovalAction action, std::string_view path);
   RemovalResult RemoveListed(std::string_view path, FileIdentity identity, bool recycle,
-                             std::optional<std::uint64_t> folderBytes);
+                             std::optional<std::uint64_t> folderBytes, ListedStamp stamp);
   // The folder row `path` (the folder `place` in `parent`) deleted for good,
-  // if it is the folder `identity` and is not refused.
+  // if it is the folder `identity` stamped `stamp` and is not refused.
   RemovalError DeleteFolder(const RemovalSite& site, std::string_view path, int parent, const ListedPlace& place,
-                            FileIdentity identity);
+                            FileIdentity identity, ListedStamp stamp);
 
   std::string startFolder_;
   FileIdentity startIdentity_;

@@ -164,9 +164,11 @@ class PassRecovery {
   void FinishAside(std::size_t index, const Record& record, int folder, std::string_view folderPart,
                    const std::string& name) {
     const std::string aside = JournalAsideName(pass_, index);
-    struct stat st;
-    if (::fstatat(folder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;  // never moved, or done
-    if (!S_ISDIR(st.st_mode) && IsListedFile(st, record.identity) && ::unlinkat(folder, aside.c_str(), 0) == 0) {
+    // The journal names no stamp: at a name of our own, what the pass moved
+    // there is told by its identity (IsMovedListedItem without a stamp).
+    StampedFile moved;
+    if (ReadStampedFile(folder, aside.c_str(), moved) != 0) return;  // never moved, or done
+    if (IsMovedListedItem(moved, record.identity, ListedStamp{}, false) && ::unlinkat(folder, aside.c_str(), 0) == 0) {
       return;
     }
     if (RenameNoReplace(folder, aside.c_str(), folder, name.c_str()) == 0) return;
@@ -185,12 +187,13 @@ class PassRecovery {
     const FileHandle info = FileHandle::OpenChild(trash.fd(), "info");
     if (!files.ok() || !info.ok()) return;
     const std::string infoName = record.trashName + ".trashinfo";
-    struct stat st;
-    if (::fstatat(files.fd(), record.trashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == ENOENT) ::unlinkat(info.fd(), infoName.c_str(), 0);
+    StampedFile moved;
+    if (const int error = ReadStampedFile(files.fd(), record.trashName.c_str(), moved); error != 0) {
+      if (error == ENOENT) ::unlinkat(info.fd(), infoName.c_str(), 0);
       return;
     }
-    if (IsListedItem(st, record.identity, record.folder)) return;  // in the trash, as the pass was asked
+    // In the trash, as the pass was asked (the journal names no stamp).
+    if (IsMovedListedItem(moved, record.identity, ListedStamp{}, record.folder)) return;
     if (folder >= 0 && RenameNoReplace(files.fd(), record.trashName.c_str(), folder, name.c_str()) == 0) {
       ::unlinkat(info.fd(), infoName.c_str(), 0);
       return;

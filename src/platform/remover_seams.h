@@ -10,8 +10,9 @@ namespace quillfen {
 // Where tests reach into a ListedFileRemover, handed in when it is made; a
 // remover made without them does only the removal itself.
 struct RemoverSeams {
-  // The call that stamps a file just moved to the trash (see
-  // ReadStampedFile); the system's when null.
+  // The statx call that reads a listed item's stamp before it moves, and a
+  // file's just after it moved to the trash (see ReadStampedFile); the
+  // system's when null.
   StatxCall statx = nullptr;
   // The unlinkat calls that delete inside a folder row; the system's when empty.
   UnlinkatFunction unlinkInside = {};

@@ -16,6 +16,12 @@ namespace quillfen {
 struct RowFacts {
   std::uint64_t bytes = 0;  // a file's size; a folder row's, the bytes of the files it holds
   FileIdentity identity{};  // the file's device and inode when listed, checked before any removal
+  // Its birth or change time when listed, checked with the identity: a new
+  // file given the listed one's inode number has another. Every row a search
+  // makes has one; a row back from the trash keeps it only where it is a
+  // birth time (the moves set a change time), and a row without one is
+  // checked by its identity alone, as rows were before stamps.
+  ListedStamp stamp{};
 };
 
 }  // namespace quillfen

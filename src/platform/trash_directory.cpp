@@ -119,9 +119,10 @@ int TrashDirectory::MoveIn(int parent, const std::string& name, const TrashItem&
 
     // The entry may have been swapped between the caller's check and the
     // move: look at what was moved, and give back anything that is not the item.
-    struct stat st;
-    if (::fstatat(files_.fd(), trashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        IsListedItem(st, item.identity, item.folder)) {
+    StampedFile moved;
+    if (ReadStampedFile(files_.fd(), trashName.c_str(), moved) == 0 &&
+        IsMovedListedItem(moved, item.identity, item.stamp, item.folder)) {
+      struct stat st;
       if (movedAs != nullptr) *movedAs = trashName;
       if (item.folder && item.folderBytes && writeSizes_ && trash_.ok() &&
           ::fstatat(info_.fd(), infoName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -141,10 +142,11 @@ int TrashDirectory::MoveIn(int parent, const std::string& name, const TrashItem&
 
 int TrashDirectory::MoveOut(const std::string& trashName, const TrashItem& item, int folder,
                             const std::string& name) const {
-  struct stat st;
-  if (::fstatat(files_.fd(), trashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  StampedFile trashed;
+  if (const int error = ReadStampedFile(files_.fd(), trashName.c_str(), trashed); error != 0) return error;
   // The name now holds something else trashed since.
-  if (!IsListedItem(st, item.identity, item.folder)) return ENOENT;
+  if (!IsMovedListedItem(trashed, item.identity, item.stamp, item.folder)) return ENOENT;
+  struct stat st;
   if (const int error = RenameNoReplace(files_.fd(), trashName.c_str(), folder, name.c_str()); error != 0) {
     // ENOENT with the item still here: the folder was removed while open.
     if (error == ENOENT && ::fstatat(files_.fd(), trashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return ESTALE;

@@ -17,6 +17,7 @@ namespace quillfen {
 // with the bytes of its files when known.
 struct TrashItem {
   FileIdentity identity;
+  ListedStamp stamp = {};  // as listed; what moved is compared by IsMovedListedItem
   bool folder = false;
   std::optional<std::uint64_t> folderBytes = std::nullopt;
 };

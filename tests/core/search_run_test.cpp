@@ -1,4 +1,9 @@
 #include "core/search_run.h"
+#include "core/removal_pass.h"
+#include "core/search_listing.h"
+#include "platform/stamped_file.h"
+
+#include <fcntl.h>
 
 #include <unistd.h>
 
@@ -8,6 +13,9 @@
 #include <thread>
 
 #include "gate.h"
+#include "list_fixture.h"
+#include "platform/removal_errors.h"
+#include "scoped_variable.h"
 
 #include <gtest/gtest.h>
 
@@ -350,6 +358,68 @@ TEST(RunSearch, StopListsWhatWasFoundSoFarAndAbandonListsNothing) {
   EXPECT_FALSE(outcome.summary.stopped);
   EXPECT_GT(outcome.summary.foldersRead, 1u);
   EXPECT_TRUE(outcome.rows.rows.empty());
+}
+
+// The search's rows removed by the pass that ships, in both modes: what the
+// walk stamped is what removal reads of an untouched file or folder row (no
+// false refusal, though the move aside or into the trash sets a change
+// time), and a row whose item was unlinked and made again under its name
+// after the search (ext4 hands the inode number out again) is refused, its
+// new item kept.
+TEST(SearchStamps, TheSearchsStampPassesRemovalAndARemadeItemDoesNot) {
+  for (const bool recycle : {false, true}) {
+    for (const char* remade : {"", "b.obj", "cache"}) {
+      SCOPED_TRACE(std::string(recycle ? "to the trash" : "for good") + ", remade: " + remade);
+      TempTree home;
+      ScopedVariable data("XDG_DATA_HOME", home.Path("data"));
+      TempTree tree;
+      tree.File("a.obj", 2);
+      tree.File("b.obj", 3);
+      tree.File("cache/inside", 4);
+      const SearchRequest request{.startFolder = tree.root(), .custom = true, .customText = "*.obj;cache/"};
+      const LiveSearchOptions live;
+      const std::atomic<bool> never{false};
+      SearchListing listing = ListSearch([&] { return RunSearch(request, live, never, never, {}); });
+      ResultList list;
+      list.Adopt(std::move(listing.outcome.rows), std::move(listing.none));
+      ASSERT_EQ(Paths(list), (std::vector<std::string>{tree.Path("a.obj"), tree.Path("b.obj"), tree.Path("cache/")}));
+
+      const std::string item = tree.Path(remade);
+      std::string row = tree.Path(remade);
+      if (*remade != '\0') {
+        const bool folder = std::string_view(remade) == "cache";
+        if (folder) row += '/';
+        StampedFile listed;
+        ASSERT_EQ(ReadStampedFile(AT_FDCWD, item.c_str(), listed), 0);
+        // Made again until its time differs: the clock may not have moved on.
+        for (StampedFile now = listed;
+             now.stamp.seconds == listed.stamp.seconds && now.stamp.nanoseconds == listed.stamp.nanoseconds;) {
+          std::filesystem::remove_all(item);
+          folder ? tree.File(std::string(remade) + "/inside", 5) : tree.File(remade, 5);
+          ASSERT_EQ(ReadStampedFile(AT_FDCWD, item.c_str(), now), 0);
+        }
+        SelectPaths(list, {row});
+      } else {
+        list.SelectAll();
+      }
+      const std::vector<RemovalItem> items = SelectedItems(list);
+      RemovalOutcome outcome;
+      RemoveItems(items, recycle, ListedFileRemoval(tree.root(), listing.outcome.startIdentity, home.Path("state")),
+                  nullptr, nullptr, outcome);
+      if (*remade == '\0') {
+        EXPECT_FALSE(outcome.failure.has_value()) << std::get<RemovalError>(outcome.failure->error);
+        EXPECT_EQ(outcome.removed, 3u);
+        EXPECT_TRUE(std::filesystem::is_empty(tree.root()));
+      } else {
+        ASSERT_TRUE(outcome.failure.has_value());
+        EXPECT_EQ(std::get<RemovalError>(outcome.failure->error),
+                  Failure(recycle ? RemovalAction::kTrash : RemovalAction::kDelete, row, RemovalCause::kNotListedFile));
+        EXPECT_EQ(outcome.removed, 0u);
+        EXPECT_TRUE(std::filesystem::exists(item));
+        EXPECT_FALSE(std::filesystem::exists(home.Path("data/Trash/files/") + remade));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ class WrappedVisitors final : public WalkVisitorFactory {
       inner_.File(folder, dir, entry);
     }
     bool Descend() override { return inner_.Descend(); }
-    SubfolderChoice Subfolder(const WalkFolder& folder, const DirEntry& entry) override {
-      return inner_.Subfolder(folder, entry);
+    SubfolderChoice Subfolder(const WalkFolder& folder, NativeHandle dir, const DirEntry& entry) override {
+      return inner_.Subfolder(folder, dir, entry);
     }
     void Counting(const WalkFolder& folder) override {
       if (counting_) counting_(folder);

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <fcntl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -22,6 +24,9 @@
 #include "actions/removal_texts.h"
 #include "gate.h"
 #include "listing_search.h"
+#include "platform/removal_errors.h"
+#include "platform/stamped_file.h"
+#include "scoped_variable.h"
 #include "temp_tree.h"
 
 namespace quillfen {
@@ -577,6 +582,45 @@ TEST(JobController, RemovalNeverFollowsAFolderSwappedForALinkAfterTheSearch) {
   ASSERT_EQ(events.failures.size(), 1u);
   EXPECT_EQ(events.failures[0].path, tree.Path("a/b.obj"));
   EXPECT_EQ(jobs.list().size(), 2u);
+}
+
+// A listed file unlinked after the search and made again under its name
+// (ext4 gives it the old inode number at once) is never taken, in either
+// mode: the pass stops at it, naming it, and the new file keeps its bytes.
+TEST(JobController, RemovalNeverTakesAFileMadeAgainUnderAListedNameAfterTheSearch) {
+  for (const bool recycle : {false, true}) {
+    SCOPED_TRACE(recycle ? "to the trash" : "for good");
+    TempTree home;
+    ScopedVariable data("XDG_DATA_HOME", home.Path("data"));
+    ScopedVariable state("XDG_STATE_HOME", home.Path("state"));
+    TempTree tree;
+    tree.File("b.obj", 3);
+    tree.File("c.obj", 4);
+    JobController jobs;
+    Events events(jobs);
+    jobs.StartSearch(CustomSearch(tree.root(), "*.obj"));
+    ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+    ASSERT_EQ(ListRows(jobs.list()), (Rows{{tree.Path("b.obj"), 3}, {tree.Path("c.obj"), 4}}));
+
+    StampedFile listed;
+    ASSERT_EQ(ReadStampedFile(AT_FDCWD, tree.Path("b.obj").c_str(), listed), 0);
+    for (StampedFile now = listed; now.stamp.seconds == listed.stamp.seconds &&
+                                   now.stamp.nanoseconds == listed.stamp.nanoseconds;) {
+      std::filesystem::remove(tree.Path("b.obj"));
+      WriteBytes(tree.Path("b.obj"), "a new file");
+      ASSERT_EQ(ReadStampedFile(AT_FDCWD, tree.Path("b.obj").c_str(), now), 0);
+    }
+    jobs.SelectAll();
+    jobs.StartRemoval(recycle);
+    ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+    EXPECT_EQ(ReadBytes(tree.Path("b.obj")), "a new file");
+    EXPECT_TRUE(std::filesystem::exists(tree.Path("c.obj")));  // the pass stopped at the first row
+    ASSERT_EQ(events.failures.size(), 1u);
+    EXPECT_EQ(events.failures[0].path, tree.Path("b.obj"));
+    EXPECT_EQ(std::get<RemovalError>(events.failures[0].error), Failure(recycle ? RemovalAction::kTrash : RemovalAction::kDelete,
+                                                tree.Path("b.obj"), RemovalCause::kNotListedFile));
+    EXPECT_EQ(jobs.list().size(), 2u);
+  }
 }
 
 // A trash pass through a stand-in remover: every file "moved" and given a place.

@@ -1,4 +1,6 @@
 #include "platform/dir_reader.h"
+#include "platform/listed_file_check.h"
+#include "platform/stamped_file.h"
 
 #include <sys/stat.h>
 
@@ -72,6 +74,37 @@ TEST(DirReaderTest, AnEntryIsStatedAsItselfNeverThroughALink) {
   EXPECT_NE(link->identity, file->identity);
 
   EXPECT_FALSE(StatEntry(folder.native(), "gone"));
+}
+
+// The stamp the walk records is the one removal compares, read the same way
+// (a link's own, a folder's too), and it survives a rename where the file
+// system keeps birth times.
+TEST(DirReaderTest, AnEntrysStampIsTheOneRemovalReads) {
+  TempTree tree;
+  tree.File("file", 5);
+  tree.Link("file", "link");
+  tree.Folder("folder");
+  const FileHandle folder = FileHandle::Open(tree.root().c_str());
+  ASSERT_TRUE(folder.ok());
+  for (const char* name : {"file", "link", "folder"}) {
+    SCOPED_TRACE(name);
+    const auto walked = StatEntry(folder.native(), name);
+    ASSERT_TRUE(walked);
+    StampedFile read;
+    ASSERT_EQ(ReadStampedFile(folder.native(), name, read), 0);
+    ASSERT_TRUE(walked->stamp.known());
+    EXPECT_EQ(walked->stamp, ListedStamp::Of(read.stamp));
+    EXPECT_EQ(walked->identity, read.identity);
+    EXPECT_TRUE(IsListedItem(read, walked->identity, walked->stamp, std::string_view(name) == "folder"));
+
+    const std::string moved = std::string(name) + ".moved";
+    ASSERT_EQ(::renameat(folder.native(), name, folder.native(), moved.c_str()), 0);
+    ASSERT_EQ(ReadStampedFile(folder.native(), moved.c_str(), read), 0);
+    EXPECT_TRUE(IsMovedListedItem(read, walked->identity, walked->stamp, std::string_view(name) == "folder"));
+    if (walked->stamp.birth()) {
+      EXPECT_EQ(walked->stamp, ListedStamp::Of(read.stamp));
+    }
+  }
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <vector>
 #include <unordered_map>
 
 #include "temp_tree.h"
@@ -39,6 +42,42 @@ TEST(FileIdentityTest, IdentitiesDifferingOnlyInHighBitsStayApart) {
   }
   EXPECT_EQ(seen.size(), 1 + std::size(apart));
   EXPECT_EQ(seen.at(base), 0);
+}
+
+// A row's stamp in 8 bytes: times a nanosecond apart, on either side of
+// 1970, and the same time as a birth or a change time all differ; none is
+// the stamp never read, the edges of the years it holds included; and the
+// kind is known again from it.
+TEST(FileIdentityTest, AListedStampTellsEveryTimeAndItsKindApart) {
+  using Time = FileStamp::Time;
+  struct Case {
+    Time time;
+    std::int64_t seconds;
+    std::uint32_t nanoseconds;
+  };
+  const Case cases[] = {
+      {Time::kBirth, 1'700'000'000, 0},  {Time::kBirth, 1'700'000'000, 1}, {Time::kChange, 1'700'000'000, 0},
+      {Time::kChange, 1'700'000'000, 1}, {Time::kBirth, 0, 0},              {Time::kChange, 0, 0},
+      {Time::kBirth, -1, 999'999'999},    {Time::kChange, -1, 999'999'999}, {Time::kBirth, 4'000'000'000, 5},
+  };
+  std::vector<ListedStamp> seen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.seconds << '.' << c.nanoseconds);
+    const ListedStamp stamp = ListedStamp::Of(c.time, c.seconds, c.nanoseconds);
+    EXPECT_TRUE(stamp.known());
+    EXPECT_EQ(stamp.birth(), c.time == Time::kBirth);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), stamp), 0);
+    seen.push_back(stamp);
+  }
+  for (const std::int64_t edge : {INT64_MIN, INT64_MAX}) {
+    for (const Time time : {Time::kBirth, Time::kChange}) {
+      const ListedStamp stamp = ListedStamp::Of(time, edge, 999'999'999);
+      EXPECT_TRUE(stamp.known()) << edge;
+      EXPECT_EQ(stamp.birth(), time == Time::kBirth) << edge;
+    }
+  }
+  EXPECT_FALSE(ListedStamp{}.known());
+  EXPECT_FALSE(ListedStamp{}.birth());
 }
 
 TEST(FileIdentityTest, AnOpenHandleHasTheIdentityOfItsName) {

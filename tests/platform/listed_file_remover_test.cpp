@@ -1,5 +1,6 @@
 #include "platform/listed_file_remover.h"
 #include "platform/remover_seams.h"
+#include "platform/stamped_file.h"
 
 #include <gtest/gtest.h>
 
@@ -547,6 +548,131 @@ TEST_P(ListedFileRemoverTest, AFolderMovedOutOrAMountMadeMidwayStopsAtOnce) {
       EXPECT_EQ(done, static_cast<std::size_t>(kFiles + 2));
     }
   }
+}
+
+
+// A file system without birth times, as tmpfs was: the change time stands in.
+int WithoutBirthTime(int folder, const char* name, int flags, unsigned int mask, struct statx* buffer) {
+  const int result = ::statx(folder, name, flags, mask & ~STATX_BTIME, buffer);
+  buffer->stx_mask &= ~STATX_BTIME;  // the kernel may give more than was asked
+  return result;
+}
+
+// The listed item as the search stamps it, with its time read through `call`.
+ListedStamp StampOf(const std::string& path, StatxCall call) {
+  StampedFile file;
+  EXPECT_EQ(ReadStampedFile(AT_FDCWD, path.c_str(), file, call), 0) << path;
+  return ListedStamp::Of(file.stamp);
+}
+
+// A listed file or folder row unlinked after the search and made again under
+// its name. ext4 gives the new one the old inode number at once; so that the
+// case does not depend on that, the row is handed the new item's identity
+// with the listed item's stamp, which is what such a reuse looks like. The
+// new item must stay, in both modes, whether the file system keeps birth
+// times or only change times. And the listed item itself, untouched, must
+// go with the stamp the search read: no false refusal, also where the
+// removal's own move aside or into the trash sets its change time.
+TEST_P(ListedFileRemoverTest, ANewItemUnderTheListedInodeIsRefusedAndTheListedOneGoes) {
+  struct Case {
+    const char* what;
+    bool folder;
+    StatxCall call;  // how both the search and the removal read stamps
+  };
+  const Case cases[] = {
+      {"a file, birth time", false, nullptr},
+      {"a file, change time", false, WithoutBirthTime},
+      {"a folder row, birth time", true, nullptr},
+      {"a folder row, change time", true, WithoutBirthTime},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = c.folder ? "cache" : "x.obj";
+    const std::string item = start_ + name;
+    const std::string row = c.folder ? item + "/" : item;
+    const auto make = [&](const char* content) {
+      if (c.folder) {
+        fs::create_directory(item);
+        WriteBytes(item + "/inside", content);
+      } else {
+        WriteBytes(item, content);
+      }
+    };
+    const auto remove = [&](FileIdentity identity, ListedStamp stamp) {
+      ListedFileRemover remover(start_, Identity(start_), RemoverSeams{.statx = c.call});
+      return remover.Remove(row, identity, recycle(), c.folder ? std::optional<std::uint64_t>(4) : std::nullopt, stamp);
+    };
+
+    make("listed");
+    const ListedStamp listed = StampOf(item, c.call);
+    ASSERT_TRUE(listed.known());
+    // Time moves on in steps coarser than a nanosecond: the new item must
+    // be made at another tick than the listed one, as a real attack is.
+    for (;;) {
+      fs::remove_all(item);
+      make("later");
+      if (StampOf(item, c.call) != listed) break;
+    }
+    RemovalResult result = remove(Identity(item), listed);
+    EXPECT_EQ(result.error, Failure(ActionOf(recycle()), row, RemovalCause::kNotListedFile));
+    EXPECT_EQ(ReadBytes(c.folder ? item + "/inside" : item), "later");
+    EXPECT_EQ(NamesIn(start_), (std::set<std::string>{name}));
+    EXPECT_EQ(TrashedFiles(), "");
+
+    // The same item with its own stamp is the listed one.
+    result = remove(Identity(item), StampOf(item, c.call));
+    EXPECT_TRUE(result.ok()) << result.error;
+    EXPECT_FALSE(Exists(item));
+    EXPECT_EQ(TrashedFiles(), recycle() ? name + " " : "");
+    fs::remove_all(home_.Path("data/Trash"));
+  }
+}
+
+// Where the listed file is swapped between the look at its name and the move
+// (a kill of the attacker's choosing), the move's own look compares what
+// survives a move: the birth time. (A change time is the move's own by then;
+// that instant is the one the identity alone must cover.)
+TEST_P(ListedFileRemoverTest, AFileSwappedJustBeforeTheMoveIsPutBack) {
+  const std::string item = start_ + "x.obj";
+  WriteBytes(item, "listed");
+  const ListedStamp listed = StampOf(item, nullptr);
+  if (!listed.birth()) GTEST_SKIP() << "this file system keeps no birth times";
+  const FileIdentity identity = Identity(item);
+  FileIdentity later{};
+  RemoverSeams seams{.beforeLastStep = [&] {
+    for (;;) {
+      fs::remove(item);
+      WriteBytes(item, "later");
+      if (StampOf(item, nullptr) != listed) break;
+    }
+    later = Identity(item);
+  }};
+  // ext4 gives the new file the listed one's inode number; refused it must
+  // be whatever number it got.
+  RemovalResult result = ListedFileRemover(start_, Identity(start_), std::move(seams))
+                             .Remove(item, identity, recycle(), std::nullopt, listed);
+  SCOPED_TRACE(later == identity ? "the inode number was reused" : "the new file got another inode number");
+  EXPECT_EQ(result.error, Failure(ActionOf(recycle()), item, RemovalCause::kNotListedFile));
+  EXPECT_EQ(ReadBytes(item), "later");
+  EXPECT_EQ(NamesIn(start_), (std::set<std::string>{"x.obj"}));
+  EXPECT_EQ(TrashedFiles(), "");
+}
+
+// Two links of one file are two rows. Removing the first sets the file's
+// change time; where that is its stamp, the second row must still go.
+TEST_P(ListedFileRemoverTest, TheSecondLinkOfAFileGoesThoughTheFirstSetItsChangeTime) {
+  WriteBytes(start_ + "a.obj", "linked");
+  ASSERT_EQ(::link((start_ + "a.obj").c_str(), (start_ + "b.obj").c_str()), 0);
+  const FileIdentity identity = Identity(start_ + "a.obj");
+  const ListedStamp a = StampOf(start_ + "a.obj", WithoutBirthTime);
+  const ListedStamp b = StampOf(start_ + "b.obj", WithoutBirthTime);
+  ASSERT_FALSE(a.birth());
+  ListedFileRemover remover(start_, Identity(start_), RemoverSeams{.statx = WithoutBirthTime});
+  RemovalResult result = remover.Remove(start_ + "a.obj", identity, recycle(), std::nullopt, a);
+  ASSERT_TRUE(result.ok()) << result.error;
+  result = remover.Remove(start_ + "b.obj", identity, recycle(), std::nullopt, b);
+  EXPECT_TRUE(result.ok()) << result.error;
+  EXPECT_TRUE(NamesIn(start_).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ListedFileRemoverTest, ::testing::Bool(),
