@@ -278,7 +278,7 @@ void TForm1::SetToolTips() {
   tip(cbxRecycle, "勾選時刪除的檔案丟到資源回收筒，可以復原；未勾選時永久刪除（Alt+R）");
   tip(btnDelete, "刪除選取的檔案（Alt+D，清單中 Delete；Shift+Delete 永久刪除）");
   tip(cbxSubdir, "也搜尋所有子資料夾（Alt+U）");
-  tip(btnStop, "停止執行中的工作（Alt+T，刪除或復原時也可按 Esc）");
+  tip(btnStop, "停止執行中的工作（Alt+T 或 Esc）");
   tip(btnUndo, "把上次丟到資源回收筒的檔案放回原處（Ctrl+Z）");
 }
 
@@ -339,10 +339,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 bool TForm1::FormKeyPress(int key) {
   if (key != Qt::Key_Escape) return false;
-  // A pass or an undo stopped halfway keeps what it did and can be undone
-  // or repeated; Escape stops it as 停止 does, and only a second one closes.
+  // A search stopped lists what it found; a pass or an undo stopped halfway
+  // keeps what it did and can be undone or repeated. Escape stops any of
+  // them as 停止 does, and only a second one closes.
   const JobController::Job job = jobs_->running();
-  if ((job == JobController::Job::Removal || job == JobController::Job::Undo) && !escapeStopped_) {
+  const bool stoppable =
+      job == JobController::Job::Search || job == JobController::Job::Removal || job == JobController::Job::Undo;
+  if (stoppable && !escapeStopped_) {
     escapeStopped_ = true;
     jobs_->Stop();
     return true;

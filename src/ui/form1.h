@@ -142,7 +142,7 @@ class TForm1 : public QWidget {
   bool placed_ = false;
   QString notice_;            // shown before the totals until the next change
   std::string missingStart_;  // the folder the window opened at, when it does not exist, until a search
-  // Escape stops a running pass or undo once; a second Escape closes as usual.
+  // Escape stops a running search, pass or undo once; a second Escape closes as usual.
   bool escapeStopped_ = false;
   bool keepLastFolder_ = false;
   std::string lastSearchFolder_;

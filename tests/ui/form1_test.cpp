@@ -817,7 +817,7 @@ class Form1Test : public QObject {
       // Were closing to wait for the worker, only the deadline would let it
       // go on, and it would be past the gate before the window closed.
       GateDeadline deadline(gate, std::chrono::seconds(5));
-      QTest::keyClick(form->edtDir, Qt::Key_Escape);
+      form->close();
       QVERIFY(!form->isVisible());
       QVERIFY(!passed);
       QVERIFY(!deadline.Fired());
@@ -849,6 +849,38 @@ class Form1Test : public QObject {
     QCOMPARE(form->ListView1->model()->rowCount(), 3);
     QVERIFY(form->lblStatus->text().contains(QString::fromUtf8("搜尋已停止")));
     QCOMPARE(Buttons(*form), (QList<bool>{true, true, true, true, true}));
+  }
+
+  // Escape during a search stops it as 停止 does, from any control; what was
+  // found is listed, and the next Escape closes.
+  void escapeStopsASearchAndASecondOneCloses() {
+    for (const bool endedFirst : {true, false}) {
+      Gate gate;
+      auto form = NewForm();
+      form->Jobs().StartSearch({.startFolder = files_->root(), .custom = false, .customText = ""},
+                               GatedSearch(gate));
+      QTRY_COMPARE(gate.Waiting(), 1);
+      form->edtDir->setFocus();
+      QTest::keyClick(form->edtDir, Qt::Key_Escape);
+      QVERIFY(form->isVisible());
+      QVERIFY(form->Busy());
+      if (!endedFirst) {
+        // Still stopping: a second Escape closes at once, as closing during a search does.
+        GateDeadline deadline(gate, std::chrono::seconds(5));
+        QTest::keyClick(form->edtDir, Qt::Key_Escape);
+        QVERIFY(!form->isVisible());
+        QVERIFY(!deadline.Fired());
+        continue;
+      }
+      gate.Open();
+      QTRY_VERIFY(!form->Busy());
+      QVERIFY(form->Jobs().lastSearch().stopped);
+      QCOMPARE(form->Results().size(), std::size_t{3});
+      QVERIFY(form->lblStatus->text().contains(QString::fromUtf8("搜尋已停止")));
+      QVERIFY(form->isVisible());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      QVERIFY(!form->isVisible());
+    }
   }
 
   void theWindowStaysLiveDuringASearch() {
