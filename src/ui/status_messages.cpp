@@ -27,7 +27,7 @@ QString StatusText::Whole() const {
 
 StatusText SearchProgressText(const SearchProgress& progress) {
   return {.text = Utf8(SearchingText(progress)) + QString::fromUtf8(kGap),
-          .path = PathText(progress.currentFolder),
+          .path = ShownPathText(progress.currentFolder),
           .lead = {}};
 }
 
@@ -65,7 +65,7 @@ StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selecte
   if (search.unreadable == 0) return {.text = text, .path = {}, .lead = lead};
   // The reason is that of the folder named after it, which gives way first.
   text += QString::fromUtf8(kGap) + PathText(UnreadableFoldersText(search.unreadable, search.firstUnreadableError));
-  return {.text = text, .path = PathText(search.firstUnreadable), .lead = lead};
+  return {.text = text, .path = ShownPathText(search.firstUnreadable), .lead = lead};
 }
 
 QString FolderContentsText(const FolderContents& contents) {
@@ -85,7 +85,7 @@ QString ExportedText(std::size_t rows, const QString& file) {
 
 void AddMissingFolder(StatusText& status, const std::string& folder) {
   status.text += QString::fromUtf8("　資料夾不存在：");
-  status.path = PathText(folder);
+  status.path = ShownPathText(folder);
 }
 
 QString MissingFolderMessage(const std::string& folder) { return PathText(MissingFolderText(folder)); }

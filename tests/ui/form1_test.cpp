@@ -42,6 +42,7 @@
 #include "ui/path_text.h"
 #include "ui/report_view.h"
 #include "ui/row_delegate.h"
+#include "ui/text_elision.h"
 
 using quillfen::MessageKind;
 using quillfen::TForm1;
@@ -415,11 +416,17 @@ class Form1Test : public QObject {
     QVERIFY2(drawn.endsWith("/the-file-name.bak"), qPrintable(drawn));
     QVERIFY2(drawn.startsWith(QString::fromStdString(files_->root()).left(4)), qPrintable(drawn));
     QVERIFY(metrics.horizontalAdvance(drawn) <= room);
-    // A name too long on its own loses its middle; a short folder part stays whole.
+    // A name too long on its own loses its middle, keeping its start and end;
+    // a short folder part stays whole, a long one keeps its start in view.
     const QString longName = QString(200, 'n') + ".bak";
     const QString cut = quillfen::ElidedPath("/t/" + longName, metrics, room);
-    QVERIFY2(cut.startsWith("nnn") && cut.endsWith("n.bak") && cut.contains(QChar(0x2026)), qPrintable(cut));
+    QVERIFY2(cut.startsWith("/t/nnn") && cut.endsWith("n.bak") && cut.contains(QChar(0x2026)), qPrintable(cut));
     QVERIFY(metrics.horizontalAdvance(cut) <= room);
+    const QString both = quillfen::ElidedPath("/home/" + QString(200, 'f') + "/" + longName, metrics, room);
+    QVERIFY2(both.startsWith("/home/fff") && both.count(QChar(0x2026)) == 2 && both.contains("/nnn") &&
+                 both.endsWith("n.bak"),
+             qPrintable(both));
+    QVERIFY(metrics.horizontalAdvance(both) <= room);
     const QString folderCut = quillfen::ElidedPath("/" + QString(200, 'f') + "/name.bak", metrics, room);
     QVERIFY2(folderCut.startsWith("/fff") && folderCut.contains(QChar(0x2026)) && folderCut.endsWith("f/name.bak"),
              qPrintable(folderCut));
