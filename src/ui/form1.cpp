@@ -30,6 +30,7 @@
 #include "ui/colour_contrast.h"
 #include "ui/file_dialogs.h"
 #include "ui/folder_drop.h"
+#include "ui/folder_field.h"
 #include "ui/list_actions.h"
 #include "ui/list_selection.h"
 #include "ui/message_box.h"
@@ -122,7 +123,7 @@ void TForm1::CreateControls() {
   }
   cbxCustom = CheckBox(GroupBox1, "cbxCustom", {8, 24, 95, 20}, "自訂", false);
   btnSearch = Button(this, "btnSearch", {484, 40, 85, 25}, "開始搜尋(&S)");
-  edtDir = Make<QLineEdit>(this, "edtDir", {8, 10, 565, 21});
+  edtDir = Make<FolderField>(this, "edtDir", {8, 10, 565, 21});
   edtType = Make<QLineEdit>(GroupBox1, "edtType", {64, 24, 369, 21});
   edtType->setText("*.*");
   edtType->raise();  // lies over the right part of cbxCustom's box
@@ -283,7 +284,7 @@ void TForm1::SetToolTips() {
 }
 
 void TForm1::FormCreate(const SettingsLocation& settings, const WindowStart& start) {
-  edtDir->setText(PathText(start.folder.empty() ? ProgramFolder() : start.folder));
+  edtDir->SetFolder(start.folder.empty() ? ProgramFolder() : start.folder);
   if (!start.folder.empty() && FolderMissing(start.folder)) missingStart_ = start.folder;
   keepLastFolder_ = start.keepLastFolder;
   jobs_->SetStateFolder(start.stateFolder);
@@ -510,28 +511,28 @@ void TForm1::PlaceCurrentRow() {
 void TForm1::btnSelectDirClick() {
   // The browser opens where the user already is, when the typed folder
   // exists and the browser can reach it by name (it takes names as UTF-8).
-  const std::string typed(TrimControlsAndSpaces(PathBytes(edtDir->text())));
+  const std::string typed(TrimControlsAndSpaces(edtDir->Folder()));
   std::error_code error;
   QString start;
   if (!typed.empty() && IsWellFormedUtf8(typed) && std::filesystem::is_directory(typed, error)) {
     start = PathText(typed);
   }
   const QString folder = ChooseFolder(this, Utf8("請選擇一個要搜尋的資料夾."), start);
-  if (!folder.isEmpty()) edtDir->setText(folder);
+  if (!folder.isEmpty()) edtDir->SetFolder(PathBytes(folder));
 }
 
 void TForm1::btnSearchClick() {
   if (jobs_->Busy()) return;
   // The custom list is read once, here; the other boxes are read as the search needs them.
   std::variant<SearchPlan, SearchRefusal> planned =
-      PlanSearch(ReadChoices(), PathBytes(edtDir->text()), FolderCheck::Exists);
+      PlanSearch(ReadChoices(), edtDir->Folder(), FolderCheck::Exists);
   if (const auto* refusal = std::get_if<SearchRefusal>(&planned)) {
-    if (refusal->kind != SearchRefusal::Kind::NoFolder) edtDir->setText(PathText(refusal->folder));
+    if (refusal->kind != SearchRefusal::Kind::NoFolder) edtDir->SetFolder(refusal->folder);
     ShowMessage(this, MessageKind::Plain, PathText(SearchRefusalText(*refusal)));
     return;
   }
   SearchPlan& plan = std::get<SearchPlan>(planned);
-  edtDir->setText(PathText(plan.request.startFolder));
+  edtDir->SetFolder(plan.request.startFolder);
   lastSearchFolder_ = plan.request.startFolder;
   MirrorOptions();
   jobs_->StartSearch(std::move(plan.request));

@@ -12,6 +12,7 @@
 #include "jobs/job_controller.h"
 #include "settings/ini_file.h"
 #include "settings/user_choices.h"
+#include "ui/folder_field.h"
 
 class QCheckBox;
 class QLabel;
@@ -75,7 +76,7 @@ class TForm1 : public QWidget {
   QCheckBox* cbx6;
   QCheckBox* cbxCustom;
   QPushButton* btnSearch;
-  QLineEdit* edtDir;
+  FolderField* edtDir;  // a line edit that keeps the folder's bytes
   QLineEdit* edtType;
   QCheckBox* cbx7;
   QCheckBox* cbxSubdir;

@@ -33,6 +33,7 @@
 #include "actions/search_texts.h"
 #include "gated_search.h"
 #include "platform/program_path.h"
+#include "ui/folder_field.h"
 #include "ui/app_title.h"
 #include "ui/application.h"
 #include "ui/colour_contrast.h"
@@ -100,11 +101,11 @@ class Form1Test : public QObject {
   std::unique_ptr<TempTree> files_;     // the tree searched
   std::unique_ptr<TempTree> settings_;  // where Setting.ini goes
 
-  std::unique_ptr<TForm1> NewForm() {
+  std::unique_ptr<TForm1> NewForm(const std::string& folder = {}) {
     // Each test's own state folder: a trash pass's record offers its undo to the next window.
     auto form = std::make_unique<TForm1>(
         settings_->Path("Setting.ini"),
-        quillfen::WindowStart{.folder = {}, .keepLastFolder = false, .stateFolder = settings_->Path("state")});
+        quillfen::WindowStart{.folder = folder, .keepLastFolder = false, .stateFolder = settings_->Path("state")});
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get())) qWarning("window not exposed");
     return form;
@@ -385,7 +386,7 @@ class Form1Test : public QObject {
     QVERIFY(shown_.empty());
     QTRY_VERIFY(!form->Busy());
     // The field, trimmed and given its '/', still names the folder byte for byte.
-    QCOMPARE(quillfen::PathBytes(form->edtDir->text()), folder + "/");
+    QCOMPARE(form->edtDir->Folder(), folder + "/");
     const auto& list = form->Results();
     QCOMPARE(list.size(), std::size_t{2});
     QCOMPARE(list.Path(0), folder + "/in\xC0\xAF/y.obj");
@@ -393,6 +394,47 @@ class Form1Test : public QObject {
     // Shown with its stray bytes escaped.
     QCOMPARE(form->ListView1->model()->index(1, 0).data().toString(), quillfen::ShownPathText(folder + "/x.bak"));
     QVERIFY(form->ListView1->model()->index(1, 0).data().toString().contains("\\xff\\xfe\\xe9\\x9c-dir/x.bak"));
+  }
+
+  // The field shows a name that is not UTF-8 as the list does, and still
+  // searches its bytes: as shown, with a subfolder typed after it, and
+  // replaced by a folder typed by hand.
+  void theFolderFieldShowsOddBytesAsTheListDoes() {
+    const std::string odd = "\xE9t\xE9_dir";
+    files_->File(odd + "/x.bak", 3);
+    files_->File(odd + "/sub/y.bak", 4);
+    files_->File("plain/z.bak", 5);
+    const std::string folder = files_->root() + odd + "/";
+    auto form = NewForm(folder);
+    QCOMPARE(form->edtDir->text(), QString::fromStdString(files_->root()) + "\\xe9t\\xe9_dir/");
+    QCOMPARE(form->edtDir->text(), quillfen::ShownPathText(folder));
+    const struct {
+      const char* typed;  // after the shown text, or replacing it when `replace`
+      bool replace;
+      std::string searched;
+      std::size_t rows;
+    } cases[] = {
+        {"", false, folder, 2},
+        {"sub", false, folder + "sub/", 1},
+        {"plain", true, files_->root() + "plain/", 1},
+    };
+    for (const auto& c : cases) {
+      form->edtDir->setFocus();
+      if (c.replace) {
+        form->edtDir->selectAll();
+        QTest::keyClicks(form->edtDir, QString::fromStdString(files_->root()) + c.typed);
+      } else {
+        QTest::keyClick(form->edtDir, Qt::Key_End);
+        QTest::keyClicks(form->edtDir, c.typed);
+      }
+      form->btnSearch->setFocus();
+      QTest::keyClick(form->btnSearch, Qt::Key_Return);
+      QTRY_VERIFY(!form->Busy());
+      QCOMPARE(QString::fromStdString(form->LastSearchFolder()), QString::fromStdString(c.searched));
+      QCOMPARE(form->Results().size(), c.rows);
+      QCOMPARE(form->edtDir->text(), quillfen::ShownPathText(c.searched));
+      if (!c.replace) QCOMPARE(form->Results().Path(0).substr(0, folder.size()), folder);
+    }
   }
 
   void aLongPathKeepsItsFileNameInView() {

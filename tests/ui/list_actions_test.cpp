@@ -24,6 +24,7 @@
 #include "../jobs/listing_search.h"
 #include "../temp_tree.h"
 #include "core/result_list.h"
+#include "ui/folder_field.h"
 #include "ui/application.h"
 #include "ui/file_dialogs.h"
 #include "ui/folder_drop.h"
@@ -430,12 +431,12 @@ class ListActionsTest : public QObject {
       form->edtDir->setText(QStringLiteral("unchanged"));
       Drop(*form, c.uris);
       const std::string expected = c.expected.empty() ? "unchanged" : c.expected;
-      QVERIFY2(quillfen::PathBytes(form->edtDir->text()) == expected,
+      QVERIFY2(form->edtDir->Folder() == expected,
                (std::string(c.what) + ": " + form->edtDir->text().toStdString()).c_str());
     }
     // Dropped on a line edit, a file URL still means the folder field.
     Drop(*form, oddUri + "/f.txt\r\n", form->edtType);
-    QCOMPARE(quillfen::PathBytes(form->edtDir->text()), odd + "/");
+    QCOMPARE(form->edtDir->Folder(), odd + "/");
     QCOMPARE(form->edtType->text(), QStringLiteral("*.*"));
   }
 
