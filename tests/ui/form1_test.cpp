@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -372,6 +373,44 @@ class Form1Test : public QObject {
     Search(*form, files_->root());
     QCOMPARE(firstPath(), files_->Path("a.bak"));
     QCOMPARE(Indicator(*form), Shown(0, Qt::AscendingOrder));
+  }
+
+  // Ctrl+1 and Ctrl+2 sort as clicks on the File Name and Size headers do,
+  // from the list or a field; the list's menu shows them with their keys,
+  // and the order is told to assistive technology.
+  void sortingByKeyboard() {
+    auto form = NewForm();
+    files_->File("z-small.bak", 0);
+    Search(*form, files_->root());
+    const auto& list = form->Results();
+    const auto u = [](const char* text) { return QString::fromUtf8(text); };
+    QCOMPARE(form->ListView1->accessibleDescription(), u("依 File Name 遞增排序"));
+    const struct {
+      QWidget* focused;
+      Qt::Key key;
+      std::string first;
+      Qt::SortOrder order;
+      const char* told;
+    } presses[] = {
+        {form->ListView1, Qt::Key_2, files_->Path("z-small.bak"), Qt::AscendingOrder, "依 Size 遞增排序"},
+        {form->ListView1, Qt::Key_2, files_->Path("sub/B.obj"), Qt::DescendingOrder, "依 Size 遞減排序"},
+        {form->edtDir, Qt::Key_1, files_->Path("a.bak"), Qt::AscendingOrder, "依 File Name 遞增排序"},
+        {form->edtType, Qt::Key_1, files_->Path("z-small.bak"), Qt::DescendingOrder, "依 File Name 遞減排序"},
+    };
+    for (const auto& press : presses) {
+      press.focused->setFocus();
+      QTest::keyClick(press.focused, press.key, Qt::ControlModifier);
+      QTRY_VERIFY(!form->Busy());
+      QCOMPARE(std::string(list.Path(0)), press.first);
+      QCOMPARE(form->ListView1->header()->sortIndicatorOrder(), press.order);
+      QCOMPARE(form->ListView1->accessibleDescription(), u(press.told));
+    }
+    QStringList shownInMenu;
+    for (const QAction* action : form->ListView1->actions()) {
+      QVERIFY(action->isShortcutVisibleInContextMenu());
+      shownInMenu << action->text() + " " + action->shortcut().toString();
+    }
+    QCOMPARE(shownInMenu, (QStringList{u("依檔案名稱排序(&N) Ctrl+1"), u("依大小排序(&S) Ctrl+2")}));
   }
 
   void aStartFolderThatIsNotUtf8FindsItsFiles() {
@@ -799,7 +838,9 @@ class Form1Test : public QObject {
     QVERIFY(!form->isVisible());
   }
 
-  void onlyTheListFollowsTheWindowSize() {
+  // The list follows the window's size; the folder field and the File Name
+  // column take the width gained, 選擇資料夾 staying at the field's right.
+  void theListAndTheFolderFieldFollowTheWindowSize() {
     auto form = NewForm();
     QHash<QString, QRect> before;
     for (QWidget* child : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -807,16 +848,21 @@ class Form1Test : public QObject {
     }
     form->resize(900, 700);
     QCOMPARE(form->ListView1->geometry(), QRect(0, 128, 899, 548));
+    QCOMPARE(form->ListView1->columnWidth(0), 580 + 166);
+    QCOMPARE(form->edtDir->geometry(), QRect(8, 10, 565 + 166, 21));
+    QCOMPARE(form->btnSelectDir->geometry(), QRect(588 + 166, 8, 120, 25));
     QCOMPARE(PlaceIn(form.get(), form->lblStatus), QRect(4, 678, 892, 22));  // the status line stays below the list
     QCOMPARE(PlaceIn(form.get(), form->btnStop), QRect(818, 679, 80, 20));
     form->resize(750, 400);
     QCOMPARE(form->ListView1->geometry(), QRect(0, 128, 749, 248));
+    QCOMPARE(form->edtDir->geometry(), QRect(8, 10, 565 + 16, 21));
     QCOMPARE(PlaceIn(form.get(), form->lblStatus), QRect(4, 378, 742, 22));
     // Never so small that a control is hidden: the list keeps a few rows.
     form->resize(300, 100);
     QCOMPARE(form->size(), QSize(734, 212));
     QVERIFY(form->ListView1->height() >= 60);
     for (QWidget* child : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      // Back at the default width, every control is where it was laid out.
       if (child != form->ListView1 && !child->isAncestorOf(form->lblStatus) && before.contains(child->objectName())) {
         QCOMPARE(child->geometry(), before[child->objectName()]);
       }
@@ -1155,7 +1201,8 @@ class Form1Test : public QObject {
     });
     QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
     QCOMPARE(items, (QStringList{QString::fromUtf8("開啟所在資料夾(&O)"), QString::fromUtf8("複製路徑(&C)"),
-                                 QString::fromUtf8("匯出選取的項目(&E)…")}));
+                                 QString::fromUtf8("匯出選取的項目(&E)…"), QString::fromUtf8("依檔案名稱排序(&N)"),
+                                 QString::fromUtf8("依大小排序(&S)")}));
     QVERIFY(openEnabled);
     const QRect last = view->visualRect(view->model()->index(1, 0));
     const QRect lastOnScreen(view->viewport()->mapToGlobal(last.topLeft()), last.size());
