@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <vector>
 
@@ -23,7 +24,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text) {
 
 // A sentence of the lead in pieces: what must stay (numbers and other ASCII,
 // bracketed counts and states such as "（1.2 GB）" or "（已停止）", the gaps
-// between sentences), the words between them, which may lose their middle,
+// between sentences), the words between them, which may lose their ends,
 // and a path in 「」, which loses its folder's middle first.
 struct Piece {
   enum class Kind { Kept, Words, Path };
@@ -62,6 +63,14 @@ std::vector<Piece> Pieces(const QString& sentence) {
   return pieces;
 }
 
+// The first `count` graphemes of `text`.
+QString Start(const QString& text, int count) {
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  qsizetype end = 0;
+  for (int i = 0; i < count && end >= 0 && end < text.size(); ++i) end = finder.toNextBoundary();
+  return text.left(end < 0 ? text.size() : end);
+}
+
 QString Joined(const std::vector<Piece>& pieces) {
   QString text;
   for (const Piece& piece : pieces) text += piece.text;
@@ -69,7 +78,8 @@ QString Joined(const std::vector<Piece>& pieces) {
 }
 
 // A sentence cut towards `width`: its paths first, then its longest runs of
-// words, so that what was done, how much and how it ended stay.
+// words from their ends (a run starts with its verb: "丟到…", "上次丟到…"),
+// so that what was done, how much and how it ended stay.
 QString FittedSentence(const QString& sentence, const QFontMetrics& metrics, int width) {
   if (metrics.horizontalAdvance(sentence) <= width) return sentence;
   std::vector<Piece> pieces = Pieces(sentence);
@@ -88,9 +98,14 @@ QString FittedSentence(const QString& sentence, const QFontMetrics& metrics, int
   std::stable_sort(words.begin(), words.end(), [&](const Piece* a, const Piece* b) {
     return metrics.horizontalAdvance(a->text) > metrics.horizontalAdvance(b->text);
   });
-  for (Piece* piece : words) {
-    if (excess() <= 0) break;
-    piece->text = ElideMiddle(piece->text, metrics, metrics.horizontalAdvance(piece->text) - excess());
+  // First down to each run's first two graphemes (its verb), then further.
+  for (const bool keepVerb : {true, false}) {
+    for (Piece* piece : words) {
+      if (excess() <= 0) break;
+      int target = metrics.horizontalAdvance(piece->text) - excess();
+      if (keepVerb) target = std::max(target, metrics.horizontalAdvance(Start(piece->text, 2) + QChar(0x2026)));
+      piece->text = ElideEnd(piece->text, metrics, target);
+    }
   }
   for (Piece& piece : pieces) {
     if (piece.kind != Piece::Kind::Path || excess() <= 0) continue;

@@ -131,14 +131,14 @@ class TestStatusLine : public QObject {
     };
     const Case cases[] = {
         {"a stopped pass", quillfen::TotalsText(86799, 2'040'109'465, 50000, 751'619'276, searched, stopped, 0, 0),
-         false, true, {u("已將 36799 個檔案（1.2 GB）"), u("（已停止）"), u("共 86799 個檔案"), u("已選取 50000 個檔案")}},
+         false, true, {u("已將 36799 個檔案（1.2 GB）丟"), u("（已停止）"), u("共 86799 個檔案"), u("已選取 50000 個檔案")}},
         {"after a restart", quillfen::TotalsText(0, 0, 0, 0, searched, offered, 0, 0), false, true,
-         {u("上次"), u("1341 個檔案與 12 個資料夾"), u("可以復原"), u("共 0 個檔案")}},
+         {u("上次丟到"), u("1341 個檔案與 12 個資料夾"), u("可以復原"), u("共 0 個檔案")}},
         {"after an export", exported, false, false,
          {u("已匯出 50000 列至「"), u("/found-list.txt」"), u("共 50000 個檔案"), u("已選取 0 個檔案")}},
         {"searching",
          quillfen::SearchProgressText({.foldersRead = 123456, .unreadable = 0, .filesFound = 7890, .bytesFound = 3'221'225'472, .currentFolder = deep, .filesInFolders = 456789}),
-         true, false, {u("搜尋中：已讀取 123456 個資料夾"), u("7890 個"), u("3.0 GB"), u("456789 個"), u("the-folder-being-read/")}},
+         true, false, {u("搜尋中："), u("123456 個資料夾"), u("7890 個"), u("3.0 GB"), u("456789 個"), u("the-folder-being-read/")}},
     };
     for (const Case& c : cases) {
       StatusLine line;
