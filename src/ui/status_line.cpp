@@ -22,7 +22,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text) {
   return button;
 }
 
-// A sentence of the lead in pieces: what must stay (numbers and other ASCII,
+// A sentence in pieces: what must stay (numbers and other ASCII,
 // bracketed counts and states such as "（1.2 GB）" or "（已停止）", the gaps
 // between sentences), the words between them, which may lose their ends,
 // and a path in 「」, which loses its folder's middle first.
