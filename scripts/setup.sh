@@ -34,5 +34,22 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Another apt or an unattended upgrade may hold the package locks: wait for
+# them, saying so, rather than fail at once. apt-get install waits for the
+# dpkg lock itself; update does not wait for the lists' lock, so it is tried
+# again while that lock is what stops it.
+lock_wait=600
+wait_lock=(-o "DPkg::Lock::Timeout=$lock_wait")
+waited=0
+until output=$("${sudo[@]}" apt-get "${wait_lock[@]}" update -qq 2>&1); do
+  if ! grep -q '/var/lib/apt/lists/lock' <<<"$output" || [ "$waited" -ge "$lock_wait" ]; then
+    echo "$output" >&2
+    exit 1
+  fi
+  [ "$waited" -eq 0 ] && echo "setup: another package manager holds the package lists; waiting for it (up to $((lock_wait / 60)) minutes)" >&2
+  sleep 5
+  waited=$((waited + 5))
+done
+[ -n "$output" ] && echo "$output" >&2
+echo "setup: waiting for the package lock if another package manager holds it (up to $((lock_wait / 60)) minutes)"
+"${sudo[@]}" apt-get "${wait_lock[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

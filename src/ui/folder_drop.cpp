@@ -1,5 +1,7 @@
 #include "ui/folder_drop.h"
 
+#include "ui/folder_field.h"
+
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -9,6 +11,7 @@
 #include <system_error>
 
 #include "core/start_folder.h"
+#include "ui/folder_field.h"
 #include "ui/path_export.h"
 #include "ui/path_text.h"
 
@@ -52,7 +55,7 @@ std::string DroppedFolder(const std::string& path) {
   return std::string(ContainingFolder(path));
 }
 
-FolderDrop::FolderDrop(QWidget& window, QLineEdit& field) : QObject(&window), field_(field) {
+FolderDrop::FolderDrop(QWidget& window, FolderField& field) : QObject(&window), field_(field) {
   window.setAcceptDrops(true);
   window.installEventFilter(this);
   // Line edits take drops themselves; a dropped file URL is meant for the window.
@@ -73,7 +76,7 @@ bool FolderDrop::eventFilter(QObject* watched, QEvent* event) {
       if (drop->mimeData() == nullptr) break;
       const std::optional<std::string> path = DraggedLocalPath(*drop->mimeData());
       if (!path) break;
-      if (TakeAsCopy(*drop)) field_.setText(PathText(DroppedFolder(*path)));
+      if (TakeAsCopy(*drop)) field_.SetFolder(DroppedFolder(*path));
       return true;
     }
     default:

@@ -4,11 +4,12 @@
 #include <optional>
 #include <string>
 
-class QLineEdit;
 class QMimeData;
 class QWidget;
 
 namespace quillfen {
+
+class FolderField;
 
 // The path (raw bytes) of the first URL dragged, when it is a local file
 // URL; nothing for a drag of anything else.
@@ -25,13 +26,13 @@ class FolderDrop : public QObject {
   Q_OBJECT
 
  public:
-  FolderDrop(QWidget& window, QLineEdit& field);
+  FolderDrop(QWidget& window, FolderField& field);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QLineEdit& field_;
+  FolderField& field_;
 };
 
 }  // namespace quillfen

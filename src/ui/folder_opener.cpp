@@ -27,7 +27,7 @@ FolderOpener& Opener() {
 constexpr int kShowItemsTimeoutMs = 10'000;
 
 void OpenFolderUrl(QPointer<QWidget> parent, const std::string& file) {
-  const std::string_view folder = ContainingFolder(file);
+  const std::string folder = ItemToShow(file).folder;
   const std::string uri = FileUri(folder);
   if (QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray(uri.data(), qsizetype(uri.size()))))) return;
   // Neither a file manager answered on the bus nor could the desktop's URL
@@ -50,7 +50,7 @@ void ShowInFileManager(QWidget* parent, const std::string& file) {
                                      QStringLiteral("/org/freedesktop/FileManager1"),
                                      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
   // The URI is ASCII: percent-encoding keeps every byte of the path.
-  call << QStringList{QString::fromLatin1(FileUri(file))} << QString();
+  call << QStringList{QString::fromLatin1(FileUri(ItemToShow(file).item))} << QString();
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kShowItemsTimeoutMs), QCoreApplication::instance());
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [owner, file](QDBusPendingCallWatcher* done) {
     done->deleteLater();
@@ -59,6 +59,15 @@ void ShowInFileManager(QWidget* parent, const std::string& file) {
 }
 
 }  // namespace
+
+ItemInFolder ItemToShow(const std::string& path) {
+  std::string item = path;
+  // The root has no folder above it: it is shown itself.
+  if (item.size() > 1 && item.back() == '/') item.pop_back();
+  std::string folder(ContainingFolder(item));
+  if (folder.empty()) folder = item;
+  return {.item = std::move(item), .folder = std::move(folder)};
+}
 
 void OpenContainingFolder(QWidget* parent, const std::string& file) {
   if (Opener()) {

@@ -1,5 +1,6 @@
 #include "ui/form1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -30,6 +31,7 @@
 #include "ui/colour_contrast.h"
 #include "ui/file_dialogs.h"
 #include "ui/folder_drop.h"
+#include "ui/folder_field.h"
 #include "ui/list_actions.h"
 #include "ui/list_selection.h"
 #include "ui/message_box.h"
@@ -49,6 +51,9 @@ constexpr int kClientWidth = 734;
 // The status line below the list adds its height to the window.
 constexpr int kClientHeight = 532 + StatusLine::kHeight;
 constexpr QRect kListGeometry(0, 128, 733, 402);
+// The two controls of the top row that follow the window's width.
+constexpr QRect kFolderFieldGeometry(8, 10, 565, 21);
+constexpr QRect kSelectDirGeometry(588, 8, 120, 25);
 constexpr int kNameColumnWidth = 580;  // at the default size; it takes what the window gains
 // Room for three rows of the list: below this the window would hide controls.
 constexpr QSize kMinimumSize(kClientWidth, kClientHeight - kListGeometry.height() + 60);
@@ -106,7 +111,7 @@ void TForm1::CreateControls() {
 
   // Created in the window's declaration order; geometry and texts as laid out.
   ListView1 = Make<ReportView>(this, "ListView1", kListGeometry);
-  btnSelectDir = Button(this, "btnSelectDir", {588, 8, 120, 25}, "選擇資料夾(&F)");
+  btnSelectDir = Button(this, "btnSelectDir", kSelectDirGeometry, "選擇資料夾(&F)");
   btnSelectAll = Button(this, "btnSelectAll", {484, 68, 85, 25}, "全選(&A)");
   btnSelectNone = Button(this, "btnSelectNone", {484, 96, 85, 25}, "全不選(&N)");
   btnDelete = Button(this, "btnDelete", {580, 96, 120, 25}, "刪除(&D)");
@@ -122,7 +127,7 @@ void TForm1::CreateControls() {
   }
   cbxCustom = CheckBox(GroupBox1, "cbxCustom", {8, 24, 95, 20}, "自訂", false);
   btnSearch = Button(this, "btnSearch", {484, 40, 85, 25}, "開始搜尋(&S)");
-  edtDir = Make<QLineEdit>(this, "edtDir", {8, 10, 565, 21});
+  edtDir = Make<FolderField>(this, "edtDir", kFolderFieldGeometry);
   edtType = Make<QLineEdit>(GroupBox1, "edtType", {64, 24, 369, 21});
   edtType->setText("*.*");
   edtType->raise();  // lies over the right part of cbxCustom's box
@@ -235,6 +240,18 @@ void TForm1::CreateControls() {
   connect(jobs_, &JobController::sortFailed, this,
           [this](const std::string& reason) { ShowNotice(SortFailureText(reason)); });
 
+  // Sorting by keyboard, as a header click sorts: the keys work anywhere in
+  // the window, and the list's menu shows them with the list's own actions.
+  const auto sortAction = [this](const char* text, Qt::Key key, SortColumn column) {
+    auto* action = new QAction(Utf8(text), ListView1);
+    action->setShortcut(QKeySequence(Qt::CTRL | key));
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    connect(action, &QAction::triggered, this, [this, column] { ListView1ColumnClick(SectionOf(column)); });
+    ListView1->addAction(action);
+  };
+  sortAction("依檔案名稱排序(&N)", Qt::Key_1, SortColumn::kName);
+  sortAction("依大小排序(&S)", Qt::Key_2, SortColumn::kSize);
   auto* actions = new ListActions(*ListView1, *jobs_);
   connect(actions, &ListActions::exported, this,
           [this](std::size_t rows, const QString& file) { ShowNotice(ExportedText(rows, file)); });
@@ -278,12 +295,12 @@ void TForm1::SetToolTips() {
   tip(cbxRecycle, "勾選時刪除的檔案丟到資源回收筒，可以復原；未勾選時永久刪除（Alt+R）");
   tip(btnDelete, "刪除選取的檔案（Alt+D，清單中 Delete；Shift+Delete 永久刪除）");
   tip(cbxSubdir, "也搜尋所有子資料夾（Alt+U）");
-  tip(btnStop, "停止執行中的工作（Alt+T，刪除或復原時也可按 Esc）");
+  tip(btnStop, "停止執行中的工作（Alt+T 或 Esc）");
   tip(btnUndo, "把上次丟到資源回收筒的檔案放回原處（Ctrl+Z）");
 }
 
 void TForm1::FormCreate(const SettingsLocation& settings, const WindowStart& start) {
-  edtDir->setText(PathText(start.folder.empty() ? ProgramFolder() : start.folder));
+  edtDir->SetFolder(start.folder.empty() ? ProgramFolder() : start.folder);
   if (!start.folder.empty() && FolderMissing(start.folder)) missingStart_ = start.folder;
   keepLastFolder_ = start.keepLastFolder;
   jobs_->SetStateFolder(start.stateFolder);
@@ -339,10 +356,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 bool TForm1::FormKeyPress(int key) {
   if (key != Qt::Key_Escape) return false;
-  // A pass or an undo stopped halfway keeps what it did and can be undone
-  // or repeated; Escape stops it as 停止 does, and only a second one closes.
+  // A search stopped lists what it found; a pass or an undo stopped halfway
+  // keeps what it did and can be undone or repeated. Escape stops any of
+  // them as 停止 does, and only a second one closes.
   const JobController::Job job = jobs_->running();
-  if ((job == JobController::Job::Removal || job == JobController::Job::Undo) && !escapeStopped_) {
+  const bool stoppable =
+      job == JobController::Job::Search || job == JobController::Job::Removal || job == JobController::Job::Undo;
+  if (stoppable && !escapeStopped_) {
     escapeStopped_ = true;
     jobs_->Stop();
     return true;
@@ -359,11 +379,15 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
-  // Only the list follows the window's size, its File Name column taking
-  // the width; the status line stays below it, as wide as the window.
+  // The list follows the window's size, its File Name column taking the
+  // width; the status line stays below it, as wide as the window. The width
+  // gained also goes to the folder field, 選擇資料夾 staying at its right.
+  const int gained = std::max(0, width() - kClientWidth);
   ListView1->setGeometry(0, kListGeometry.top(), width() - (kClientWidth - kListGeometry.width()),
                          height() - (kClientHeight - kListGeometry.height()));
-  ListView1->setColumnWidth(0, kNameColumnWidth + std::max(0, width() - kClientWidth));
+  ListView1->setColumnWidth(0, kNameColumnWidth + gained);
+  edtDir->setGeometry(kFolderFieldGeometry.adjusted(0, 0, gained, 0));
+  btnSelectDir->setGeometry(kSelectDirGeometry.translated(gained, 0));
   statusLine_->setGeometry(0, height() - StatusLine::kHeight, width(), StatusLine::kHeight);
   QWidget::resizeEvent(event);
 }
@@ -507,27 +531,27 @@ void TForm1::PlaceCurrentRow() {
 void TForm1::btnSelectDirClick() {
   // The browser opens where the user already is, when the typed folder
   // exists and the browser can reach it by name (it takes names as UTF-8).
-  const std::string typed(TrimControlsAndSpaces(PathBytes(edtDir->text())));
+  const std::string typed(TrimControlsAndSpaces(edtDir->Folder()));
   std::error_code error;
   QString start;
   if (!typed.empty() && IsWellFormedUtf8(typed) && std::filesystem::is_directory(typed, error)) {
     start = PathText(typed);
   }
   const QString folder = ChooseFolder(this, Utf8("請選擇一個要搜尋的資料夾."), start);
-  if (!folder.isEmpty()) edtDir->setText(folder);
+  if (!folder.isEmpty()) edtDir->SetFolder(PathBytes(folder));
 }
 
 void TForm1::btnSearchClick() {
   if (jobs_->Busy()) return;
   // The custom list is read once, here; the other boxes are read as the search needs them.
-  std::variant<SearchPlan, SearchRefusal> planned = PlanSearch(ReadChoices(), PathBytes(edtDir->text()));
+  std::variant<SearchPlan, SearchRefusal> planned = PlanSearch(ReadChoices(), edtDir->Folder());
   if (const auto* refusal = std::get_if<SearchRefusal>(&planned)) {
-    if (refusal->kind != SearchRefusal::Kind::NoFolder) edtDir->setText(PathText(refusal->folder));
+    if (refusal->kind != SearchRefusal::Kind::NoFolder) edtDir->SetFolder(refusal->folder);
     ShowMessage(this, MessageKind::Plain, PathText(SearchRefusalText(*refusal)));
     return;
   }
   SearchPlan& plan = std::get<SearchPlan>(planned);
-  edtDir->setText(PathText(plan.request.startFolder));
+  edtDir->SetFolder(plan.request.startFolder);
   lastSearchFolder_ = plan.request.startFolder;
   MirrorOptions();
   jobs_->StartSearch(std::move(plan.request));
@@ -544,8 +568,12 @@ void TForm1::ListView1ColumnClick(int section) {
 
 void TForm1::ShowSortOrder() {
   const ResultList& list = jobs_->list();
-  ListView1->header()->setSortIndicator(SectionOf(list.SortColumn()),
-                                        list.SortedDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+  const int section = SectionOf(list.SortColumn());
+  ListView1->header()->setSortIndicator(section, list.SortedDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+  // Told to assistive technology too (a changed description is announced).
+  const QString column = model_->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+  ListView1->setAccessibleDescription(
+      Utf8(list.SortedDescending() ? "依 %1 遞減排序" : "依 %1 遞增排序").arg(column));
 }
 
 void TForm1::btnSelectAllClick() {

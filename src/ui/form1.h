@@ -12,6 +12,7 @@
 #include "jobs/job_controller.h"
 #include "settings/ini_file.h"
 #include "settings/user_choices.h"
+#include "ui/folder_field.h"
 
 class QCheckBox;
 class QLabel;
@@ -75,7 +76,7 @@ class TForm1 : public QWidget {
   QCheckBox* cbx6;
   QCheckBox* cbxCustom;
   QPushButton* btnSearch;
-  QLineEdit* edtDir;
+  FolderField* edtDir;  // a line edit that keeps the folder's bytes
   QLineEdit* edtType;
   QCheckBox* cbx7;
   QCheckBox* cbxSubdir;
@@ -142,7 +143,7 @@ class TForm1 : public QWidget {
   bool placed_ = false;
   QString notice_;            // shown before the totals until the next change
   std::string missingStart_;  // the folder the window opened at, when it does not exist, until a search
-  // Escape stops a running pass or undo once; a second Escape closes as usual.
+  // Escape stops a running search, pass or undo once; a second Escape closes as usual.
   bool escapeStopped_ = false;
   bool keepLastFolder_ = false;
   std::string lastSearchFolder_;

@@ -127,6 +127,11 @@ void ListActions::ShowMenu(const QPoint& pos) {
   menu.addSeparator();
   menu.addAction(copy_);
   menu.addAction(export_);
+  // What the window adds to the list (sorting), after the list's own.
+  if (!view_.actions().isEmpty()) {
+    menu.addSeparator();
+    menu.addActions(view_.actions());
+  }
   menu.exec(view_.viewport()->mapToGlobal(pos));
   menuRow_.reset();
 }

@@ -1,25 +1,12 @@
 #include "ui/row_delegate.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QStyle>
 #include <QWidget>
 
-namespace quillfen {
+#include "ui/text_elision.h"
 
-QString ElidedPath(const QString& path, const QFontMetrics& metrics, int width) {
-  if (metrics.horizontalAdvance(path) <= width) return path;
-  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'), path.size() - 2);  // a folder row ends with '/'
-  const QString name = path.mid(slash + 1);
-  const QString folder = path.left(slash + 1);
-  const int nameWidth = metrics.horizontalAdvance(name);
-  const QString ellipsis(QChar(0x2026));
-  if (slash >= 0 && nameWidth + metrics.horizontalAdvance(ellipsis) <= width) {
-    const QString shortFolder = metrics.elidedText(folder, Qt::ElideMiddle, width - nameWidth);
-    return (shortFolder.isEmpty() ? ellipsis : shortFolder) + name;
-  }
-  return metrics.elidedText(name, Qt::ElideMiddle, width);
-}
+namespace quillfen {
 
 void RowDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);

@@ -10,15 +10,16 @@ class QPushButton;
 
 namespace quillfen {
 
-// The line as it fits in `width` pixels: the path, then the lead give way,
-// never the text itself.
+// The line as it fits in `width` pixels: the path gives way first (the
+// folder's middle), then the lead (its middle), and the text itself (its
+// end) only when nothing else is left; never wider than `width`.
 QString FittedLine(const StatusText& status, const QFontMetrics& metrics, int width);
 
 // The line below the list, across the window's width: a sentence (what the
 // running job has done, or the totals) and, at its right end, the stop button
 // while a job runs or the undo button while the last trash pass can be undone.
 // The sentence takes the room the buttons leave (see FittedLine), and the
-// whole of it is the tooltip.
+// whole of it is the tooltip and the label's accessible description.
 class StatusLine : public QWidget {
   Q_OBJECT
 

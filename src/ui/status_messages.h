@@ -15,9 +15,10 @@ namespace quillfen {
 
 // The status line's sentences, and the window's words for what both front
 // ends say (actions' texts, shown with a path's odd bytes kept). Each comes in up to three parts: the text
-// itself, which stays whole; a path that follows it, which gives way first
-// (elided in the middle); and a lead before it (what the last pass did, a
-// notice), which gives way next (elided at its end).
+// itself, which stays whole; a path that follows it (shown as the list shows
+// paths), which gives way first (its folder's middle); and a lead before it
+// (what the last pass did, a notice), which gives way next (its middle: each
+// such sentence starts with what was done and ends with how it ended).
 struct StatusText {
   QString text;
   QString path;

@@ -472,6 +472,7 @@ TEST_P(ListedFileRemoverTest, AReadOnlyMountSaysReadOnlyNotNoTrash) {
             Failure(ActionOf(recycle()), path, RemovalCause::kSystem, EROFS));
   EXPECT_TRUE(Exists(path));
   EXPECT_EQ(TrashedFiles(), "");
+}
 
 TEST_P(ListedFileRemoverTest, AFolderMovedOutOrAMountMadeMidwayStopsAtOnce) {
   // The attack runs at the gate of the third file of start/<way>: what is

@@ -9,6 +9,7 @@
 #include "../temp_tree.h"
 #include "platform/program_path.h"
 #include "settings/user_choices.h"
+#include "ui/folder_field.h"
 #include "ui/form1.h"
 #include "ui/path_text.h"
 
@@ -34,14 +35,14 @@ class WindowStartTest : public QObject {
     TempTree settings;
     const std::string folder = "/no/such/caf\xe9 folder/";
     TForm1 form(settings.Path("Setting.ini"), WindowStart{.folder = folder, .keepLastFolder = true});
-    QCOMPARE(quillfen::PathBytes(form.edtDir->text()), folder);
+    QCOMPARE(form.edtDir->Folder(), folder);
     QVERIFY(form.LastSearchFolder().empty());
     // No search, nothing to keep: the file has no LastFolder.
     form.FormDestroy();
     QVERIFY(ReadBytes(settings.Path("Setting.ini")).value().find("LastFolder") == std::string::npos);
 
     TForm1 plain(settings.Path("Setting.ini"));
-    QCOMPARE(quillfen::PathBytes(plain.edtDir->text()), quillfen::ProgramFolder());
+    QCOMPARE(plain.edtDir->Folder(), quillfen::ProgramFolder());
   }
 
   void lastSearchIsKeptByAnInstalledCopy() {

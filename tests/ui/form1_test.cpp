@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -33,6 +34,7 @@
 #include "actions/search_texts.h"
 #include "gated_search.h"
 #include "platform/program_path.h"
+#include "ui/folder_field.h"
 #include "ui/app_title.h"
 #include "ui/application.h"
 #include "ui/colour_contrast.h"
@@ -42,6 +44,7 @@
 #include "ui/path_text.h"
 #include "ui/report_view.h"
 #include "ui/row_delegate.h"
+#include "ui/text_elision.h"
 
 using quillfen::MessageKind;
 using quillfen::TForm1;
@@ -99,11 +102,11 @@ class Form1Test : public QObject {
   std::unique_ptr<TempTree> files_;     // the tree searched
   std::unique_ptr<TempTree> settings_;  // where Setting.ini goes
 
-  std::unique_ptr<TForm1> NewForm() {
+  std::unique_ptr<TForm1> NewForm(const std::string& folder = {}) {
     // Each test's own state folder: a trash pass's record offers its undo to the next window.
     auto form = std::make_unique<TForm1>(
         settings_->Path("Setting.ini"),
-        quillfen::WindowStart{.folder = {}, .keepLastFolder = false, .stateFolder = settings_->Path("state")});
+        quillfen::WindowStart{.folder = folder, .keepLastFolder = false, .stateFolder = settings_->Path("state")});
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get())) qWarning("window not exposed");
     return form;
@@ -372,6 +375,44 @@ class Form1Test : public QObject {
     QCOMPARE(Indicator(*form), Shown(0, Qt::AscendingOrder));
   }
 
+  // Ctrl+1 and Ctrl+2 sort as clicks on the File Name and Size headers do,
+  // from the list or a field; the list's menu shows them with their keys,
+  // and the order is told to assistive technology.
+  void sortingByKeyboard() {
+    auto form = NewForm();
+    files_->File("z-small.bak", 0);
+    Search(*form, files_->root());
+    const auto& list = form->Results();
+    const auto u = [](const char* text) { return QString::fromUtf8(text); };
+    QCOMPARE(form->ListView1->accessibleDescription(), u("依 File Name 遞增排序"));
+    const struct {
+      QWidget* focused;
+      Qt::Key key;
+      std::string first;
+      Qt::SortOrder order;
+      const char* told;
+    } presses[] = {
+        {form->ListView1, Qt::Key_2, files_->Path("z-small.bak"), Qt::AscendingOrder, "依 Size 遞增排序"},
+        {form->ListView1, Qt::Key_2, files_->Path("sub/B.obj"), Qt::DescendingOrder, "依 Size 遞減排序"},
+        {form->edtDir, Qt::Key_1, files_->Path("a.bak"), Qt::AscendingOrder, "依 File Name 遞增排序"},
+        {form->edtType, Qt::Key_1, files_->Path("z-small.bak"), Qt::DescendingOrder, "依 File Name 遞減排序"},
+    };
+    for (const auto& press : presses) {
+      press.focused->setFocus();
+      QTest::keyClick(press.focused, press.key, Qt::ControlModifier);
+      QTRY_VERIFY(!form->Busy());
+      QCOMPARE(std::string(list.Path(0)), press.first);
+      QCOMPARE(form->ListView1->header()->sortIndicatorOrder(), press.order);
+      QCOMPARE(form->ListView1->accessibleDescription(), u(press.told));
+    }
+    QStringList shownInMenu;
+    for (const QAction* action : form->ListView1->actions()) {
+      QVERIFY(action->isShortcutVisibleInContextMenu());
+      shownInMenu << action->text() + " " + action->shortcut().toString();
+    }
+    QCOMPARE(shownInMenu, (QStringList{u("依檔案名稱排序(&N) Ctrl+1"), u("依大小排序(&S) Ctrl+2")}));
+  }
+
   void aStartFolderThatIsNotUtf8FindsItsFiles() {
     const std::string odd = "\xFF\xFE\xE9\x9C-dir";  // stray bytes and a cut-off character
     files_->File(odd + "/x.bak", 3);
@@ -384,7 +425,7 @@ class Form1Test : public QObject {
     QVERIFY(shown_.empty());
     QTRY_VERIFY(!form->Busy());
     // The field, trimmed and given its '/', still names the folder byte for byte.
-    QCOMPARE(quillfen::PathBytes(form->edtDir->text()), folder + "/");
+    QCOMPARE(form->edtDir->Folder(), folder + "/");
     const auto& list = form->Results();
     QCOMPARE(list.size(), std::size_t{2});
     QCOMPARE(list.Path(0), folder + "/in\xC0\xAF/y.obj");
@@ -392,6 +433,47 @@ class Form1Test : public QObject {
     // Shown with its stray bytes escaped.
     QCOMPARE(form->ListView1->model()->index(1, 0).data().toString(), quillfen::ShownPathText(folder + "/x.bak"));
     QVERIFY(form->ListView1->model()->index(1, 0).data().toString().contains("\\xff\\xfe\\xe9\\x9c-dir/x.bak"));
+  }
+
+  // The field shows a name that is not UTF-8 as the list does, and still
+  // searches its bytes: as shown, with a subfolder typed after it, and
+  // replaced by a folder typed by hand.
+  void theFolderFieldShowsOddBytesAsTheListDoes() {
+    const std::string odd = "\xE9t\xE9_dir";
+    files_->File(odd + "/x.bak", 3);
+    files_->File(odd + "/sub/y.bak", 4);
+    files_->File("plain/z.bak", 5);
+    const std::string folder = files_->root() + odd + "/";
+    auto form = NewForm(folder);
+    QCOMPARE(form->edtDir->text(), QString::fromStdString(files_->root()) + "\\xe9t\\xe9_dir/");
+    QCOMPARE(form->edtDir->text(), quillfen::ShownPathText(folder));
+    const struct {
+      const char* typed;  // after the shown text, or replacing it when `replace`
+      bool replace;
+      std::string searched;
+      std::size_t rows;
+    } cases[] = {
+        {"", false, folder, 2},
+        {"sub", false, folder + "sub/", 1},
+        {"plain", true, files_->root() + "plain/", 1},
+    };
+    for (const auto& c : cases) {
+      form->edtDir->setFocus();
+      if (c.replace) {
+        form->edtDir->selectAll();
+        QTest::keyClicks(form->edtDir, QString::fromStdString(files_->root()) + c.typed);
+      } else {
+        QTest::keyClick(form->edtDir, Qt::Key_End);
+        QTest::keyClicks(form->edtDir, c.typed);
+      }
+      form->btnSearch->setFocus();
+      QTest::keyClick(form->btnSearch, Qt::Key_Return);
+      QTRY_VERIFY(!form->Busy());
+      QCOMPARE(QString::fromStdString(form->LastSearchFolder()), QString::fromStdString(c.searched));
+      QCOMPARE(form->Results().size(), c.rows);
+      QCOMPARE(form->edtDir->text(), quillfen::ShownPathText(c.searched));
+      if (!c.replace) QCOMPARE(form->Results().Path(0).substr(0, folder.size()), folder);
+    }
   }
 
   void aLongPathKeepsItsFileNameInView() {
@@ -415,11 +497,17 @@ class Form1Test : public QObject {
     QVERIFY2(drawn.endsWith("/the-file-name.bak"), qPrintable(drawn));
     QVERIFY2(drawn.startsWith(QString::fromStdString(files_->root()).left(4)), qPrintable(drawn));
     QVERIFY(metrics.horizontalAdvance(drawn) <= room);
-    // A name too long on its own loses its middle; a short folder part stays whole.
+    // A name too long on its own loses its middle, keeping its start and end;
+    // a short folder part stays whole, a long one keeps its start in view.
     const QString longName = QString(200, 'n') + ".bak";
     const QString cut = quillfen::ElidedPath("/t/" + longName, metrics, room);
-    QVERIFY2(cut.startsWith("nnn") && cut.endsWith("n.bak") && cut.contains(QChar(0x2026)), qPrintable(cut));
+    QVERIFY2(cut.startsWith("/t/nnn") && cut.endsWith("n.bak") && cut.contains(QChar(0x2026)), qPrintable(cut));
     QVERIFY(metrics.horizontalAdvance(cut) <= room);
+    const QString both = quillfen::ElidedPath("/home/" + QString(200, 'f') + "/" + longName, metrics, room);
+    QVERIFY2(both.startsWith("/home/fff") && both.count(QChar(0x2026)) == 2 && both.contains("/nnn") &&
+                 both.endsWith("n.bak"),
+             qPrintable(both));
+    QVERIFY(metrics.horizontalAdvance(both) <= room);
     const QString folderCut = quillfen::ElidedPath("/" + QString(200, 'f') + "/name.bak", metrics, room);
     QVERIFY2(folderCut.startsWith("/fff") && folderCut.contains(QChar(0x2026)) && folderCut.endsWith("f/name.bak"),
              qPrintable(folderCut));
@@ -750,7 +838,9 @@ class Form1Test : public QObject {
     QVERIFY(!form->isVisible());
   }
 
-  void onlyTheListFollowsTheWindowSize() {
+  // The list follows the window's size; the folder field and the File Name
+  // column take the width gained, 選擇資料夾 staying at the field's right.
+  void theListAndTheFolderFieldFollowTheWindowSize() {
     auto form = NewForm();
     QHash<QString, QRect> before;
     for (QWidget* child : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -758,16 +848,21 @@ class Form1Test : public QObject {
     }
     form->resize(900, 700);
     QCOMPARE(form->ListView1->geometry(), QRect(0, 128, 899, 548));
+    QCOMPARE(form->ListView1->columnWidth(0), 580 + 166);
+    QCOMPARE(form->edtDir->geometry(), QRect(8, 10, 565 + 166, 21));
+    QCOMPARE(form->btnSelectDir->geometry(), QRect(588 + 166, 8, 120, 25));
     QCOMPARE(PlaceIn(form.get(), form->lblStatus), QRect(4, 678, 892, 22));  // the status line stays below the list
     QCOMPARE(PlaceIn(form.get(), form->btnStop), QRect(818, 679, 80, 20));
     form->resize(750, 400);
     QCOMPARE(form->ListView1->geometry(), QRect(0, 128, 749, 248));
+    QCOMPARE(form->edtDir->geometry(), QRect(8, 10, 565 + 16, 21));
     QCOMPARE(PlaceIn(form.get(), form->lblStatus), QRect(4, 378, 742, 22));
     // Never so small that a control is hidden: the list keeps a few rows.
     form->resize(300, 100);
     QCOMPARE(form->size(), QSize(734, 212));
     QVERIFY(form->ListView1->height() >= 60);
     for (QWidget* child : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      // Back at the default width, every control is where it was laid out.
       if (child != form->ListView1 && !child->isAncestorOf(form->lblStatus) && before.contains(child->objectName())) {
         QCOMPARE(child->geometry(), before[child->objectName()]);
       }
@@ -817,7 +912,7 @@ class Form1Test : public QObject {
       // Were closing to wait for the worker, only the deadline would let it
       // go on, and it would be past the gate before the window closed.
       GateDeadline deadline(gate, std::chrono::seconds(5));
-      QTest::keyClick(form->edtDir, Qt::Key_Escape);
+      form->close();
       QVERIFY(!form->isVisible());
       QVERIFY(!passed);
       QVERIFY(!deadline.Fired());
@@ -849,6 +944,38 @@ class Form1Test : public QObject {
     QCOMPARE(form->ListView1->model()->rowCount(), 3);
     QVERIFY(form->lblStatus->text().contains(QString::fromUtf8("搜尋已停止")));
     QCOMPARE(Buttons(*form), (QList<bool>{true, true, true, true, true}));
+  }
+
+  // Escape during a search stops it as 停止 does, from any control; what was
+  // found is listed, and the next Escape closes.
+  void escapeStopsASearchAndASecondOneCloses() {
+    for (const bool endedFirst : {true, false}) {
+      Gate gate;
+      auto form = NewForm();
+      form->Jobs().StartSearch({.startFolder = files_->root(), .custom = false, .customText = ""},
+                               GatedSearch(gate));
+      QTRY_COMPARE(gate.Waiting(), 1);
+      form->edtDir->setFocus();
+      QTest::keyClick(form->edtDir, Qt::Key_Escape);
+      QVERIFY(form->isVisible());
+      QVERIFY(form->Busy());
+      if (!endedFirst) {
+        // Still stopping: a second Escape closes at once, as closing during a search does.
+        GateDeadline deadline(gate, std::chrono::seconds(5));
+        QTest::keyClick(form->edtDir, Qt::Key_Escape);
+        QVERIFY(!form->isVisible());
+        QVERIFY(!deadline.Fired());
+        continue;
+      }
+      gate.Open();
+      QTRY_VERIFY(!form->Busy());
+      QVERIFY(form->Jobs().lastSearch().stopped);
+      QCOMPARE(form->Results().size(), std::size_t{3});
+      QVERIFY(form->lblStatus->text().contains(QString::fromUtf8("搜尋已停止")));
+      QVERIFY(form->isVisible());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      QVERIFY(!form->isVisible());
+    }
   }
 
   void theWindowStaysLiveDuringASearch() {
@@ -1074,7 +1201,8 @@ class Form1Test : public QObject {
     });
     QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
     QCOMPARE(items, (QStringList{QString::fromUtf8("開啟所在資料夾(&O)"), QString::fromUtf8("複製路徑(&C)"),
-                                 QString::fromUtf8("匯出選取的項目(&E)…")}));
+                                 QString::fromUtf8("匯出選取的項目(&E)…"), QString::fromUtf8("依檔案名稱排序(&N)"),
+                                 QString::fromUtf8("依大小排序(&S)")}));
     QVERIFY(openEnabled);
     const QRect last = view->visualRect(view->model()->index(1, 0));
     const QRect lastOnScreen(view->viewport()->mapToGlobal(last.topLeft()), last.size());

@@ -27,6 +27,7 @@
 #include "actions/shown_name.h"
 #include "actions/shown_name_reading.h"
 #include "core/result_list.h"
+#include "ui/folder_field.h"
 #include "ui/application.h"
 #include "ui/file_dialogs.h"
 #include "ui/folder_drop.h"
@@ -446,14 +447,14 @@ class ListActionsTest : public QObject {
   void menuItemsEnabledWhenTheyCanAct() {
     auto form = NewForm();
     const QPoint belowRows(50, form->ListView1->viewport()->height() - 5);
-    QCOMPARE(RightClick(*form, belowRows), MenuState({false, false, false}));  // empty list
+    QCOMPARE(RightClick(*form, belowRows), MenuState({false, false, false, true, true}));  // empty list; the sorts last
 
     Fill(*form, {});
-    QCOMPARE(RightClick(*form, belowRows), MenuState({false, false, true}));
+    QCOMPARE(RightClick(*form, belowRows), MenuState({false, false, true, true, true}));
     form->ListView1->selectionModel()->select(form->ListView1->model()->index(2, 0),
                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    QCOMPARE(RightClick(*form, belowRows), MenuState({false, true, true}));
-    QCOMPARE(RightClick(*form, RowPoint(*form, 0)), MenuState({true, true, true}));
+    QCOMPARE(RightClick(*form, belowRows), MenuState({false, true, true, true, true}));
+    QCOMPARE(RightClick(*form, RowPoint(*form, 0)), MenuState({true, true, true, true, true}));
   }
 
   void noMenuWhileAJobRuns() {
@@ -622,12 +623,12 @@ class ListActionsTest : public QObject {
       form->edtDir->setText(QStringLiteral("unchanged"));
       Drop(*form, c.uris);
       const std::string expected = c.expected.empty() ? "unchanged" : c.expected;
-      QVERIFY2(quillfen::PathBytes(form->edtDir->text()) == expected,
+      QVERIFY2(form->edtDir->Folder() == expected,
                (std::string(c.what) + ": " + form->edtDir->text().toStdString()).c_str());
     }
     // Dropped on a line edit, a file URL still means the folder field.
     Drop(*form, oddUri + "/f.txt\r\n", form->edtType);
-    QCOMPARE(quillfen::PathBytes(form->edtDir->text()), odd + "/");
+    QCOMPARE(form->edtDir->Folder(), odd + "/");
     QCOMPARE(form->edtType->text(), QStringLiteral("*.*"));
   }
 
