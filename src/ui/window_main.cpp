@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "cli/help_text.h"
+#include "actions/pass_recovery.h"
 #include "cli/start_rule.h"
 #include "platform/memory_return.h"
 #include "platform/open_file_limit.h"
 #include "platform/program_path.h"
-#include "platform/removal_recovery.h"
 #include "platform/state_folder.h"
 #include "settings/user_choices.h"
 #include "ui/app_icon.h"
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
                      [] { QApplication::closeAllWindows(); });
     // A removal pass that a kill or a crash cut short is finished or undone
     // before anything else touches its files, and what could not go back is named.
-    const QString recovered = quillfen::RecoveryMessage(quillfen::RecoverRemovals(quillfen::StateFolder()));
+    const QString recovered = quillfen::RecoveryMessage(quillfen::RecoverPasses(quillfen::StateFolder()));
     form->show();
     if (!recovered.isEmpty()) quillfen::ShowMessage(form.get(), quillfen::MessageKind::Plain, recovered);
     app.exec();
