@@ -22,7 +22,7 @@ TrashPass RecordOf(const RecoveredTrashPass& recovered) {
     pass.rows.push_back(TrashedRow{.path = item.listedPath,
                                    .facts = item.facts,
                                    .placement = item.placement,
-                                   .contents = {.bytes = item.facts.bytes}});
+                                   .contents = {.bytes = item.facts.bytes, .files = item.files}});
   }
   return pass;
 }

@@ -45,7 +45,8 @@ RemovalError AnnouncedRemovals::Announce(std::string_view startFolder, std::stri
         SplitListedPath(startFolder, folder ? path.substr(0, path.size() - 1) : path);
     // A path outside the start folder is refused by the removal and never moves.
     if (place) {
-      journal_->Add(nextIndex_ + i, place->relative, upcoming[i].facts.identity, folder, upcoming[i].facts.bytes);
+      journal_->Add(nextIndex_ + i, place->relative, upcoming[i].facts.identity, folder, upcoming[i].facts.bytes,
+                    upcoming[i].files);
     }
     announced_.emplace_back(std::hash<std::string_view>()(upcoming[i].path), upcoming[i].facts.identity);
   }

@@ -56,7 +56,7 @@ void RemovalJournal::BeginGroup(std::size_t first) {
 }
 
 void RemovalJournal::Add(std::size_t index, std::string_view relative, FileIdentity identity, bool folder,
-                         std::uint64_t bytes) {
+                         std::uint64_t bytes, std::uint64_t files) {
   JournalLine(pending_)
       .Word(folder ? "D" : "R")
       .Number(index)
@@ -64,7 +64,12 @@ void RemovalJournal::Add(std::size_t index, std::string_view relative, FileIdent
       .Number(identity.inode)
       .Escaped(relative)
       .End();
-  if (mode_ == Mode::kTrash) JournalLine(pending_).Word("B").Number(index).Number(bytes).End();
+  if (mode_ == Mode::kTrash) {
+    JournalLine line(pending_);
+    line.Word("B").Number(index).Number(bytes);
+    if (folder) line.Number(files);
+    line.End();
+  }
 }
 
 int RemovalJournal::Commit() {

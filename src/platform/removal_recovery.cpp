@@ -42,6 +42,7 @@ constexpr std::size_t kMostInfoBytes = 64u << 10;
 struct Record {
   FileIdentity identity;
   std::uint64_t bytes = 0;  // noted by a trash pass alone
+  std::uint64_t files = 0;  // inside a folder row, likewise
   bool folder = false;      // a folder row's folder, moved as a whole
   std::string relative;
   std::string trashPath;  // empty unless the trash took a name for it
@@ -97,11 +98,16 @@ std::optional<Journal> Parse(std::string_view text) {
         record.relative = std::move(*relative);
         journal.records.insert_or_assign(index, std::move(record));
       }
-    } else if (fields[0] == "B" && fields.size() == 3) {
+    } else if (fields[0] == "B" && (fields.size() == 3 || fields.size() == 4)) {
       std::size_t index = 0;
       std::uint64_t bytes = 0;
+      std::uint64_t files = 0;
       const auto record = ReadNumber(fields[1], index) ? journal.records.find(index) : journal.records.end();
-      if (record != journal.records.end() && ReadNumber(fields[2], bytes)) record->second.bytes = bytes;
+      if (record != journal.records.end() && ReadNumber(fields[2], bytes) &&
+          (fields.size() == 3 || ReadNumber(fields[3], files))) {
+        record->second.bytes = bytes;
+        record->second.files = files;
+      }
     } else if (fields[0] == "M" && fields.size() == 1) {
       journal.recorded = true;
     } else if (fields[0] == "P" && fields.size() == 4) {
@@ -266,6 +272,7 @@ class PassRecovery {
     if (record.folder) listed += '/';
     trashed_.items.push_back({.listedPath = std::move(listed),
                               .facts = {.bytes = record.bytes, .identity = record.identity},
+                              .files = record.files,
                               .placement = std::move(placement)});
   }
 

@@ -26,6 +26,7 @@ struct KeptItem {
 struct RecoveredItem {
   std::string listedPath;  // a folder row's ends in '/'
   RowFacts facts;
+  std::uint64_t files = 0;  // the files inside a folder row, as its search counted them
   std::shared_ptr<const TrashPlacement> placement;
 };
 

@@ -165,6 +165,7 @@ TEST_F(PassRecoveryTest, AKilledTrashPassBecomesTheLastOneAndItsUndoPutsEverythi
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->rows, killedAt);
     EXPECT_EQ(saved->folders, killedAt == 2u ? 1u : 0u);
+    EXPECT_EQ(saved->files, killedAt == 2u ? 2u : 1u);  // the folder row's file counted
     EXPECT_EQ(saved->bytes, killedAt == 2u ? 5u : 3u);
 
     std::size_t failures = 0;

@@ -629,7 +629,7 @@ TEST(RemovalJournalFile, ATrashPassAppendsItsGroups) {
   ASSERT_EQ(journal->Commit(), 0);
   ASSERT_EQ(journal->NotePlacement(0, "/t", "a"), 0);
   journal->BeginGroup(1);
-  journal->Add(1, "b", {.device = 3, .inode = 6}, true, 7);
+  journal->Add(1, "b", {.device = 3, .inode = 6}, true, 7, 2);
   ASSERT_EQ(journal->Commit(), 0);
   EXPECT_EQ(ReadBytes(journal->path()),
             "quillfen-removal-journal-1 trash 1 2 /w\n"
@@ -639,7 +639,7 @@ TEST(RemovalJournalFile, ATrashPassAppendsItsGroups) {
             "P 0 /t a\n"
             "S 1\n"
             "D 1 3 6 b\n"
-            "B 1 7\n");
+            "B 1 7 2\n");
 }
 
 }  // namespace
