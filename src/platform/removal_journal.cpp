@@ -44,7 +44,14 @@ int RemovalJournal::Open(const std::string& folder, Mode mode, std::string_view 
 }
 
 RemovalJournal::~RemovalJournal() {
-  if (file_.ok() && !keep_) ::unlink(path_.c_str());
+  if (!file_.ok()) return;
+  if (!keep_) {
+    ::unlink(path_.c_str());
+  } else if (mode_ == Mode::kTrash) {
+    // The pass ended and records itself: a recovery of what it kept must
+    // not record it again, over a newer pass's record.
+    WriteAll(file_.fd(), "M\n");
+  }
 }
 
 std::string RemovalJournal::AsideName(std::size_t index) const { return JournalAsideName(pass_, index); }

@@ -75,11 +75,12 @@ class RemovalJournal {
   // `trashName`, before its info file is made. Written, not flushed: a kill
   // loses nothing written, and a recovery that lacks the note leaves the
   // item where the trash has it. A later note for the same record (the name
-  // was taken) replaces it.
+  // was taken) replaces it. 0 or an errno value: then nothing may move.
   int NotePlacement(std::size_t index, std::string_view trashPath, std::string_view trashName);
 
   // Keeps the journal after the pass: an item could not be put back, and the
-  // next recovery tries again.
+  // next recovery tries again. A trash pass's journal then notes that the
+  // pass records itself, so that no recovery records it again.
   void Keep() { keep_ = true; }
 
   const std::string& path() const { return path_; }

@@ -98,7 +98,9 @@ int TrashDirectory::MoveIn(int parent, const std::string& name, const TrashItem&
     const std::string trashName = TrashName(name, attempt);
     const std::string infoName = trashName + std::string(kInfoSuffix);
 
-    if (seam) seam(Step::kNamed, *this, trashName);
+    if (seam) {
+      if (const int refused = seam(Step::kNamed, *this, trashName); refused != 0) return refused;
+    }
     // The info file comes first and claims the name: two trashers never share one.
     const int fd = ::openat(info_.fd(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {

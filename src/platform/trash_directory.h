@@ -43,7 +43,9 @@ class TrashDirectory {
   // written, just before the entry is moved in; and just after the move,
   // before the check of what was moved (tests stop a pass at each).
   enum class Step : std::uint8_t { kNamed, kInfoMade, kBeforeMove, kAfterMove };
-  using MoveSeam = std::function<void(Step step, const TrashDirectory& trash, const std::string& trashName)>;
+  // It returns 0 to go on, or an errno value that ends the move before the
+  // info file is made (at kNamed: the journal could not note the name).
+  using MoveSeam = std::function<int(Step step, const TrashDirectory& trash, const std::string& trashName)>;
 
   // Moves the entry `name` of the folder `parent` in, if it is still the file
   // (or, for a folder item, the folder) `item`, in one rename whatever it

@@ -42,19 +42,19 @@ TrashMoveOutcome MoveToTrash(UserTrash& trash, const RemovalSite& site, int pare
     switch (step) {
       case TrashDirectory::Step::kNamed:
         // Noted before the info file is made, so that a recovery after a
-        // kill knows where to look for both.
-        if (site.journal != nullptr) site.journal->NotePlacement(site.index, directory.path(), trashName);
-        return;
+        // kill knows where to look for both; unnoted, nothing is made.
+        return site.journal != nullptr ? site.journal->NotePlacement(site.index, directory.path(), trashName) : 0;
       case TrashDirectory::Step::kInfoMade:
         if (site.seams.infoMade) site.seams.infoMade();
-        return;
+        return 0;
       case TrashDirectory::Step::kBeforeMove:
         if (site.seams.beforeLastStep) site.seams.beforeLastStep();
-        return;
+        return 0;
       case TrashDirectory::Step::kAfterMove:
         if (site.seams.afterLastStep) site.seams.afterLastStep();
-        return;
+        return 0;
     }
+    return 0;
   };
   const TrashMoveOutcome moved = trash.MoveIn(
       parent, place.name, item, site.place.startPath() + std::string(place.relative), &placed, seam, &keptAs);

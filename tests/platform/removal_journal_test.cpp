@@ -546,6 +546,44 @@ TEST_P(RemovalJournalTest, AJournalWhoseFolderIsGoneWaitsForItAndIsFinishedOnceI
   EXPECT_EQ(records, recycle() ? 2u : 0u);
 }
 
+// A trash pass that ended with an item it could not put back keeps its
+// journal, and records itself: the recovery that later puts the item back
+// makes no record of its own, which would replace a newer pass's.
+TEST_P(RemovalJournalTest, APassThatEndedIsNotRecordedAgainByTheRecoveryOfWhatItKept) {
+  if (!recycle()) GTEST_SKIP() << "a pass for good has no record";
+  const std::string first = start_ + "first.obj";
+  const std::string listed = start_ + "x.obj";
+  WriteBytes(first, "first");
+  WriteBytes(listed, "listed");
+  const FileIdentity identity = Identity(listed);
+  {
+    ListedFileRemover remover = JournaledRemover({first, listed}, {.beforeLastStep =
+                                                                       [&] {
+                                                                         if (!Exists(first)) {
+                                                                           fs::rename(listed, tree_.Path("away"));
+                                                                           WriteBytes(listed, "newcomer");
+                                                                         }
+                                                                       },
+                                                                   .afterLastStep = [&] {
+                                                                     if (Exists(tree_.Path("away"))) {
+                                                                       WriteBytes(listed, "taker");
+                                                                     }
+                                                                   }});
+    ASSERT_TRUE(remover.Remove(first, Identity(first), true).ok());
+    EXPECT_EQ(remover.Remove(listed, identity, true).error.cause, RemovalCause::kKeptAs);
+  }
+  fs::remove(listed);
+  std::size_t records = 0;
+  const RecoveryReport report = RecoverRemovals(journals_, [&](const RecoveredTrashPass&) {
+    ++records;
+    return true;
+  });
+  EXPECT_TRUE(report.kept.empty());
+  EXPECT_EQ(ReadBytes(listed), "newcomer");
+  EXPECT_EQ(records, 0u);
+  EXPECT_TRUE(Journals(journals_).empty());
+}
+
 TEST_P(RemovalJournalTest, ARunningPassesJournalIsLeftAlone) {
   const std::string listed = start_ + "x.obj";
   WriteBytes(listed, "listed");
