@@ -45,8 +45,10 @@ class PassLedger {
   const TrashPass* ThisRunsOffer() const;
   // An undo begins: it takes the offer. Only while Offers().
   TakenUndo UndoBegins();
-  // It ended: what a stop left is offered; rows an earlier run listed, back
-  // in a list no search filled, are checked against their folder from now on.
+  // It ended: what it left in the trash to try again (untried after a
+  // stop, or failed for a cause that may be mended) is offered; rows an
+  // earlier run listed, back in a list no search filled, are checked
+  // against their folder from now on.
   void UndoEnds(UndoRun& run);
 
   // What the last pass or undo did, or the earlier run's pass on offer.

@@ -20,8 +20,8 @@ inline constexpr std::string_view kKeptItemsHeading =
 // item in the trash; the paths in their own bytes.
 std::string KeptItemText(const KeptItem& item);
 
-// A pass whose start folder `folder` could no longer be reached, which
-// therefore stays unfinished.
+// A pass whose start folder `folder` cannot be reached now: its journal
+// waits, and a later start finishes it once the folder is back.
 std::string UnreachableFolderText(std::string_view folder);
 
 }  // namespace quillfen

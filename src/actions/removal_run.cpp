@@ -2,10 +2,13 @@
 
 #include <cerrno>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "core/failure_reason.h"
 #include "core/trash_pass_record.h"
+#include "platform/trash_directory.h"
+#include "platform/undo_journal.h"
 
 namespace quillfen {
 
@@ -29,6 +32,7 @@ SelectedRemoval RunRemoval(const ResultList& list, bool recycle, PassRemover rem
     return removal;
   }
   removal.trashed.startIdentity = place.searchedIdentity;
+  removal.trashed.id = NewPassId();
   if (!place.stateFolder.empty() && !removal.trashed.rows.empty()) {
     removal.recordError = SaveTrashPass(place.stateFolder, removal.trashed);
   }
@@ -53,15 +57,13 @@ void Restore(UndoRun& run, const RestoreFunction& restore, const PassHooks& hook
       // No memory even for the reason: the stop and the failed count tell it.
     }
   }
-  // Rows are tried last first, so those a stop left untried are the first
-  // ones: they stay in the trash and an undo still offers them.
-  if (outcome.stopped) {
-    try {
-      run.untried = TakeUntried(run.rows, outcome);
-    } catch (...) {
-      // Out of memory: those files stay in the trash, no longer offered.
-      run.untried = {};
-    }
+  // What a stop left untried, and what failed but may come back once the
+  // cause is mended, stay in the trash and an undo still offers them.
+  try {
+    run.untried = TakeNotRestored(run.rows, outcome);
+  } catch (...) {
+    // Out of memory: those files stay in the trash, no longer offered.
+    run.untried = {};
   }
   for (const std::size_t i : outcome.restored) run.restoredBytes += run.rows[i].facts.bytes;
 }
@@ -89,12 +91,32 @@ UndoRun RunUndo(std::optional<TrashPass> pass, const std::string& stateFolder, R
     run.readError = ENOMEM;
     return run;
   }
+  // Each item is named in the undo's journal before it moves out, so that a
+  // kill leaves nothing a later start cannot finish.
+  std::unique_ptr<UndoJournal> journal;
+  if (!stateFolder.empty()) {
+    try {
+      if (UndoJournal::Open(stateFolder, pass->id, journal) == 0) {
+        restore = [&journal, inner = std::move(restore)](const TrashedRow& row) {
+          if (row.placement != nullptr && row.placement->directory != nullptr) {
+            journal->Note(row.placement->directory->path(), row.placement->trashName);
+          }
+          return inner(row);
+        };
+      }
+    } catch (...) {
+      // No memory for the journal: the undo goes on without it.
+      journal.reset();
+    }
+  }
   run.rows = std::move(pass->rows);
   Restore(run, restore, hooks);
   run.untried.startFolder = std::move(pass->startFolder);
   run.untried.startIdentity = pass->startIdentity;
-  // What a stop left in the trash stays on offer, after a restart too.
-  if (!stateFolder.empty()) run.writeError = SaveTrashPass(stateFolder, run.untried);
+  run.untried.id = pass->id;
+  // What is left in the trash stays on offer, after a restart too, unless a
+  // newer pass has its own record by now.
+  if (!stateFolder.empty()) run.writeError = ReplaceUndoneTrashPass(stateFolder, run.untried);
   return run;
 }
 

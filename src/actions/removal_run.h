@@ -49,8 +49,10 @@ struct UndoRun {
   // Nothing was there to undo: no record, or an empty one. Nothing was
   // tried and the record was left as it was.
   bool nothing = false;
-  std::vector<TrashedRow> rows;  // those the undo was given; the untried moved out
-  TrashPass untried;             // those a stop left in the trash, still offered
+  std::vector<TrashedRow> rows;  // those the undo was given; those not restored moved out
+  // Those left in the trash, still offered: untried (a stop) or failed for
+  // a cause that may be mended (the place taken, the folder changed).
+  TrashPass untried;
   UndoOutcome outcome;
   std::uint64_t restoredBytes = 0;
   // Why the undo ended before its end other than by a stop request (out of
@@ -66,10 +68,13 @@ struct UndoRun {
 // `pass`, or, when none is given (an earlier run's), the record read from
 // the state folder; its files are put back last first (RestoreRows) through
 // `restore`, or, when it is empty, the ListedFileRestoration of the pass's
-// own searched folder (wrapped by `wrapRestore` when one is given); what a
-// stop left untried is split off and saved as the record (which goes when
-// nothing is left). Whatever goes wrong leaves the untried files in the
-// trash, still offered, as a stop does; nothing leaves this function.
+// own searched folder (wrapped by `wrapRestore` when one is given). The undo
+// keeps a journal in the state folder (UndoJournal) that names each file
+// before it moves. What was not restored and may still be (untried, or
+// failed for a cause that may be mended) is split off and saved as the
+// record (which goes when nothing is left), unless the record is by then a
+// newer pass's. Whatever goes wrong leaves the untried files in the trash,
+// still offered, as a stop does; nothing leaves this function.
 UndoRun RunUndo(std::optional<TrashPass> pass, const std::string& stateFolder, RestoreFunction restore,
                 const PassHooks& hooks, const std::function<RestoreFunction(RestoreFunction)>& wrapRestore = {}) noexcept;
 

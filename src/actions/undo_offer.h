@@ -27,8 +27,9 @@ using UndoOffer = std::variant<NothingToUndo, ThisRunsPass, RecordedPass>;
 // Whether an undo is on offer.
 bool Offers(const UndoOffer& offer);
 
-// After a trash pass, or an undo a stop cut short: the files it left in
-// the trash are offered; one that left none offers nothing.
+// After a trash pass, or an undo that did not put everything back: the
+// files it left in the trash to try again are offered; one that left none
+// offers nothing.
 UndoOffer OfferOf(TrashPass pass);
 // At a start: the earlier run's recorded pass, if there is one.
 UndoOffer OfferOf(const std::optional<SavedPassSummary>& saved);

@@ -11,6 +11,7 @@
 
 #include "actions/folder_read_texts.h"
 #include "actions/pass_summary.h"
+#include "actions/pass_recovery.h"
 #include "actions/pass_texts.h"
 #include "actions/recovery_texts.h"
 #include "actions/removal_run.h"
@@ -31,7 +32,6 @@
 #include "core/trash_pass_record.h"
 #include "core/undo_pass.h"
 #include "platform/open_file_limit.h"
-#include "platform/removal_recovery.h"
 #include "platform/state_folder.h"
 #include "platform/write_all.h"
 #include "settings/ini_file.h"
@@ -45,10 +45,11 @@ void Say(int fd, const std::string& text) { WriteAll(fd, "quillfen: " + text + "
 // Where a removal run begins its work: its arguments are accepted and
 // nothing is searched or removed yet. A pass that a kill or a crash cut
 // short is finished or undone first, as the window does at its start, and
-// what could not go back is named: the heading, then a line for each item.
+// what could not go back is named: the heading, then a line for each item;
+// a killed trash pass becomes the last one, and a killed undo is finished.
 void BeginRemovalWork(const CommandLineContext& context) {
   if (context.stateFolder.empty()) return;
-  const RecoveryReport report = RecoverRemovals(context.stateFolder);
+  const RecoveryReport report = RecoverPasses(context.stateFolder);
   if (!report.kept.empty()) Say(context.err, std::string(kKeptItemsHeading));
   for (const KeptItem& item : report.kept) Say(context.err, KeptItemText(item));
   for (const std::string& folder : report.unreachable) Say(context.err, UnreachableFolderText(folder));

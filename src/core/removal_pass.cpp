@@ -126,7 +126,7 @@ PassRemover ListedFileRemoval(std::string startFolder, FileIdentity startIdentit
     announce = [remover](std::span<const RemovalItem> upcoming, bool recycle) {
       std::vector<ListedFile> files;
       files.reserve(upcoming.size());
-      for (const RemovalItem& item : upcoming) files.push_back(ListedFile{.path = item.path, .facts = item.facts});
+      for (const RemovalItem& item : upcoming) files.push_back(ListedFile{.path = item.path, .facts = item.facts, .files = item.files});
       return remover->Announce(files, recycle);
     };
   }

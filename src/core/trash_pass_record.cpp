@@ -1,6 +1,7 @@
 #include "core/trash_pass_record.h"
 
 #include <cerrno>
+#include <charconv>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "platform/journal_format.h"
 #include "platform/private_folders.h"
 #include "platform/replacing_file.h"
+#include "platform/state_folder.h"
 #include "platform/trash_directory.h"
 #include "platform/user_trash.h"
 
@@ -19,13 +21,16 @@ namespace {
 
 // The shape of the record: lines of fields parted by single spaces, paths
 // escaped as in the removal journal.
-//   quillfen-trash-pass-1 <rows> <bytes> <start device> <start inode> <start folder> [<folder rows> <files in them>]
+//   quillfen-trash-pass-1 <rows> <bytes> <start device> <start inode> <start folder> [<folder rows> <files in them>
+//       [<pass id>]]
 //   <bytes> <device> <inode> <folder device> <folder inode> <b|c|-> <seconds> <nanoseconds> <size>
 //       <trash directory> <name in its files/> <listed path> [d <files> <folders> <0|1 holds a mount>]
 // The bracketed fields follow a folder row's line alone (its listed path
 // ends in '/'); a line without them is a file's, as every line of a record
 // written before folder rows could be trashed is. The header's bracketed
-// counts, for the offer of an undo, are there when folder rows are.
+// counts, for the offer of an undo, are there when folder rows are or an id
+// follows; the pass's id (16 hex digits) is in every record written since
+// records had one.
 constexpr std::string_view kMagic = "quillfen-trash-pass-1";
 constexpr const char* kName = "/last-trash-pass";
 
@@ -67,15 +72,22 @@ bool ReadFacts(const std::vector<std::string_view>& fields, RowFacts& facts) {
   return Read(fields[0], bytes) && Read(fields[1], identity.device) && Read(fields[2], identity.inode);
 }
 
-bool ReadHeader(std::string_view line, SavedPassSummary& summary, TrashPass* pass) {
+bool ReadHeader(std::string_view line, SavedPassSummary& summary, TrashPass* pass, std::uint64_t* id = nullptr) {
   const std::vector<std::string_view> fields = JournalFields(line);
   FileIdentity start;
-  if ((fields.size() != 6 && fields.size() != 8) || fields[0] != kMagic || !Read(fields[1], summary.rows) ||
+  std::uint64_t passId = 0;
+  if (fields.size() == 9) {
+    const std::string_view digits = fields[8];
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), passId, 16);
+    if (digits.size() != 16 || error != std::errc() || end != digits.data() + digits.size()) return false;
+  }
+  if (id != nullptr) *id = passId;
+  if ((fields.size() != 6 && fields.size() != 8 && fields.size() != 9) || fields[0] != kMagic || !Read(fields[1], summary.rows) ||
       !Read(fields[2], summary.bytes) || !Read(fields[3], start.device) || !Read(fields[4], start.inode)) {
     return false;
   }
   summary.files = summary.rows;
-  if (fields.size() == 8) {
+  if (fields.size() >= 8) {
     std::size_t inside = 0;
     if (!Read(fields[6], summary.folders) || !Read(fields[7], inside) || summary.folders > summary.rows) return false;
     summary.files = summary.rows - summary.folders + inside;
@@ -85,13 +97,25 @@ bool ReadHeader(std::string_view line, SavedPassSummary& summary, TrashPass* pas
   if (pass != nullptr) {
     pass->startFolder = std::move(*folder);
     pass->startIdentity = start;
+    pass->id = passId;
   }
   return true;
 }
 
-}  // namespace
+// The id in the header of the record at `path`; nothing without a record
+// (or one not of this shape).
+std::optional<std::uint64_t> SavedId(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  if (!in || !std::getline(in, line)) return std::nullopt;
+  SavedPassSummary summary;
+  std::uint64_t id = 0;
+  if (!ReadHeader(line, summary, nullptr, &id)) return std::nullopt;
+  return id;
+}
 
-int SaveTrashPass(const std::string& folder, const TrashPass& pass) {
+// Writes the record; the caller holds its lock.
+int Save(const std::string& folder, const TrashPass& pass) {
   const std::string path = folder + kName;
   if (pass.rows.empty()) return RemoveFileIfThere(path);
   if (!MakePrivateFolders(folder)) return errno != 0 ? errno : ENOTDIR;
@@ -106,11 +130,11 @@ int SaveTrashPass(const std::string& folder, const TrashPass& pass) {
   Number(text, pass.startIdentity.device);
   Number(text, pass.startIdentity.inode);
   AppendJournalEscaped(text, pass.startFolder);
-  if (const TrashedCounts counts = CountTrashed(pass.rows); counts.folders > 0) {
-    text += ' ';
-    Number(text, counts.folders);
-    AppendJournalNumber(text, counts.files - (pass.rows.size() - counts.folders));
-  }
+  const TrashedCounts counts = CountTrashed(pass.rows);
+  text += ' ';
+  Number(text, counts.folders);
+  Number(text, counts.files - (pass.rows.size() - counts.folders));
+  text += PassText(pass.id);
   text += '\n';
   int error = 0;
   for (const TrashedRow& row : pass.rows) {
@@ -147,6 +171,30 @@ int SaveTrashPass(const std::string& folder, const TrashPass& pass) {
   }
   if (error == 0) error = file.Write(text);
   return error != 0 ? error : file.Replace(path);
+}
+
+}  // namespace
+
+int SaveTrashPass(const std::string& folder, const TrashPass& pass) {
+  if (!pass.rows.empty() && !MakePrivateFolders(folder)) return errno != 0 ? errno : ENOTDIR;
+  const StateLock lock(folder);
+  return Save(folder, pass);
+}
+
+int ReplaceUndoneTrashPass(const std::string& folder, const TrashPass& pass) {
+  // The look and the replace under the record's lock, which every save
+  // takes: a newer pass's record lands before the look or after the replace.
+  const StateLock lock(folder);
+  const std::optional<std::uint64_t> saved = SavedId(folder + kName);
+  if (!saved || *saved != pass.id) return 0;
+  return Save(folder, pass);
+}
+
+std::uint64_t NewPassId() {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  for (;;) {
+    if (const std::uint64_t id = random(); id != 0) return id;
+  }
 }
 
 std::optional<SavedPassSummary> SavedTrashPass(const std::string& folder) {

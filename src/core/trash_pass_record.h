@@ -26,6 +26,15 @@ struct SavedPassSummary {
 // pass without rows removes the record. 0 or an errno value.
 int SaveTrashPass(const std::string& folder, const TrashPass& pass);
 
+// As SaveTrashPass, for what an undo of `pass` left: only while the record
+// in `folder` is still that pass's (its id), so that an undo that ends
+// after a newer pass leaves the newer pass's record alone. 0 also when the
+// record is another pass's, or gone.
+int ReplaceUndoneTrashPass(const std::string& folder, const TrashPass& pass);
+
+// A new pass's number for its record: never 0.
+std::uint64_t NewPassId();
+
 // The record's counts, without reading its rows; nothing when there is no
 // record (or it is not one).
 std::optional<SavedPassSummary> SavedTrashPass(const std::string& folder);

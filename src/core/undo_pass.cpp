@@ -47,6 +47,7 @@ void RestoreRows(const std::vector<TrashedRow>& rows, const RestoreFunction& res
       outcome.restored.push_back(i);
     } else {
       ++outcome.failed;
+      if (result.error.cause != RemovalCause::kNoLongerInTrash) outcome.retry.push_back(i);
       if (!outcome.firstFailure) outcome.firstFailure = RemovalFailure{.path = rows[i].path, .error = result.error};
     }
     ++done.done;
@@ -55,15 +56,21 @@ void RestoreRows(const std::vector<TrashedRow>& rows, const RestoreFunction& res
   }
 }
 
-TrashPass TakeUntried(std::vector<TrashedRow>& rows, const UndoOutcome& outcome) {
+TrashPass TakeNotRestored(std::vector<TrashedRow>& rows, const UndoOutcome& outcome) {
   const std::size_t tried = std::min(rows.size(), outcome.restored.size() + outcome.failed);
-  TrashPass untried;
-  untried.rows.reserve(rows.size() - tried);
-  for (std::size_t i = 0; i + tried < rows.size(); ++i) {
-    untried.bytes += rows[i].facts.bytes;
-    untried.rows.push_back(std::move(rows[i]));
+  std::vector<bool> kept(rows.size(), false);
+  std::fill(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(rows.size() - tried), true);
+  for (const std::size_t i : outcome.retry) {
+    if (i < kept.size()) kept[i] = true;
   }
-  return untried;
+  TrashPass left;
+  left.rows.reserve(static_cast<std::size_t>(std::count(kept.begin(), kept.end(), true)));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!kept[i]) continue;
+    left.bytes += rows[i].facts.bytes;
+    left.rows.push_back(std::move(rows[i]));
+  }
+  return left;
 }
 
 std::vector<ResultList::AddedRow> RowsBack(const std::vector<TrashedRow>& rows,

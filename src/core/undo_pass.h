@@ -43,6 +43,10 @@ struct TrashPass {
   // its identity then, which an undo reaches their folders from.
   std::string startFolder;
   FileIdentity startIdentity;
+  // The pass's own number, which its saved record carries: an undo rewrites
+  // or removes the record only while it is still this pass's. 0: not known
+  // (a record written before records had one).
+  std::uint64_t id = 0;
 };
 
 // What rows of a trash pass come to for the user: the file rows and the
@@ -61,6 +65,10 @@ using RestoreFunction = std::function<RemovalResult(const TrashedRow& row)>;
 struct UndoOutcome {
   std::vector<std::size_t> restored;  // indices of the rows whose files came back, in the order restored
   std::size_t failed = 0;             // files that stayed in the trash
+  // Indices of the failed rows that may come back another time (their
+  // place was taken, their folder changed, a system error): all but those
+  // no longer in the trash.
+  std::vector<std::size_t> retry;
   std::optional<RemovalFailure> firstFailure;
   bool stopped = false;  // asked to stop before the end
 };
@@ -78,10 +86,11 @@ void RestoreRows(const std::vector<TrashedRow>& rows, const RestoreFunction& res
 // They point into `rows`.
 std::vector<ResultList::AddedRow> RowsBack(const std::vector<TrashedRow>& rows, const std::vector<std::size_t>& restored);
 
-// Moves out of `rows` those an undo with `outcome` never tried (a stop
-// ended it): rows are tried last first, so they are the first ones. They
-// are still in the trash, and an undo may still offer them.
-TrashPass TakeUntried(std::vector<TrashedRow>& rows, const UndoOutcome& outcome);
+// Moves out of `rows`, in their order, those an undo with `outcome` left in
+// the trash to be tried again: those it never tried (a stop ended it; rows
+// are tried last first, so they are the first ones) and those of
+// outcome.retry. The rows it restored stay in `rows`.
+TrashPass TakeNotRestored(std::vector<TrashedRow>& rows, const UndoOutcome& outcome);
 
 // Puts files back that a trash pass took from below `startFolder` (which the
 // search found with `startIdentity`): each into the very folder it left,

@@ -209,7 +209,7 @@ void JobController::UndoDone(std::shared_ptr<UndoEnd> end) {
     ending_.undoFailures = outcome.failed;
   }
   NoteRecordError(run.readError != 0 ? run.readError : run.writeError);
-  passes_.UndoEnds(run);  // what a stop left stays on offer
+  passes_.UndoEnds(run);  // what it left in the trash stays on offer
   if (restored == 0) {
     replay_.Clear();
     End();

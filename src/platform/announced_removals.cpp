@@ -8,7 +8,8 @@
 
 namespace quillfen {
 
-AnnouncedRemovals::AnnouncedRemovals(std::string folder) : folder_(std::move(folder)) {}
+AnnouncedRemovals::AnnouncedRemovals(std::string folder, std::function<void()> journalOpened)
+    : folder_(std::move(folder)), journalOpened_(std::move(journalOpened)) {}
 AnnouncedRemovals::~AnnouncedRemovals() = default;
 AnnouncedRemovals::AnnouncedRemovals(AnnouncedRemovals&&) noexcept = default;
 AnnouncedRemovals& AnnouncedRemovals::operator=(AnnouncedRemovals&&) noexcept = default;
@@ -27,7 +28,7 @@ RemovalError AnnouncedRemovals::Announce(std::string_view startFolder, std::stri
   if (!journal_) {
     const int error =
         RemovalJournal::Open(folder_, recycle ? RemovalJournal::Mode::kTrash : RemovalJournal::Mode::kDelete, startPath,
-                             startIdentity, journal_);
+                             startIdentity, journal_, journalOpened_);
     if (error != 0) return failed(folder_, error);
   }
   // What is left of the last group was never tried (a pass stops at its
@@ -43,7 +44,10 @@ RemovalError AnnouncedRemovals::Announce(std::string_view startFolder, std::stri
     const std::optional<ListedPlace> place =
         SplitListedPath(startFolder, folder ? path.substr(0, path.size() - 1) : path);
     // A path outside the start folder is refused by the removal and never moves.
-    if (place) journal_->Add(nextIndex_ + i, place->relative, upcoming[i].facts.identity, folder);
+    if (place) {
+      journal_->Add(nextIndex_ + i, place->relative, upcoming[i].facts.identity, folder, upcoming[i].facts.bytes,
+                    upcoming[i].files);
+    }
     announced_.emplace_back(std::hash<std::string_view>()(upcoming[i].path), upcoming[i].facts.identity);
   }
   if (const int error = journal_->Commit(); error != 0) {

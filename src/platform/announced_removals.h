@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,8 +23,8 @@ class RemovalJournal;
 class AnnouncedRemovals {
  public:
   // `folder`: where the journal is kept (the user's state folder); empty
-  // for a pass that keeps none.
-  explicit AnnouncedRemovals(std::string folder = {});
+  // for a pass that keeps none. `journalOpened`: see RemovalJournal::Open.
+  explicit AnnouncedRemovals(std::string folder = {}, std::function<void()> journalOpened = {});
   ~AnnouncedRemovals();
   AnnouncedRemovals(AnnouncedRemovals&&) noexcept;
   AnnouncedRemovals& operator=(AnnouncedRemovals&&) noexcept;
@@ -52,6 +53,7 @@ class AnnouncedRemovals {
 
  private:
   std::string folder_;
+  std::function<void()> journalOpened_;
   std::unique_ptr<RemovalJournal> journal_;
   // The files of the group announced last (a hash of each path, and its
   // identity), the next one to remove, and its number in the journal.

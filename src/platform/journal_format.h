@@ -18,7 +18,10 @@ namespace quillfen {
 //   S <first record not yet settled>
 //   R <index> <device> <inode> <path below the start folder>
 //   D <index> <device> <inode> <path below the start folder>   (a folder row's folder)
+//   B <index> <bytes> [<files inside a folder row>]            (a trash pass's)
 //   P <index> <trash directory> <name in its files/>
+//   M        (the pass's record is kept elsewhere: written by a trash pass that
+//             ended with its journal kept, or by the recovery that made it)
 // Paths are raw bytes with blanks, line ends, '%' and control bytes as %XX.
 // A line cut short by a kill (no line end) is not read: nothing was done
 // on its account. A reader that knows no "D" line leaves that folder alone.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/row_facts.h"
@@ -11,6 +12,7 @@ namespace quillfen {
 struct ListedFile {
   std::string_view path;
   RowFacts facts;
+  std::uint64_t files = 0;  // the files inside a folder row, as the search counted them
 };
 
 }  // namespace quillfen

@@ -60,7 +60,9 @@ ListedFileRemover::~ListedFileRemover() = default;
 ListedFileRemover::ListedFileRemover(ListedFileRemover&&) noexcept = default;
 ListedFileRemover& ListedFileRemover::operator=(ListedFileRemover&&) noexcept = default;
 
-void ListedFileRemover::UseJournal(std::string folder) { announced_ = AnnouncedRemovals(std::move(folder)); }
+void ListedFileRemover::UseJournal(std::string folder) {
+  announced_ = AnnouncedRemovals(std::move(folder), seams_->journalOpened);
+}
 
 RemovalError ListedFileRemover::OpenStart(RemovalAction action, std::string_view path) {
   if (const int error = OpenStartFolder(startFolder_, startIdentity_, folders_); error != 0) {

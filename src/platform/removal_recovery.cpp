@@ -18,18 +18,32 @@
 #include "platform/folder_chain.h"
 #include "platform/journal_format.h"
 #include "platform/listed_file_check.h"
+#include "platform/locked_file.h"
 #include "platform/rename_no_replace.h"
+#include "platform/stamped_file.h"
+#include "platform/trash_directory.h"
+#include "platform/trash_info_format.h"
+#include "platform/user_trash.h"
+#include "platform/write_all.h"
 
 namespace quillfen {
 namespace {
 
-// A group holds kGroupSize records of paths up to PATH_MAX: a file far
-// beyond that is not a journal of ours.
-constexpr std::size_t kMostJournalBytes = 16u << 20;
+// A trash pass's journal holds a record of every file it moved (about a
+// hundred bytes each): a file far beyond what 10^7 files take is not a
+// journal of ours.
+constexpr std::uint64_t kMostJournalBytes = std::uint64_t{4} << 30;
+
+// The start of every info file the trash writes, up to its path.
+constexpr std::string_view kInfoHead = "[Trash Info]\nPath=";
+// An info file of ours is far smaller than this.
+constexpr std::size_t kMostInfoBytes = 64u << 10;
 
 struct Record {
   FileIdentity identity;
-  bool folder = false;  // a folder row's folder, moved as a whole
+  std::uint64_t bytes = 0;  // noted by a trash pass alone
+  std::uint64_t files = 0;  // inside a folder row, likewise
+  bool folder = false;      // a folder row's folder, moved as a whole
   std::string relative;
   std::string trashPath;  // empty unless the trash took a name for it
   std::string trashName;
@@ -40,8 +54,14 @@ struct Journal {
   FileIdentity start;
   std::string startPath;
   std::size_t settled = 0;
+  bool recorded = false;  // an earlier recovery kept the record of what the pass trashed
   std::map<std::size_t, Record> records;
 };
+
+// The line a recovery adds to a journal it keeps once it has kept the
+// record of the pass's trashed files, so that a later recovery does not
+// make that record again over a newer pass's.
+constexpr std::string_view kRecordedLine = "M\n";
 
 template <typename Number>
 bool ReadNumber(std::string_view text, Number& value) {
@@ -78,6 +98,18 @@ std::optional<Journal> Parse(std::string_view text) {
         record.relative = std::move(*relative);
         journal.records.insert_or_assign(index, std::move(record));
       }
+    } else if (fields[0] == "B" && (fields.size() == 3 || fields.size() == 4)) {
+      std::size_t index = 0;
+      std::uint64_t bytes = 0;
+      std::uint64_t files = 0;
+      const auto record = ReadNumber(fields[1], index) ? journal.records.find(index) : journal.records.end();
+      if (record != journal.records.end() && ReadNumber(fields[2], bytes) &&
+          (fields.size() == 3 || ReadNumber(fields[3], files))) {
+        record->second.bytes = bytes;
+        record->second.files = files;
+      }
+    } else if (fields[0] == "M" && fields.size() == 1) {
+      journal.recorded = true;
     } else if (fields[0] == "P" && fields.size() == 4) {
       std::size_t index = 0;
       std::optional<std::string> path = JournalUnescaped(fields[2]);
@@ -93,22 +125,7 @@ std::optional<Journal> Parse(std::string_view text) {
   return journal;
 }
 
-std::optional<std::string> ReadAll(int fd) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMostJournalBytes) {
-    return std::nullopt;
-  }
-  std::string text(static_cast<std::size_t>(st.st_size), '\0');
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  text.resize(done);
-  return text;
-}
+std::optional<std::string> ReadAll(int fd) { return ReadWholeFile(fd, kMostJournalBytes); }
 
 FileHandle Duplicate(int fd) { return FileHandle::Adopt(::fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
 
@@ -125,6 +142,26 @@ std::string Joined(std::string_view folder, std::string_view name) {
   return path;
 }
 
+// Whether the info file `infoName` of `info` (whose item never arrived) is
+// one a pass made for the entry `name`: empty or cut short by a kill, or
+// naming a path that ends in that name. Another program's info file that
+// took the name first is left alone.
+bool MadeFor(int info, const std::string& infoName, std::string_view name) {
+  const FileHandle file = FileHandle::Adopt(::openat(info, infoName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!file.ok()) return false;
+  const std::optional<std::string> text = ReadWholeFile(file.fd(), kMostInfoBytes);
+  if (!text) return false;
+  const std::string_view all = *text;
+  if (all.size() <= kInfoHead.size()) return kInfoHead.starts_with(all);
+  if (!all.starts_with(kInfoHead)) return false;
+  const std::string_view rest = all.substr(kInfoHead.size());
+  const std::size_t end = rest.find('\n');
+  if (end == std::string_view::npos) return true;  // cut inside its path
+  const std::string_view path = rest.substr(0, end);
+  const std::string escaped = EscapedPath(name);
+  return path == escaped || (path.ends_with(escaped) && path[path.size() - escaped.size() - 1] == '/');
+}
+
 // One pass's journal, reached through handles that follow no link from "/"
 // to its start folder and on to each file's folder.
 class PassRecovery {
@@ -132,13 +169,21 @@ class PassRecovery {
   PassRecovery(const Journal& journal, std::uint64_t pass, RecoveryReport& report)
       : journal_(journal), pass_(pass), report_(report) {}
 
-  // False when the start folder cannot be reached as the folder searched.
+  // False when the start folder, or a folder of a file the pass may have
+  // moved aside, cannot be reached as the folder searched: the journal then
+  // waits for it.
   bool Run() {
     FolderChain root(FileHandle::Adopt(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)));
     const FolderChain::Opened start = root.Open(Trimmed(journal_.startPath));
     if (start.fd < 0 || IdentityOf(start.fd) != journal_.start) return false;
     folders_.emplace(Duplicate(start.fd));
-    for (auto it = journal_.records.lower_bound(journal_.settled); it != journal_.records.end(); ++it) {
+    trashed_.pass = pass_;
+    trashed_.startFolder = Joined(journal_.startPath, "");
+    trashed_.startIdentity = journal_.start;
+    // Every record of a trash pass may have an item in the trash; a pass
+    // for good settled those before its last group.
+    auto it = journal_.trash ? journal_.records.begin() : journal_.records.lower_bound(journal_.settled);
+    for (; it != journal_.records.end(); ++it) {
       const Record& record = it->second;
       const std::size_t slash = record.relative.rfind('/');
       const std::string_view folderPart =
@@ -149,10 +194,15 @@ class PassRecovery {
         BackFromTrash(record, folder.fd, name);
       } else if (folder.fd >= 0) {
         FinishAside(it->first, record, folder.fd, folderPart, name);
+      } else {
+        waiting_ = true;  // its aside, if any, is found once the folder is back
       }
     }
-    return true;
+    return !waiting_;
   }
+
+  // What the pass left in the trash, as its record.
+  const RecoveredTrashPass& trashed() const { return trashed_; }
 
  private:
   std::string Listed(std::string_view relative) const { return Joined(journal_.startPath, relative); }
@@ -176,26 +226,33 @@ class PassRecovery {
         {.listedPath = Listed(record.relative), .wherePath = Joined(Listed(folderPart), aside), .inTrash = false});
   }
 
-  // A file (or a folder row's folder) the trash took a name for: an item
-  // that is not the listed one goes back; an info file whose item never
-  // arrived is removed.
+  // The trash directory at `path`, opened once for all its records.
+  const std::shared_ptr<TrashDirectory>& Trash(const std::string& path) {
+    auto known = trashes_.find(path);
+    if (known == trashes_.end()) known = trashes_.emplace(path, OpenTrashDirectory(path)).first;
+    return known->second;
+  }
+
+  // A file (or a folder row's folder) the trash took a name for: the listed
+  // item there is recorded; one that is not the listed one goes back; an
+  // info file made for an item that never arrived is removed.
   void BackFromTrash(const Record& record, int folder, const std::string& name) {
     if (record.trashName.empty()) return;
-    const FileHandle trash = FileHandle::Adopt(::open(record.trashPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!trash.ok()) return;
-    const FileHandle files = FileHandle::OpenChild(trash.fd(), "files");
-    const FileHandle info = FileHandle::OpenChild(trash.fd(), "info");
-    if (!files.ok() || !info.ok()) return;
+    const std::shared_ptr<TrashDirectory>& trash = Trash(record.trashPath);
+    if (trash == nullptr) return;
     const std::string infoName = record.trashName + ".trashinfo";
     StampedFile moved;
-    if (const int error = ReadStampedFile(files.fd(), record.trashName.c_str(), moved); error != 0) {
-      if (error == ENOENT) ::unlinkat(info.fd(), infoName.c_str(), 0);
+    if (const int error = ReadStampedFile(trash->files(), record.trashName.c_str(), moved); error != 0) {
+      if (error == ENOENT && MadeFor(trash->info(), infoName, name)) ::unlinkat(trash->info(), infoName.c_str(), 0);
       return;
     }
     // In the trash, as the pass was asked (the journal names no stamp).
-    if (IsMovedListedItem(moved, record.identity, ListedStamp{}, record.folder)) return;
-    if (folder >= 0 && RenameNoReplace(files.fd(), record.trashName.c_str(), folder, name.c_str()) == 0) {
-      ::unlinkat(info.fd(), infoName.c_str(), 0);
+    if (IsMovedListedItem(moved, record.identity, ListedStamp{}, record.folder)) {
+      Note(record, folder, trash);
+      return;
+    }
+    if (folder >= 0 && RenameNoReplace(trash->files(), record.trashName.c_str(), folder, name.c_str()) == 0) {
+      ::unlinkat(trash->info(), infoName.c_str(), 0);
       return;
     }
     report_.kept.push_back({.listedPath = Listed(record.relative),
@@ -203,10 +260,32 @@ class PassRecovery {
                             .inTrash = true});
   }
 
+  // Records the listed item that reached the trash, with the stamp it shows
+  // now (only we write to our trash) and the folder it left as it is now.
+  void Note(const Record& record, int folder, const std::shared_ptr<TrashDirectory>& trash) {
+    const std::optional<FileIdentity> left = folder >= 0 ? IdentityOf(folder) : std::nullopt;
+    auto placement = std::make_shared<TrashPlacement>(trash, record.trashName, record.identity,
+                                                      left.value_or(FileIdentity{}), record.folder);
+    StampedFile item;
+    if (ReadStampedFile(trash->files(), record.trashName.c_str(), item) == 0 && item.identity == record.identity &&
+        item.folder == record.folder) {
+      placement->stamp = item.stamp;
+    }
+    std::string listed = Listed(record.relative);
+    if (record.folder) listed += '/';
+    trashed_.items.push_back({.listedPath = std::move(listed),
+                              .facts = {.bytes = record.bytes, .identity = record.identity},
+                              .files = record.files,
+                              .placement = std::move(placement)});
+  }
+
   const Journal& journal_;
   std::uint64_t pass_;
   RecoveryReport& report_;
   std::optional<FolderChain> folders_;
+  std::map<std::string, std::shared_ptr<TrashDirectory>, std::less<>> trashes_;
+  RecoveredTrashPass trashed_;
+  bool waiting_ = false;
 };
 
 // The pass number in a journal's name, "removal-<16 hex digits>.journal".
@@ -220,23 +299,9 @@ std::optional<std::uint64_t> PassOf(std::string_view name, std::string_view suff
   return pass;
 }
 
-// Opens and locks the journal `name` of `dir`, unless a running pass holds it
-// (or it was replaced meanwhile, which a running pass does).
-FileHandle LockIdle(int dir, const char* name) {
-  FileHandle file = FileHandle::Adopt(::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!file.ok() || ::flock(file.fd(), LOCK_EX | LOCK_NB) != 0) return {};
-  struct stat held;
-  struct stat named;
-  if (::fstat(file.fd(), &held) != 0 || ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-      held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
-    return {};
-  }
-  return file;
-}
-
 }  // namespace
 
-RecoveryReport RecoverRemovals(const std::string& folder) {
+RecoveryReport RecoverRemovals(const std::string& folder, const KeepRecoveredPass& keep) {
   RecoveryReport report;
   const FileHandle dir = FileHandle::Adopt(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.ok()) return report;  // no folder: no pass ever wrote a journal here
@@ -246,22 +311,36 @@ RecoveryReport RecoverRemovals(const std::string& folder) {
     const std::string_view name = entry.name;
     if (PassOf(name, kJournalNewSuffix)) {
       // A group that never took the journal's name: none of its files moved.
-      if (LockIdle(dir.fd(), name.data()).ok()) ::unlinkat(dir.fd(), name.data(), 0);
+      if (LockIdleFile(dir.fd(), name.data()).ok()) ::unlinkat(dir.fd(), name.data(), 0);
       continue;
     }
     const std::optional<std::uint64_t> pass = PassOf(name, kJournalSuffix);
     if (!pass) continue;
-    const FileHandle file = LockIdle(dir.fd(), name.data());
+    const FileHandle file = LockIdleFile(dir.fd(), name.data());
     if (!file.ok()) continue;
     const std::optional<std::string> text = ReadAll(file.fd());
     const std::optional<Journal> journal = text ? Parse(*text) : std::nullopt;
     ++report.passes;
     const std::size_t keptBefore = report.kept.size();
+    bool finished = true;
     if (journal) {
       PassRecovery recovery(*journal, *pass, report);
-      if (!recovery.Run()) report.unreachable.push_back(journal->startPath);
+      if (!recovery.Run()) {
+        report.unreachable.push_back(journal->startPath);
+        finished = false;
+      }
+      const RecoveredTrashPass& trashed = recovery.trashed();
+      if (keep && !journal->recorded && !trashed.items.empty()) {
+        if (!keep(trashed)) {
+          finished = false;  // the record is tried again by the next recovery
+        } else if (!finished || report.kept.size() != keptBefore) {
+          const FileHandle append =
+              FileHandle::Adopt(::openat(dir.fd(), name.data(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+          if (append.ok()) WriteAll(append.fd(), kRecordedLine);
+        }
+      }
     }
-    if (report.kept.size() == keptBefore) ::unlinkat(dir.fd(), name.data(), 0);
+    if (finished && report.kept.size() == keptBefore) ::unlinkat(dir.fd(), name.data(), 0);
   }
   return report;
 }

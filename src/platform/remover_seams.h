@@ -23,6 +23,12 @@ struct RemoverSeams {
   // Runs just after that step (the move aside, or the move into the trash),
   // before what was moved is checked.
   std::function<void()> afterLastStep = {};
+  // Runs when a move into the trash has made its info file, before it
+  // writes a byte to it.
+  std::function<void()> infoMade = {};
+  // Runs each time the pass's journal has a new file open, before it is
+  // locked and before it has a name.
+  std::function<void()> journalOpened = {};
 };
 
 }  // namespace quillfen

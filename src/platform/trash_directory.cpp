@@ -98,12 +98,16 @@ int TrashDirectory::MoveIn(int parent, const std::string& name, const TrashItem&
     const std::string trashName = TrashName(name, attempt);
     const std::string infoName = trashName + std::string(kInfoSuffix);
 
+    if (seam) {
+      if (const int refused = seam(Step::kNamed, *this, trashName); refused != 0) return refused;
+    }
     // The info file comes first and claims the name: two trashers never share one.
     const int fd = ::openat(info_.fd(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return errno;
     }
+    if (seam) seam(Step::kInfoMade, *this, trashName);
     const bool written = WriteAll(fd, info);
     int error = written ? 0 : errno;
     if (::close(fd) != 0 && error == 0) error = errno;
@@ -138,6 +142,14 @@ int TrashDirectory::MoveIn(int parent, const std::string& name, const TrashItem&
     }
     return ESTALE;
   }
+}
+
+bool TrashDirectory::ClearLeftInfo(const std::string& trashName, bool folder) const {
+  struct stat st;
+  if (::fstatat(files_.fd(), trashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return false;
+  ::unlinkat(info_.fd(), (trashName + std::string(kInfoSuffix)).c_str(), 0);
+  if (folder && trash_.ok()) DropDirectorySize(trash_.fd(), trashName);
+  return true;
 }
 
 int TrashDirectory::MoveOut(const std::string& trashName, const TrashItem& item, int folder,

@@ -37,12 +37,16 @@ class TrashDirectory {
   // moved out has its line dropped.
   void WriteFolderSizes() { writeSizes_ = true; }
 
-  // The steps of a move in at which a seam runs: just before the entry is
-  // moved in under `trashName`, once its info file is written (the removal
-  // journal notes the name here), and just after, before the check of what
-  // was moved (tests stop a pass at either).
-  enum class Step : bool { kBeforeMove, kAfterMove };
-  using MoveSeam = std::function<void(Step step, const TrashDirectory& trash, const std::string& trashName)>;
+  // The steps of a move in at which a seam runs, in order: the name
+  // `trashName` is chosen and its info file not made yet (the removal
+  // journal notes the name here, so that a recovery after a kill finds an
+  // info file it left); the info file is made and still empty; it is
+  // written, just before the entry is moved in; and just after the move,
+  // before the check of what was moved (tests stop a pass at each).
+  enum class Step : std::uint8_t { kNamed, kInfoMade, kBeforeMove, kAfterMove };
+  // It returns 0 to go on, or an errno value that ends the move before the
+  // info file is made (at kNamed: the journal could not note the name).
+  using MoveSeam = std::function<int(Step step, const TrashDirectory& trash, const std::string& trashName)>;
 
   // Moves the entry `name` of the folder `parent` in, if it is still the file
   // (or, for a folder item, the folder) `item`, in one rename whatever it
@@ -66,8 +70,16 @@ class TrashDirectory {
   // the item stays in the trash with its info file.
   int MoveOut(const std::string& trashName, const TrashItem& item, int folder, const std::string& name) const;
 
+  // For an item an undo was moving out when it was killed: true when
+  // `trashName` is no longer in files/ (it came back, or was emptied), and
+  // then its info file, if still there, is removed (and a folder's line in
+  // "directorysizes").
+  bool ClearLeftInfo(const std::string& trashName, bool folder) const;
+
   // The open files/ folder, to read an item in it (an undo stamps and checks it).
   int files() const { return files_.fd(); }
+  // The open info/ folder, where a recovery clears an info file it left.
+  int info() const { return info_.fd(); }
 
   // The trash directory's path, as it was opened (empty when not known).
   const std::string& path() const { return path_; }

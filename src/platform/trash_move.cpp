@@ -39,13 +39,22 @@ std::string TakeBackFromTrash(const TrashPlacement& placement, int parent, const
 TrashMoveOutcome MoveToTrash(UserTrash& trash, const RemovalSite& site, int parent, const ListedPlace& place, const TrashItem& item,
                 std::shared_ptr<const TrashPlacement>& placed, std::string& keptAs) {
   const auto seam = [&site](TrashDirectory::Step step, const TrashDirectory& directory, const std::string& trashName) {
-    if (step == TrashDirectory::Step::kAfterMove) {
-      if (site.seams.afterLastStep) site.seams.afterLastStep();
-      return;
+    switch (step) {
+      case TrashDirectory::Step::kNamed:
+        // Noted before the info file is made, so that a recovery after a
+        // kill knows where to look for both; unnoted, nothing is made.
+        return site.journal != nullptr ? site.journal->NotePlacement(site.index, directory.path(), trashName) : 0;
+      case TrashDirectory::Step::kInfoMade:
+        if (site.seams.infoMade) site.seams.infoMade();
+        return 0;
+      case TrashDirectory::Step::kBeforeMove:
+        if (site.seams.beforeLastStep) site.seams.beforeLastStep();
+        return 0;
+      case TrashDirectory::Step::kAfterMove:
+        if (site.seams.afterLastStep) site.seams.afterLastStep();
+        return 0;
     }
-    // Noted before the move, so that a recovery after a kill knows where to look.
-    if (site.journal != nullptr) site.journal->NotePlacement(site.index, directory.path(), trashName);
-    if (site.seams.beforeLastStep) site.seams.beforeLastStep();
+    return 0;
   };
   const TrashMoveOutcome moved = trash.MoveIn(
       parent, place.name, item, site.place.startPath() + std::string(place.relative), &placed, seam, &keptAs);

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "actions/pass_recovery.h"
 #include "cli/help_text.h"
 #include "cli/output_stream.h"
 #include "cli/start_rule.h"
@@ -14,7 +15,6 @@
 #include "platform/memory_return.h"
 #include "platform/open_file_limit.h"
 #include "platform/program_path.h"
-#include "platform/removal_recovery.h"
 #include "platform/state_folder.h"
 #include "settings/user_choices.h"
 #include "ui/app_icon.h"
@@ -93,6 +93,11 @@ int main(int argc, char** argv) {
       return 2;
     }
 
+    // A removal pass or an undo that a kill or a crash cut short is finished
+    // before anything else touches its files, and before the window looks
+    // for the last trash pass to offer (a killed one is recorded here); what
+    // could not go back is named once the window shows.
+    const QString recovered = quillfen::RecoveryMessage(quillfen::RecoverPasses(quillfen::StateFolder()));
     std::unique_ptr<quillfen::TForm1> form;
     try {
       form = std::make_unique<quillfen::TForm1>(
@@ -106,9 +111,6 @@ int main(int argc, char** argv) {
     quillfen::TerminationRequest termination;
     QObject::connect(&termination, &quillfen::TerminationRequest::requested, &app,
                      [] { QApplication::closeAllWindows(); });
-    // A removal pass that a kill or a crash cut short is finished or undone
-    // before anything else touches its files, and what could not go back is named.
-    const QString recovered = quillfen::RecoveryMessage(quillfen::RecoverRemovals(quillfen::StateFolder()));
     form->show();
     if (!recovered.isEmpty()) quillfen::ShowMessage(form.get(), quillfen::MessageKind::Plain, recovered);
     app.exec();

@@ -27,11 +27,11 @@ TEST(RecoveryTexts, AKeptItemSaysWhereItIsNow) {
   for (const Case& c : cases) EXPECT_EQ(KeptItemText(c.item), c.text) << c.item.listedPath;
 }
 
-TEST(RecoveryTexts, AnUnreachableFolderIsNamed) {
+TEST(RecoveryTexts, AnUnreachableFolderIsNamedAsWaiting) {
   EXPECT_EQ(UnreachableFolderText("/gone/"),
-            "上次在「/gone/」的刪除在完成前中斷了，而這個資料夾已不存在或已變更，無法完成。");
+            "上次在「/gone/」的刪除在完成前中斷了，而這個資料夾目前無法存取（已改名、已卸載或已變更）；資料夾回到原處後，下次啟動時會完成。");
   EXPECT_EQ(UnreachableFolderText("/g\xFE/"),
-            "上次在「/g\\xfe/」的刪除在完成前中斷了，而這個資料夾已不存在或已變更，無法完成。");
+            "上次在「/g\\xfe/」的刪除在完成前中斷了，而這個資料夾目前無法存取（已改名、已卸載或已變更）；資料夾回到原處後，下次啟動時會完成。");
 }
 
 }  // namespace

@@ -345,7 +345,7 @@ TEST_F(RunTest, APassCutShortIsNamedBeforeTheRunsOwnWork) {
   const std::string lines[] = {
       "上次的刪除在完成前中斷了。下列項目不是列出的檔案，原名又已被占用，無法放回原處：",
       "「" + At("a.o") + "」現在位於「" + aside + "」",
-      "上次在「" + tree_.Path("gone") + "」的刪除在完成前中斷了，而這個資料夾已不存在或已變更，無法完成。",
+      "上次在「" + tree_.Path("gone") + "」的刪除在完成前中斷了，而這個資料夾目前無法存取（已改名、已卸載或已變更）；資料夾回到原處後，下次啟動時會完成。",
       "沒有可以復原的資源回收筒動作",
   };
   std::string said;

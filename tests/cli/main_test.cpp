@@ -9,7 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include <signal.h>
+
+#include <functional>
+
+#include "actions/removal_run.h"
 #include "actions/search_texts.h"
+#include "cli/command_line_options.h"
+#include "cli/command_line_run.h"
 #include "temp_tree.h"
 
 extern char** environ;
@@ -217,6 +224,72 @@ TEST_F(ProgramTest, WithoutMasksReadsTheWindowsSettingsAndNeverWritesThem) {
   EXPECT_EQ(exited.out, At("keep.txt") + '\0');
   EXPECT_EQ(testing::ReadBytes(tree_.Path("bin/Setting.ini")), settings);
   EXPECT_FALSE(Exists(tree_.Path("home/config")));
+}
+
+// Cut short by a kill, in a child at a gate: a --trash pass before its
+// second file, or the undo of a whole pass after its first file. The
+// program's own --undo then puts every file back, exit 0, and names none.
+TEST_F(ProgramTest, AfterAKilledTrashPassOrUndoTheProgramsUndoPutsEverythingBackAndNamesNoFile) {
+  const std::string home = tree_.Path("home");
+  const std::string state = home + "/.local/state/quillfen";
+  for (const bool killUndo : {false, true}) {
+    SCOPED_TRACE(killUndo ? "a killed undo" : "a killed pass");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::setenv("HOME", home.c_str(), 1);
+      ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+      const auto gate = [&] {
+        if (::write(ready[1], "x", 1) != 1) ::_exit(3);
+        for (;;) ::pause();
+      };
+      const int none = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+      CommandLineContext context;
+      context.in = -1;
+      context.out = none;
+      context.err = none;
+      context.stateFolder = state;
+      std::size_t files = 0;
+      if (!killUndo) {
+        context.wrapRemoval = [&](RemoveFunction remove) -> RemoveFunction {
+          return [&, remove = std::move(remove)](const RemovalItem& item, bool recycle) {
+            if (++files == 2) gate();
+            return remove(item, recycle);
+          };
+        };
+      }
+      const std::vector<std::string> args = {"--trash", "--masks", "*.o", tree_.Path("work")};
+      const ParsedCommandLine parsed = ParseCommandLine(args, "/");
+      if (!parsed.options || RunCommandLine(*parsed.options, context) != 0) ::_exit(5);
+      quillfen::RunUndo(std::nullopt, state, {}, {}, [&](RestoreFunction restore) -> RestoreFunction {
+        return [&, restore = std::move(restore)](const TrashedRow& row) {
+          RemovalResult result = restore(row);
+          gate();
+          return result;
+        };
+      });
+      ::_exit(4);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_FALSE(Exists(At("a.o")));
+
+    const Exited undone = RunArgs({"--undo"});
+    EXPECT_EQ(undone.status, 0) << undone.err;
+    EXPECT_EQ(undone.out, "1\t" + At("a.o") + "\n");
+    EXPECT_EQ(undone.err, "已復原 1 個檔案（1 B）\n");
+    EXPECT_TRUE(Exists(At("a.o")) && Exists(At("sub/b.o")));
+    EXPECT_TRUE(std::filesystem::is_empty(home + "/data/Trash/info"));
+    EXPECT_TRUE(std::filesystem::is_empty(state));
+  }
 }
 
 }  // namespace

@@ -161,6 +161,7 @@ TEST_F(TrashPassRecordTest, TheRecordIsReplacedWholeOrRemoved) {
   std::optional<TrashPass> loaded = LoadTrashPass(state_, error);
   ASSERT_TRUE(loaded) << error;
   EXPECT_EQ(loaded->startIdentity, pass.startIdentity);
+  EXPECT_EQ(loaded->id, 0u);
   EXPECT_EQ(loaded->rows.size(), 2u);
   const std::optional<std::string> saved = ReadBytes(state_ + "/last-trash-pass");
   ASSERT_TRUE(saved);
@@ -178,6 +179,41 @@ TEST_F(TrashPassRecordTest, TheRecordIsReplacedWholeOrRemoved) {
   EXPECT_FALSE(Exists(state_ + "/last-trash-pass"));
   EXPECT_FALSE(SavedTrashPass(state_));
   EXPECT_EQ(SaveTrashPass(state_, TrashPass{}), 0);
+}
+
+// What an undo leaves replaces the record only while the record is still its
+// pass's: its id, every bit of it, as the record keeps it. A record written
+// before records had an id reads as 0 and is its own pass's.
+TEST_F(TrashPassRecordTest, WhatAnUndoLeftReplacesOnlyItsOwnPasssRecord) {
+  TrashPass older = TrashBoth();
+  older.id = (std::uint64_t{1} << 63) | 0xabc;
+  ASSERT_EQ(SaveTrashPass(state_, older), 0);
+  int error = -1;
+  ASSERT_EQ(LoadTrashPass(state_, error)->id, older.id);
+
+  TrashPass left = older;
+  left.rows.pop_back();
+  ASSERT_EQ(ReplaceUndoneTrashPass(state_, left), 0);
+  EXPECT_EQ(SavedTrashPass(state_)->rows, 1u);
+
+  TrashPass newer = older;
+  newer.id = NewPassId();
+  ASSERT_NE(newer.id, older.id);
+  ASSERT_EQ(SaveTrashPass(state_, newer), 0);
+  const std::optional<std::string> newerBytes = ReadBytes(state_ + "/last-trash-pass");
+  for (const TrashPass& undone : {left, TrashPass{.rows = {}, .bytes = 0, .startFolder = {}, .startIdentity = {},
+                                                   .id = older.id}}) {
+    ASSERT_EQ(ReplaceUndoneTrashPass(state_, undone), 0);
+    EXPECT_EQ(ReadBytes(state_ + "/last-trash-pass"), newerBytes);
+  }
+  ASSERT_EQ(ReplaceUndoneTrashPass(state_, TrashPass{.rows = {}, .bytes = 0, .startFolder = {}, .startIdentity = {},
+                                                     .id = newer.id}),
+            0);
+  EXPECT_FALSE(Exists(state_ + "/last-trash-pass"));
+
+  // No record, no id: nothing is made.
+  ASSERT_EQ(ReplaceUndoneTrashPass(state_, left), 0);
+  EXPECT_FALSE(Exists(state_ + "/last-trash-pass"));
 }
 
 }  // namespace

@@ -667,7 +667,17 @@ TEST(JobController, UndoPutsBackWhatItCanLastFirstAndTellsWhatStayed) {
   EXPECT_EQ(jobs.lastPass().kind, PassSummary::Kind::Restored);
   EXPECT_EQ(jobs.lastPass().files, 3u);
   EXPECT_EQ(jobs.lastPass().notRestored, 1u);
-  EXPECT_FALSE(jobs.CanUndo());  // offered once
+  // The file whose place was taken stays offered, and a second undo tries it alone.
+  ASSERT_TRUE(jobs.CanUndo());
+  tried.clear();
+  jobs.StartUndo([&](const TrashedRow& row) {
+    tried.push_back(row.path);
+    return RemovalResult{};
+  });
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  EXPECT_EQ(tried, (std::vector<std::string>{"/r/c"}));
+  EXPECT_EQ(ListRows(jobs.list()), (Rows{{"/r/a", 10}, {"/r/b", 10}, {"/r/c", 10}, {"/r/d", 10}}));
+  EXPECT_FALSE(jobs.CanUndo());
 }
 
 // The list with the rows that come back is made on the worker from the

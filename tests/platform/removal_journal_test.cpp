@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +51,32 @@ std::vector<std::string> Journals(const std::string& folder) {
   return found;
 }
 
+// Runs `body` in a child process, which calls the function it is handed at
+// the point the test chose to kill it there; the child is then killed with
+// SIGKILL. False when the child never got there.
+bool KillAtGate(const std::function<void(const std::function<void()>& gate)>& body) {
+  int ready[2];
+  if (::pipe(ready) != 0) return false;
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    ::close(ready[0]);
+    body([&] {
+      if (::write(ready[1], "x", 1) != 1) ::_exit(3);
+      for (;;) ::pause();
+    });
+    ::_exit(4);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  const bool there = ::read(ready[0], &byte, 1) == 1;
+  ::close(ready[0]);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return there && WIFSIGNALED(status);
+}
+
 // Each case runs in both modes, with the trash in a home of its own.
 class RemovalJournalTest : public ::testing::TestWithParam<bool> {
  protected:
@@ -66,13 +94,15 @@ class RemovalJournalTest : public ::testing::TestWithParam<bool> {
     return fs::exists(Trash("info")) ? NamesIn(Trash("info")) : std::set<std::string>{};
   }
 
-  // A remover with a journal, told of `paths` in order.
+  // A remover with a journal, told of `paths` in order, the bytes of the
+  // i-th listed as 10 + i.
   ListedFileRemover JournaledRemover(const std::vector<std::string>& paths, RemoverSeams seams = {}) const {
     ListedFileRemover remover(start_, Identity(start_), std::move(seams));
     remover.UseJournal(journals_);
     std::vector<ListedFile> files;
-    for (const std::string& path : paths)
-      files.push_back(ListedFile{.path = path, .facts = {.identity = Identity(path)}});
+    for (const std::string& path : paths) {
+      files.push_back(ListedFile{.path = path, .facts = {.bytes = 10 + files.size(), .identity = Identity(path)}});
+    }
     const RemovalResult announced = remover.Announce(files, recycle());
     EXPECT_TRUE(announced.ok()) << announced.error;
     return remover;
@@ -326,6 +356,234 @@ TEST_P(RemovalJournalTest, AFolderMovedOutOfTheSearchedFolderAtTheSeamKeepsItsFi
   }
 }
 
+// A trash pass killed at each step of its second item's move: no info file
+// is left without its item, and what reached the trash is handed over as
+// the pass's record, in the order moved.
+TEST_P(RemovalJournalTest, AKilledTrashPassLeavesNoInfoFileWithoutItsItemAndBecomesTheRecord) {
+  if (!recycle()) GTEST_SKIP() << "a pass for good has no record";
+  enum class Seam { kInfoMade, kBeforeLastStep, kAfterLastStep };
+  struct Case {
+    Seam seam;
+    bool folderRow;
+    const char* name;
+  };
+  for (const Case c : {Case{Seam::kInfoMade, false, "info file made, still empty"},
+                       Case{Seam::kBeforeLastStep, false, "info file written, file not moved"},
+                       Case{Seam::kAfterLastStep, false, "file moved"},
+                       Case{Seam::kInfoMade, true, "folder row: info file made"},
+                       Case{Seam::kAfterLastStep, true, "folder row moved"}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(start_);
+    fs::remove_all(home_.Path("data"));
+    fs::create_directories(start_ + "sub/two.obj.d");
+    WriteBytes(start_ + "one.obj", "one");
+    WriteBytes(start_ + "sub/two.obj", "two!");
+    WriteBytes(start_ + "sub/two.obj.d/x", "xx");
+    const std::string second = c.folderRow ? start_ + "sub/two.obj.d/" : start_ + "sub/two.obj";
+    const std::vector<std::string> paths = {start_ + "one.obj", second};
+    const FileIdentity secondIdentity = Identity(second);
+
+    ASSERT_TRUE(KillAtGate([&](const std::function<void()>& gate) {
+      int item = 0;
+      const auto at = [&](Seam seam) {
+        return [&, seam] {
+          if (item == 1 && seam == c.seam) gate();
+        };
+      };
+      ListedFileRemover remover = JournaledRemover(paths, {.beforeLastStep = at(Seam::kBeforeLastStep),
+                                                           .afterLastStep = at(Seam::kAfterLastStep),
+                                                           .infoMade = at(Seam::kInfoMade)});
+      remover.Remove(paths[0], Identity(paths[0]), true);
+      item = 1;
+      remover.Remove(paths[1], secondIdentity, true, 2);
+    }));
+
+    std::vector<RecoveredTrashPass> recorded;
+    const RecoveryReport report = RecoverRemovals(journals_, [&](const RecoveredTrashPass& pass) {
+      recorded.push_back(pass);
+      return true;
+    });
+    EXPECT_EQ(report.passes, 1u);
+    EXPECT_TRUE(report.kept.empty());
+    EXPECT_TRUE(Journals(journals_).empty());
+    const bool moved = c.seam == Seam::kAfterLastStep;
+    const std::string secondName = c.folderRow ? "two.obj.d" : "two.obj";
+    EXPECT_EQ(TrashInfo(), moved ? (std::set<std::string>{"one.obj.trashinfo", secondName + ".trashinfo"})
+                                 : (std::set<std::string>{"one.obj.trashinfo"}));
+    EXPECT_EQ(Exists(second), !moved);
+    ASSERT_EQ(recorded.size(), 1u);
+    const RecoveredTrashPass& pass = recorded[0];
+    EXPECT_EQ(pass.startFolder, start_);
+    EXPECT_EQ(pass.startIdentity, Identity(start_));
+    ASSERT_EQ(pass.items.size(), moved ? 2u : 1u);
+    EXPECT_EQ(pass.items[0].listedPath, paths[0]);
+    EXPECT_EQ(pass.items[0].facts.bytes, 10u);
+    EXPECT_EQ(pass.items[0].facts.identity, Identity(Trash("files/one.obj")));
+    EXPECT_EQ(pass.items[0].placement->trashName, "one.obj");
+    EXPECT_EQ(pass.items[0].placement->folder, Identity(start_));
+    EXPECT_TRUE(pass.items[0].placement->stamp.has_value());
+    if (moved) {
+      EXPECT_EQ(pass.items[1].listedPath, second);
+      EXPECT_EQ(pass.items[1].facts.bytes, 11u);
+      EXPECT_EQ(pass.items[1].placement->isFolder, c.folderRow);
+      EXPECT_EQ(pass.items[1].placement->folder, Identity(start_ + "sub"));
+    }
+  }
+}
+
+// Only an info file the pass made is removed with its item missing: empty,
+// cut by the kill, or naming the file. One another program wrote under the
+// name first is left alone.
+TEST_P(RemovalJournalTest, AnInfoFileWithoutItsItemGoesOnlyWhenThePassMadeIt) {
+  if (!recycle()) GTEST_SKIP() << "no info files for good";
+  const std::string escapedStart = start_;  // the temporary folder's path needs no escape
+  struct Case {
+    std::string text;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"[Trash In", true},
+      {"[Trash Info]\nPath=" + escapedStart + "su", true},
+      {"[Trash Info]\nPath=" + escapedStart + "sub/x%20y.obj\nDeletion", true},
+      {"[Trash Info]\nPath=sub/x%20y.obj\nDeletionDate=2026-01-01T00:00:00\n", true},  // a top directory's
+      {"[Trash Info]\nPath=/elsewhere/other.txt\nDeletionDate=2026-01-01T00:00:00\n", false},
+      {"[Trash Info]\nPath=" + escapedStart + "sub/ax%20y.obj\nDeletionDate=2026-01-01T00:00:00\n", false},
+      {"[Desktop Entry]\n", false},
+  };
+  fs::create_directories(start_ + "sub");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    fs::remove_all(home_.Path("data"));
+    fs::create_directories(Trash("files"));
+    fs::create_directories(Trash("info"));
+    WriteBytes(Trash("info/x y.obj.trashinfo"), c.text);
+    std::unique_ptr<RemovalJournal> journal;
+    ASSERT_EQ(RemovalJournal::Open(journals_, RemovalJournal::Mode::kTrash, start_, Identity(start_), journal), 0);
+    journal->BeginGroup(0);
+    journal->Add(0, "sub/x y.obj", {.device = 1, .inode = 2});
+    ASSERT_EQ(journal->Commit(), 0);
+    ASSERT_EQ(journal->NotePlacement(0, Trash(""), "x y.obj"), 0);
+    journal->Keep();
+    journal.reset();
+
+    const RecoveryReport report = RecoverRemovals(journals_);
+    EXPECT_EQ(report.passes, 1u);
+    EXPECT_EQ(Exists(Trash("info/x y.obj.trashinfo")), !c.removed);
+    EXPECT_TRUE(Journals(journals_).empty());
+  }
+}
+
+// A start that comes while a pass has just opened its journal's new file,
+// before locking it, finds nothing to take: the file has no name yet.
+TEST_P(RemovalJournalTest, AStartAtTheGateBetweenAJournalsOpenAndItsLockLeavesThePassAlone) {
+  const std::string a = start_ + "a.obj";
+  const std::string b = start_ + "b.obj";
+  WriteBytes(a, "a");
+  WriteBytes(b, "b");
+  std::vector<std::size_t> seen;
+  std::vector<std::string> named;
+  ListedFileRemover remover(start_, Identity(start_), {.journalOpened = [&] {
+                                                         seen.push_back(RecoverRemovals(journals_).passes);
+                                                         for (const std::string& name : Journals(journals_)) {
+                                                           if (name.ends_with(".new")) named.push_back(name);
+                                                         }
+                                                       }});
+  remover.UseJournal(journals_);
+  // Two groups: a pass for good makes a new file for each.
+  for (const std::string& path : {a, b}) {
+    const std::vector<ListedFile> group = {{.path = path, .facts = {.identity = Identity(path)}}};
+    const RemovalResult announced = remover.Announce(group, recycle());
+    ASSERT_TRUE(announced.ok()) << announced.error;
+    ASSERT_TRUE(remover.Remove(path, Identity(path), recycle()).ok());
+  }
+  EXPECT_EQ(seen, recycle() ? std::vector<std::size_t>{0} : (std::vector<std::size_t>{0, 0}));
+  EXPECT_TRUE(named.empty());
+  EXPECT_EQ(Journals(journals_).size(), 1u);
+  EXPECT_FALSE(Exists(a) || Exists(b));
+}
+
+// A killed pass whose searched folder is renamed before the next start: the
+// journal is kept and the folder named at each start; once the folder has
+// its name back, the pass is finished.
+TEST_P(RemovalJournalTest, AJournalWhoseFolderIsGoneWaitsForItAndIsFinishedOnceItIsBack) {
+  const std::vector<std::string> paths = {start_ + "a/one.obj", start_ + "a/two.obj"};
+  for (const std::string& path : paths) {
+    fs::create_directories(fs::path(path).parent_path());
+    WriteBytes(path, path);
+  }
+  ASSERT_TRUE(KillAtGate([&](const std::function<void()>& gate) {
+    int file = 0;
+    ListedFileRemover remover = JournaledRemover(paths, {.afterLastStep = [&] {
+                                                   if (file == 1) gate();
+                                                 }});
+    for (; file < 2; ++file) remover.Remove(paths[file], Identity(paths[file]), recycle());
+  }));
+  const std::string startPath = start_.substr(0, start_.size() - 1);
+  fs::rename(startPath, tree_.Path("renamed"));
+  std::size_t records = 0;
+  const auto keep = [&](const RecoveredTrashPass& pass) {
+    records += pass.items.size();
+    return true;
+  };
+  for (int start = 0; start < 2; ++start) {
+    const RecoveryReport report = RecoverRemovals(journals_, keep);
+    EXPECT_EQ(report.unreachable, std::vector<std::string>{start_});
+    EXPECT_EQ(Journals(journals_).size(), 1u);
+  }
+  EXPECT_EQ(records, 0u);
+  if (!recycle()) {
+    EXPECT_EQ(AsideNamesBelow(tree_.Path("renamed")).size(), 1u);
+  }
+
+  fs::rename(tree_.Path("renamed"), startPath);
+  const RecoveryReport report = RecoverRemovals(journals_, keep);
+  EXPECT_TRUE(report.unreachable.empty());
+  EXPECT_TRUE(report.kept.empty());
+  EXPECT_TRUE(Journals(journals_).empty());
+  EXPECT_TRUE(AsideNamesBelow(start_).empty());
+  EXPECT_FALSE(Exists(paths[0]) || Exists(paths[1]));
+  EXPECT_EQ(records, recycle() ? 2u : 0u);
+}
+
+// A trash pass that ended with an item it could not put back keeps its
+// journal, and records itself: the recovery that later puts the item back
+// makes no record of its own, which would replace a newer pass's.
+TEST_P(RemovalJournalTest, APassThatEndedIsNotRecordedAgainByTheRecoveryOfWhatItKept) {
+  if (!recycle()) GTEST_SKIP() << "a pass for good has no record";
+  const std::string first = start_ + "first.obj";
+  const std::string listed = start_ + "x.obj";
+  WriteBytes(first, "first");
+  WriteBytes(listed, "listed");
+  const FileIdentity identity = Identity(listed);
+  {
+    ListedFileRemover remover = JournaledRemover({first, listed}, {.beforeLastStep =
+                                                                       [&] {
+                                                                         if (!Exists(first)) {
+                                                                           fs::rename(listed, tree_.Path("away"));
+                                                                           WriteBytes(listed, "newcomer");
+                                                                         }
+                                                                       },
+                                                                   .afterLastStep = [&] {
+                                                                     if (Exists(tree_.Path("away"))) {
+                                                                       WriteBytes(listed, "taker");
+                                                                     }
+                                                                   }});
+    ASSERT_TRUE(remover.Remove(first, Identity(first), true).ok());
+    EXPECT_EQ(remover.Remove(listed, identity, true).error.cause, RemovalCause::kKeptAs);
+  }
+  fs::remove(listed);
+  std::size_t records = 0;
+  const RecoveryReport report = RecoverRemovals(journals_, [&](const RecoveredTrashPass&) {
+    ++records;
+    return true;
+  });
+  EXPECT_TRUE(report.kept.empty());
+  EXPECT_EQ(ReadBytes(listed), "newcomer");
+  EXPECT_EQ(records, 0u);
+  EXPECT_TRUE(Journals(journals_).empty());
+}
+
 TEST_P(RemovalJournalTest, ARunningPassesJournalIsLeftAlone) {
   const std::string listed = start_ + "x.obj";
   WriteBytes(listed, "listed");
@@ -394,6 +652,32 @@ TEST(RemovalJournalFile, HoldsItsLinesByteForByte) {
             "R 7 3 4 x%25y\n"
             "D 8 5 18446744073709551615 sub/dir\n"
             "P 7 /home/u/.local/share/Trash x%09y%0A\n");
+}
+
+// A trash pass's groups follow one another under one header, each record
+// with its bytes, so that a recovery sees every file the pass moved.
+TEST(RemovalJournalFile, ATrashPassAppendsItsGroups) {
+  const TempTree tree;
+  std::unique_ptr<RemovalJournal> journal;
+  ASSERT_EQ(RemovalJournal::Open(tree.Path("journals"), RemovalJournal::Mode::kTrash, "/w", {.device = 1, .inode = 2},
+                                 journal),
+            0);
+  journal->BeginGroup(0);
+  journal->Add(0, "a", {.device = 3, .inode = 4}, false, 5);
+  ASSERT_EQ(journal->Commit(), 0);
+  ASSERT_EQ(journal->NotePlacement(0, "/t", "a"), 0);
+  journal->BeginGroup(1);
+  journal->Add(1, "b", {.device = 3, .inode = 6}, true, 7, 2);
+  ASSERT_EQ(journal->Commit(), 0);
+  EXPECT_EQ(ReadBytes(journal->path()),
+            "quillfen-removal-journal-1 trash 1 2 /w\n"
+            "S 0\n"
+            "R 0 3 4 a\n"
+            "B 0 5\n"
+            "P 0 /t a\n"
+            "S 1\n"
+            "D 1 3 6 b\n"
+            "B 1 7 2\n");
 }
 
 }  // namespace
