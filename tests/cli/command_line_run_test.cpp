@@ -252,7 +252,7 @@ TEST_F(RunTest, DeleteAsksOnATerminal) {
 }
 
 // The question counts as the outcome does: the files inside a folder row,
-// and the folder row itself as the one folder that goes.
+// and the folder row itself with the folder inside it.
 TEST_F(RunTest, TheQuestionAndTheSummaryCountWhatFolderRowsHold) {
   tree_.File("work/sub/deeper/d.o", 16);
   CommandLineContext context;
@@ -262,7 +262,7 @@ TEST_F(RunTest, TheQuestionAndTheSummaryCountWhatFolderRowsHold) {
   const Ran ran = RunArgs({"--delete", "--masks", "a.o;sub/", Work()}, context);
   EXPECT_EQ(ran.status, kExitFound) << ran.err;
   EXPECT_EQ(ran.err,
-            "確定要永久刪除 3 個檔案與 1 個資料夾（21 B）嗎？此動作無法復原。 [y/N] 已永久刪除 3 個檔案與 1 個資料夾（21 B）\n");
+            "確定要永久刪除 3 個檔案與 2 個資料夾（21 B）嗎？此動作無法復原。 [y/N] 已永久刪除 3 個檔案與 2 個資料夾（21 B）\n");
   EXPECT_FALSE(Exists(At("a.o")) || Exists(At("sub")));
   EXPECT_TRUE(Exists(At("b.o")) && Exists(At("keep.txt")));
 }

@@ -41,10 +41,10 @@ RemovalOutcome Pass(ResultList& list, bool recycle, const PassRemover& remove,
   try {
     RemoveItems(items, recycle, remove, stop, nullptr, outcome);
   } catch (...) {
-    DropRemoved(list, items, outcome.removed);
+    DropRemoved(list, items, outcome.gone);
     throw;
   }
-  DropRemoved(list, items, outcome.removed);
+  DropRemoved(list, items, outcome.gone);
   return outcome;
 }
 
@@ -221,9 +221,7 @@ TEST_F(FolderRowPassTest, ProgressCountsTheFilesInsideAndTheFolderGoesWhole) {
       items, false, Remover(), nullptr, [&](const RemovalProgress& now) { seen.push_back(now); }, outcome);
   EXPECT_FALSE(outcome.failure.has_value()) << outcome.failure->error;
   EXPECT_EQ(outcome.removed, 3u);
-  EXPECT_EQ(outcome.files, 32u);
-  EXPECT_EQ(outcome.bytes, 302u);
-  EXPECT_EQ(outcome.folders, 1u);
+  EXPECT_EQ(outcome.count, (RowCount{.files = 32, .folders = 4, .bytes = 302}));  // the row and 3 inside
   EXPECT_FALSE(Exists(folder_));
   // One report per file, inside the folder too, never going back or past the totals.
   ASSERT_EQ(seen.size(), 1u + 30u + 1u + 1u);
@@ -247,9 +245,7 @@ TEST_F(FolderRowPassTest, AStopInsideTheFolderKeepsItsRowAndCountsWhatWent) {
   EXPECT_TRUE(pass.outcome.stopped);
   EXPECT_FALSE(pass.outcome.failure.has_value());
   EXPECT_EQ(pass.removed, 1u);
-  EXPECT_EQ(pass.removedFiles, 11u);
-  EXPECT_EQ(pass.removedBytes, 101u);
-  EXPECT_EQ(pass.removedFolders, 0u);
+  EXPECT_EQ(pass.removedCount, (RowCount{.files = 11, .folders = 0, .bytes = 101}));
   ASSERT_TRUE(Exists(folder_));
   std::size_t left = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_)) left += !entry.is_directory();
@@ -259,7 +255,8 @@ TEST_F(FolderRowPassTest, AStopInsideTheFolderKeepsItsRowAndCountsWhatWent) {
   EXPECT_EQ(Paths(list_), (std::vector<std::string>{folder_, tree_.Path("z.bak")}));
 }
 
-// Counted as a pass counts what went: a folder row is its files and one folder.
+// Counted as a pass counts what went: a folder row is its files, and itself
+// with the folders inside it; a row with a mount inside, which a pass skips, nothing.
 TEST(SelectedRemovalSize, CountsFilesInsideFolderRowsAndTheFolderRows) {
   struct Case {
     const char* name;
@@ -267,16 +264,19 @@ TEST(SelectedRemovalSize, CountsFilesInsideFolderRowsAndTheFolderRows) {
     RemovalSize expected;
   };
   for (const Case& c : {Case{"files only", {"/r/a", "/r/b"}, {.files = 2, .folders = 0, .bytes = 3}},
-                        Case{"folders only", {"/r/f/", "/r/g/"}, {.files = 7, .folders = 2, .bytes = 150}},
-                        Case{"mixed", {"/r/a", "/r/f/"}, {.files = 8, .folders = 1, .bytes = 101}}}) {
+                        Case{"folders only", {"/r/f/", "/r/g/"}, {.files = 7, .folders = 4, .bytes = 150}},
+                        Case{"mixed", {"/r/a", "/r/f/"}, {.files = 8, .folders = 3, .bytes = 101}},
+                        Case{"a mount inside", {"/r/a", "/r/m/"}, {.files = 1, .folders = 0, .bytes = 1}}}) {
     SCOPED_TRACE(c.name);
     ResultList list;
     ResultRows copy = testing::MakeRows({{.path = "/r/a", .bytes = 1},
                                          {.path = "/r/b", .bytes = 2},
                                          {.path = "/r/f/", .bytes = 100},
-                                         {.path = "/r/g/", .bytes = 50}});
+                                         {.path = "/r/g/", .bytes = 50},
+                                         {.path = "/r/m/", .bytes = 9}});
     copy.folders.Add(copy.rows[2].path, {.bytes = 100, .files = 7, .folders = 2});
     copy.folders.Add(copy.rows[3].path, {.bytes = 50});
+    copy.folders.Add(copy.rows[4].path, {.bytes = 9, .files = 3, .folders = 1, .holdsMount = true});
     copy.folders.Seal();
     list.Adopt(std::move(copy));
     SelectPaths(list, c.selected);

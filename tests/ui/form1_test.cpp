@@ -506,17 +506,18 @@ class Form1Test : public QObject {
     files_->File("twice.~x~", 7);  // matched by "*.*~" and "*.~*": listed twice
     Search(*form, files_->root());
     QCOMPARE(form->Results().size(), std::size_t{5});
+    std::filesystem::remove(files_->Path("sub/B.obj"));  // gone by other means after the search
     QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
     QCOMPARE(form->Results().SelectedCount(), std::size_t{5});
     QVERIFY(form->ListView1->hasFocus());
     Delete(*form);
     QCOMPARE(questions_, QStringList{QString::fromUtf8("確定要永久刪除 5 個檔案（5.0 KB）嗎？此動作無法復原。")});
-    // Rows above the duplicate went; the second copy failed and stopped the pass.
+    // Rows above the stale one went; it failed and stopped the pass.
     QCOMPARE(shown_.size(), std::size_t{1});
     QVERIFY(shown_[0].kind == MessageKind::Error);
-    QVERIFY(shown_[0].text.contains("twice.~x~"));
+    QVERIFY(shown_[0].text.contains("B.obj"));
     QVERIFY(!std::filesystem::exists(files_->Path("a.bak")));
-    QVERIFY(!std::filesystem::exists(files_->Path("twice.~x~")));
+    QVERIFY(std::filesystem::exists(files_->Path("twice.~x~")));
     QVERIFY(std::filesystem::exists(files_->Path("keep.txt")));
     const auto& list = form->Results();
     QVERIFY(list.size() >= 1);
@@ -524,11 +525,12 @@ class Form1Test : public QObject {
     QCOMPARE(list.SelectedCount(), list.size());
     QCOMPARE(Buttons(*form), (QList<bool>{true, true, true, true, true}));
 
-    // Deselect the stale row and delete the rest: the list empties.
+    // Deselect the stale row and delete the rest: the file listed twice goes
+    // once, its second row with it, and only the stale row stays.
     QTest::mouseClick(form->btnSelectNone, Qt::LeftButton);
     QCOMPARE(list.SelectedCount(), std::size_t{0});
     for (std::size_t i = 0; i < list.size(); ++i) {
-      if (list.Path(i) != files_->Path("twice.~x~")) {
+      if (list.Path(i) != files_->Path("sub/B.obj")) {
         form->ListView1->selectionModel()->select(form->ListView1->model()->index(int(i), 0),
                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
       }
@@ -536,7 +538,8 @@ class Form1Test : public QObject {
     Delete(*form);
     QCOMPARE(shown_.size(), std::size_t{1});
     QCOMPARE(list.size(), std::size_t{1});
-    QVERIFY(!std::filesystem::exists(files_->Path("sub/B.obj")));
+    QCOMPARE(list.Path(0), files_->Path("sub/B.obj"));
+    QVERIFY(!std::filesystem::exists(files_->Path("twice.~x~")));
   }
 
   void theSelectionCannotChangeWhileAPassRuns() {
