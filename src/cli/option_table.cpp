@@ -100,6 +100,13 @@ constexpr auto kOptionTable = [] {
        .appliesTo = kRemovalModes,
        .sets = {.member = &CommandLineOptions::yes},
        .help = "--delete: do not ask"},
+      {.option = O::kKeepGoing,
+       .kind = K::kRun,
+       .name = "--keep-going",
+       .appliesTo = kRemovalModes,
+       .sets = {.member = &CommandLineOptions::keepGoing},
+       .help = "--trash、--delete：遇到無法移除的項目時繼續，\n"
+               "最後逐一列出失敗的項目（結束代碼 3）"},
       {.option = O::kQuiet,
        .kind = K::kRun,
        .name = "--quiet",

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -12,6 +14,7 @@
 
 #include "actions/search_texts.h"
 #include "core/walk_visitors.h"
+#include "../platform/private_mounts.h"
 #include "gate.h"
 #include "platform/removal_journal.h"
 #include "scoped_variable.h"
@@ -367,6 +370,79 @@ TEST_F(RunTest, ASwappedFileStopsThePassWithThree) {
   EXPECT_FALSE(Exists(At("a.o")));
   EXPECT_EQ(testing::ReadBytes(b), "xx");  // the newcomer stays, and so does the rest
   EXPECT_TRUE(Exists(At("sub/c.o")));
+}
+
+// Two masks that overlap list a file twice: the pass removes it once, its
+// second row goes with it, and it is counted once.
+TEST_F(RunTest, AFileListedTwiceIsRemovedOnce) {
+  struct Case {
+    const char* mode;
+    const char* summary;
+  };
+  for (const Case& c : {Case{"--delete", "已永久刪除 1 個檔案（3 B）\n"},
+                        Case{"--trash", "已將 1 個檔案（3 B）丟到資源回收筒\n"}}) {
+    SCOPED_TRACE(c.mode);
+    tree_.File("work/twice.c~", 3);
+    const Ran ran = RunArgs({c.mode, "--yes", "--masks", "*~;*.*~", Work()});
+    EXPECT_EQ(ran.status, kExitFound) << ran.err;
+    EXPECT_EQ(ran.out, "3\t" + At("twice.c~") + "\n3\t" + At("twice.c~") + "\n");  // both rows went
+    EXPECT_EQ(ran.err, c.summary);
+    EXPECT_FALSE(Exists(At("twice.c~")));
+  }
+}
+
+// A folder row holding its own file system's mount point is known not to
+// go: the pass skips it, says so, and removes the rest (exit 3: not every
+// row went).
+TEST_F(RunTest, AFolderRowWithAMountInsideIsSkippedWithANote) {
+  if (const int error = testing::EnterPrivateMounts(); error != 0) GTEST_SKIP() << "no mount namespace: " << error;
+  tree_.File("work/cache/mnt/.keep", 0);
+  tree_.File("work/cache/x.o", 5);
+  const std::string mount = At("cache/mnt");
+  if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "cannot mount: " << errno;
+  const Ran ran = RunArgs({"--delete", "--yes", "--masks", "*.o;cache/", Work()});
+  ::umount(mount.c_str());
+  EXPECT_EQ(ran.status, kExitRemovalFailed) << ran.err;
+  EXPECT_EQ(ran.out, "1\t" + At("a.o") + "\n2\t" + At("b.o") + "\n4\t" + At("sub/c.o") + "\n");
+  EXPECT_EQ(ran.err, "已永久刪除 3 個檔案（7 B），略過 1 個無法刪除的項目\n");
+  EXPECT_TRUE(Exists(At("cache/x.o")));
+}
+
+// With --keep-going two failing rows among good ones stay, every other row
+// goes, and each failure is named at the end; without it the first stops the pass.
+TEST_F(RunTest, KeepGoingGoesPastFailuresAndNamesEachAtTheEnd) {
+  tree_.File("work/d.o", 16);
+  struct Case {
+    bool keepGoing;
+    std::vector<std::string> gone;
+    std::size_t named;
+  };
+  for (const Case& c : {Case{true, {"a.o", "d.o"}, 2}, Case{false, {"a.o"}, 1}}) {
+    SCOPED_TRACE(c.keepGoing);
+    for (const char* name : {"a.o", "b.o", "d.o", "sub/c.o"}) tree_.File("work/" + std::string(name), 1);
+    CommandLineContext context;
+    // b.o and sub/c.o refuse, as a file in use or locked would.
+    const std::vector<std::string> refused = {At("b.o"), At("sub/c.o")};
+    context.wrapRemoval = [&](RemoveFunction remove) -> RemoveFunction {
+      return [&refused, remove](const RemovalItem& item, bool recycle) {
+        if (std::find(refused.begin(), refused.end(), item.path) == refused.end()) return remove(item, recycle);
+        RemovalResult result;
+        result.error.cause = RemovalCause::kSystem;
+        result.error.code = EACCES;
+        result.error.path = std::string(item.path);
+        return result;
+      };
+    };
+    std::vector<std::string> args = {"--delete", "--yes", "--masks", "*.o", Work()};
+    if (c.keepGoing) args.insert(args.begin() + 1, "--keep-going");
+    const Ran ran = RunArgs(args, context);
+    EXPECT_EQ(ran.status, kExitRemovalFailed);
+    for (const std::string& name : c.gone) EXPECT_FALSE(Exists(At(name))) << name;
+    for (const std::string& path : refused) EXPECT_TRUE(Exists(path)) << path;
+    std::size_t named = 0;
+    for (const std::string& path : refused) named += ran.err.find("「" + path + "」") != std::string::npos;
+    EXPECT_EQ(named, c.named) << ran.err;
+  }
 }
 
 // Runs `args` on a thread of its own while the test sends Ctrl+C at `gate`:
