@@ -121,14 +121,21 @@ void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const Pass
       ++outcome.skipped;
       continue;
     }
-    if (earlier[i] != kNoEarlier && went[earlier[i]]) {
-      // The same file, listed twice: gone with its earlier row, and counted there.
-      gone(i, nullptr);
+    if (earlier[i] != kNoEarlier) {
+      // The same file, listed twice, is tried once: gone with its earlier
+      // row and counted there, or staying with it (a failure named once).
+      if (went[earlier[i]]) gone(i, nullptr);
       continue;
     }
     if (remover.announce && i >= announced) {
-      announced = std::min(items.size(), i + kAnnouncedItems);
-      const RemovalResult written = remover.announce(std::span(items).subspan(i, announced - i), recycle);
+      // The next items to be tried, in order: a row that is skipped or
+      // repeats an earlier one is never named, as it never moves.
+      std::vector<RemovalItem> upcoming;
+      for (announced = i; announced < items.size() && upcoming.size() < kAnnouncedItems; ++announced) {
+        if (earlier[announced] == kNoEarlier && items[announced].unremovable == Unremovable::No)
+          upcoming.push_back(items[announced]);
+      }
+      const RemovalResult written = remover.announce(upcoming, recycle);
       if (!written.ok()) {
         // Nothing of the group may move unannounced: the pass ends here, keepGoing or not.
         fail(item, written.error);

@@ -126,7 +126,8 @@ inline constexpr std::size_t kAnnouncedItems = 1024;
 // folder row as they go.
 // Two rules go beyond stopping at the first failure: an item whose file
 // (the same identity) this pass already removed, listed twice, counts as
-// gone without another call; an item known to be unremovable is skipped
+// gone without another call (and stays, with no failure of its own, when
+// the earlier row did not go); an item known to be unremovable is skipped
 // and counted in `skipped`. With `keepGoing` a failure ends no pass: the
 // item stays and the pass goes on, each failure kept in order.
 void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const PassRemover& remover,
