@@ -83,6 +83,26 @@ void ResultList::SelectAll() {
   }
 }
 
+RowCount ResultList::CountRows(bool selectedOnly, bool removable) const {
+  const std::size_t folderRows = selectedOnly ? selection_.Folders() : selection_.TotalFolders();
+  RowCount count{.files = (selectedOnly ? selection_.Count() : rows_.size()) - folderRows,
+                 .folders = 0,
+                 .bytes = selectedOnly ? selection_.Bytes() : selection_.TotalBytes()};
+  if (folderRows == 0) return count;
+  for (std::optional<std::size_t> row = selection_.NextFolder(0, selectedOnly); row;
+       row = selection_.NextFolder(*row + 1, selectedOnly)) {
+    const FolderContents* contents = Folder(*row);
+    if (removable && UnremovableReason(contents) != Unremovable::No) {
+      count.bytes -= rows_[*row].facts.bytes;
+      continue;
+    }
+    RowCount folder = CountOf(contents, 0);
+    count.files += folder.files;
+    count.folders += folder.folders;
+  }
+  return count;
+}
+
 void ResultList::SetSelectedRange(std::size_t first, std::size_t last, bool selected) {
   selection_.SetRange(rows_, first, last, selected);
 }

@@ -107,6 +107,11 @@ class ResultList {
   std::size_t FolderCount() const { return selection_.TotalFolders(); }
   std::size_t SelectedFolders() const { return selection_.Folders(); }
   std::uint64_t SelectedBytes() const { return selection_.Bytes(); }
+  // What the rows, and the selected rows, come to as CountOf counts them:
+  // constant time without folder rows, else a step per block and one per
+  // folder row counted. `removable` leaves out rows known unremovable.
+  RowCount Count() const { return CountRows(false, false); }
+  RowCount SelectedRowCount(bool removable = false) const { return CountRows(true, removable); }
   // The first selected row at or after `from`, in display order.
   std::optional<std::size_t> FirstSelected(std::size_t from = 0) const { return selection_.FirstSelected(from); }
 
@@ -162,6 +167,8 @@ class ResultList {
   std::size_t HeldBytes() const;
 
  private:
+  RowCount CountRows(bool selectedOnly, bool removable) const;
+
   PathStore paths_;
   std::vector<ResultRow> rows_;
   RowSelection selection_;  // apart from the rows: a sort may read those meanwhile

@@ -92,22 +92,7 @@ SelectedRemoval RemoveSelected(const ResultList& list, bool recycle, const PassR
   return pass;
 }
 
-RemovalSize SelectedRemovalSize(const ResultList& list) {
-  if (list.SelectedFolders() == 0) return {.files = list.SelectedCount(), .folders = 0, .bytes = list.SelectedBytes()};
-  RemovalSize size;
-  for (std::optional<std::size_t> row = list.FirstSelected(); row; row = list.FirstSelected(*row + 1)) {
-    const FolderContents* contents = list.Folder(*row);
-    if (UnremovableReason(contents) != Unremovable::No) continue;  // the pass skips it
-    size += CountOf(contents, list.Bytes(*row));
-  }
-  return size;
-}
-
-RowCount RowsCount(const ResultList& list, std::size_t count) {
-  RowCount total;
-  for (std::size_t i = 0; i < count; ++i) total += CountOf(list.Folder(i), list.Bytes(i));
-  return total;
-}
+RemovalSize SelectedRemovalSize(const ResultList& list) { return list.SelectedRowCount(true); }
 
 ResultList::Discarded TakeRemoval(ResultList& list, SelectedRemoval& removal) {
   if (!removal.kept) return DropRemoved(list, removal.items, removal.outcome.gone);

@@ -50,13 +50,9 @@ SelectedRemoval RemoveSelected(const ResultList& list, bool recycle, const PassR
 // What removing the selected rows of a list takes, counted as a pass's
 // outcome counts what went (CountOf), without the rows a pass would skip.
 using RemovalSize = RowCount;
-// A walk of the selected rows when folder rows are among them; otherwise the
-// selection's own totals.
+// ResultList::SelectedRowCount: the selection's own totals, and a step per
+// selected folder row.
 RemovalSize SelectedRemovalSize(const ResultList& list);
-
-// The same of rows [0, count) of `list`, all of them: what the command line
-// says it listed or removed.
-RowCount RowsCount(const ResultList& list, std::size_t count);
 
 // Puts the rows the pass kept in place of `list`'s, in constant time. When
 // they could not be made, drops the removed rows here instead (a walk of

@@ -372,6 +372,47 @@ TEST_F(RunTest, ASwappedFileStopsThePassWithThree) {
   EXPECT_TRUE(Exists(At("sub/c.o")));
 }
 
+// A folder row holding a folder of its own name (a nested __pycache__):
+// each count of it says the same, its files and every folder, each once.
+TEST_F(RunTest, EveryCountOfANestedFolderRowAgrees) {
+  const std::string files = "2 個檔案與 2 個資料夾（7 B）";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;            // the end of stdout
+    std::vector<std::string> err;  // in stderr, in order
+  };
+  const std::vector<Case> cases = {
+      {{"--list", "--json", "--total"}, "{\"files\":2,\"folders\":2,\"bytes\":7}\n", {}},
+      {{"--list", "--total"}, "7\t共 2 個檔案與 2 個資料夾\n", {}},
+      {{"--delete"},
+       "",
+       {"確定要永久刪除 " + files + "嗎？", "刪除中：2 / 2 個檔案，7 B / 7 B", "已永久刪除 " + files}},
+      {{"--trash", "--json", "--total"},
+       "{\"files\":2,\"folders\":2,\"bytes\":7}\n",
+       {"丟到資源回收筒中：2 / 2 個檔案", "已將 " + files + "丟到資源回收筒"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    tree_.File("work/pkg/__pycache__/m.pyc", 3);
+    tree_.File("work/pkg/__pycache__/__pycache__/n.pyc", 4);
+    CommandLineContext context;
+    context.inTerminal = true;
+    context.errTerminal = true;  // the progress line too
+    Answering answer("y\n");
+    context.in = answer.fd();
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--masks", "__pycache__/", Work()});
+    const Ran ran = RunArgs(args, context);
+    EXPECT_EQ(ran.status, kExitFound) << ran.err;
+    EXPECT_TRUE(ran.out.ends_with(c.out)) << ran.out;
+    std::size_t at = 0;
+    for (const std::string& part : c.err) {
+      at = ran.err.find(part, at);
+      ASSERT_NE(at, std::string::npos) << part << " in " << ran.err;
+    }
+  }
+}
+
 // Two masks that overlap list a file twice: the pass removes it once, its
 // second row goes with it, and it is counted once.
 TEST_F(RunTest, AFileListedTwiceIsRemovedOnce) {
