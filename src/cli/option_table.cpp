@@ -105,8 +105,8 @@ constexpr auto kOptionTable = [] {
        .name = "--keep-going",
        .appliesTo = kRemovalModes,
        .sets = {.member = &CommandLineOptions::keepGoing},
-       .help = "--trash、--delete：遇到無法移除的項目時繼續，\n"
-               "最後逐一列出失敗的項目（結束代碼 3）"},
+       .help = "用於 --trash、--delete：遇到無法移除的列時繼續，\n"
+               "最後逐一說明每個失敗（結束代碼 3）"},
       {.option = O::kQuiet,
        .kind = K::kRun,
        .name = "--quiet",

@@ -80,7 +80,7 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
     if (contents == nullptr) return ShownPathText(list_.Path(row));
     QString tip = ShownPathText(list_.Path(row));
     if (unremovable != Unremovable::No) tip += QLatin1Char('\n') + UnremovableText(unremovable);
-    if (contents->partlyRemoved) tip += QString::fromUtf8("\n部分已刪除，以下為剩下的內容");
+    if (contents->partlyRemoved) tip += QString::fromUtf8("\n部分已刪除（檔案數與大小為剩下的部分）");
     return tip + QLatin1Char('\n') + FolderContentsText(*contents);
   }
   if (index.column() == 0) return ShownPathText(list_.Path(row));
