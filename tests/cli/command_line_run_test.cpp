@@ -462,16 +462,18 @@ TEST_F(RunTest, KeepGoingGoesPastFailuresAndNamesEachAtTheEnd) {
     SCOPED_TRACE(c.keepGoing);
     for (const char* name : {"a.o", "b.o", "d.o", "sub/c.o"}) tree_.File("work/" + std::string(name), 1);
     CommandLineContext context;
-    // b.o and sub/c.o refuse, as a file in use or locked would.
+    context.stateFolder = tree_.Path("state/quillfen");  // with the pass's journal, as a real run keeps it
+    // After the search, b.o and sub/c.o are swapped for other files of their
+    // names, which the pass refuses.
     const std::vector<std::string> refused = {At("b.o"), At("sub/c.o")};
     context.wrapRemoval = [&](RemoveFunction remove) -> RemoveFunction {
       return [&refused, remove](const RemovalItem& item, bool recycle) {
-        if (std::find(refused.begin(), refused.end(), item.path) == refused.end()) return remove(item, recycle);
-        RemovalResult result;
-        result.error.cause = RemovalCause::kSystem;
-        result.error.code = EACCES;
-        result.error.path = std::string(item.path);
-        return result;
+        if (std::find(refused.begin(), refused.end(), item.path) != refused.end()) {
+          const std::string path(item.path);
+          testing::WriteBytes(path + ".new", "xx");
+          if (::rename((path + ".new").c_str(), path.c_str()) != 0) std::abort();
+        }
+        return remove(item, recycle);
       };
     };
     std::vector<std::string> args = {"--delete", "--yes", "--masks", "*.o", Work()};
