@@ -166,7 +166,7 @@ void BM_RemovalPassListWork(benchmark::State& state) {
     const std::vector<RemovalItem> items = SelectedItems(list);
     RemovalOutcome outcome;
     RemoveItems(items, false, [](const RemovalItem&, bool) { return RemovalResult{}; }, nullptr, nullptr, outcome);
-    DropRemoved(list, items, outcome.removed);
+    DropRemoved(list, items, outcome.gone);
     list.Sort(false);
     removed = outcome.removed;
   }

@@ -7,15 +7,21 @@ namespace quillfen {
 PassSummary SummaryOf(const SelectedRemoval& removal, bool recycle) {
   return {
       .kind = recycle ? PassSummary::Kind::Trashed : PassSummary::Kind::Deleted,
-      .files = removal.removedFiles,
-      .bytes = removal.removedBytes,
+      .files = removal.removedCount.files,
+      .bytes = removal.removedCount.bytes,
       .stopped = removal.outcome.stopped,
-      .folders = removal.removedFolders,
+      .folders = removal.removedCount.folders,
+      .skipped = removal.outcome.skipped,
   };
 }
 
 PassSummary SummaryOf(const UndoRun& undo) {
-  const TrashedCounts back = CountTrashed(undo.rows, &undo.outcome.restored);
+  // Counted as the pass that trashed them counted them.
+  RowCount back;
+  for (const std::size_t i : undo.outcome.restored) {
+    const TrashedRow& row = undo.rows[i];
+    back += CountOf(row.Folder() ? &row.contents : nullptr, row.facts.bytes);
+  }
   return {
       .kind = PassSummary::Kind::Restored,
       .files = back.files,

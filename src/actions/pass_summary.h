@@ -24,8 +24,10 @@ struct PassSummary {
   std::uint64_t bytes = 0;
   std::size_t notRestored = 0;  // an undo's files that stayed in the trash
   bool stopped = false;
-  // Folder rows that went (or came back) whole.
+  // Folders that went (or came back) whole: the folder rows and the folders inside them.
   std::size_t folders = 0;
+  // Rows known to be unremovable that a pass left in place.
+  std::size_t skipped = 0;
 };
 
 PassSummary SummaryOf(const SelectedRemoval& removal, bool recycle);

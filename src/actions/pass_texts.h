@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "actions/pass_summary.h"
@@ -14,7 +15,11 @@ namespace quillfen {
 // "上次丟到資源回收筒的 … 可以復原", each with "（已停止）" after a stop. Empty
 // when there was none. Files count those inside folder rows; the folders
 // are the rows that went whole.
+// A pass that skipped rows known to be unremovable adds "，略過 N 個無法刪除的項目".
 std::string PassSummaryText(const PassSummary& pass);
+
+// "略過 N 個無法刪除的項目": the rows a pass left because they could not go.
+std::string SkippedRowsText(std::size_t rows);
 
 // The question asked before the selected rows are deleted for good, counted
 // as the pass's outcome counts them.

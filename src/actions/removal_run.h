@@ -30,6 +30,7 @@ struct PassHooks {
   const std::atomic<bool>* stop = nullptr;
   std::function<void(const RemovalProgress&)> progress = {};
   BeforeListStep beforeStep = {};
+  bool keepGoing = false;  // a removal pass goes past a failure (RemoveItems)
 };
 
 // A removal pass with all its bookkeeping, on the calling thread (a job's

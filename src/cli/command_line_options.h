@@ -24,6 +24,7 @@ struct CommandLineOptions {
   bool total = false;
   bool dryRun = false;
   bool yes = false;
+  bool keepGoing = false;  // a removal goes past a row that cannot be removed
   bool quiet = false;
 };
 
@@ -44,7 +45,7 @@ bool NamesCommandLineMode(std::span<const std::string> arguments);
 // Exactly one mode and one folder; "--masks LIST" or "--masks=LIST" (the
 // last one given counts), "--sort path|size" likewise; "-0" and "--json"
 // exclude each other, "-0" and "--total" too (nothing but paths goes out);
-// "--dry-run" and "--yes" belong to the two removals (an option given to a
+// "--dry-run", "--yes" and "--keep-going" belong to the two removals (an option given to a
 // run it does not apply to is refused, by the table's modes). "--" makes the
 // next argument the folder even if it starts with '-'. "--undo" takes no
 // folder and no option but --quiet and the output forms ("--sort path", the

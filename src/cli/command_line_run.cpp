@@ -115,25 +115,31 @@ std::optional<std::string> SearchNotMade(const SearchOutcome& outcome) {
   return text;
 }
 
-// Writes rows [0, count) of `list` in the options' form, then the total
-// when asked; false when the output failed (a reader that went away is no
-// failure).
-bool WriteRows(const ResultList& list, std::size_t count, const CommandLineOptions& options,
+// Writes the rows of `list` at `rows` (ascending) in the options' form,
+// then their total when asked, counted as the window counts them (CountOf);
+// false when the output failed (a reader that went away is no failure).
+bool WriteRows(const ResultList& list, const std::vector<std::size_t>& rows, const CommandLineOptions& options,
                const CommandLineContext& context) {
   OutputStream out(context.out);
-  std::uint64_t folders = 0, bytes = 0;
-  for (std::size_t i = 0; i < count && out.state() == OutputStream::State::kOpen; ++i) {
+  RowCount total;
+  for (const std::size_t i : rows) {
+    if (out.state() != OutputStream::State::kOpen) break;
     const FolderContents* contents = list.Folder(i);
     AppendRow(out.Buffer(), options.form, list.Path(i), list.Bytes(i), contents);
-    if (contents != nullptr) ++folders;
-    bytes += list.Bytes(i);
+    total += CountOf(contents, list.Bytes(i));
     out.WriteIfFull();
   }
-  if (options.total) AppendTotal(out.Buffer(), options.form, count - folders, folders, bytes);
+  if (options.total) AppendTotal(out.Buffer(), options.form, total.files, total.folders, total.bytes);
   out.Flush();
   if (!out.failed()) return true;
   Say(context.err, OutputFailureText(out.error()));
   return false;
+}
+
+std::vector<std::size_t> EveryRow(const ResultList& list) {
+  std::vector<std::size_t> rows(list.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i;
+  return rows;
 }
 
 }  // namespace
@@ -193,7 +199,7 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
 
   if (!removal) {
     // A stopped search lists what it found, as the window's does.
-    if (!WriteRows(list, list.size(), options, context)) return kExitUsage;
+    if (!WriteRows(list, EveryRow(list), options, context)) return kExitUsage;
     if (outcome.summary.stopped) {
       Say(context.err, StoppedSearchText(outcome.summary.foldersUncounted));
       return StoppedStatus(stop);
@@ -207,8 +213,9 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
     return StoppedStatus(stop);
   }
   if (list.empty()) return kExitNothingFound;
+  // Every row, those known to be unremovable too: the pass skips them and says so.
+  list.SelectEvery();
   if (ask) {
-    list.SelectAll();
     const std::string question = DeleteQuestion(SelectedRemovalSize(list)) + " [y/N] ";
     switch (AskOnTerminal(context.in, context.err, question, stop.stop)) {
       case Answer::kYes:
@@ -223,29 +230,39 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   }
 
   // Every row, from the top down, through the window's own pass and its record.
-  list.SelectAll();
   const PassPlace place{
       .searchedFolder = options.folder, .searchedIdentity = outcome.startIdentity, .stateFolder = context.stateFolder};
   PassRemover remover = ListedFileRemoval(place.searchedFolder, place.searchedIdentity, place.stateFolder);
   if (context.wrapRemoval) remover.remove = context.wrapRemoval(std::move(remover.remove));
   SelectedRemoval pass =
       RunRemoval(list, recycle, std::move(remover), place,
-                 {.stop = &stop.stop, .progress = [&](const RemovalProgress& now) {
-                    progress.ShowRemoval(now, recycle ? PassSummary::Kind::Trashed : PassSummary::Kind::Deleted);
-                  }});
+                 {.stop = &stop.stop,
+                  .progress =
+                      [&](const RemovalProgress& now) {
+                        progress.ShowRemoval(now, recycle ? PassSummary::Kind::Trashed : PassSummary::Kind::Deleted);
+                      },
+                  .keepGoing = options.keepGoing});
   progress.Clear();
   if (pass.recordError != 0) Say(context.err, RecordFailureText(context.stateFolder, pass.recordError));
-  const bool written = WriteRows(list, pass.removed, options, context);
+  std::vector<std::size_t> removed;
+  removed.reserve(pass.removed);
+  for (const std::size_t item : pass.outcome.gone) removed.push_back(pass.items[item].row);
+  const bool written = WriteRows(list, removed, options, context);
   if (!options.quiet) {
     WriteAll(context.err, PassSummaryText(SummaryOf(pass, recycle)) + "\n");
   }
-  if (pass.outcome.failure) Say(context.err, RemovalFailureText(*pass.outcome.failure));
+  if (pass.outcome.failure) {
+    // Each failure, in order: one without --keep-going, which stops at it.
+    Say(context.err, RemovalFailureText(*pass.outcome.failure));
+    for (const RemovalFailure& failure : pass.outcome.laterFailures) Say(context.err, RemovalFailureText(failure));
+  }
   // An output that failed is said first in the status: what the run removed
   // was not all written, whatever else happened.
   if (!written) return kExitUsage;
   if (pass.outcome.failure) return kExitRemovalFailed;
   if (pass.outcome.stopped) return StoppedStatus(stop);
-  return kExitFound;
+  // Rows left because they could not go: not every row was removed.
+  return pass.outcome.skipped > 0 ? kExitRemovalFailed : kExitFound;
 }
 
 int CommandLineMain(std::span<const std::string> arguments) {

@@ -98,6 +98,13 @@ constexpr auto kOptionTable = [] {
        .appliesTo = kRemovalModes,
        .sets = {.member = &CommandLineOptions::yes},
        .help = "用於 --delete：不詢問"},
+      {.option = O::kKeepGoing,
+       .kind = K::kRun,
+       .name = "--keep-going",
+       .appliesTo = kRemovalModes,
+       .sets = {.member = &CommandLineOptions::keepGoing},
+       .help = "用於 --trash、--delete：遇到無法移除的列時繼續，\n"
+               "最後逐一說明每個失敗（結束代碼 3）"},
       {.option = O::kQuiet,
        .kind = K::kRun,
        .name = "--quiet",

@@ -26,6 +26,7 @@ enum class Option {
   kTotal,
   kDryRun,
   kYes,
+  kKeepGoing,
   kQuiet,
 };
 

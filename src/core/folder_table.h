@@ -14,7 +14,34 @@ struct FolderContents {
   std::uint64_t files = 0;    // entries below it that are not folders (links included)
   std::uint64_t folders = 0;  // folders below it, not counting itself
   bool holdsMount = false;    // it is, or holds, the root of a mounted file system
+  // A pass cut short inside it: some of what it held is gone, and the
+  // counts above are what is left of the files and bytes.
+  bool partlyRemoved = false;
 };
+
+// What rows come to, counted alike wherever rows are counted (the question
+// before a pass, its progress and outcome, the list's totals, the command
+// line's): a file row is one file; a folder row is the files inside it,
+// and itself with every folder inside it, each once, as folders.
+struct RowCount {
+  std::uint64_t files = 0;
+  std::uint64_t folders = 0;
+  std::uint64_t bytes = 0;
+
+  RowCount& operator+=(const RowCount& other) {
+    files += other.files;
+    folders += other.folders;
+    bytes += other.bytes;
+    return *this;
+  }
+  friend bool operator==(const RowCount&, const RowCount&) = default;
+};
+
+// The count of one row of `bytes`: a folder row when `contents` is given.
+inline RowCount CountOf(const FolderContents* contents, std::uint64_t bytes) {
+  if (contents == nullptr) return {.files = 1, .folders = 0, .bytes = bytes};
+  return {.files = contents->files, .folders = contents->folders + 1, .bytes = bytes};
+}
 
 // The contents of the folder rows of a list, apart from the rows: file rows,
 // nearly all of them, stay as small as they are. Keyed by the row's path
@@ -32,6 +59,15 @@ class FolderTable {
     const auto at = std::lower_bound(entries_.begin(), entries_.end(), path,
                                      [](const Entry& e, const char* p) { return e.first < p; });
     return at != entries_.end() && at->first == path ? &at->second : nullptr;
+  }
+  // What is left of a folder row a pass cut short: sealed order is kept,
+  // as the key does not change. False when no row has that path.
+  bool Replace(const char* path, const FolderContents& contents) {
+    const auto at = std::lower_bound(entries_.begin(), entries_.end(), path,
+                                     [](const Entry& e, const char* p) { return e.first < p; });
+    if (at == entries_.end() || at->first != path) return false;
+    at->second = contents;
+    return true;
   }
   bool empty() const { return entries_.empty(); }
   std::size_t HeldBytes() const { return entries_.capacity() * sizeof(Entry); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/result_list.h"
+#include "core/unremovable.h"
 #include "platform/folder_tree_removal.h"
 #include "platform/removal_result.h"
 
@@ -25,9 +26,17 @@ struct RemovalItem {
   std::size_t row = 0;
   std::string_view path;
   RowFacts facts;
-  bool folder = false;      // a folder row, removed whole
-  std::uint64_t files = 0;  // the files inside a folder row, as the search counted them
+  bool folder = false;        // a folder row, removed whole
+  std::uint64_t files = 0;    // the files inside a folder row, as the search counted them
+  std::uint64_t folders = 0;  // the folders inside it
+  Unremovable unremovable = Unremovable::No;  // known before the pass: skipped
 };
+
+// What the item counts for, as CountOf counts its row.
+inline RowCount CountOf(const RemovalItem& item) {
+  if (!item.folder) return {.files = 1, .folders = 0, .bytes = item.facts.bytes};
+  return {.files = item.files, .folders = item.folders + 1, .bytes = item.facts.bytes};
+}
 
 // The selected rows, from the top of the list down.
 std::vector<RemovalItem> SelectedItems(const ResultList& list);
@@ -39,22 +48,37 @@ struct RemovalFailure {
   std::variant<RemovalError, std::string> error;
 };
 
-struct RemovalOutcome {
-  std::size_t removed = 0;                // the first `removed` items are gone
-  std::optional<RemovalFailure> failure;  // set when a file could not be removed
-  bool stopped = false;                   // set when asked to stop before the end
-  // Files removed, each file row one and a folder row its files, with their
-  // bytes: the folder row a stop or a failure ended midway counts what went
-  // from inside it (its row stays). Folder rows removed whole.
-  std::uint64_t files = 0;
+// A folder row that stays after part of what it held went: a stop or a
+// failure inside it.
+struct PartlyRemoved {
+  std::size_t item = 0;     // its index among the pass's items
+  std::uint64_t files = 0;  // what went from inside it
   std::uint64_t bytes = 0;
-  std::size_t folders = 0;
-  // For each of the first `removed` items: where it went in the trash, or
-  // null when it was deleted for good (or was already gone, see RemoveItems).
+};
+
+struct RemovalOutcome {
+  // The items whose rows leave the list, ascending: removed, or the same
+  // file as an item this pass removed before (a file listed twice).
+  std::vector<std::size_t> gone;
+  std::size_t removed = 0;                // gone.size()
+  std::optional<RemovalFailure> failure;  // the first file that could not be removed
+  // With keepGoing, each later file that could not be removed, in order.
+  std::vector<RemovalFailure> laterFailures;
+  bool stopped = false;      // set when asked to stop before the end
+  std::size_t at = 0;        // the item at hand when the pass ended
+  std::size_t skipped = 0;   // items known to be unremovable, left in place
+  // What went, counted as CountOf counts rows, each file once: a file
+  // listed twice counts once, and a folder row a stop or a failure ended
+  // midway counts the files and bytes that went from inside it (its row
+  // stays, in `partly`).
+  RowCount count;
+  std::vector<PartlyRemoved> partly;
+  // For each item of `gone`: where it went in the trash, or null when it was
+  // deleted for good (or was already gone, see RemoveItems).
   std::vector<std::shared_ptr<const TrashPlacement>> trashed;
 };
 
-// Files, a folder row counting as the files inside it.
+// Files, a folder row counting as the files inside it (RowCount's files).
 struct RemovalProgress {
   std::size_t done = 0;
   std::size_t total = 0;
@@ -100,13 +124,20 @@ inline constexpr std::size_t kAnnouncedItems = 1024;
 // throws. Where the remover announces, each group of items is announced
 // before the first of them is removed. Progress counts the files inside a
 // folder row as they go.
+// Two rules go beyond stopping at the first failure: an item whose file
+// (the same identity) this pass already removed, listed twice, counts as
+// gone without another call (and stays, with no failure of its own, when
+// the earlier row did not go); an item known to be unremovable is skipped
+// and counted in `skipped`. With `keepGoing` a failure ends no pass: the
+// item stays and the pass goes on, each failure kept in order.
 void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const PassRemover& remover,
                  const std::atomic<bool>* stop, const std::function<void(const RemovalProgress&)>& progress,
-                 RemovalOutcome& outcome);
+                 RemovalOutcome& outcome, bool keepGoing = false);
 
-// Drops the rows of the first `removed` items from the list in one step,
-// handing back the storage it let go of.
-ResultList::Discarded DropRemoved(ResultList& list, const std::vector<RemovalItem>& items, std::size_t removed);
+// Drops the rows of the `gone` items from the list in one step, handing back
+// the storage it let go of.
+ResultList::Discarded DropRemoved(ResultList& list, const std::vector<RemovalItem>& items,
+                                  const std::vector<std::size_t>& gone);
 
 // Removes the files one search listed under `startFolder` (which it found
 // with `startIdentity`): each reached without following links and removed

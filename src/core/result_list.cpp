@@ -75,14 +75,43 @@ ResultList::Discarded ResultList::Adopt(ResultRows&& rows, RowSelection&& none) 
 
 std::string ResultList::SizeText(std::size_t i) const { return FormatSize(rows_[i].facts.bytes).size; }
 
+void ResultList::SelectAll() {
+  selection_.SetAll(true);
+  if (folders_.empty()) return;
+  for (std::optional<std::size_t> row = selection_.NextFolder(0); row; row = selection_.NextFolder(*row + 1)) {
+    if (UnremovableRow(*row) != Unremovable::No) selection_.SetRange(rows_, *row, *row + 1, false);
+  }
+}
+
+RowCount ResultList::CountRows(bool selectedOnly, bool removable) const {
+  const std::size_t folderRows = selectedOnly ? selection_.Folders() : selection_.TotalFolders();
+  RowCount count{.files = (selectedOnly ? selection_.Count() : rows_.size()) - folderRows,
+                 .folders = 0,
+                 .bytes = selectedOnly ? selection_.Bytes() : selection_.TotalBytes()};
+  if (folderRows == 0) return count;
+  for (std::optional<std::size_t> row = selection_.NextFolder(0, selectedOnly); row;
+       row = selection_.NextFolder(*row + 1, selectedOnly)) {
+    const FolderContents* contents = Folder(*row);
+    if (removable && UnremovableReason(contents) != Unremovable::No) {
+      count.bytes -= rows_[*row].facts.bytes;
+      continue;
+    }
+    RowCount folder = CountOf(contents, 0);
+    count.files += folder.files;
+    count.folders += folder.folders;
+  }
+  return count;
+}
+
 void ResultList::SetSelectedRange(std::size_t first, std::size_t last, bool selected) {
   selection_.SetRange(rows_, first, last, selected);
 }
 
-ResultList::KeptRows ResultList::PrepareKept(const std::vector<std::size_t>& rows) const {
+ResultList::KeptRows ResultList::PrepareKept(const std::vector<std::size_t>& rows,
+                                             const std::vector<ShrunkFolder>& shrunk) const {
   KeptRows kept;
   kept.from = rows_.size();
-  if (rows.empty()) return kept;
+  if (rows.empty() && shrunk.empty()) return kept;
   std::vector<std::uint32_t> from;
   from.reserve(rows_.size());
   kept.rows.reserve(rows_.size());
@@ -96,15 +125,24 @@ ResultList::KeptRows ResultList::PrepareKept(const std::vector<std::size_t>& row
     kept.rows.push_back(rows_[i]);
     from.push_back(static_cast<std::uint32_t>(i));
   }
+  // Few rows: the one a stop ended in, or those keepGoing went past.
+  for (const ShrunkFolder& folder : shrunk) {
+    if (folder.row >= rows_.size() || !rows_[folder.row].folder) continue;
+    const auto at = std::lower_bound(from.begin(), from.end(), static_cast<std::uint32_t>(folder.row));
+    if (at == from.end() || *at != folder.row) continue;  // removed after all
+    kept.rows[static_cast<std::size_t>(at - from.begin())].facts.bytes = folder.contents.bytes;
+    kept.shrunk.emplace_back(rows_[folder.row].path, folder.contents);
+  }
   kept.selection = RowSelection(kept.rows, selection_, from);
   return kept;
 }
 
 ResultList::Discarded ResultList::TakeKept(KeptRows&& kept) {
   Discarded discarded;
-  if (kept.from != rows_.size() || kept.removed == 0) return discarded;
+  if (kept.from != rows_.size() || (kept.removed == 0 && kept.shrunk.empty())) return discarded;
   discarded.rows = std::exchange(rows_, std::move(kept.rows));
   discarded.selection = std::exchange(selection_, std::move(kept.selection));
+  for (const auto& [path, contents] : kept.shrunk) folders_.Replace(path, contents);
   if (rows_.empty()) {
     discarded.paths = std::exchange(paths_, {});
     folders_.clear();

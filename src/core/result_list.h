@@ -5,12 +5,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/result_row.h"
 #include "core/row_selection.h"
 #include "core/row_order.h"
 #include "core/sort_column.h"
+#include "core/unremovable.h"
 
 namespace quillfen {
 
@@ -90,7 +92,13 @@ class ResultList {
   bool Selected(std::size_t i) const { return selection_.Selected(i); }
   const RowSelection& Selection() const { return selection_; }
   void SetSelectedRange(std::size_t first, std::size_t last, bool selected);  // [first, last)
-  void SelectAll() { selection_.SetAll(true); }
+  // Every row but those known to be unremovable (a step per block, and one
+  // per folder row).
+  void SelectAll();
+  // Every row, those known to be unremovable too: a pass then skips them, saying so.
+  void SelectEvery() { selection_.SetAll(true); }
+  // Why row i is known not to be removable, or Unremovable::No.
+  Unremovable UnremovableRow(std::size_t i) const { return UnremovableReason(Folder(i)); }
   void SelectNone() { selection_.SetAll(false); }
   // Puts back rows saved from Selection() by RowSelection::Save.
   void RestoreSelection(const RowSelection::Saved& saved) { selection_.Restore(saved); }
@@ -99,6 +107,11 @@ class ResultList {
   std::size_t FolderCount() const { return selection_.TotalFolders(); }
   std::size_t SelectedFolders() const { return selection_.Folders(); }
   std::uint64_t SelectedBytes() const { return selection_.Bytes(); }
+  // What the rows, and the selected rows, come to as CountOf counts them:
+  // constant time without folder rows, else a step per block and one per
+  // folder row counted. `removable` leaves out rows known unremovable.
+  RowCount Count() const { return CountRows(false, false); }
+  RowCount SelectedRowCount(bool removable = false) const { return CountRows(true, removable); }
   // The first selected row at or after `from`, in display order.
   std::optional<std::size_t> FirstSelected(std::size_t from = 0) const { return selection_.FirstSelected(from); }
 
@@ -107,13 +120,20 @@ class ResultList {
   // while neither changes (off the window thread), then put in place by
   // TakeKept in constant time. A set made for another number of rows is
   // stale and ignored.
+  // `shrunk` names folder rows that stay with less in them (a pass cut
+  // short inside): they take the contents given, and its bytes as their size.
+  struct ShrunkFolder {
+    std::size_t row = 0;
+    FolderContents contents;
+  };
   struct KeptRows {
     std::vector<ResultRow> rows;
     RowSelection selection;
     std::size_t from = 0;     // the number of rows it was made from
-    std::size_t removed = 0;  // none: nothing to take
+    std::size_t removed = 0;  // none, and nothing shrunk: nothing to take
+    std::vector<std::pair<const char*, FolderContents>> shrunk;
   };
-  KeptRows PrepareKept(const std::vector<std::size_t>& rows) const;
+  KeptRows PrepareKept(const std::vector<std::size_t>& rows, const std::vector<ShrunkFolder>& shrunk = {}) const;
   Discarded TakeKept(KeptRows&& kept);
   // Both at once.
   Discarded RemoveRows(const std::vector<std::size_t>& rows) { return TakeKept(PrepareKept(rows)); }
@@ -147,6 +167,8 @@ class ResultList {
   std::size_t HeldBytes() const;
 
  private:
+  RowCount CountRows(bool selectedOnly, bool removable) const;
+
   PathStore paths_;
   std::vector<ResultRow> rows_;
   RowSelection selection_;  // apart from the rows: a sort may read those meanwhile

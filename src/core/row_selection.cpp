@@ -128,6 +128,18 @@ std::optional<std::size_t> RowSelection::FirstSelected(std::size_t from) const {
   return block * kBlock + static_cast<std::size_t>(std::countr_zero(bits));
 }
 
+std::optional<std::size_t> RowSelection::NextFolder(std::size_t from, bool selectedOnly) const {
+  if (from >= size_) return std::nullopt;
+  const auto folders = [&](std::size_t block) { return folderBits_[block] & (selectedOnly ? bits_[block] : ~0ULL); };
+  std::size_t block = from / kBlock;
+  std::uint64_t bits = folders(block) & (~std::uint64_t{0} << (from % kBlock));
+  while (bits == 0) {
+    if (++block == folderBits_.size()) return std::nullopt;
+    bits = folders(block);
+  }
+  return block * kBlock + static_cast<std::size_t>(std::countr_zero(bits));
+}
+
 std::size_t RowSelection::RunEnd(std::size_t from) const {
   if (from >= size_) return size_;
   std::size_t block = from / kBlock;

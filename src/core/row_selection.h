@@ -60,6 +60,9 @@ class RowSelection {
   void AppendSelected(const std::vector<ResultRow>& rows);
   // The first selected row at or after `from`.
   std::optional<std::size_t> FirstSelected(std::size_t from) const;
+  // The first folder row at or after `from`, of all or of the selected
+  // ones: a step per block passed over.
+  std::optional<std::size_t> NextFolder(std::size_t from, bool selectedOnly = false) const;
   // The end of the run of selected rows that starts at `from`: the first
   // row after it that is not selected, or size().
   std::size_t RunEnd(std::size_t from) const;

@@ -19,12 +19,11 @@ namespace quillfen {
 struct SelectedRemoval {
   std::vector<RemovalItem> items;  // the selected rows, from the top down
   RemovalOutcome outcome;
-  std::size_t removed = 0;          // the first `removed` items are gone
-  // What went: files (those inside folder rows included, also from a folder
-  // row a stop or failure ended midway), their bytes, and folder rows removed whole.
-  std::uint64_t removedFiles = 0;
-  std::uint64_t removedBytes = 0;
-  std::size_t removedFolders = 0;
+  std::size_t removed = 0;  // the items of outcome.gone, whose rows leave the list
+  // What went, as CountOf counts it (outcome.count): files, those inside
+  // folder rows included (also from a folder row a stop or failure ended
+  // midway), their bytes, and the folders of the folder rows removed whole.
+  RowCount removedCount;
   // What an undo of the pass puts back: each item removed into a place of
   // its own in the trash (a row whose file an earlier row took, the same
   // file by another path, has none). Made ready before the first file
@@ -46,18 +45,13 @@ struct SelectedRemoval {
 SelectedRemoval RemoveSelected(const ResultList& list, bool recycle, const PassRemover& remover,
                                const std::atomic<bool>* stop,
                                const std::function<void(const RemovalProgress&)>& progress,
-                               const BeforeListStep& beforeStep = {}) noexcept;
+                               const BeforeListStep& beforeStep = {}, bool keepGoing = false) noexcept;
 
 // What removing the selected rows of a list takes, counted as a pass's
-// outcome counts what went: files (a file row, and each file inside a folder
-// row), folders (the folder rows, each going whole) and bytes.
-struct RemovalSize {
-  std::uint64_t files = 0;
-  std::uint64_t folders = 0;
-  std::uint64_t bytes = 0;
-};
-// A walk of the selected rows when folder rows are among them; otherwise the
-// selection's own totals.
+// outcome counts what went (CountOf), without the rows a pass would skip.
+using RemovalSize = RowCount;
+// ResultList::SelectedRowCount: the selection's own totals, and a step per
+// selected folder row.
 RemovalSize SelectedRemovalSize(const ResultList& list);
 
 // Puts the rows the pass kept in place of `list`'s, in constant time. When

@@ -508,8 +508,11 @@ void TForm1::ShowRemovalProgress(const RemovalProgress& progress) {
 void TForm1::ShowTotals() {
   if (jobs_->Busy()) return;
   const ResultList& list = jobs_->list();
-  StatusText status = TotalsText(list.size(), list.TotalBytes(), list.SelectedCount(), list.SelectedBytes(),
-                                 jobs_->lastSearch(), jobs_->lastPass(), list.FolderCount(), list.SelectedFolders());
+  // Counted as the question and a pass's outcome count (CountOf): the files
+  // and folders folder rows hold too, the totals' "rows" being both together.
+  const RowCount all = list.Count(), selected = list.SelectedRowCount();
+  StatusText status = TotalsText(all.files + all.folders, all.bytes, selected.files + selected.folders, selected.bytes,
+                                 jobs_->lastSearch(), jobs_->lastPass(), all.folders, selected.folders);
   if (!notice_.isEmpty()) {
     status.lead = status.lead.isEmpty() ? notice_ : notice_ + QString::fromUtf8("　") + status.lead;
   }

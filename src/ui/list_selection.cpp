@@ -109,7 +109,14 @@ void ListSelection::SelectAll() {
     select(QItemSelection(), Clear);
     return;
   }
-  select(QItemSelection(model()->index(0, 0), model()->index(rows - 1, columns - 1)), ClearAndSelect | Rows);
+  if (!jobs_.SelectionOpen()) return;
+  // The list's own select-all, which leaves out the rows known not to go:
+  // they stay marked and unselected.
+  // What came before is kept, as for any command, for a Shift range that follows.
+  committed_ = {};
+  jobs_.list().Selection().Save(0, jobs_.list().size(), committed_);
+  jobs_.SelectAll();
+  emit selectionChanged(QItemSelection(model()->index(0, 0), model()->index(rows - 1, columns - 1)), QItemSelection());
 }
 
 void ListSelection::SelectNone() { select(QItemSelection(), Clear); }

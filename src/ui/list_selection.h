@@ -52,8 +52,9 @@ class ListSelection : public QItemSelectionModel {
   // that read the selection as a whole.
   const ResultList& List() const;
 
-  // The two buttons: every row selected as one command (as Ctrl+A in the
-  // view), and none. The current row stays where it is.
+  // The two buttons: every row selected as one command, but those known
+  // not to go (ResultList::SelectAll; Ctrl+A in the view takes every row,
+  // and a pass skips those), and none. The current row stays where it is.
   void SelectAll();
   void SelectNone();
 

@@ -4,6 +4,9 @@
 #include <array>
 #include <climits>
 
+#include <QFont>
+
+#include "core/unremovable.h"
 #include "ui/path_text.h"
 #include "ui/status_messages.h"
 
@@ -20,6 +23,17 @@ int ClampedRows(std::size_t rows) { return static_cast<int>(std::min<std::size_t
 QVariant Alignment(int column) {
   const Qt::Alignment horizontal = column == 1 ? Qt::AlignRight : Qt::AlignLeft;
   return static_cast<int>(horizontal | Qt::AlignVCenter);
+}
+
+// The window's words for a row a pass will not remove.
+QString UnremovableText(Unremovable reason) {
+  switch (reason) {
+    case Unremovable::No:
+      break;
+    case Unremovable::MountInside:
+      return QString::fromUtf8("無法刪除：內含另一個檔案系統的掛載點（刪除時略過，全選不會選取）");
+  }
+  return {};
 }
 
 }  // namespace
@@ -46,16 +60,28 @@ int ResultModel::columnCount(const QModelIndex& parent) const { return parent.is
 QVariant ResultModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   if (role == Qt::TextAlignmentRole) return Alignment(index.column());
-  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::FontRole) return {};
   const auto row = static_cast<std::size_t>(index.row());
   if (row >= list_.size()) return {};
+  // A row known not to go reads in italics, and its tooltip (an accessible
+  // cell's description) says why first.
+  const Unremovable unremovable = list_.UnremovableRow(row);
+  if (role == Qt::FontRole) {
+    if (unremovable == Unremovable::No) return {};
+    QFont font;
+    font.setItalic(true);
+    return font;
+  }
   // The tooltip shows the whole path wherever the pointer rests: the view
   // elides it to the column's width. Both show control characters and bytes
   // that are not UTF-8 escaped. A folder row's tooltip also says what it holds.
   if (role == Qt::ToolTipRole) {
     const FolderContents* contents = list_.Folder(row);
     if (contents == nullptr) return ShownPathText(list_.Path(row));
-    return ShownPathText(list_.Path(row)) + QLatin1Char('\n') + FolderContentsText(*contents);
+    QString tip = ShownPathText(list_.Path(row));
+    if (unremovable != Unremovable::No) tip += QLatin1Char('\n') + UnremovableText(unremovable);
+    if (contents->partlyRemoved) tip += QString::fromUtf8("\n部分已刪除（檔案數與大小為剩下的部分）");
+    return tip + QLatin1Char('\n') + FolderContentsText(*contents);
   }
   if (index.column() == 0) return ShownPathText(list_.Path(row));
   return QString::fromStdString(list_.SizeText(row));

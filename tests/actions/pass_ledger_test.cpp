@@ -17,8 +17,7 @@ using testing::PassOf;
 SelectedRemoval TrashedRows(std::size_t rows) {
   SelectedRemoval removal;
   removal.trashed = PassOf(rows, "/r/");
-  removal.removedFiles = rows;
-  removal.removedBytes = 10 * rows;
+  removal.removedCount = {.files = rows, .folders = 0, .bytes = 10 * rows};
   return removal;
 }
 

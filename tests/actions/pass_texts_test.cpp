@@ -29,7 +29,7 @@ TEST(PassSummaryText, SaysWhatEachPassDid) {
 }
 
 // The question before a permanent pass and the pass's outcome count a
-// folder row alike: the files inside it, and itself as one folder.
+// folder row alike: the files inside it, and itself with the folders inside it.
 TEST(DeleteQuestion, CountsAsThePassOutcomeDoes) {
   ResultRows rows = testing::MakeRows({{.path = "/r/a", .bytes = 1}, {.path = "/r/f/", .bytes = 100}});
   rows.folders.Add(rows.rows[1].path, {.bytes = 100, .files = 7, .folders = 3, .holdsMount = false});
@@ -38,10 +38,10 @@ TEST(DeleteQuestion, CountsAsThePassOutcomeDoes) {
   list.Adopt(std::move(rows));
   list.SelectAll();
   const std::string question = DeleteQuestion(SelectedRemovalSize(list));
-  EXPECT_EQ(question, "確定要永久刪除 8 個檔案與 1 個資料夾（101 B）嗎？此動作無法復原。");
+  EXPECT_EQ(question, "確定要永久刪除 8 個檔案與 4 個資料夾（101 B）嗎？此動作無法復原。");
   const SelectedRemoval pass =
       RunRemoval(list, false, [](const RemovalItem&, bool) { return RemovalResult{}; }, {}, {});
-  EXPECT_EQ(PassSummaryText(SummaryOf(pass, false)), "已永久刪除 8 個檔案與 1 個資料夾（101 B）");
+  EXPECT_EQ(PassSummaryText(SummaryOf(pass, false)), "已永久刪除 8 個檔案與 4 個資料夾（101 B）");
   EXPECT_EQ(DeleteQuestion({.files = 3, .folders = 0, .bytes = 2048}), "確定要永久刪除 3 個檔案（2.0 KB）嗎？此動作無法復原。");
 }
 

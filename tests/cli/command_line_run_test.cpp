@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -12,6 +14,7 @@
 
 #include "actions/search_texts.h"
 #include "core/walk_visitors.h"
+#include "../platform/private_mounts.h"
 #include "gate.h"
 #include "platform/removal_journal.h"
 #include "scoped_variable.h"
@@ -259,7 +262,7 @@ TEST_F(RunTest, DeleteAsksOnATerminal) {
 }
 
 // The question counts as the outcome does: the files inside a folder row,
-// and the folder row itself as the one folder that goes.
+// and the folder row itself with the folder inside it.
 TEST_F(RunTest, TheQuestionAndTheSummaryCountWhatFolderRowsHold) {
   tree_.File("work/sub/deeper/d.o", 16);
   CommandLineContext context;
@@ -269,7 +272,7 @@ TEST_F(RunTest, TheQuestionAndTheSummaryCountWhatFolderRowsHold) {
   const Ran ran = RunArgs({"--delete", "--masks", "a.o;sub/", Work()}, context);
   EXPECT_EQ(ran.status, kExitFound) << ran.err;
   EXPECT_EQ(ran.err,
-            "確定要永久刪除 3 個檔案與 1 個資料夾（21 B）嗎？此動作無法復原。 [y/N] 已永久刪除 3 個檔案與 1 個資料夾（21 B）\n");
+            "確定要永久刪除 3 個檔案與 2 個資料夾（21 B）嗎？此動作無法復原。 [y/N] 已永久刪除 3 個檔案與 2 個資料夾（21 B）\n");
   EXPECT_FALSE(Exists(At("a.o")) || Exists(At("sub")));
   EXPECT_TRUE(Exists(At("b.o")) && Exists(At("keep.txt")));
 }
@@ -374,6 +377,122 @@ TEST_F(RunTest, ASwappedFileStopsThePassWithThree) {
   EXPECT_FALSE(Exists(At("a.o")));
   EXPECT_EQ(testing::ReadBytes(b), "xx");  // the newcomer stays, and so does the rest
   EXPECT_TRUE(Exists(At("sub/c.o")));
+}
+
+// A folder row holding a folder of its own name (a nested __pycache__):
+// each count of it says the same, its files and every folder, each once.
+TEST_F(RunTest, EveryCountOfANestedFolderRowAgrees) {
+  const std::string files = "2 個檔案與 2 個資料夾（7 B）";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;            // the end of stdout
+    std::vector<std::string> err;  // in stderr, in order
+  };
+  const std::vector<Case> cases = {
+      {{"--list", "--json", "--total"}, "{\"files\":2,\"folders\":2,\"bytes\":7}\n", {}},
+      {{"--list", "--total"}, "7\t共 2 個檔案與 2 個資料夾\n", {}},
+      {{"--delete"},
+       "",
+       {"確定要永久刪除 " + files + "嗎？", "刪除中：2 / 2 個檔案，7 B / 7 B", "已永久刪除 " + files}},
+      {{"--trash", "--json", "--total"},
+       "{\"files\":2,\"folders\":2,\"bytes\":7}\n",
+       {"丟到資源回收筒中：2 / 2 個檔案", "已將 " + files + "丟到資源回收筒"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    tree_.File("work/pkg/__pycache__/m.pyc", 3);
+    tree_.File("work/pkg/__pycache__/__pycache__/n.pyc", 4);
+    CommandLineContext context;
+    context.inTerminal = true;
+    context.errTerminal = true;  // the progress line too
+    Answering answer("y\n");
+    context.in = answer.fd();
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--masks", "__pycache__/", Work()});
+    const Ran ran = RunArgs(args, context);
+    EXPECT_EQ(ran.status, kExitFound) << ran.err;
+    EXPECT_TRUE(ran.out.ends_with(c.out)) << ran.out;
+    std::size_t at = 0;
+    for (const std::string& part : c.err) {
+      at = ran.err.find(part, at);
+      ASSERT_NE(at, std::string::npos) << part << " in " << ran.err;
+    }
+  }
+}
+
+// Two masks that overlap list a file twice: the pass removes it once, its
+// second row goes with it, and it is counted once.
+TEST_F(RunTest, AFileListedTwiceIsRemovedOnce) {
+  struct Case {
+    const char* mode;
+    const char* summary;
+  };
+  for (const Case& c : {Case{"--delete", "已永久刪除 1 個檔案（3 B）\n"},
+                        Case{"--trash", "已將 1 個檔案（3 B）丟到資源回收筒\n"}}) {
+    SCOPED_TRACE(c.mode);
+    tree_.File("work/twice.c~", 3);
+    const Ran ran = RunArgs({c.mode, "--yes", "--masks", "*~;*.*~", Work()});
+    EXPECT_EQ(ran.status, kExitFound) << ran.err;
+    EXPECT_EQ(ran.out, "3\t" + At("twice.c~") + "\n3\t" + At("twice.c~") + "\n");  // both rows went
+    EXPECT_EQ(ran.err, c.summary);
+    EXPECT_FALSE(Exists(At("twice.c~")));
+  }
+}
+
+// A folder row holding its own file system's mount point is known not to
+// go: the pass skips it, says so, and removes the rest (exit 3: not every
+// row went).
+TEST_F(RunTest, AFolderRowWithAMountInsideIsSkippedWithANote) {
+  if (const int error = testing::EnterPrivateMounts(); error != 0) GTEST_SKIP() << "no mount namespace: " << error;
+  tree_.File("work/cache/mnt/.keep", 0);
+  tree_.File("work/cache/x.o", 5);
+  const std::string mount = At("cache/mnt");
+  if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "cannot mount: " << errno;
+  const Ran ran = RunArgs({"--delete", "--yes", "--masks", "*.o;cache/", Work()});
+  ::umount(mount.c_str());
+  EXPECT_EQ(ran.status, kExitRemovalFailed) << ran.err;
+  EXPECT_EQ(ran.out, "1\t" + At("a.o") + "\n2\t" + At("b.o") + "\n4\t" + At("sub/c.o") + "\n");
+  EXPECT_EQ(ran.err, "已永久刪除 3 個檔案（7 B），略過 1 個無法刪除的項目\n");
+  EXPECT_TRUE(Exists(At("cache/x.o")));
+}
+
+// With --keep-going two failing rows among good ones stay, every other row
+// goes, and each failure is named at the end; without it the first stops the pass.
+TEST_F(RunTest, KeepGoingGoesPastFailuresAndNamesEachAtTheEnd) {
+  tree_.File("work/d.o", 16);
+  struct Case {
+    bool keepGoing;
+    std::vector<std::string> gone;
+    std::size_t named;
+  };
+  for (const Case& c : {Case{true, {"a.o", "d.o"}, 2}, Case{false, {"a.o"}, 1}}) {
+    SCOPED_TRACE(c.keepGoing);
+    for (const char* name : {"a.o", "b.o", "d.o", "sub/c.o"}) tree_.File("work/" + std::string(name), 1);
+    CommandLineContext context;
+    context.stateFolder = tree_.Path("state/quillfen");  // with the pass's journal, as a real run keeps it
+    // After the search, b.o and sub/c.o are swapped for other files of their
+    // names, which the pass refuses.
+    const std::vector<std::string> refused = {At("b.o"), At("sub/c.o")};
+    context.wrapRemoval = [&](RemoveFunction remove) -> RemoveFunction {
+      return [&refused, remove](const RemovalItem& item, bool recycle) {
+        if (std::find(refused.begin(), refused.end(), item.path) != refused.end()) {
+          const std::string path(item.path);
+          testing::WriteBytes(path + ".new", "xx");
+          if (::rename((path + ".new").c_str(), path.c_str()) != 0) std::abort();
+        }
+        return remove(item, recycle);
+      };
+    };
+    std::vector<std::string> args = {"--delete", "--yes", "--masks", "*.o", Work()};
+    if (c.keepGoing) args.insert(args.begin() + 1, "--keep-going");
+    const Ran ran = RunArgs(args, context);
+    EXPECT_EQ(ran.status, kExitRemovalFailed);
+    for (const std::string& name : c.gone) EXPECT_FALSE(Exists(At(name))) << name;
+    for (const std::string& path : refused) EXPECT_TRUE(Exists(path)) << path;
+    std::size_t named = 0;
+    for (const std::string& path : refused) named += ran.err.find("「" + path + "」") != std::string::npos;
+    EXPECT_EQ(named, c.named) << ran.err;
+  }
 }
 
 // Runs `args` on a thread of its own while the test sends Ctrl+C at `gate`:

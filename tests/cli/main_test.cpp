@@ -172,6 +172,17 @@ TEST_F(ProgramTest, UsageErrorsSayWhatIsWrongInChinese) {
   }
   EXPECT_TRUE(Exists(At("a.o")));
   EXPECT_TRUE(Exists(At("sub/b.o")));
+
+// The program itself counts a folder row holding a folder alike on both
+// streams: the total of the rows that went and the summary.
+TEST_F(ProgramTest, TheTotalAndTheSummaryOfATrashPassAgree) {
+  tree_.File("work/pkg/__pycache__/m.pyc", 3);
+  tree_.File("work/pkg/__pycache__/__pycache__/n.pyc", 4);
+  const Exited exited = RunArgs({"--trash", "--json", "--total", "--masks", "__pycache__/", tree_.Path("work")});
+  EXPECT_EQ(exited.status, 0) << exited.err;
+  EXPECT_TRUE(exited.out.ends_with("\n{\"files\":2,\"folders\":2,\"bytes\":7}\n")) << exited.out;
+  EXPECT_EQ(exited.err, "已將 2 個檔案與 2 個資料夾（7 B）丟到資源回收筒\n");
+  EXPECT_FALSE(Exists(At("pkg/__pycache__")));
 }
 
 TEST_F(ProgramTest, AReaderThatGoesAwayEndsTheListQuietly) {

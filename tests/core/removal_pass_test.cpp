@@ -41,10 +41,10 @@ RemovalOutcome Pass(ResultList& list, bool recycle, const PassRemover& remove,
   try {
     RemoveItems(items, recycle, remove, stop, nullptr, outcome);
   } catch (...) {
-    DropRemoved(list, items, outcome.removed);
+    DropRemoved(list, items, outcome.gone);
     throw;
   }
-  DropRemoved(list, items, outcome.removed);
+  DropRemoved(list, items, outcome.gone);
   return outcome;
 }
 
@@ -106,6 +106,73 @@ TEST_F(RemovalPassTest, AFileGoneBehindTheListsBackStopsThePass) {
   EXPECT_EQ(Flags(list_), (std::vector<bool>{true, true}));
   EXPECT_FALSE(Exists(a.path));
   EXPECT_TRUE(Exists(c.path));
+}
+
+// One search keeps a path once however many masks list it: its rows share
+// the pointer. The second row of a file the pass removed goes with it,
+// counted once; a different name of the same file (a hard link) is its own file.
+TEST_F(RemovalPassTest, AFileListedTwiceGoesOnceWithBothRows) {
+  for (const bool recycle : {false, true}) {
+    SCOPED_TRACE(recycle ? "to the trash" : "for good");
+    const ListedFile a = MakeFile("a.c~"), b = MakeFile("b.c~");
+    const std::string link = tree_.Path("b-link.c~");
+    ASSERT_EQ(::link(b.path.c_str(), link.c_str()), 0);
+    const std::vector<RemovalItem> items = {
+        {.row = 0, .path = a.path, .facts = {.bytes = 1, .identity = a.identity}},
+        {.row = 1, .path = a.path, .facts = {.bytes = 1, .identity = a.identity}},
+        {.row = 2, .path = b.path, .facts = {.bytes = 1, .identity = b.identity}},
+        {.row = 3, .path = link, .facts = {.bytes = 1, .identity = b.identity}},
+    };
+    std::vector<RemovalProgress> seen;
+    RemovalOutcome outcome;
+    RemoveItems(items, recycle, Remover(), nullptr, [&](const RemovalProgress& now) { seen.push_back(now); }, outcome);
+    EXPECT_FALSE(outcome.failure.has_value()) << std::get<RemovalError>(outcome.failure->error);
+    EXPECT_EQ(outcome.gone, (std::vector<std::size_t>{0, 1, 2, 3}));
+    EXPECT_EQ(outcome.count, (RowCount{.files = 3, .folders = 0, .bytes = 3}));
+    ASSERT_EQ(outcome.trashed.size(), 4u);
+    EXPECT_EQ(outcome.trashed[1], nullptr);  // nothing of its own to undo
+    EXPECT_EQ(outcome.trashed[3] != nullptr, recycle);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().done, 3u);
+    EXPECT_EQ(seen.back().total, 3u);
+    EXPECT_FALSE(Exists(a.path) || Exists(b.path) || Exists(link));
+  }
+}
+
+// Rows known not to go are skipped and counted; a failure ends the pass,
+// or with keepGoing is kept in order while the pass goes on.
+TEST(RemovalPass, SkipsRowsKnownUnremovableAndKeepGoingGoesPastFailures) {
+  struct Case {
+    bool keepGoing;
+    std::vector<std::size_t> gone;
+    std::vector<std::string> failed;
+  };
+  for (const Case& c : {Case{false, {0}, {"/r/c"}}, Case{true, {0, 3, 5}, {"/r/c", "/r/e"}}}) {
+    SCOPED_TRACE(c.keepGoing);
+    std::vector<RemovalItem> items;
+    for (const char* path : {"/r/a", "/r/b/", "/r/c", "/r/d", "/r/e", "/r/f"})
+      items.push_back({.row = items.size(), .path = path, .facts = {.bytes = 1, .identity = {.device = 1, .inode = items.size()}}});
+    items[1].folder = true;
+    items[1].files = 4;
+    items[1].unremovable = Unremovable::MountInside;
+    std::vector<std::string> calls;
+    const auto remove = [&](const RemovalItem& item, bool) {
+      calls.emplace_back(item.path);
+      RemovalResult result;
+      if (item.path == "/r/c" || item.path == "/r/e") result.error.cause = RemovalCause::kNotListedFile;
+      return result;
+    };
+    RemovalOutcome outcome;
+    RemoveItems(items, false, remove, nullptr, nullptr, outcome, c.keepGoing);
+    EXPECT_EQ(outcome.gone, c.gone);
+    EXPECT_EQ(outcome.skipped, 1u);
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "/r/b/"), calls.end());  // never tried
+    std::vector<std::string> failed;
+    if (outcome.failure) failed.push_back(outcome.failure->path);
+    for (const RemovalFailure& failure : outcome.laterFailures) failed.push_back(failure.path);
+    EXPECT_EQ(failed, c.failed);
+    EXPECT_EQ(outcome.count.files, c.gone.size());
+  }
 }
 
 TEST(RemovalPass, EveryFileGoesInTheModeThePassStartedWithAndTrashPlacesAreKept) {
@@ -221,9 +288,7 @@ TEST_F(FolderRowPassTest, ProgressCountsTheFilesInsideAndTheFolderGoesWhole) {
       items, false, Remover(), nullptr, [&](const RemovalProgress& now) { seen.push_back(now); }, outcome);
   EXPECT_FALSE(outcome.failure.has_value()) << outcome.failure->error;
   EXPECT_EQ(outcome.removed, 3u);
-  EXPECT_EQ(outcome.files, 32u);
-  EXPECT_EQ(outcome.bytes, 302u);
-  EXPECT_EQ(outcome.folders, 1u);
+  EXPECT_EQ(outcome.count, (RowCount{.files = 32, .folders = 4, .bytes = 302}));  // the row and 3 inside
   EXPECT_FALSE(Exists(folder_));
   // One report per file, inside the folder too, never going back or past the totals.
   ASSERT_EQ(seen.size(), 1u + 30u + 1u + 1u);
@@ -247,9 +312,7 @@ TEST_F(FolderRowPassTest, AStopInsideTheFolderKeepsItsRowAndCountsWhatWent) {
   EXPECT_TRUE(pass.outcome.stopped);
   EXPECT_FALSE(pass.outcome.failure.has_value());
   EXPECT_EQ(pass.removed, 1u);
-  EXPECT_EQ(pass.removedFiles, 11u);
-  EXPECT_EQ(pass.removedBytes, 101u);
-  EXPECT_EQ(pass.removedFolders, 0u);
+  EXPECT_EQ(pass.removedCount, (RowCount{.files = 11, .folders = 0, .bytes = 101}));
   ASSERT_TRUE(Exists(folder_));
   std::size_t left = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_)) left += !entry.is_directory();
@@ -257,9 +320,18 @@ TEST_F(FolderRowPassTest, AStopInsideTheFolderKeepsItsRowAndCountsWhatWent) {
   EXPECT_TRUE(Exists(tree_.Path("z.bak")));
   TakeRemoval(list_, pass);
   EXPECT_EQ(Paths(list_), (std::vector<std::string>{folder_, tree_.Path("z.bak")}));
+  // The row stays with what is left in it, and says it is partly removed.
+  const FolderContents* contents = list_.Folder(0);
+  ASSERT_NE(contents, nullptr);
+  EXPECT_EQ(contents->files, 20u);
+  EXPECT_EQ(contents->bytes, 200u);
+  EXPECT_TRUE(contents->partlyRemoved);
+  EXPECT_EQ(list_.Bytes(0), 200u);
+  EXPECT_EQ(list_.SelectedBytes(), 201u);  // still selected, with z.bak
 }
 
-// Counted as a pass counts what went: a folder row is its files and one folder.
+// Counted as a pass counts what went: a folder row is its files, and itself
+// with the folders inside it; a row with a mount inside, which a pass skips, nothing.
 TEST(SelectedRemovalSize, CountsFilesInsideFolderRowsAndTheFolderRows) {
   struct Case {
     const char* name;
@@ -267,16 +339,19 @@ TEST(SelectedRemovalSize, CountsFilesInsideFolderRowsAndTheFolderRows) {
     RemovalSize expected;
   };
   for (const Case& c : {Case{"files only", {"/r/a", "/r/b"}, {.files = 2, .folders = 0, .bytes = 3}},
-                        Case{"folders only", {"/r/f/", "/r/g/"}, {.files = 7, .folders = 2, .bytes = 150}},
-                        Case{"mixed", {"/r/a", "/r/f/"}, {.files = 8, .folders = 1, .bytes = 101}}}) {
+                        Case{"folders only", {"/r/f/", "/r/g/"}, {.files = 7, .folders = 4, .bytes = 150}},
+                        Case{"mixed", {"/r/a", "/r/f/"}, {.files = 8, .folders = 3, .bytes = 101}},
+                        Case{"a mount inside", {"/r/a", "/r/m/"}, {.files = 1, .folders = 0, .bytes = 1}}}) {
     SCOPED_TRACE(c.name);
     ResultList list;
     ResultRows copy = testing::MakeRows({{.path = "/r/a", .bytes = 1},
                                          {.path = "/r/b", .bytes = 2},
                                          {.path = "/r/f/", .bytes = 100},
-                                         {.path = "/r/g/", .bytes = 50}});
+                                         {.path = "/r/g/", .bytes = 50},
+                                         {.path = "/r/m/", .bytes = 9}});
     copy.folders.Add(copy.rows[2].path, {.bytes = 100, .files = 7, .folders = 2});
     copy.folders.Add(copy.rows[3].path, {.bytes = 50});
+    copy.folders.Add(copy.rows[4].path, {.bytes = 9, .files = 3, .folders = 1, .holdsMount = true});
     copy.folders.Seal();
     list.Adopt(std::move(copy));
     SelectPaths(list, c.selected);

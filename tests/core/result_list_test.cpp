@@ -482,6 +482,36 @@ TEST_F(ResultListTest, RemovingRowsKeepsTheRestAndTheirFlags) {
   EXPECT_EQ(list.TotalBytes(), 0u);
 }
 
+// The list's totals count a folder row as a pass does (CountOf), over rows
+// spread across blocks; select-all leaves a row known unremovable out, and
+// the count of what a pass removes leaves it out however it was selected.
+TEST(ResultListCount, FolderRowsCountTheirInsideAndSelectAllLeavesUnremovableRowsOut) {
+  std::vector<ListedFile> files;
+  for (int i = 0; i < 200; ++i) files.push_back({.path = "/r/" + std::to_string(1000 + i), .bytes = 1});
+  files[70] = {.path = "/r/1070/", .bytes = 30};   // 5 files, 2 folders inside
+  files[150] = {.path = "/r/1150/", .bytes = 40};  // a mount inside
+  ResultRows rows = testing::MakeRows(files);
+  rows.folders.Add(rows.rows[70].path, {.bytes = 30, .files = 5, .folders = 2});
+  rows.folders.Add(rows.rows[150].path, {.bytes = 40, .files = 1, .folders = 0, .holdsMount = true});
+  rows.folders.Seal();
+  ResultList list;
+  list.Adopt(std::move(rows));
+  EXPECT_EQ(list.Count(), (RowCount{.files = 198 + 5 + 1, .folders = 3 + 1, .bytes = 198 + 70}));
+  EXPECT_EQ(list.UnremovableRow(150), Unremovable::MountInside);
+  EXPECT_EQ(list.UnremovableRow(70), Unremovable::No);
+
+  list.SelectAll();
+  EXPECT_FALSE(list.Selected(150));
+  EXPECT_EQ(list.SelectedCount(), 199u);
+  EXPECT_EQ(list.SelectedRowCount(), (RowCount{.files = 198 + 5, .folders = 3, .bytes = 198 + 30}));
+
+  list.SelectEvery();
+  EXPECT_TRUE(list.Selected(150));
+  EXPECT_EQ(list.SelectedRowCount(true), (RowCount{.files = 198 + 5, .folders = 3, .bytes = 198 + 30}));
+  list.SetSelectedRange(0, 100, false);
+  EXPECT_EQ(list.SelectedRowCount(), (RowCount{.files = 99 + 1, .folders = 1, .bytes = 99 + 40}));
+}
+
 TEST_F(ResultListTest, RepeatedSortsStayInPathOrderThroughAppendsAndRemovals) {
   // Path sorts after the first may reuse what earlier ones found; appends and
   // removals between them must not leave a wrong order behind.

@@ -26,9 +26,12 @@
 #include <functional>
 #include <mutex>
 #include <new>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include "../gate.h"
+#include "../platform/private_mounts.h"
+#include "actions/pass_texts.h"
 #include "../scoped_variable.h"
 #include "../temp_tree.h"
 #include "actions/search_texts.h"
@@ -594,17 +597,18 @@ class Form1Test : public QObject {
     files_->File("twice.~x~", 7);  // matched by "*.*~" and "*.~*": listed twice
     Search(*form, files_->root());
     QCOMPARE(form->Results().size(), std::size_t{5});
+    std::filesystem::remove(files_->Path("sub/B.obj"));  // gone by other means after the search
     QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
     QCOMPARE(form->Results().SelectedCount(), std::size_t{5});
     QVERIFY(form->ListView1->hasFocus());
     Delete(*form);
     QCOMPARE(questions_, QStringList{QString::fromUtf8("確定要永久刪除 5 個檔案（5.0 KB）嗎？此動作無法復原。")});
-    // Rows above the duplicate went; the second copy failed and stopped the pass.
+    // Rows above the stale one went; it failed and stopped the pass.
     QCOMPARE(shown_.size(), std::size_t{1});
     QVERIFY(shown_[0].kind == MessageKind::Error);
-    QVERIFY(shown_[0].text.contains("twice.~x~"));
+    QVERIFY(shown_[0].text.contains("B.obj"));
     QVERIFY(!std::filesystem::exists(files_->Path("a.bak")));
-    QVERIFY(!std::filesystem::exists(files_->Path("twice.~x~")));
+    QVERIFY(std::filesystem::exists(files_->Path("twice.~x~")));
     QVERIFY(std::filesystem::exists(files_->Path("keep.txt")));
     const auto& list = form->Results();
     QVERIFY(list.size() >= 1);
@@ -612,11 +616,12 @@ class Form1Test : public QObject {
     QCOMPARE(list.SelectedCount(), list.size());
     QCOMPARE(Buttons(*form), (QList<bool>{true, true, true, true, true}));
 
-    // Deselect the stale row and delete the rest: the list empties.
+    // Deselect the stale row and delete the rest: the file listed twice goes
+    // once, its second row with it, and only the stale row stays.
     QTest::mouseClick(form->btnSelectNone, Qt::LeftButton);
     QCOMPARE(list.SelectedCount(), std::size_t{0});
     for (std::size_t i = 0; i < list.size(); ++i) {
-      if (list.Path(i) != files_->Path("twice.~x~")) {
+      if (list.Path(i) != files_->Path("sub/B.obj")) {
         form->ListView1->selectionModel()->select(form->ListView1->model()->index(int(i), 0),
                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
       }
@@ -624,7 +629,49 @@ class Form1Test : public QObject {
     Delete(*form);
     QCOMPARE(shown_.size(), std::size_t{1});
     QCOMPARE(list.size(), std::size_t{1});
-    QVERIFY(!std::filesystem::exists(files_->Path("sub/B.obj")));
+    QCOMPARE(list.Path(0), files_->Path("sub/B.obj"));
+    QVERIFY(!std::filesystem::exists(files_->Path("twice.~x~")));
+  }
+
+  // A folder row with a mount inside is marked, left out by 全選, and a
+  // pass given it anyway (Ctrl+A in the list takes every row) goes past it
+  // with a note instead of stopping there.
+  void aRowWithAMountInsideIsMarkedLeftOutOfSelectAllAndSkipped() {
+    if (quillfen::testing::EnterPrivateMounts() != 0) QSKIP("no mount namespace");
+    files_->File("cache/mnt/.keep", 0);
+    files_->File("cache/x.o", 5);
+    const std::string mount = files_->Path("cache/mnt");
+    if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=1m") != 0) QSKIP("cannot mount a tmpfs");
+    auto form = NewForm();
+    form->cbxRecycle->setChecked(false);
+    form->cbxCustom->setChecked(true);
+    form->edtType->setText(QStringLiteral("cache/"));
+    Search(*form, files_->root());
+    const auto& list = form->Results();
+    std::size_t row = 0;
+    while (row < list.size() && !list.Path(row).ends_with("cache/")) ++row;
+    QVERIFY(row < list.size());
+    for (int column : {0, 1}) {
+      const QModelIndex cell = form->ListView1->model()->index(int(row), column);
+      QVERIFY(cell.data(Qt::FontRole).value<QFont>().italic());
+      QVERIFY(cell.data(Qt::ToolTipRole).toString().contains(QString::fromUtf8("無法刪除：內含另一個檔案系統的掛載點")));
+    }
+    QVERIFY(!form->ListView1->model()->index(int(row == 0), 0).data(Qt::FontRole).isValid());
+    QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
+    QVERIFY(!list.Selected(row));
+    QCOMPARE(list.SelectedCount(), list.size() - 1);
+    form->ListView1->setFocus();
+    QTest::keyClick(form->ListView1, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(list.Selected(row));
+    Delete(*form);
+    ::umount(mount.c_str());
+    QCOMPARE(questions_.size(), 1);
+    QVERIFY2(!questions_[0].contains(QString::fromUtf8("資料夾")), qPrintable(questions_[0]));  // the row is not asked about
+    QCOMPARE(shown_.size(), std::size_t{0});  // no error box
+    QCOMPARE(list.size(), std::size_t{1});
+    QCOMPARE(quillfen::PassSummaryText(form->Jobs().lastPass()),
+             std::string("已永久刪除 3 個檔案（5.0 KB），略過 1 個無法刪除的項目"));
+    QVERIFY(std::filesystem::exists(files_->Path("cache/x.o")));
   }
 
   void theSelectionCannotChangeWhileAPassRuns() {
