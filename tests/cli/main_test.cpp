@@ -172,6 +172,7 @@ TEST_F(ProgramTest, UsageErrorsSayWhatIsWrongInChinese) {
   }
   EXPECT_TRUE(Exists(At("a.o")));
   EXPECT_TRUE(Exists(At("sub/b.o")));
+}
 
 // The program itself counts a folder row holding a folder alike on both
 // streams: the total of the rows that went and the summary.
