@@ -131,6 +131,8 @@ QModelIndex ReportView::indexAt(const QPoint& point) const {
   return model()->index(static_cast<int>(row), column, rootIndex());
 }
 
+void ReportView::selectAll() { emit selectAllRequested(); }
+
 void ReportView::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy)) {
     event->accept();

@@ -52,6 +52,9 @@ class ReportView : public QAbstractItemView {
  public:
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   QModelIndex indexAt(const QPoint& point) const override;
+  // Asks the window to select all (selectAllRequested) rather than selecting
+  // every row itself.
+  void selectAll() override;
 
  signals:
   // Ctrl+C (the platform's copy keys) in the list. The view's own copy,
@@ -60,6 +63,9 @@ class ReportView : public QAbstractItemView {
   // Delete (to the trash or as the window's box says) and Shift+Delete
   // (for good, whatever the box says) in the list.
   void removeRequested(bool permanent);
+  // Ctrl+A (the platform's select-all keys) in the list: the window's own
+  // select-all, which leaves out the rows known not to go, as 全選 does.
+  void selectAllRequested();
 
  public:
   // Makes `row` the current row without changing the selection, as after

@@ -660,8 +660,15 @@ class Form1Test : public QObject {
     QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
     QVERIFY(!list.Selected(row));
     QCOMPARE(list.SelectedCount(), list.size() - 1);
+    QTest::mouseClick(form->btnSelectNone, Qt::LeftButton);
     form->ListView1->setFocus();
-    QTest::keyClick(form->ListView1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form->ListView1, Qt::Key_A, Qt::ControlModifier);  // the list's keys select as 全選 does
+    QVERIFY(!list.Selected(row));
+    QCOMPARE(list.SelectedCount(), list.size() - 1);
+    // Picked by hand, it is selected, and the pass skips it.
+    QAbstractItemView* view = form->ListView1;
+    const QModelIndex marked = view->model()->index(int(row), 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, view->visualRect(marked).center());
     QVERIFY(list.Selected(row));
     Delete(*form);
     ::umount(mount.c_str());
