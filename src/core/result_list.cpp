@@ -55,6 +55,7 @@ ResultList::Discarded ResultList::Clear() {
       .rows = std::exchange(rows_, {}), .selection = std::exchange(selection_, {}), .paths = std::exchange(paths_, {})};
   folders_.clear();
   ranked_ = false;
+  mayRepeat_ = false;
   return discarded;
 }
 
@@ -69,6 +70,7 @@ ResultList::Discarded ResultList::Adopt(ResultRows&& rows, RowSelection&& none) 
                       .paths = std::exchange(paths_, std::move(rows.paths))};
   folders_ = std::move(rows.folders);
   ranked_ = rows.ranked;
+  mayRepeat_ = rows.mayRepeat;
   descending_ = false;  // a search hands its rows over in ascending order
   return discarded;
 }

@@ -112,6 +112,9 @@ class ResultList {
   // folder row counted. `removable` leaves out rows known unremovable.
   RowCount Count() const { return CountRows(false, false); }
   RowCount SelectedRowCount(bool removable = false) const { return CountRows(true, removable); }
+  // Whether some file may have several rows here (its search listed it under
+  // two masks): false promises each row is a file of its own.
+  bool MayRepeat() const { return mayRepeat_; }
   // The first selected row at or after `from`, in display order.
   std::optional<std::size_t> FirstSelected(std::size_t from = 0) const { return selection_.FirstSelected(from); }
 
@@ -174,6 +177,7 @@ class ResultList {
   RowSelection selection_;  // apart from the rows: a sort may read those meanwhile
   FolderTable folders_;     // keyed by path pointers into paths_, so it goes with them
   bool ranked_ = false;
+  bool mayRepeat_ = false;  // set by the search adopted, kept until the next (rows only go meanwhile)
   quillfen::SortColumn sortColumn_ = quillfen::SortColumn::kName;
   std::int32_t sortDirection_ = 0;
   bool descending_ = false;

@@ -39,6 +39,9 @@ struct ResultRows {
   std::vector<ResultRow> rows;
   bool ranked = false;  // sorted by path at some point, with nameRank set
   FolderTable folders;  // what the folder rows hold, sealed
+  // Some file may have several rows (two masks listed it; they share its
+  // path pointer). False promises there are none; true only that there may be.
+  bool mayRepeat = false;
 };
 
 }  // namespace quillfen

@@ -141,6 +141,9 @@ class MaskVisitor final : public WalkVisitor {
     }
   }
 
+  // Whether a file of this worker's matched two masks or more.
+  bool MatchedTwice() const { return matchedTwice_; }
+
   std::size_t Count(std::size_t mask, bool deeper) const {
     return startRows_[mask].size() + (deeper ? deeperRows_[mask].size() : 0);
   }
@@ -161,6 +164,7 @@ class MaskVisitor final : public WalkVisitor {
   const WalkFolder* folder_ = nullptr;  // whose path `folderPath_` holds
   std::string folderPath_;
   std::vector<std::size_t> matched_;
+  bool matchedTwice_ = false;
   std::string scratch_;
   std::deque<FolderTally> tallies_;  // of the folders matched here, read by every worker
   std::vector<std::pair<const char*, FolderTally*>> folderRows_;
@@ -177,6 +181,7 @@ class MaskVisitor final : public WalkVisitor {
   // Files `row` under each mask in `matched_`.
   void AddRows(const WalkFolder& folder, const ResultRow& row) {
     auto& rows = folder.depth() == 0 ? startRows_ : deeperRows_;
+    matchedTwice_ = matchedTwice_ || matched_.size() > 1;
     bool inUse = false;
     for (std::size_t m : matched_) {
       rows[m].push_back(row);
@@ -287,7 +292,10 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
         row.facts.bytes = contents->bytes;
     }
   }
-  for (const auto& visitor : visitors_) outcome.rows.paths.Adopt(visitor->TakePaths());
+  for (const auto& visitor : visitors_) {
+    outcome.rows.mayRepeat = outcome.rows.mayRepeat || visitor->MatchedTwice();
+    outcome.rows.paths.Adopt(visitor->TakePaths());
+  }
 
   outcome.sortedBy = options_.sortColumn.load();
   SortRows(rows, outcome.sortedBy, false, outcome.rows.ranked);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/debug_check.h"
 #include "core/failure_reason.h"
@@ -92,7 +94,30 @@ SelectedRemoval RemoveSelected(const ResultList& list, bool recycle, const PassR
   return pass;
 }
 
-RemovalSize SelectedRemovalSize(const ResultList& list) { return list.SelectedRowCount(true); }
+RemovalSize SelectedRemovalSize(const ResultList& list) {
+  RemovalSize size = list.SelectedRowCount(true);
+  if (!list.MayRepeat()) return size;
+  // A file listed under two masks is one file to remove, as the pass
+  // removes it once: its later selected rows (the same path, which the
+  // rows share, and the same identity) are not counted again. Only a search
+  // that matched a file twice pays for this sort.
+  std::vector<std::pair<const char*, std::size_t>> byPath;
+  for (std::optional<std::size_t> i = list.FirstSelected(); i; i = list.FirstSelected(*i + 1)) {
+    if (list.UnremovableRow(*i) == Unremovable::No) byPath.emplace_back(list.Path(*i).data(), *i);
+  }
+  std::sort(byPath.begin(), byPath.end());
+  for (std::size_t k = 1; k < byPath.size(); ++k) {
+    const std::size_t before = byPath[k - 1].second, now = byPath[k].second;
+    if (byPath[k - 1].first != byPath[k].first || list.Path(before).size() != list.Path(now).size() ||
+        list.Identity(before) != list.Identity(now))
+      continue;
+    const RowCount again = CountOf(list.Folder(now), list.Bytes(now));
+    size.files -= again.files;
+    size.folders -= again.folders;
+    size.bytes -= again.bytes;
+  }
+  return size;
+}
 
 ResultList::Discarded TakeRemoval(ResultList& list, SelectedRemoval& removal) {
   if (!removal.kept) return DropRemoved(list, removal.items, removal.outcome.gone);

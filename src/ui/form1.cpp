@@ -207,7 +207,6 @@ void TForm1::CreateControls() {
   connect(model_, &QAbstractItemModel::modelReset, this, &TForm1::ShowSortOrder);
   connect(model_, &QAbstractItemModel::modelReset, this, &TForm1::PlaceCurrentRow);
   connect(ListView1, &ReportView::removeRequested, this, &TForm1::RemoveSelected);
-  connect(ListView1, &ReportView::selectAllRequested, selection_, &ListSelection::SelectAll);
   connect(btnStop, &QPushButton::clicked, this, &TForm1::btnStopClick);
   connect(btnUndo, &QPushButton::clicked, this, &TForm1::btnUndoClick);
   // Ctrl+Z anywhere in the window but an edit field, which keeps it to undo its typing.

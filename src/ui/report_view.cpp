@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "ui/list_selection.h"
 #include "ui/report_view_accessible.h"
 
 namespace quillfen {
@@ -131,7 +132,13 @@ QModelIndex ReportView::indexAt(const QPoint& point) const {
   return model()->index(static_cast<int>(row), column, rootIndex());
 }
 
-void ReportView::selectAll() { emit selectAllRequested(); }
+void ReportView::selectAll() {
+  if (auto* ours = qobject_cast<ListSelection*>(selectionModel())) {
+    ours->SelectAll();
+  } else {
+    QAbstractItemView::selectAll();
+  }
+}
 
 void ReportView::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy)) {

@@ -52,8 +52,9 @@ class ReportView : public QAbstractItemView {
  public:
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   QModelIndex indexAt(const QPoint& point) const override;
-  // Asks the window to select all (selectAllRequested) rather than selecting
-  // every row itself.
+  // Ctrl+A (the platform's select-all keys): with the list's own selection
+  // model, its select-all, which leaves out the rows known not to go, as 全選
+  // does; with any other, Qt's.
   void selectAll() override;
 
  signals:
@@ -63,9 +64,6 @@ class ReportView : public QAbstractItemView {
   // Delete (to the trash or as the window's box says) and Shift+Delete
   // (for good, whatever the box says) in the list.
   void removeRequested(bool permanent);
-  // Ctrl+A (the platform's select-all keys) in the list: the window's own
-  // select-all, which leaves out the rows known not to go, as 全選 does.
-  void selectAllRequested();
 
  public:
   // Makes `row` the current row without changing the selection, as after

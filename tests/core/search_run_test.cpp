@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/result_list.h"
+#include "core/selected_removal.h"
+
 #include "reference_search.h"
 #include "temp_tree.h"
 #include "walk_visitors.h"
@@ -136,6 +139,38 @@ TEST(RunSearch, AFileMatchingTwoMasksIsListedTwiceWithItsIdentity) {
   EXPECT_EQ(outcome.rows.rows[0].facts.identity, (FileIdentity{.device = st.st_dev, .inode = st.st_ino}));
   ASSERT_EQ(::stat(tree.root().c_str(), &st), 0);
   EXPECT_EQ(outcome.startIdentity, (FileIdentity{.device = st.st_dev, .inode = st.st_ino}));
+}
+
+// The list shows both rows of a file two masks listed; the question about
+// removing them counts the file once, as the pass removes it once.
+TEST(RunSearch, AFileListedTwiceIsCountedOnceForItsRemoval) {
+  TempTree tree;
+  tree.File("unit1.~pas~", 3);
+  tree.File("old.bak", 5);
+  Options options;
+  options.ticked[0] = options.ticked[4] = options.ticked[6] = true;  // "*.*~", "*.bak" and "*.~*"
+  ResultList list;
+  list.Adopt(std::move(RunWith(tree.root(), options).rows));
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_TRUE(list.MayRepeat());
+  list.SelectAll();
+  EXPECT_EQ(list.SelectedRowCount(), (RowCount{.files = 3, .folders = 0, .bytes = 11}));  // the list's rows
+  EXPECT_EQ(SelectedRemovalSize(list), (RemovalSize{.files = 2, .folders = 0, .bytes = 8}));
+  // One of the two rows alone is that file.
+  list.SelectNone();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list.Path(i).ends_with("~")) {
+      list.SetSelectedRange(i, i + 1, true);
+      break;
+    }
+  }
+  EXPECT_EQ(SelectedRemovalSize(list), (RemovalSize{.files = 1, .folders = 0, .bytes = 3}));
+
+  // A search that listed no file twice says so, and costs the question nothing.
+  TempTree once;
+  once.File("old.bak", 5);
+  list.Adopt(std::move(RunWith(once.root(), options).rows));
+  EXPECT_FALSE(list.MayRepeat());
 }
 
 TEST(RunSearch, EmptyCustomTextListsEveryFile) {

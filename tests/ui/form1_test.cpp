@@ -602,7 +602,8 @@ class Form1Test : public QObject {
     QCOMPARE(form->Results().SelectedCount(), std::size_t{5});
     QVERIFY(form->ListView1->hasFocus());
     Delete(*form);
-    QCOMPARE(questions_, QStringList{QString::fromUtf8("確定要永久刪除 5 個檔案（5.0 KB）嗎？此動作無法復原。")});
+    // Five rows, four files: the one listed twice is asked about once.
+    QCOMPARE(questions_, QStringList{QString::fromUtf8("確定要永久刪除 4 個檔案（5.0 KB）嗎？此動作無法復原。")});
     // Rows above the stale one went; it failed and stopped the pass.
     QCOMPARE(shown_.size(), std::size_t{1});
     QVERIFY(shown_[0].kind == MessageKind::Error);
