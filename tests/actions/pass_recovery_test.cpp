@@ -20,6 +20,7 @@
 #include "core/trash_pass_record.h"
 #include "platform/user_trash.h"
 #include "scoped_variable.h"
+#include "kill_at_gate.h"
 #include "temp_tree.h"
 
 namespace quillfen {
@@ -28,36 +29,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Exists;
 using testing::Identity;
+using testing::KillAtGate;
 using testing::NamesIn;
 using testing::ReadBytes;
 using testing::ScopedVariable;
 using testing::TempTree;
 using testing::WriteBytes;
-
-// Runs `body` in a child process killed with SIGKILL once it calls the gate
-// it is handed. False when the child never got there.
-bool KillAtGate(const std::function<void(const std::function<void()>& gate)>& body) {
-  int ready[2];
-  if (::pipe(ready) != 0) return false;
-  const pid_t child = ::fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    ::close(ready[0]);
-    body([&] {
-      if (::write(ready[1], "x", 1) != 1) ::_exit(3);
-      for (;;) ::pause();
-    });
-    ::_exit(4);
-  }
-  ::close(ready[1]);
-  char byte = 0;
-  const bool there = ::read(ready[0], &byte, 1) == 1;
-  ::close(ready[0]);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return there && WIFSIGNALED(status);
-}
 
 // Three files and a folder row ("build/"), all selected, a trash of their
 // own and a state folder.

@@ -17,6 +17,7 @@
 #include "actions/search_texts.h"
 #include "cli/command_line_options.h"
 #include "cli/command_line_run.h"
+#include "kill_at_gate.h"
 #include "temp_tree.h"
 
 extern char** environ;
@@ -246,17 +247,9 @@ TEST_F(ProgramTest, AfterAKilledTrashPassOrUndoTheProgramsUndoPutsEverythingBack
   const std::string state = home + "/.local/state/quillfen";
   for (const bool killUndo : {false, true}) {
     SCOPED_TRACE(killUndo ? "a killed undo" : "a killed pass");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ASSERT_TRUE(testing::KillAtGate([&](const std::function<void()>& gate) {
       ::setenv("HOME", home.c_str(), 1);
       ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-      const auto gate = [&] {
-        if (::write(ready[1], "x", 1) != 1) ::_exit(3);
-        for (;;) ::pause();
-      };
       const int none = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
       CommandLineContext context;
       context.in = -1;
@@ -282,16 +275,7 @@ TEST_F(ProgramTest, AfterAKilledTrashPassOrUndoTheProgramsUndoPutsEverythingBack
           return result;
         };
       });
-      ::_exit(4);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    }));
     EXPECT_FALSE(Exists(At("a.o")));
 
     const Exited undone = RunArgs({"--undo"});

@@ -22,6 +22,7 @@
 #include "platform/removal_recovery.h"
 #include "platform/remover_seams.h"
 #include "removal_errors.h"
+#include "kill_at_gate.h"
 #include "temp_tree.h"
 
 namespace quillfen {
@@ -30,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using quillfen::testing::Exists;
 using quillfen::testing::Identity;
+using quillfen::testing::KillAtGate;
 using quillfen::testing::NamesIn;
 using quillfen::testing::ReadBytes;
 using quillfen::testing::TempTree;
@@ -49,32 +51,6 @@ std::vector<std::string> Journals(const std::string& folder) {
   if (!fs::exists(folder)) return found;
   for (const auto& entry : fs::directory_iterator(folder)) found.push_back(entry.path().filename());
   return found;
-}
-
-// Runs `body` in a child process, which calls the function it is handed at
-// the point the test chose to kill it there; the child is then killed with
-// SIGKILL. False when the child never got there.
-bool KillAtGate(const std::function<void(const std::function<void()>& gate)>& body) {
-  int ready[2];
-  if (::pipe(ready) != 0) return false;
-  const pid_t child = ::fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    ::close(ready[0]);
-    body([&] {
-      if (::write(ready[1], "x", 1) != 1) ::_exit(3);
-      for (;;) ::pause();
-    });
-    ::_exit(4);
-  }
-  ::close(ready[1]);
-  char byte = 0;
-  const bool there = ::read(ready[0], &byte, 1) == 1;
-  ::close(ready[0]);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return there && WIFSIGNALED(status);
 }
 
 // Each case runs in both modes, with the trash in a home of its own.
