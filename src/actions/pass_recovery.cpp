@@ -14,8 +14,11 @@ namespace {
 // The record a killed trash pass would have written, as the pass writes
 // it: in the order moved, under the pass's own number.
 TrashPass RecordOf(const RecoveredTrashPass& recovered) {
-  TrashPass pass{.rows = {}, .bytes = 0, .startFolder = recovered.startFolder,
-                 .startIdentity = recovered.startIdentity, .id = recovered.pass};
+  TrashPass pass{.rows = {},
+                 .bytes = 0,
+                 .startFolder = recovered.startFolder,
+                 .startIdentity = recovered.startIdentity,
+                 .id = recovered.pass};
   pass.rows.reserve(recovered.items.size());
   for (const RecoveredItem& item : recovered.items) {
     pass.bytes += item.facts.bytes;
@@ -35,8 +38,11 @@ bool FinishUndo(const std::string& stateFolder, const LeftUndo& left) {
   std::optional<TrashPass> pass = LoadTrashPass(stateFolder, error);
   if (error != 0) return false;
   if (!pass || pass->id != left.record) return true;  // a newer pass's record, or none: nothing of it is left
-  TrashPass rest{.rows = {}, .bytes = 0, .startFolder = std::move(pass->startFolder),
-                 .startIdentity = pass->startIdentity, .id = pass->id};
+  TrashPass rest{.rows = {},
+                 .bytes = 0,
+                 .startFolder = std::move(pass->startFolder),
+                 .startIdentity = pass->startIdentity,
+                 .id = pass->id};
   for (TrashedRow& row : pass->rows) {
     const TrashPlacement* place = row.placement.get();
     const bool noted = place != nullptr && place->directory != nullptr &&

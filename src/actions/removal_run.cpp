@@ -22,7 +22,8 @@ SelectedRemoval RunRemoval(const ResultList& list, bool recycle, PassRemover rem
     refused.outcome.failure = RemovalFailure{.path = "", .error = FailureReason(std::current_exception())};
     return refused;
   }
-  SelectedRemoval removal = RemoveSelected(list, recycle, remover, hooks.stop, hooks.progress, hooks.beforeStep, hooks.keepGoing);
+  SelectedRemoval removal =
+      RemoveSelected(list, recycle, remover, hooks.stop, hooks.progress, hooks.beforeStep, hooks.keepGoing);
   try {
     removal.trashed.startFolder = place.searchedFolder;
   } catch (...) {

@@ -77,6 +77,7 @@ struct UndoRun {
 // newer pass's. Whatever goes wrong leaves the untried files in the trash,
 // still offered, as a stop does; nothing leaves this function.
 UndoRun RunUndo(std::optional<TrashPass> pass, const std::string& stateFolder, RestoreFunction restore,
-                const PassHooks& hooks, const std::function<RestoreFunction(RestoreFunction)>& wrapRestore = {}) noexcept;
+                const PassHooks& hooks,
+                const std::function<RestoreFunction(RestoreFunction)>& wrapRestore = {}) noexcept;
 
 }  // namespace quillfen

@@ -1,8 +1,8 @@
 #include "actions/row_output.h"
 
+#include "actions/json_object.h"
 #include "actions/shown_name.h"
 #include "actions/summary_texts.h"
-#include "actions/json_object.h"
 #include "text/decimal.h"
 
 namespace quillfen {

@@ -5,9 +5,7 @@
 
 namespace quillfen {
 
-std::string MissingFolderText(std::string_view folder) {
-  return "資料夾不存在：「" + ShownName(folder) + "」";
-}
+std::string MissingFolderText(std::string_view folder) { return "資料夾不存在：「" + ShownName(folder) + "」"; }
 
 std::string SearchRefusalText(const SearchRefusal& refusal) {
   switch (refusal.kind) {

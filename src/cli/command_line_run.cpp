@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "actions/folder_read_texts.h"
-#include "actions/pass_summary.h"
 #include "actions/pass_recovery.h"
+#include "actions/pass_summary.h"
 #include "actions/pass_texts.h"
 #include "actions/recovery_texts.h"
 #include "actions/removal_run.h"

@@ -151,9 +151,8 @@ void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const Pass
     if (!result.ok()) {
       if (item.folder && outcome.count.files > before.files) {
         // What went from inside it is counted; the row stays with the rest.
-        outcome.partly.push_back(PartlyRemoved{.item = i,
-                                               .files = outcome.count.files - before.files,
-                                               .bytes = outcome.count.bytes - before.bytes});
+        outcome.partly.push_back(PartlyRemoved{
+            .item = i, .files = outcome.count.files - before.files, .bytes = outcome.count.bytes - before.bytes});
       }
       if (stoppedInside) {
         outcome.stopped = true;
@@ -191,7 +190,8 @@ PassRemover ListedFileRemoval(std::string startFolder, FileIdentity startIdentit
     announce = [remover](std::span<const RemovalItem> upcoming, bool recycle) {
       std::vector<ListedFile> files;
       files.reserve(upcoming.size());
-      for (const RemovalItem& item : upcoming) files.push_back(ListedFile{.path = item.path, .facts = item.facts, .files = item.files});
+      for (const RemovalItem& item : upcoming)
+        files.push_back(ListedFile{.path = item.path, .facts = item.facts, .files = item.files});
       return remover->Announce(files, recycle);
     };
   }

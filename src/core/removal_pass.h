@@ -26,9 +26,9 @@ struct RemovalItem {
   std::size_t row = 0;
   std::string_view path;
   RowFacts facts;
-  bool folder = false;        // a folder row, removed whole
-  std::uint64_t files = 0;    // the files inside a folder row, as the search counted them
-  std::uint64_t folders = 0;  // the folders inside it
+  bool folder = false;                        // a folder row, removed whole
+  std::uint64_t files = 0;                    // the files inside a folder row, as the search counted them
+  std::uint64_t folders = 0;                  // the folders inside it
   Unremovable unremovable = Unremovable::No;  // known before the pass: skipped
 };
 
@@ -64,9 +64,9 @@ struct RemovalOutcome {
   std::optional<RemovalFailure> failure;  // the first file that could not be removed
   // With keepGoing, each later file that could not be removed, in order.
   std::vector<RemovalFailure> laterFailures;
-  bool stopped = false;      // set when asked to stop before the end
-  std::size_t at = 0;        // the item at hand when the pass ended
-  std::size_t skipped = 0;   // items known to be unremovable, left in place
+  bool stopped = false;     // set when asked to stop before the end
+  std::size_t at = 0;       // the item at hand when the pass ended
+  std::size_t skipped = 0;  // items known to be unremovable, left in place
   // What went, counted as CountOf counts rows, each file once: a file
   // listed twice counts once, and a folder row a stop or a failure ended
   // midway counts the files and bytes that went from inside it (its row

@@ -45,7 +45,7 @@ bool ResultList::TakeAppended(Appended&& appended, Discarded& discarded) {
   discarded.rows = std::exchange(rows_, std::move(appended.rows));
   discarded.selection = std::exchange(selection_, std::move(appended.selection));
   paths_.Adopt(std::move(appended.paths));  // moves block pointers, not bytes
-  folders_ = std::move(appended.folders);     // its keys point into those blocks, which stay put
+  folders_ = std::move(appended.folders);   // its keys point into those blocks, which stay put
   ranked_ = false;
   return true;
 }

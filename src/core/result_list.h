@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/result_row.h"
-#include "core/row_selection.h"
 #include "core/row_order.h"
+#include "core/row_selection.h"
 #include "core/sort_column.h"
 #include "core/unremovable.h"
 

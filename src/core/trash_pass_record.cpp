@@ -82,8 +82,9 @@ bool ReadHeader(std::string_view line, SavedPassSummary& summary, TrashPass* pas
     if (digits.size() != 16 || error != std::errc() || end != digits.data() + digits.size()) return false;
   }
   if (id != nullptr) *id = passId;
-  if ((fields.size() != 6 && fields.size() != 8 && fields.size() != 9) || fields[0] != kMagic || !Read(fields[1], summary.rows) ||
-      !Read(fields[2], summary.bytes) || !Read(fields[3], start.device) || !Read(fields[4], start.inode)) {
+  if ((fields.size() != 6 && fields.size() != 8 && fields.size() != 9) || fields[0] != kMagic ||
+      !Read(fields[1], summary.rows) || !Read(fields[2], summary.bytes) || !Read(fields[3], start.device) ||
+      !Read(fields[4], start.inode)) {
     return false;
   }
   summary.files = summary.rows;
@@ -233,8 +234,8 @@ std::optional<TrashPass> LoadTrashPass(const std::string& folder, int& error) {
     std::optional<std::string> trashPath = shaped ? JournalUnescaped(f[9]) : std::nullopt;
     std::optional<std::string> trashName = shaped ? JournalUnescaped(f[10]) : std::nullopt;
     std::optional<std::string> listed = shaped ? JournalUnescaped(f[11]) : std::nullopt;
-    if (folder && (!Read(f[13], row.contents.files) || !Read(f[14], row.contents.folders) ||
-                   (f[15] != "0" && f[15] != "1"))) {
+    if (folder &&
+        (!Read(f[13], row.contents.files) || !Read(f[14], row.contents.folders) || (f[15] != "0" && f[15] != "1"))) {
       continue;
     }
     if (!trashPath || !trashName || !listed || listed->ends_with('/') != folder || !ReadFacts(f, row.facts) ||

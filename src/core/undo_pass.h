@@ -84,7 +84,8 @@ void RestoreRows(const std::vector<TrashedRow>& rows, const RestoreFunction& res
 // The rows of `rows` at `restored` (an undo's outcome), in that order, as a
 // list takes them back (a folder row as a folder row, with what it holds).
 // They point into `rows`.
-std::vector<ResultList::AddedRow> RowsBack(const std::vector<TrashedRow>& rows, const std::vector<std::size_t>& restored);
+std::vector<ResultList::AddedRow> RowsBack(const std::vector<TrashedRow>& rows,
+                                           const std::vector<std::size_t>& restored);
 
 // Moves out of `rows`, in their order, those an undo with `outcome` left in
 // the trash to be tried again: those it never tried (a stop ended it; rows

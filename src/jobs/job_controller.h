@@ -31,9 +31,9 @@ namespace quillfen {
 
 // What a search job runs: RunSearch with the walk's own settings, unless a
 // test hands in another.
-using SearchFunction = std::function<SearchOutcome(
-    const SearchRequest& request, const LiveSearchOptions& options, const std::atomic<bool>& stop,
-    const std::atomic<bool>& abandon, const std::function<void(const SearchProgress&)>& progress)>;
+using SearchFunction = std::function<SearchOutcome(const SearchRequest& request, const LiveSearchOptions& options,
+                                                   const std::atomic<bool>& stop, const std::atomic<bool>& abandon,
+                                                   const std::function<void(const SearchProgress&)>& progress)>;
 
 // Owns the result list and runs one job at a time on a worker thread: a
 // search, a removal pass, an undo or a sort of a large list. The window asks;

@@ -54,8 +54,8 @@ bool IsDirectory(NativeHandle dir, const DirEntry& entry);
 struct EntryStat {
   std::uint64_t bytes;
   FileIdentity identity;
-  ListedStamp stamp;       // its birth time, else its change time
-  bool regular = false;    // a regular file, not a link, device or pipe
+  ListedStamp stamp;        // its birth time, else its change time
+  bool regular = false;     // a regular file, not a link, device or pipe
   std::uint64_t links = 1;  // its hard links
 };
 std::optional<EntryStat> StatEntry(NativeHandle dir, const char* name);

@@ -40,9 +40,10 @@ bool IsReadOnly(int fd) {
 // A row found not to be the listed one, or refused as busy, because it is a
 // mount point now is said to be one: nothing about the file changed.
 RemovalError MountPointOrAsIs(RemovalError error, int parent, const std::string& name) {
-  const bool mayBeMount = error.cause == RemovalCause::kNotListedFile ||
-                          (error.cause == RemovalCause::kSystem && error.code == EBUSY);
-  if (mayBeMount && IsMountRoot(parent, name.c_str())) return ErrorOf(error.action, error.path, RemovalCause::kIsMountPoint);
+  const bool mayBeMount =
+      error.cause == RemovalCause::kNotListedFile || (error.cause == RemovalCause::kSystem && error.code == EBUSY);
+  if (mayBeMount && IsMountRoot(parent, name.c_str()))
+    return ErrorOf(error.action, error.path, RemovalCause::kIsMountPoint);
   return error;
 }
 
@@ -192,8 +193,7 @@ RemovalResult ListedFileRemover::RemoveListed(std::string_view path, FileIdentit
     // What the refusal could not see coming: a folder cannot move into a
     // folder of its own (a trash made inside it just now), nor move while it
     // is a mount point (one mounted since).
-    const bool renameRefused =
-        moved.cause == RemovalCause::kSystem && (moved.code == EINVAL || moved.code == EBUSY);
+    const bool renameRefused = moved.cause == RemovalCause::kSystem && (moved.code == EINVAL || moved.code == EBUSY);
     if (folderRow && renameRefused) {
       place_->Forget();
       return {.error = ErrorOf(action, path,

@@ -58,8 +58,7 @@ void ForEachMount(std::string_view mountInfo, Each each) {
 // Calls `each` with every mount point of the table, in table order.
 template <typename Each>
 void ForEachMountPoint(std::string_view mountInfo, Each each) {
-  ForEachMount(mountInfo,
-               [&](std::string_view, std::string_view, const std::string& mountPoint) { each(mountPoint); });
+  ForEachMount(mountInfo, [&](std::string_view, std::string_view, const std::string& mountPoint) { each(mountPoint); });
 }
 
 std::string OwnMountTable() {

@@ -26,14 +26,14 @@ enum class RemovalCause : std::uint8_t {
   // What moved aside or into the trash was not the listed file, and its name
   // was taken again before it could go back: it stays at `keptAs`.
   kKeptAs,
-  kNoTrash,                // the file's file system has no trash we can use: the file is kept
-  kTrashNotPrivate,        // the trash of a top directory is not ours alone: the file is kept
-  kHomeTrashNotPrivate,    // the home trash is not ours alone and cannot be made so: the file is kept
-  kIsMountPoint,           // a row that is itself a mount point (another file system's, or a folder or file bound there)
-  kHoldsMount,             // a folder row holding another file system's mount point
-  kHoldsTrash,             // a folder row holding the trash it would go into
-  kStopped,                // a folder row deleted for good was stopped midway: it went back with what is left
-  kPlaceTaken,             // a file to put back: its place is taken
+  kNoTrash,              // the file's file system has no trash we can use: the file is kept
+  kTrashNotPrivate,      // the trash of a top directory is not ours alone: the file is kept
+  kHomeTrashNotPrivate,  // the home trash is not ours alone and cannot be made so: the file is kept
+  kIsMountPoint,         // a row that is itself a mount point (another file system's, or a folder or file bound there)
+  kHoldsMount,           // a folder row holding another file system's mount point
+  kHoldsTrash,           // a folder row holding the trash it would go into
+  kStopped,              // a folder row deleted for good was stopped midway: it went back with what is left
+  kPlaceTaken,           // a file to put back: its place is taken
   kOriginalFolderChanged,  // a file to put back: the folder it came from is gone or changed, or a link is on the way
   kNoLongerInTrash,        // a file to put back: it is no longer in the trash (restored or emptied elsewhere)
   // A mount made while the pass ran, met on the way to a file or inside a

@@ -91,8 +91,8 @@ int RemovalJournal::Commit() {
       folder_ + "/" + std::string(kJournalPrefix) + PassText(pass_) + std::string(kJournalNewSuffix);
   FileHandle file;
   int error = CreateLockedFile(fresh, file, opened_);
-  if (error == 0 && (!WriteAll(file.fd(), pending_) || ::fdatasync(file.fd()) != 0 ||
-                     ::rename(fresh.c_str(), path_.c_str()) != 0)) {
+  if (error == 0 &&
+      (!WriteAll(file.fd(), pending_) || ::fdatasync(file.fd()) != 0 || ::rename(fresh.c_str(), path_.c_str()) != 0)) {
     error = errno;
   }
   if (error != 0) {

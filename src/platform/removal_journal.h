@@ -86,8 +86,7 @@ class RemovalJournal {
   const std::string& path() const { return path_; }
 
  private:
-  RemovalJournal(std::string folder, std::string header, std::uint64_t pass, Mode mode,
-                 std::function<void()> opened);
+  RemovalJournal(std::string folder, std::string header, std::uint64_t pass, Mode mode, std::function<void()> opened);
 
   std::string folder_;
   std::string header_;  // the first line of every group's file

@@ -27,7 +27,8 @@ constexpr std::string_view kInfoSuffix = ".trashinfo";
 
 }  // namespace
 
-TrashDirectory::TrashDirectory(FileHandle files, FileHandle info, std::string topdir, std::string path, FileHandle trash)
+TrashDirectory::TrashDirectory(FileHandle files, FileHandle info, std::string topdir, std::string path,
+                               FileHandle trash)
     : files_(std::move(files)),
       info_(std::move(info)),
       topdir_(std::move(topdir)),

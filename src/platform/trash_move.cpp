@@ -36,8 +36,9 @@ std::string TakeBackFromTrash(const TrashPlacement& placement, int parent, const
 
 }  // namespace
 
-TrashMoveOutcome MoveToTrash(UserTrash& trash, const RemovalSite& site, int parent, const ListedPlace& place, const TrashItem& item,
-                std::shared_ptr<const TrashPlacement>& placed, std::string& keptAs) {
+TrashMoveOutcome MoveToTrash(UserTrash& trash, const RemovalSite& site, int parent, const ListedPlace& place,
+                             const TrashItem& item, std::shared_ptr<const TrashPlacement>& placed,
+                             std::string& keptAs) {
   const auto seam = [&site](TrashDirectory::Step step, const TrashDirectory& directory, const std::string& trashName) {
     switch (step) {
       case TrashDirectory::Step::kNamed:

@@ -39,7 +39,8 @@ std::optional<LeftUndo> Parse(std::string_view text) {
   for (std::size_t end; (end = text.find('\n', begin)) != std::string_view::npos; begin = end + 1) {
     const std::vector<std::string_view> fields = JournalFields(text.substr(begin, end - begin));
     if (!header) {
-      const std::optional<std::uint64_t> record = fields.size() == 2 && fields[0] == kMagic ? Hex(fields[1]) : std::nullopt;
+      const std::optional<std::uint64_t> record =
+          fields.size() == 2 && fields[0] == kMagic ? Hex(fields[1]) : std::nullopt;
       if (!record) return std::nullopt;
       left.record = *record;
       header = true;

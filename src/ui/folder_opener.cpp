@@ -45,10 +45,9 @@ void ShowInFileManager(QWidget* parent, const std::string& file) {
   }
   // A file manager that is not running yet is started by the bus; one that
   // is not installed answers with an error, and the folder opens instead.
-  QDBusMessage call =
-      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-                                     QStringLiteral("/org/freedesktop/FileManager1"),
-                                     QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
   // The URI is ASCII: percent-encoding keeps every byte of the path.
   call << QStringList{QString::fromLatin1(FileUri(ItemToShow(file).item))} << QString();
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kShowItemsTimeoutMs), QCoreApplication::instance());

@@ -133,8 +133,8 @@ void TForm1::CreateControls() {
   edtType->raise();  // lies over the right part of cbxCustom's box
   cbx7 = CheckBox(GroupBox1, "cbx7", {400, 52, 60, 17}, kBuiltInMasks[6].mask, kBuiltInMasks[6].tickedByDefault);
   cbxSubdir = CheckBox(this, "cbxSubdir", {580, 44, 130, 17}, "搜尋子資料夾(&u)", true);
-  statusLine_ = Make<StatusLine>(this, "StatusLine",
-                                {0, kClientHeight - StatusLine::kHeight, kClientWidth, StatusLine::kHeight});
+  statusLine_ =
+      Make<StatusLine>(this, "StatusLine", {0, kClientHeight - StatusLine::kHeight, kClientWidth, StatusLine::kHeight});
   lblStatus = statusLine_->label();
   btnStop = statusLine_->stopButton();
   btnUndo = statusLine_->undoButton();
@@ -575,8 +575,7 @@ void TForm1::ShowSortOrder() {
   ListView1->header()->setSortIndicator(section, list.SortedDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
   // Told to assistive technology too (a changed description is announced).
   const QString column = model_->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
-  ListView1->setAccessibleDescription(
-      Utf8(list.SortedDescending() ? "依 %1 遞減排序" : "依 %1 遞增排序").arg(column));
+  ListView1->setAccessibleDescription(Utf8(list.SortedDescending() ? "依 %1 遞減排序" : "依 %1 遞增排序").arg(column));
 }
 
 void TForm1::btnSelectAllClick() {

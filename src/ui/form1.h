@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/state_folder.h"
 #include "core/removal_pass.h"
 #include "core/search_run.h"
 #include "jobs/job_controller.h"
+#include "platform/state_folder.h"
 #include "settings/ini_file.h"
 #include "settings/user_choices.h"
 #include "ui/folder_field.h"

@@ -77,11 +77,7 @@ bool WritePieces(QSaveFile& out, std::string_view bytes, const std::atomic<bool>
 }  // namespace
 
 ListActions::ListActions(ReportView& view, const JobController& jobs, BeforeBuild beforeBuild, CopyBuilt copyBuilt)
-    : QObject(&view),
-      view_(view),
-      jobs_(jobs),
-      beforeBuild_(std::move(beforeBuild)),
-      copyBuilt_(std::move(copyBuilt)) {
+    : QObject(&view), view_(view), jobs_(jobs), beforeBuild_(std::move(beforeBuild)), copyBuilt_(std::move(copyBuilt)) {
   open_ = new QAction(Utf8("開啟所在資料夾(&O)"), this);
   copy_ = new QAction(Utf8("複製路徑(&C)"), this);
   copy_->setShortcut(QKeySequence::Copy);  // shown in the menu; the list itself takes the keys
@@ -204,8 +200,8 @@ bool ListActions::ExportTo(const QString& file) {
   const std::size_t rows = selected ? list.SelectedCount() : list.size();
   Build(
       Utf8("正在匯出 %1 列…").arg(rows), Utf8("清單已改變，清單沒有匯出。"), rows,
-      [&list, selection, result, file, form = ExportFormFor(PathBytes(file))](const std::atomic<bool>& stop,
-                                                                            const BackgroundTask::Progress& progress) {
+      [&list, selection, result, file, form = ExportFormFor(PathBytes(file))](
+          const std::atomic<bool>& stop, const BackgroundTask::Progress& progress) {
         try {
           const std::string bytes = ExportBytes({list, selection.get()}, form, {.stop = &stop, .progress = progress});
           if (stop.load()) return;

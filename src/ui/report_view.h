@@ -126,7 +126,7 @@ class ReportView : public QAbstractItemView {
   mutable QItemSelectionModel::SelectionFlags ctrlDragCommand_ = QItemSelectionModel::NoUpdate;
   QHeaderView* header_;
   QItemSelectionModel* headerSelection_ = nullptr;  // empty, for the column header only
-  bool layingOut_ = false;  // updateGeometries changes the margins, which lays out again
+  bool layingOut_ = false;                          // updateGeometries changes the margins, which lays out again
 };
 
 }  // namespace quillfen

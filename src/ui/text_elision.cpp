@@ -69,8 +69,8 @@ QString ElidedPath(const QString& path, const QFontMetrics& metrics, int width) 
   // A name that fits leaves the folder the rest; one that does not leaves it
   // a third of the width (or all it needs, when less).
   const int ellipsis = metrics.horizontalAdvance(Ellipsis());
-  const int folderRoom = nameWidth + ellipsis <= width ? width - nameWidth
-                                                        : std::min(width / 3, metrics.horizontalAdvance(folder));
+  const int folderRoom =
+      nameWidth + ellipsis <= width ? width - nameWidth : std::min(width / 3, metrics.horizontalAdvance(folder));
   const QString shownFolder = ElideMiddle(folder, metrics, folderRoom);
   const QString shown = shownFolder + ElideMiddle(name, metrics, width - metrics.horizontalAdvance(shownFolder));
   // Too narrow for a part of each: one ellipsis, not two.

@@ -19,7 +19,7 @@ TEST(FolderReadReason, SaysWhyAFolderCouldNotBeRead) {
       {EPERM, "權限不足"},
       {ENOENT, "資料夾已不存在"},
       {ENOTDIR, "已不是資料夾"},
-      {ELOOP, "已不是資料夾"},  // a folder replaced by a link
+      {ELOOP, "已不是資料夾"},         // a folder replaced by a link
       {EMFILE, "程式開啟的檔案太多"},  // the rest as every system error reads
       {ENFILE, "系統開啟的檔案太多"},
       {ENOMEM, "記憶體不足"},

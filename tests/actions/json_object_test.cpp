@@ -24,9 +24,9 @@ TEST(JsonObject, StringsKeepEveryByteOfAName) {
       {"a\nb\tc", R"("a\nb\tc")"},
       {std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\x7f\""},
       {"caf\xc3\xa9 \xe6\xaa\x94", "\"caf\xc3\xa9 \xe6\xaa\x94\""},  // well-formed UTF-8 as it is
-      {"caf\xe9.o", R"("caf\udce9.o")"},                              // a byte that is not UTF-8
-      {"\xc3", R"("\udcc3")"},                                        // a sequence cut short
-      {"\xed\xa0\x80", R"("\udced\udca0\udc80")"},                    // an encoded surrogate
+      {"caf\xe9.o", R"("caf\udce9.o")"},                             // a byte that is not UTF-8
+      {"\xc3", R"("\udcc3")"},                                       // a sequence cut short
+      {"\xed\xa0\x80", R"("\udced\udca0\udc80")"},                   // an encoded surrogate
       {std::string("\0", 1), R"("\u0000")"},
   };
   for (const auto& [bytes, json] : table) {

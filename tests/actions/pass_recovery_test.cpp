@@ -18,9 +18,9 @@
 #include "actions/removal_run.h"
 #include "core/search_listing.h"
 #include "core/trash_pass_record.h"
+#include "kill_at_gate.h"
 #include "platform/user_trash.h"
 #include "scoped_variable.h"
-#include "kill_at_gate.h"
 #include "temp_tree.h"
 
 namespace quillfen {
@@ -93,17 +93,17 @@ class PassRecoveryTest : public ::testing::Test {
     WriteBytes(data_.Path("share/Trash/files/newer.obj"), "newer");
     const FileIdentity file = Identity(data_.Path("share/Trash/files/newer.obj"));
     TrashPass pass{.rows = {}, .bytes = 5, .startFolder = "/elsewhere/", .startIdentity = {}, .id = NewPassId()};
-    pass.rows.push_back(TrashedRow{
-        .path = "/elsewhere/newer.obj",
-        .facts = {.bytes = 5, .identity = file},
-        .placement = std::make_shared<TrashPlacement>(OpenTrashDirectory(data_.Path("share/Trash")), "newer.obj",
-                                                      file, FileIdentity{})});
+    pass.rows.push_back(
+        TrashedRow{.path = "/elsewhere/newer.obj",
+                   .facts = {.bytes = 5, .identity = file},
+                   .placement = std::make_shared<TrashPlacement>(OpenTrashDirectory(data_.Path("share/Trash")),
+                                                                 "newer.obj", file, FileIdentity{})});
     return pass;
   }
 
   std::set<std::string> TrashInfo() const {
     return fs::exists(data_.Path("share/Trash/info")) ? NamesIn(data_.Path("share/Trash/info"))
-                                                       : std::set<std::string>{};
+                                                      : std::set<std::string>{};
   }
   // Every listed file back as it was.
   void ExpectAllBack() const {

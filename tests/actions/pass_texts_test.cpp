@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "../core/list_fixture.h"
 #include "actions/removal_run.h"
 #include "core/selected_removal.h"
-#include "../core/list_fixture.h"
 
 namespace quillfen {
 namespace {
@@ -16,8 +16,10 @@ TEST(PassSummaryText, SaysWhatEachPassDid) {
     const char* expected;
   } cases[] = {
       {{}, ""},
-      {{.kind = Kind::Trashed, .files = 2, .bytes = 5100, .stopped = true}, "已將 2 個檔案（5.0 KB）丟到資源回收筒（已停止）"},
-      {{.kind = Kind::Deleted, .files = 40, .bytes = 5100, .folders = 2}, "已永久刪除 40 個檔案與 2 個資料夾（5.0 KB）"},
+      {{.kind = Kind::Trashed, .files = 2, .bytes = 5100, .stopped = true},
+       "已將 2 個檔案（5.0 KB）丟到資源回收筒（已停止）"},
+      {{.kind = Kind::Deleted, .files = 40, .bytes = 5100, .folders = 2},
+       "已永久刪除 40 個檔案與 2 個資料夾（5.0 KB）"},
       {{.kind = Kind::Restored, .files = 7, .bytes = 5100, .notRestored = 1, .folders = 1},
        "已復原 7 個檔案與 1 個資料夾（5.0 KB），1 個檔案無法復原，仍留在資源回收筒中"},
       {{.kind = Kind::Restored, .files = 2, .bytes = 5, .notRestored = 3, .stopped = true},
@@ -42,7 +44,8 @@ TEST(DeleteQuestion, CountsAsThePassOutcomeDoes) {
   const SelectedRemoval pass =
       RunRemoval(list, false, [](const RemovalItem&, bool) { return RemovalResult{}; }, {}, {});
   EXPECT_EQ(PassSummaryText(SummaryOf(pass, false)), "已永久刪除 8 個檔案與 4 個資料夾（101 B）");
-  EXPECT_EQ(DeleteQuestion({.files = 3, .folders = 0, .bytes = 2048}), "確定要永久刪除 3 個檔案（2.0 KB）嗎？此動作無法復原。");
+  EXPECT_EQ(DeleteQuestion({.files = 3, .folders = 0, .bytes = 2048}),
+            "確定要永久刪除 3 個檔案（2.0 KB）嗎？此動作無法復原。");
 }
 
 }  // namespace

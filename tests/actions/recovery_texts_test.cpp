@@ -29,9 +29,13 @@ TEST(RecoveryTexts, AKeptItemSaysWhereItIsNow) {
 
 TEST(RecoveryTexts, AnUnreachableFolderIsNamedAsWaiting) {
   EXPECT_EQ(UnreachableFolderText("/gone/"),
-            "上次在「/gone/」的刪除在完成前中斷了，而這個資料夾目前無法存取（已改名、已卸載或已變更）；資料夾回到原處後，下次啟動時會完成。");
+            "上次在「/gone/"
+            "」的刪除在完成前中斷了，而這個資料夾目前無法存取（已改名、已卸載或已變更）；資料夾回到原處後，下次啟動時會"
+            "完成。");
   EXPECT_EQ(UnreachableFolderText("/g\xFE/"),
-            "上次在「/g\\xfe/」的刪除在完成前中斷了，而這個資料夾目前無法存取（已改名、已卸載或已變更）；資料夾回到原處後，下次啟動時會完成。");
+            "上次在「/g\\xfe/"
+            "」的刪除在完成前中斷了，而這個資料夾目前無法存取（已改名、已卸載或已變更）；資料夾回到原處後，下次啟動時會"
+            "完成。");
 }
 
 }  // namespace

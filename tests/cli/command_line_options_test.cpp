@@ -79,9 +79,9 @@ TEST(CommandLineOptions, AcceptsEachModeAndOption) {
             })},
       {"sort by path", {"--list", "--sort=path", "/a"}, With(M::kList, "/a/")},
       {"-0", {"--list", "-0", "/a"}, With(M::kList, "/a/", [](CommandLineOptions& o) { o.form = OutputForm::kNul; })},
-      {"--null", {"--list", "--null", "/a"}, With(M::kList, "/a/", [](CommandLineOptions& o) {
-         o.form = OutputForm::kNul;
-       })},
+      {"--null",
+       {"--list", "--null", "/a"},
+       With(M::kList, "/a/", [](CommandLineOptions& o) { o.form = OutputForm::kNul; })},
       {"json with total, quiet",
        {"--json", "--total", "--quiet", "--list", "/a"},
        With(M::kList, "/a/",
@@ -90,12 +90,12 @@ TEST(CommandLineOptions, AcceptsEachModeAndOption) {
               o.total = true;
               o.quiet = true;
             })},
-      {"trash, dry run", {"--trash", "--dry-run", "/a"}, With(M::kTrash, "/a/", [](CommandLineOptions& o) {
-         o.dryRun = true;
-       })},
-      {"delete, yes", {"--delete", "--yes", "/a"}, With(M::kDelete, "/a/", [](CommandLineOptions& o) {
-         o.yes = true;
-       })},
+      {"trash, dry run",
+       {"--trash", "--dry-run", "/a"},
+       With(M::kTrash, "/a/", [](CommandLineOptions& o) { o.dryRun = true; })},
+      {"delete, yes",
+       {"--delete", "--yes", "/a"},
+       With(M::kDelete, "/a/", [](CommandLineOptions& o) { o.yes = true; })},
       {"a folder after --", {"--list", "--", "-odd"}, With(M::kList, "/work/here/-odd/")},
       {"a folder named -", {"--list", "-"}, With(M::kList, "/work/here/-/")},
       {"undo", {"--undo"}, With(M::kUndo, "")},

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "../platform/private_mounts.h"
 #include "actions/search_texts.h"
 #include "core/walk_visitors.h"
-#include "../platform/private_mounts.h"
 #include "gate.h"
 #include "platform/removal_journal.h"
 #include "scoped_variable.h"
@@ -272,7 +272,8 @@ TEST_F(RunTest, TheQuestionAndTheSummaryCountWhatFolderRowsHold) {
   const Ran ran = RunArgs({"--delete", "--masks", "a.o;sub/", Work()}, context);
   EXPECT_EQ(ran.status, kExitFound) << ran.err;
   EXPECT_EQ(ran.err,
-            "確定要永久刪除 3 個檔案與 2 個資料夾（21 B）嗎？此動作無法復原。 [y/N] 已永久刪除 3 個檔案與 2 個資料夾（21 B）\n");
+            "確定要永久刪除 3 個檔案與 2 個資料夾（21 B）嗎？此動作無法復原。 [y/N] 已永久刪除 3 個檔案與 2 "
+            "個資料夾（21 B）\n");
   EXPECT_FALSE(Exists(At("a.o")) || Exists(At("sub")));
   EXPECT_TRUE(Exists(At("b.o")) && Exists(At("keep.txt")));
 }
@@ -281,8 +282,7 @@ TEST_F(RunTest, DryRunTouchesNothing) {
   for (const char* mode : {"--trash", "--delete"}) {
     const Ran ran = RunArgs({mode, "--dry-run", "--total", "--masks", "*.o", Work()});
     EXPECT_EQ(ran.status, kExitFound);
-    EXPECT_EQ(ran.out, "1\t" + At("a.o") + "\n2\t" + At("b.o") + "\n4\t" + At("sub/c.o") +
-                           "\n7\t共 3 個檔案\n");
+    EXPECT_EQ(ran.out, "1\t" + At("a.o") + "\n2\t" + At("b.o") + "\n4\t" + At("sub/c.o") + "\n7\t共 3 個檔案\n");
     EXPECT_EQ(ran.err, "");
     EXPECT_TRUE(Exists(At("a.o")) && Exists(At("b.o")) && Exists(At("sub/c.o")));
   }
@@ -311,7 +311,8 @@ TEST_F(RunTest, UndoPutsTheLastTrashPassBackAndAKillMidPassIsFinishedFirst) {
   EXPECT_EQ(undone.out, "4\t" + At("sub/c.o") + "\n1\t" + At("a.o") + "\n");
   EXPECT_NE(undone.err.find("無法復原「" + At("b.o") + "」：資源回收筒中已沒有這個檔案"), std::string::npos)
       << undone.err;
-  EXPECT_NE(undone.err.find("已復原 2 個檔案（5 B），1 個檔案無法復原，仍留在資源回收筒中\n"), std::string::npos) << undone.err;
+  EXPECT_NE(undone.err.find("已復原 2 個檔案（5 B），1 個檔案無法復原，仍留在資源回收筒中\n"), std::string::npos)
+      << undone.err;
   EXPECT_EQ(testing::Identity(At("a.o")), a);
   // Used up.
   EXPECT_EQ(RunArgs({"--undo"}, context).status, kExitNothingFound);
@@ -348,7 +349,9 @@ TEST_F(RunTest, APassCutShortIsNamedBeforeTheRunsOwnWork) {
   const std::string lines[] = {
       "上次的刪除在完成前中斷了。下列項目不是列出的檔案，原名又已被占用，無法放回原處：",
       "「" + At("a.o") + "」現在位於「" + aside + "」",
-      "上次在「" + tree_.Path("gone") + "」的刪除在完成前中斷了，而這個資料夾目前無法存取（已改名、已卸載或已變更）；資料夾回到原處後，下次啟動時會完成。",
+      "上次在「" + tree_.Path("gone") +
+          "」的刪除在完成前中斷了，而這個資料夾目前無法存取（已改名、已卸載或已變更）；資料夾回到原處後，下次啟動時會完"
+          "成。",
       "沒有可以復原的資源回收筒動作",
   };
   std::string said;
@@ -385,7 +388,7 @@ TEST_F(RunTest, EveryCountOfANestedFolderRowAgrees) {
   const std::string files = "2 個檔案與 2 個資料夾（7 B）";
   struct Case {
     std::vector<std::string> args;
-    std::string out;            // the end of stdout
+    std::string out;               // the end of stdout
     std::vector<std::string> err;  // in stderr, in order
   };
   const std::vector<Case> cases = {
@@ -427,8 +430,8 @@ TEST_F(RunTest, AFileListedTwiceIsRemovedOnce) {
     const char* mode;
     const char* summary;
   };
-  for (const Case& c : {Case{"--delete", "已永久刪除 1 個檔案（3 B）\n"},
-                        Case{"--trash", "已將 1 個檔案（3 B）丟到資源回收筒\n"}}) {
+  for (const Case& c :
+       {Case{"--delete", "已永久刪除 1 個檔案（3 B）\n"}, Case{"--trash", "已將 1 個檔案（3 B）丟到資源回收筒\n"}}) {
     SCOPED_TRACE(c.mode);
     tree_.File("work/twice.c~", 3);
     const Ran ran = RunArgs({c.mode, "--yes", "--masks", "*~;*.*~", Work()});

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "actions/shown_name_reading.h"
 #include "cli/command_line_options.h"
 #include "cli/command_line_run.h"
-#include "actions/shown_name_reading.h"
 #include "golden_file.h"
 #include "temp_tree.h"
 

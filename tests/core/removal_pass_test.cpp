@@ -125,7 +125,8 @@ TEST_F(RemovalPassTest, AFileListedTwiceGoesOnceWithBothRows) {
     };
     std::vector<RemovalProgress> seen;
     RemovalOutcome outcome;
-    RemoveItems(items, recycle, Remover(), nullptr, [&](const RemovalProgress& now) { seen.push_back(now); }, outcome);
+    RemoveItems(
+        items, recycle, Remover(), nullptr, [&](const RemovalProgress& now) { seen.push_back(now); }, outcome);
     EXPECT_FALSE(outcome.failure.has_value()) << std::get<RemovalError>(outcome.failure->error);
     EXPECT_EQ(outcome.gone, (std::vector<std::size_t>{0, 1, 2, 3}));
     EXPECT_EQ(outcome.count, (RowCount{.files = 3, .folders = 0, .bytes = 3}));
@@ -151,7 +152,8 @@ TEST(RemovalPass, SkipsRowsKnownUnremovableAndKeepGoingGoesPastFailures) {
     SCOPED_TRACE(c.keepGoing);
     std::vector<RemovalItem> items;
     for (const char* path : {"/r/a", "/r/b/", "/r/c", "/r/d", "/r/e", "/r/f"})
-      items.push_back({.row = items.size(), .path = path, .facts = {.bytes = 1, .identity = {.device = 1, .inode = items.size()}}});
+      items.push_back(
+          {.row = items.size(), .path = path, .facts = {.bytes = 1, .identity = {.device = 1, .inode = items.size()}}});
     items[1].folder = true;
     items[1].files = 4;
     items[1].unremovable = Unremovable::MountInside;
@@ -184,12 +186,14 @@ TEST(RemovalPass, EveryFileGoesInTheModeThePassStartedWithAndTrashPlacesAreKept)
     const auto remove = [&](const RemovalItem& item, bool mode) {
       calls.emplace_back(std::string(item.path), mode);
       RemovalResult result;
-      if (mode) result.trashed = std::make_shared<TrashPlacement>(TrashPlacement{nullptr, "t" + calls.back().first, {}, {}});
+      if (mode)
+        result.trashed = std::make_shared<TrashPlacement>(TrashPlacement{nullptr, "t" + calls.back().first, {}, {}});
       return result;
     };
     const RemovalOutcome outcome = Pass(list, recycle, remove);
     EXPECT_EQ(outcome.removed, 3u);
-    EXPECT_EQ(calls, (std::vector<std::pair<std::string, bool>>{{"/r/a", recycle}, {"/r/b", recycle}, {"/r/c", recycle}}));
+    EXPECT_EQ(calls,
+              (std::vector<std::pair<std::string, bool>>{{"/r/a", recycle}, {"/r/b", recycle}, {"/r/c", recycle}}));
     ASSERT_EQ(outcome.trashed.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(outcome.trashed[i] != nullptr, recycle);
@@ -210,7 +214,7 @@ TEST(RemovalPass, EndsAtAFailureOrAStopAndKeepsTheRestSelected) {
   };
   const Case cases[] = {
       {SIZE_MAX, SIZE_MAX, 1000, false, false}, {0, SIZE_MAX, 0, true, false}, {7, SIZE_MAX, 7, true, false},
-      {400, SIZE_MAX, 400, true, false},        {SIZE_MAX, 0, 1, false, true},  {SIZE_MAX, 399, 400, false, true},
+      {400, SIZE_MAX, 400, true, false},        {SIZE_MAX, 0, 1, false, true}, {SIZE_MAX, 399, 400, false, true},
   };
   const std::size_t count = 2000;
   for (const Case& c : cases) {

@@ -166,8 +166,7 @@ TEST_F(ResultListTest, ClicksAfterASearchStartAscendingAndAlternateAcrossColumns
       {SortColumn::kName, -1, {"/t/a", "/t/b", "/t/c"}},  // ascending: no visible change
       {SortColumn::kName, 1, {"/t/c", "/t/b", "/t/a"}},   // then descending
       {SortColumn::kSize, -1, {"/t/b", "/t/c", "/t/a"}},  // the other column continues the alternation
-      {SortColumn::kSize, 1, {"/t/a", "/t/c", "/t/b"}},
-      {SortColumn::kName, -1, {"/t/a", "/t/b", "/t/c"}},
+      {SortColumn::kSize, 1, {"/t/a", "/t/c", "/t/b"}},  {SortColumn::kName, -1, {"/t/a", "/t/b", "/t/c"}},
   };
   for (const Step& step : steps) {
     ColumnClick(step.column);

@@ -16,11 +16,11 @@ bool HasEnglishWord(const std::string& text) { return std::regex_search(text, st
 TEST(SystemErrorReason, EveryValueAFileActionMeetsReadsInChineseAndNamesItsOwnCause) {
   // What a removal, a trash move, an undo, a folder read, a settings save or
   // an export can meet.
-  const int codes[] = {EPERM,     EACCES,    ENOENT,   ENOTDIR,   EISDIR,   EEXIST,    ENOTEMPTY, EBUSY,
-                       ETXTBSY,   EROFS,     ENOSPC,   EDQUOT,    EFBIG,    EIO,       ENAMETOOLONG,
-                       ELOOP,     EXDEV,     EMFILE,   ENFILE,    ENOMEM,   EINVAL,    EMLINK,   ESTALE,
-                       EAGAIN,    EINTR,     EBADF,    ENODEV,    ENXIO,    EPIPE,     ENOLCK,   ENOSYS,
-                       EOVERFLOW, ENOTSUP,   ETIMEDOUT, ENOTCONN, EUCLEAN,  ENOKEY,    EILSEQ,   ECANCELED};
+  const int codes[] = {EPERM,   EACCES,    ENOENT,   ENOTDIR, EISDIR, EEXIST, ENOTEMPTY,    EBUSY,
+                       ETXTBSY, EROFS,     ENOSPC,   EDQUOT,  EFBIG,  EIO,    ENAMETOOLONG, ELOOP,
+                       EXDEV,   EMFILE,    ENFILE,   ENOMEM,  EINVAL, EMLINK, ESTALE,       EAGAIN,
+                       EINTR,   EBADF,     ENODEV,   ENXIO,   EPIPE,  ENOLCK, ENOSYS,       EOVERFLOW,
+                       ENOTSUP, ETIMEDOUT, ENOTCONN, EUCLEAN, ENOKEY, EILSEQ, ECANCELED};
   std::map<std::string, int> seen;
   for (const int code : codes) {
     const std::string reason = SystemErrorReason(code);

@@ -128,9 +128,8 @@ TEST_F(TrashPassRecordTest, ARecordWithoutFolderFieldsIsReadAsFiles) {
   const FileIdentity file = pass.rows[1].facts.identity;
   const FileIdentity folder = pass.rows[1].placement->folder;
   const auto line = [&](const std::string& name, const std::string& listed) {
-    return "3 " + std::to_string(file.device) + " " + std::to_string(file.inode) + " " +
-           std::to_string(folder.device) + " " + std::to_string(folder.inode) + " c 5 6 3 " + trash + " " + name +
-           " " + listed + "\n";
+    return "3 " + std::to_string(file.device) + " " + std::to_string(file.inode) + " " + std::to_string(folder.device) +
+           " " + std::to_string(folder.inode) + " c 5 6 3 " + trash + " " + name + " " + listed + "\n";
   };
   fs::create_directories(state_);
   WriteBytes(state_ + "/last-trash-pass", "quillfen-trash-pass-1 2 6 " + std::to_string(pass.startIdentity.device) +
@@ -201,13 +200,13 @@ TEST_F(TrashPassRecordTest, WhatAnUndoLeftReplacesOnlyItsOwnPasssRecord) {
   ASSERT_NE(newer.id, older.id);
   ASSERT_EQ(SaveTrashPass(state_, newer), 0);
   const std::optional<std::string> newerBytes = ReadBytes(state_ + "/last-trash-pass");
-  for (const TrashPass& undone : {left, TrashPass{.rows = {}, .bytes = 0, .startFolder = {}, .startIdentity = {},
-                                                   .id = older.id}}) {
+  for (const TrashPass& undone :
+       {left, TrashPass{.rows = {}, .bytes = 0, .startFolder = {}, .startIdentity = {}, .id = older.id}}) {
     ASSERT_EQ(ReplaceUndoneTrashPass(state_, undone), 0);
     EXPECT_EQ(ReadBytes(state_ + "/last-trash-pass"), newerBytes);
   }
-  ASSERT_EQ(ReplaceUndoneTrashPass(state_, TrashPass{.rows = {}, .bytes = 0, .startFolder = {}, .startIdentity = {},
-                                                     .id = newer.id}),
+  ASSERT_EQ(ReplaceUndoneTrashPass(
+                state_, TrashPass{.rows = {}, .bytes = 0, .startFolder = {}, .startIdentity = {}, .id = newer.id}),
             0);
   EXPECT_FALSE(Exists(state_ + "/last-trash-pass"));
 

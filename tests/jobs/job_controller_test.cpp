@@ -1,9 +1,9 @@
 #include "jobs/job_controller.h"
 
+#include <fcntl.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-#include <fcntl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -604,8 +604,8 @@ TEST(JobController, RemovalNeverTakesAFileMadeAgainUnderAListedNameAfterTheSearc
 
     StampedFile listed;
     ASSERT_EQ(ReadStampedFile(AT_FDCWD, tree.Path("b.obj").c_str(), listed), 0);
-    for (StampedFile now = listed; now.stamp.seconds == listed.stamp.seconds &&
-                                   now.stamp.nanoseconds == listed.stamp.nanoseconds;) {
+    for (StampedFile now = listed;
+         now.stamp.seconds == listed.stamp.seconds && now.stamp.nanoseconds == listed.stamp.nanoseconds;) {
       std::filesystem::remove(tree.Path("b.obj"));
       WriteBytes(tree.Path("b.obj"), "a new file");
       ASSERT_EQ(ReadStampedFile(AT_FDCWD, tree.Path("b.obj").c_str(), now), 0);
@@ -617,8 +617,9 @@ TEST(JobController, RemovalNeverTakesAFileMadeAgainUnderAListedNameAfterTheSearc
     EXPECT_TRUE(std::filesystem::exists(tree.Path("c.obj")));  // the pass stopped at the first row
     ASSERT_EQ(events.failures.size(), 1u);
     EXPECT_EQ(events.failures[0].path, tree.Path("b.obj"));
-    EXPECT_EQ(std::get<RemovalError>(events.failures[0].error), Failure(recycle ? RemovalAction::kTrash : RemovalAction::kDelete,
-                                                tree.Path("b.obj"), RemovalCause::kNotListedFile));
+    EXPECT_EQ(std::get<RemovalError>(events.failures[0].error),
+              Failure(recycle ? RemovalAction::kTrash : RemovalAction::kDelete, tree.Path("b.obj"),
+                      RemovalCause::kNotListedFile));
     EXPECT_EQ(jobs.list().size(), 2u);
   }
 }

@@ -31,7 +31,7 @@ TEST(DirReaderTest, AListingTellsEachKindOfEntry) {
     bool directory;
   };
   const std::map<std::string, Expected> expected{
-      {"file", {EntryType::kFile, false}},          {"folder", {EntryType::kFolder, true}},
+      {"file", {EntryType::kFile, false}},           {"folder", {EntryType::kFolder, true}},
       {"link to folder", {EntryType::kLink, false}}, {"dangling link", {EntryType::kLink, false}},
       {"pipe", {EntryType::kOther, false}},
   };

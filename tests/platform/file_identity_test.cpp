@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <vector>
 #include <unordered_map>
+#include <vector>
 
 #include "temp_tree.h"
 
@@ -56,9 +56,15 @@ TEST(FileIdentityTest, AListedStampTellsEveryTimeAndItsKindApart) {
     std::uint32_t nanoseconds;
   };
   const Case cases[] = {
-      {Time::kBirth, 1'700'000'000, 0},  {Time::kBirth, 1'700'000'000, 1}, {Time::kChange, 1'700'000'000, 0},
-      {Time::kChange, 1'700'000'000, 1}, {Time::kBirth, 0, 0},              {Time::kChange, 0, 0},
-      {Time::kBirth, -1, 999'999'999},    {Time::kChange, -1, 999'999'999}, {Time::kBirth, 4'000'000'000, 5},
+      {Time::kBirth, 1'700'000'000, 0},
+      {Time::kBirth, 1'700'000'000, 1},
+      {Time::kChange, 1'700'000'000, 0},
+      {Time::kChange, 1'700'000'000, 1},
+      {Time::kBirth, 0, 0},
+      {Time::kChange, 0, 0},
+      {Time::kBirth, -1, 999'999'999},
+      {Time::kChange, -1, 999'999'999},
+      {Time::kBirth, 4'000'000'000, 5},
   };
   std::vector<ListedStamp> seen;
   for (const Case& c : cases) {

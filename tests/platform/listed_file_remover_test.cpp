@@ -18,8 +18,8 @@
 
 #include "deep_path.h"
 #include "private_mounts.h"
-#include "settings/unprivileged.h"
 #include "removal_errors.h"
+#include "settings/unprivileged.h"
 #include "temp_tree.h"
 
 namespace quillfen {
@@ -372,11 +372,13 @@ TEST_P(ListedFileRemoverTest, AFolderWithoutPermissionSaysSoAndIsNoChangedFile) 
     std::string text;
     for (const Row& r : rows) {
       const RemovalError error = remover.Remove(r.path, r.identity, recycle()).error;
-      text += std::to_string(static_cast<int>(error.cause)) + " " + std::to_string(error.code) + " " + error.path + "\n";
+      text +=
+          std::to_string(static_cast<int>(error.cause)) + " " + std::to_string(error.code) + " " + error.path + "\n";
     }
     if (!recycle()) {
       const RemovalError error = remover.Remove(sealed.path, sealed.identity, false).error;
-      text += std::to_string(static_cast<int>(error.cause)) + " " + std::to_string(error.code) + " " + error.path + "\n";
+      text +=
+          std::to_string(static_cast<int>(error.cause)) + " " + std::to_string(error.code) + " " + error.path + "\n";
     }
     quillfen::testing::WriteBytes(said, text);
     return 0;
@@ -396,8 +398,8 @@ TEST_P(ListedFileRemoverTest, AFolderWithoutPermissionSaysSoAndIsNoChangedFile) 
     ::chmod(tree_.Path(closed).c_str(), 0700);
   }
   // Nothing went: each stayed under its own name.
-  for (const char* kept : {"start/closed/x.obj", "start/closed/in/y.obj", "start/closed-row/z.obj",
-                           "start/open-row/sealed/w.obj"}) {
+  for (const char* kept :
+       {"start/closed/x.obj", "start/closed/in/y.obj", "start/closed-row/z.obj", "start/open-row/sealed/w.obj"}) {
     EXPECT_TRUE(Exists(tree_.Path(kept))) << kept;
   }
   EXPECT_EQ(TrashedFiles(), "");
@@ -550,7 +552,6 @@ TEST_P(ListedFileRemoverTest, AFolderMovedOutOrAMountMadeMidwayStopsAtOnce) {
     }
   }
 }
-
 
 // A file system without birth times, as tmpfs was: the change time stands in.
 int WithoutBirthTime(int folder, const char* name, int flags, unsigned int mask, struct statx* buffer) {

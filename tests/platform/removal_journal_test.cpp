@@ -12,17 +12,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "kill_at_gate.h"
 #include "platform/listed_file_remover.h"
 #include "platform/listed_file_restorer.h"
 #include "platform/removal_recovery.h"
 #include "platform/remover_seams.h"
 #include "removal_errors.h"
-#include "kill_at_gate.h"
 #include "temp_tree.h"
 
 namespace quillfen {
@@ -179,9 +179,9 @@ TEST_P(RemovalJournalTest, AFolderRowKilledAtASeamIsLeftWhereItsPassWasSendingIt
     bool swapped;  // another folder took the listed one's place just before the move
     const char* name;
   };
-  for (const Case c : {Case{Seam::kBeforeLastStep, false, "before the move"},
-                       Case{Seam::kAfterLastStep, false, "after the move"},
-                       Case{Seam::kAfterLastStep, true, "after moving a folder swapped in"}}) {
+  for (const Case c :
+       {Case{Seam::kBeforeLastStep, false, "before the move"}, Case{Seam::kAfterLastStep, false, "after the move"},
+        Case{Seam::kAfterLastStep, true, "after moving a folder swapped in"}}) {
     SCOPED_TRACE(c.name);
     fs::remove_all(start_);
     fs::remove_all(home_.Path("data"));
@@ -343,11 +343,11 @@ TEST_P(RemovalJournalTest, AKilledTrashPassLeavesNoInfoFileWithoutItsItemAndBeco
     bool folderRow;
     const char* name;
   };
-  for (const Case c : {Case{Seam::kInfoMade, false, "info file made, still empty"},
-                       Case{Seam::kBeforeLastStep, false, "info file written, file not moved"},
-                       Case{Seam::kAfterLastStep, false, "file moved"},
-                       Case{Seam::kInfoMade, true, "folder row: info file made"},
-                       Case{Seam::kAfterLastStep, true, "folder row moved"}}) {
+  for (const Case c :
+       {Case{Seam::kInfoMade, false, "info file made, still empty"},
+        Case{Seam::kBeforeLastStep, false, "info file written, file not moved"},
+        Case{Seam::kAfterLastStep, false, "file moved"}, Case{Seam::kInfoMade, true, "folder row: info file made"},
+        Case{Seam::kAfterLastStep, true, "folder row moved"}}) {
     SCOPED_TRACE(c.name);
     fs::remove_all(start_);
     fs::remove_all(home_.Path("data"));
@@ -460,11 +460,11 @@ TEST_P(RemovalJournalTest, AStartAtTheGateBetweenAJournalsOpenAndItsLockLeavesTh
   std::vector<std::size_t> seen;
   std::vector<std::string> named;
   ListedFileRemover remover(start_, Identity(start_), {.journalOpened = [&] {
-                                                         seen.push_back(RecoverRemovals(journals_).passes);
-                                                         for (const std::string& name : Journals(journals_)) {
-                                                           if (name.ends_with(".new")) named.push_back(name);
-                                                         }
-                                                       }});
+                              seen.push_back(RecoverRemovals(journals_).passes);
+                              for (const std::string& name : Journals(journals_)) {
+                                if (name.ends_with(".new")) named.push_back(name);
+                              }
+                            }});
   remover.UseJournal(journals_);
   // Two groups: a pass for good makes a new file for each.
   for (const std::string& path : {a, b}) {
@@ -540,11 +540,12 @@ TEST_P(RemovalJournalTest, APassThatEndedIsNotRecordedAgainByTheRecoveryOfWhatIt
                                                                            WriteBytes(listed, "newcomer");
                                                                          }
                                                                        },
-                                                                   .afterLastStep = [&] {
-                                                                     if (Exists(tree_.Path("away"))) {
-                                                                       WriteBytes(listed, "taker");
-                                                                     }
-                                                                   }});
+                                                                   .afterLastStep =
+                                                                       [&] {
+                                                                         if (Exists(tree_.Path("away"))) {
+                                                                           WriteBytes(listed, "taker");
+                                                                         }
+                                                                       }});
     ASSERT_TRUE(remover.Remove(first, Identity(first), true).ok());
     EXPECT_EQ(remover.Remove(listed, identity, true).error.cause, RemovalCause::kKeptAs);
   }

@@ -51,8 +51,8 @@ class TestFolderOpener : public QObject {
       QSKIP("a file manager already serves this bus");
     }
     FakeFileManager manager;
-    QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
-                               QDBusConnection::ExportAllSlots));
+    QVERIFY(
+        bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager, QDBusConnection::ExportAllSlots));
     QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
     quillfen::OpenContainingFolder(nullptr, "/home/u/src/node modules/");
     quillfen::OpenContainingFolder(nullptr, "/home/u/src/a.o");

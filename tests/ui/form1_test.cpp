@@ -1,3 +1,6 @@
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -5,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QAbstractProxyModel>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -26,22 +28,20 @@
 #include <functional>
 #include <mutex>
 #include <new>
-#include <sys/mount.h>
-#include <sys/stat.h>
 
 #include "../gate.h"
 #include "../platform/private_mounts.h"
-#include "actions/pass_texts.h"
 #include "../scoped_variable.h"
 #include "../temp_tree.h"
+#include "actions/pass_texts.h"
 #include "actions/search_texts.h"
 #include "gated_search.h"
 #include "platform/program_path.h"
-#include "ui/folder_field.h"
 #include "ui/app_title.h"
 #include "ui/application.h"
 #include "ui/colour_contrast.h"
 #include "ui/file_dialogs.h"
+#include "ui/folder_field.h"
 #include "ui/form1.h"
 #include "ui/message_box.h"
 #include "ui/path_text.h"
@@ -224,7 +224,8 @@ class Form1Test : public QObject {
       if (e.text) QCOMPARE(text, QString::fromUtf8(e.text));
     }
     QCOMPARE(form->edtDir->text(), QString::fromStdString(quillfen::ProgramFolder()));
-    QVERIFY(form->edtType->toolTip().startsWith(QString::fromUtf8("可使用萬用字元 * 跟 ? , 可輸入多組檔案類型, 彼此用 ; 隔開")));
+    QVERIFY(form->edtType->toolTip().startsWith(
+        QString::fromUtf8("可使用萬用字元 * 跟 ? , 可輸入多組檔案類型, 彼此用 ; 隔開")));
     // Every control says what it does; the buttons name their keys.
     for (QWidget* widget : form->findChildren<QWidget*>()) {
       if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget)) {
@@ -319,8 +320,8 @@ class Form1Test : public QObject {
       form->edtDir->setText(QString::fromStdString(folder));
       QTest::mouseClick(form->btnSearch, Qt::LeftButton);
       QVERIFY(!form->Busy());
-      QCOMPARE(shown_.back().text, QString::fromUtf8("資料夾不存在：「") + QString::fromStdString(folder) +
-                                       QString::fromUtf8("」"));
+      QCOMPARE(shown_.back().text,
+               QString::fromUtf8("資料夾不存在：「") + QString::fromStdString(folder) + QString::fromUtf8("」"));
     }
     QCOMPARE(shown_.size(), std::size_t{4});
     QCOMPARE(form->Results().size(), std::size_t{3});
@@ -655,7 +656,8 @@ class Form1Test : public QObject {
     for (int column : {0, 1}) {
       const QModelIndex cell = form->ListView1->model()->index(int(row), column);
       QVERIFY(cell.data(Qt::FontRole).value<QFont>().italic());
-      QVERIFY(cell.data(Qt::ToolTipRole).toString().contains(QString::fromUtf8("無法刪除：內含另一個檔案系統的掛載點")));
+      QVERIFY(
+          cell.data(Qt::ToolTipRole).toString().contains(QString::fromUtf8("無法刪除：內含另一個檔案系統的掛載點")));
     }
     QVERIFY(!form->ListView1->model()->index(int(row == 0), 0).data(Qt::FontRole).isValid());
     QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
@@ -674,7 +676,8 @@ class Form1Test : public QObject {
     Delete(*form);
     ::umount(mount.c_str());
     QCOMPARE(questions_.size(), 1);
-    QVERIFY2(!questions_[0].contains(QString::fromUtf8("資料夾")), qPrintable(questions_[0]));  // the row is not asked about
+    QVERIFY2(!questions_[0].contains(QString::fromUtf8("資料夾")),
+             qPrintable(questions_[0]));      // the row is not asked about
     QCOMPARE(shown_.size(), std::size_t{0});  // no error box
     QCOMPARE(list.size(), std::size_t{1});
     QCOMPARE(quillfen::PassSummaryText(form->Jobs().lastPass()),
@@ -791,7 +794,8 @@ class Form1Test : public QObject {
     Delete(*form);
     QCOMPARE(questions_.size(), 1);
     QVERIFY(!std::filesystem::exists(files_->Path("a.bak")));
-    QVERIFY(form->lblStatus->text().startsWith(QString::fromUtf8("已將 2 個檔案（5.0 KB）丟到資源回收筒　共 1 個檔案")));
+    QVERIFY(
+        form->lblStatus->text().startsWith(QString::fromUtf8("已將 2 個檔案（5.0 KB）丟到資源回收筒　共 1 個檔案")));
     QVERIFY(form->btnUndo->isVisible());
     // Nothing selected: nothing to ask about, no pass, and the undo offered
     // stays; the status line says why nothing happened, before the totals.
@@ -1007,8 +1011,7 @@ class Form1Test : public QObject {
     for (const bool endedFirst : {true, false}) {
       Gate gate;
       auto form = NewForm();
-      form->Jobs().StartSearch({.startFolder = files_->root(), .custom = false, .customText = ""},
-                               GatedSearch(gate));
+      form->Jobs().StartSearch({.startFolder = files_->root(), .custom = false, .customText = ""}, GatedSearch(gate));
       QTRY_COMPARE(gate.Waiting(), 1);
       form->edtDir->setFocus();
       QTest::keyClick(form->edtDir, Qt::Key_Escape);
@@ -1160,25 +1163,29 @@ class Form1Test : public QObject {
       Rows selected;
       int current;
     } cases[] = {
-        {0, Qt::Key_End, {}, {4}, 4},           {0, Qt::Key_Home, {}, {0}, 0},
+        {0, Qt::Key_End, {}, {4}, 4},
+        {0, Qt::Key_Home, {}, {0}, 0},
         {0, Qt::Key_End, Qt::ShiftModifier, {0, 1, 2, 3, 4}, 4},
         {0, Qt::Key_Home, Qt::ShiftModifier, {0}, 0},
-        {1, Qt::Key_End, {}, {4}, 4},           {1, Qt::Key_Home, {}, {0}, 0},
+        {1, Qt::Key_End, {}, {4}, 4},
+        {1, Qt::Key_Home, {}, {0}, 0},
         {1, Qt::Key_End, Qt::ShiftModifier, {0, 1, 2, 3, 4}, 4},
         {1, Qt::Key_Home, Qt::ShiftModifier, {0}, 0},
         // Four rows left, e.bak (1) and sub/B.obj (2) selected; the keys start at e.bak.
-        {2, Qt::Key_End, {}, {3}, 3},           {2, Qt::Key_Home, {}, {0}, 0},
+        {2, Qt::Key_End, {}, {3}, 3},
+        {2, Qt::Key_Home, {}, {0}, 0},
         {2, Qt::Key_End, Qt::ShiftModifier, {1, 2, 3}, 3},
         {2, Qt::Key_Home, Qt::ShiftModifier, {0, 1, 2}, 0},
         // Five rows, a.bak (0) and sub/deeper/c.~pas (4) selected; the keys start at a.bak.
-        {3, Qt::Key_End, {}, {4}, 4},           {3, Qt::Key_Home, {}, {0}, 0},
+        {3, Qt::Key_End, {}, {4}, 4},
+        {3, Qt::Key_Home, {}, {0}, 0},
         {3, Qt::Key_End, Qt::ShiftModifier, {0, 1, 2, 3, 4}, 4},
         {3, Qt::Key_Home, Qt::ShiftModifier, {0, 4}, 0},
     };
     for (const auto& c : cases) {
-      const QString name = QString("%1: %2%3")
-                               .arg(names[c.situation], c.modifiers ? "Shift+" : "",
-                                    c.key == Qt::Key_End ? "End" : "Home");
+      const QString name =
+          QString("%1: %2%3")
+              .arg(names[c.situation], c.modifiers ? "Shift+" : "", c.key == Qt::Key_End ? "End" : "Home");
       files_->File("a.bak", 100);
       files_->File("d.obj", 2);
       files_->File("e.bak", 3);

@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDir>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,10 +27,10 @@
 #include "actions/shown_name.h"
 #include "actions/shown_name_reading.h"
 #include "core/result_list.h"
-#include "ui/folder_field.h"
 #include "ui/application.h"
 #include "ui/file_dialogs.h"
 #include "ui/folder_drop.h"
+#include "ui/folder_field.h"
 #include "ui/folder_opener.h"
 #include "ui/form1.h"
 #include "ui/list_actions.h"
@@ -68,8 +68,8 @@ QMimeData* FileUrls(const std::string& uriList) {
 // a newline, a tab, a backslash, bytes that are not UTF-8, U+202E, and a
 // name that already looks quoted.
 const std::vector<std::string> kHardNames = {
-    "/t/two\nlines.bak", "/t/tab\there.bak", "/t/back\\slash\\x41.bak", "/t/bad\xFF\xE5 x.bak",
-    "/t/rlo\xE2\x80\xAEo.cod.o", "/t/$'quoted'.bak",
+    "/t/two\nlines.bak",    "/t/tab\there.bak",          "/t/back\\slash\\x41.bak",
+    "/t/bad\xFF\xE5 x.bak", "/t/rlo\xE2\x80\xAEo.cod.o", "/t/$'quoted'.bak",
 };
 
 // A JSON string's text back to its bytes, \udc80..\udcff as the byte they
@@ -356,11 +356,10 @@ class ListActionsTest : public QObject {
     delete &Actions(*form);
     std::thread::id builtOn;
     std::vector<const char*> builtBytes;
-    new quillfen::ListActions(*form->ListView1, form->Jobs(), {},
-                              [&](const std::vector<quillfen::MimeBytes>& formats) {
-                                builtOn = std::this_thread::get_id();
-                                for (const auto& f : formats) builtBytes.push_back(f.bytes.constData());
-                              });
+    new quillfen::ListActions(*form->ListView1, form->Jobs(), {}, [&](const std::vector<quillfen::MimeBytes>& formats) {
+      builtOn = std::this_thread::get_id();
+      for (const auto& f : formats) builtBytes.push_back(f.bytes.constData());
+    });
     form->ListView1->setFocus();
     QTest::keyClick(form->ListView1, Qt::Key_C, Qt::ControlModifier);
     // The text is built on a thread of its own; the clipboard gets it once it is done.
@@ -533,7 +532,8 @@ class ListActionsTest : public QObject {
     const std::string nul = out.Path("list.NUL"), json = out.Path("list.jsonl");
     QVERIFY(Actions(*form).ExportTo(QString::fromStdString(nul)));
     QTRY_VERIFY(!Actions(*form).Building());
-    QCOMPARE(ReadAll(nul), std::string("/t/a.bak\0", 9) + kOdd + std::string(1, '\0') + std::string("/t/sub/c.obj\0", 13));
+    QCOMPARE(ReadAll(nul),
+             std::string("/t/a.bak\0", 9) + kOdd + std::string(1, '\0') + std::string("/t/sub/c.obj\0", 13));
     QVERIFY(Actions(*form).ExportTo(QString::fromStdString(json)));
     QTRY_VERIFY(!Actions(*form).Building());
     QCOMPARE(ReadAll(json), std::string("{\"path\":\"/t/a.bak\",\"bytes\":100}\n"
@@ -556,8 +556,8 @@ class ListActionsTest : public QObject {
   void theSaveDialogNamesTheFormByTheFileType() {
     TempTree out;
     const QString folder = QString::fromStdString(out.root());
-    const auto dialog =
-        quillfen::ListSaveDialog(nullptr, QString::fromUtf8("匯出清單"), folder + QString::fromUtf8("quillfen-清單.txt"));
+    const auto dialog = quillfen::ListSaveDialog(nullptr, QString::fromUtf8("匯出清單"),
+                                                 folder + QString::fromUtf8("quillfen-清單.txt"));
     QCOMPARE(dialog->windowTitle(), QString::fromUtf8("匯出清單"));
     QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
     QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
@@ -566,8 +566,9 @@ class ListActionsTest : public QObject {
     QVERIFY(name != nullptr);
     QCOMPARE(name->text(), QString::fromUtf8("quillfen-清單.txt"));
     const QStringList filters = dialog->nameFilters();
-    QCOMPARE(filters, (QStringList{QString::fromUtf8("清單：大小與路徑 (*.txt)"), QString::fromUtf8("以 NUL 結尾的路徑 (*.nul)"),
-                                   QString::fromUtf8("JSON 行 (*.jsonl)"), QString::fromUtf8("所有檔案 (*)")}));
+    QCOMPARE(filters,
+             (QStringList{QString::fromUtf8("清單：大小與路徑 (*.txt)"), QString::fromUtf8("以 NUL 結尾的路徑 (*.nul)"),
+                          QString::fromUtf8("JSON 行 (*.jsonl)"), QString::fromUtf8("所有檔案 (*)")}));
     auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     QVERIFY(types != nullptr);
     // The user picks each type in its box, down and back up.
@@ -577,9 +578,9 @@ class ListActionsTest : public QObject {
       const char* offered;  // the name in the field after picking the type
       const char* typedAs;  // "list" typed: the file chosen
     } cases[] = {
-        {Qt::Key_Down, 1, "quillfen-清單.nul", "list.nul"},    {Qt::Key_Down, 2, "quillfen-清單.jsonl", "list.jsonl"},
-        {Qt::Key_Down, 3, "quillfen-清單.jsonl", "list"},      {Qt::Key_Up, 2, "quillfen-清單.jsonl", "list.jsonl"},
-        {Qt::Key_Up, 1, "quillfen-清單.nul", "list.nul"},      {Qt::Key_Up, 0, "quillfen-清單.txt", "list.txt"},
+        {Qt::Key_Down, 1, "quillfen-清單.nul", "list.nul"}, {Qt::Key_Down, 2, "quillfen-清單.jsonl", "list.jsonl"},
+        {Qt::Key_Down, 3, "quillfen-清單.jsonl", "list"},   {Qt::Key_Up, 2, "quillfen-清單.jsonl", "list.jsonl"},
+        {Qt::Key_Up, 1, "quillfen-清單.nul", "list.nul"},   {Qt::Key_Up, 0, "quillfen-清單.txt", "list.txt"},
     };
     for (const auto& c : cases) {
       QTest::keyClick(types, c.key);

@@ -96,7 +96,8 @@ class TestPathText : public QObject {
     };
     for (const auto& c : cases) {
       QProcess bash;
-      bash.start("bash", {"-c", QString::fromUtf8("printf %s " + (c.word.starts_with("$'") ? c.word : quoted(c.word)))});
+      bash.start("bash",
+                 {"-c", QString::fromUtf8("printf %s " + (c.word.starts_with("$'") ? c.word : quoted(c.word)))});
       QVERIFY(bash.waitForFinished());
       const QByteArray out = bash.readAllStandardOutput();
       QCOMPARE(std::string(out.constData(), size_t(out.size())), c.bytes);

@@ -33,7 +33,9 @@ class TestRecoveryMessage : public QObject {
     QVERIFY(RecoveryMessage(report).endsWith(QString::fromUtf8("\n還有 2 個項目。")));
 
     const QString gone = RecoveryMessage({.passes = 1, .kept = {}, .unreachable = {"/gone/"}});
-    QCOMPARE(gone, QString::fromUtf8("上次在「/gone/」的刪除在完成前中斷了，而這個資料夾目前無法存取（已改名、已卸載或已變更）；資料夾回到原處後，下次啟動時會完成。"));
+    QCOMPARE(gone, QString::fromUtf8("上次在「/gone/"
+                                     "」的刪除在完成前中斷了，而這個資料夾目前無法存取（已改名、已卸載或已變更）；資料"
+                                     "夾回到原處後，下次啟動時會完成。"));
   }
 };
 

@@ -61,7 +61,8 @@ class TestStatusLine : public QObject {
   // path gives way first, then the lead (what the last pass did, a notice).
   void theTotalsAreNeverCovered() {
     const QString lead = QString::fromUtf8("已將 36799 個檔案（1.2 GB）丟到資源回收筒");
-    const QString text = QString::fromUtf8("共 50000 個檔案，1.6 GB　已選取 36799 個檔案，1.2 GB　1 個資料夾無法讀取，例如：");
+    const QString text =
+        QString::fromUtf8("共 50000 個檔案，1.6 GB　已選取 36799 個檔案，1.2 GB　1 個資料夾無法讀取，例如：");
     const QString path = QString::fromUtf8("/home/user/projects/some/deep/folder/");
     const QString gap = QString::fromUtf8("　");
     const auto u8 = [](const char* text) { return QString::fromUtf8(text); };
@@ -80,9 +81,9 @@ class TestStatusLine : public QObject {
         {full, true, true, true},
         {full - metrics.horizontalAdvance(path) / 2, true, false, true},  // the path's middle goes
         {full - metrics.horizontalAdvance(path) - metrics.horizontalAdvance(u8("資源回收")), false, false,
-         true},  // then the lead's words
-        {bare + metrics.horizontalAdvance(dots), false, false, false},     // then the whole lead
-        {bare / 2, false, false, false},                                   // the text's end last of all
+         true},                                                         // then the lead's words
+        {bare + metrics.horizontalAdvance(dots), false, false, false},  // then the whole lead
+        {bare / 2, false, false, false},                                // the text's end last of all
     };
     for (const Case& c : cases) {
       const QString shown = quillfen::FittedLine(status, metrics, c.width);
@@ -130,15 +131,31 @@ class TestStatusLine : public QObject {
       QStringList inView;
     };
     const Case cases[] = {
-        {"a stopped pass", quillfen::TotalsText(86799, 2'040'109'465, 50000, 751'619'276, searched, stopped, 0, 0),
-         false, true, {u("已將 36799 個檔案（1.2 GB）丟"), u("（已停止）"), u("共 86799 個檔案"), u("已選取 50000 個檔案")}},
-        {"after a restart", quillfen::TotalsText(0, 0, 0, 0, searched, offered, 0, 0), false, true,
+        {"a stopped pass",
+         quillfen::TotalsText(86799, 2'040'109'465, 50000, 751'619'276, searched, stopped, 0, 0),
+         false,
+         true,
+         {u("已將 36799 個檔案（1.2 GB）丟"), u("（已停止）"), u("共 86799 個檔案"), u("已選取 50000 個檔案")}},
+        {"after a restart",
+         quillfen::TotalsText(0, 0, 0, 0, searched, offered, 0, 0),
+         false,
+         true,
          {u("上次丟到"), u("1341 個檔案與 12 個資料夾"), u("可以復原"), u("共 0 個檔案")}},
-        {"after an export", exported, false, false,
+        {"after an export",
+         exported,
+         false,
+         false,
          {u("已匯出 50000 列至「"), u("/found-list.txt」"), u("共 50000 個檔案"), u("已選取 0 個檔案")}},
         {"searching",
-         quillfen::SearchProgressText({.foldersRead = 123456, .unreadable = 0, .filesFound = 7890, .bytesFound = 3'221'225'472, .currentFolder = deep, .filesInFolders = 456789}),
-         true, false, {u("搜尋中："), u("123456 個資料夾"), u("7890 個"), u("3.0 GB"), u("456789 個"), u("the-folder-being-read/")}},
+         quillfen::SearchProgressText({.foldersRead = 123456,
+                                       .unreadable = 0,
+                                       .filesFound = 7890,
+                                       .bytesFound = 3'221'225'472,
+                                       .currentFolder = deep,
+                                       .filesInFolders = 456789}),
+         true,
+         false,
+         {u("搜尋中："), u("123456 個資料夾"), u("7890 個"), u("3.0 GB"), u("456789 個"), u("the-folder-being-read/")}},
     };
     for (const Case& c : cases) {
       StatusLine line;

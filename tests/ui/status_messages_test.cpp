@@ -22,7 +22,8 @@ class TestStatusMessages : public QObject {
         {{.kind = Kind::None}, ""},
         {{.kind = Kind::Trashed, .files = 3, .bytes = 5120}, "已將 3 個檔案（5.0 KB）丟到資源回收筒"},
         {{.kind = Kind::Deleted, .files = 1, .bytes = 10, .stopped = true}, "已永久刪除 1 個檔案（10 B）（已停止）"},
-        {{.kind = Kind::Restored, .files = 2, .bytes = 2048, .notRestored = 1}, "已復原 2 個檔案（2.0 KB），1 個檔案無法復原，仍留在資源回收筒中"},
+        {{.kind = Kind::Restored, .files = 2, .bytes = 2048, .notRestored = 1},
+         "已復原 2 個檔案（2.0 KB），1 個檔案無法復原，仍留在資源回收筒中"},
     };
     for (const auto& c : cases) {
       QCOMPARE(quillfen::PassText(c.pass), QString::fromUtf8(c.text));
@@ -125,7 +126,8 @@ class TestStatusMessages : public QObject {
     };
     for (const auto& c : cases) QCOMPARE(c.actual, QString::fromUtf8(c.expected));
     // A path is shown as the list shows it: every byte seen, nothing turned around.
-    QCOMPARE(quillfen::MissingFolderMessage("/t/\xFF\xE2\x80\xAE/"), QString::fromUtf8("資料夾不存在：「/t/\\xff\\u202e/」"));
+    QCOMPARE(quillfen::MissingFolderMessage("/t/\xFF\xE2\x80\xAE/"),
+             QString::fromUtf8("資料夾不存在：「/t/\\xff\\u202e/」"));
   }
 
   // Where the list holds folder rows, the totals count files and folders apart.
@@ -187,7 +189,8 @@ class TestStatusMessages : public QObject {
 
   void folderContentsTexts() {
     quillfen::FolderContents contents{.bytes = 123456, .files = 7, .folders = 2, .holdsMount = false};
-    QCOMPARE(quillfen::FolderContentsText(contents), QString::fromUtf8("資料夾內有 7 個檔案與 2 個資料夾，共 120.6 KB"));
+    QCOMPARE(quillfen::FolderContentsText(contents),
+             QString::fromUtf8("資料夾內有 7 個檔案與 2 個資料夾，共 120.6 KB"));
     contents.holdsMount = true;
     QCOMPARE(quillfen::FolderContentsText(contents),
              QString::fromUtf8("資料夾內有 7 個檔案與 2 個資料夾，共 120.6 KB\n內含另一個檔案系統的掛載點"));

@@ -28,7 +28,7 @@ class TestTextElision : public QObject {
     const QFontMetrics metrics(quillfen::WindowFont());
     const QString texts[] = {
         QString::fromUtf8("已將 36799 個檔案（1.2 GB）丟到資源回收筒（已停止）"),
-        QString::fromUtf8("😀😁😂🤣😃😄😅😆😉😊😋😎"),             // each a surrogate pair
+        QString::fromUtf8("😀😁😂🤣😃😄😅😆😉😊😋😎"),   // each a surrogate pair
         QString::fromUtf8("e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301"),  // a letter and its accent
         QString::fromUtf8("/home/u/😀/e\u0301t\u0301\u00e9/名稱.txt"),
     };

@@ -32,9 +32,8 @@ class WindowMainTest : public QObject {
                                << QByteArray();
     QTest::newRow("--help") << QStringList{"--help"} << false << 0 << QByteArray(quillfen::HelpText().c_str())
                             << QByteArray();
-    QTest::newRow("Qt's options, then --version")
-        << QStringList{"-platform", "offscreen", "--version"} << false << 0 << QByteArray("quillfen 1.0\n")
-        << QByteArray();
+    QTest::newRow("Qt's options, then --version") << QStringList{"-platform", "offscreen", "--version"} << false << 0
+                                                  << QByteArray("quillfen 1.0\n") << QByteArray();
     QTest::newRow("unknown option") << QStringList{"-platform", "offscreen", "--bogus"} << true << 2 << QByteArray()
                                     << QByteArray("quillfen: 不明的選項「--bogus」\n") + helpHint;
     QTest::newRow("two folders") << QStringList{"-style", "fusion", "/a", "/b"} << true << 2 << QByteArray()
@@ -42,9 +41,8 @@ class WindowMainTest : public QObject {
     // "--" ends Qt's options as well as ours: what follows names folders,
     // however much it looks like one of Qt's options.
     for (const QStringList& after : {QStringList{"-platform", "-reverse"}, QStringList{"-reverse", "/b"}}) {
-      QTest::newRow(qPrintable("-- " + after.join(' ')))
-          << (QStringList{"--"} + after) << true << 2 << QByteArray()
-          << QByteArray("quillfen: 只能指定一個資料夾\n") + helpHint;
+      QTest::newRow(qPrintable("-- " + after.join(' '))) << (QStringList{"--"} + after) << true << 2 << QByteArray()
+                                                         << QByteArray("quillfen: 只能指定一個資料夾\n") + helpHint;
     }
   }
 
@@ -101,8 +99,8 @@ class WindowMainTest : public QObject {
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
     // Exactly our sentence: none of Qt's English before it.
     QCOMPARE(QString::fromUtf8(program.readAllStandardError()),
-             "quillfen: " + QString::fromUtf8(quillfen::kNoDisplayText.data(), qsizetype(quillfen::kNoDisplayText.size())) +
-                 "\n");
+             "quillfen: " +
+                 QString::fromUtf8(quillfen::kNoDisplayText.data(), qsizetype(quillfen::kNoDisplayText.size())) + "\n");
   }
 
   // Only a platform that needs a display is refused before Qt starts.
@@ -117,8 +115,8 @@ class WindowMainTest : public QObject {
     QTest::newRow("offscreen") << QString() << QStringList{"QT_QPA_PLATFORM=offscreen"} << true;
     QTest::newRow("xcb with options") << QString() << QStringList{"QT_QPA_PLATFORM=xcb:nograb", "DISPLAY=:1"} << true;
     QTest::newRow("xcb, no DISPLAY") << QString() << QStringList{"QT_QPA_PLATFORM=xcb"} << false;
-    QTest::newRow("a list falls back to offscreen") << QString() << QStringList{"QT_QPA_PLATFORM=xcb;offscreen"}
-                                                    << true;
+    QTest::newRow("a list falls back to offscreen")
+        << QString() << QStringList{"QT_QPA_PLATFORM=xcb;offscreen"} << true;
     QTest::newRow("the option before the variable")
         << QString("xcb") << QStringList{"QT_QPA_PLATFORM=offscreen"} << false;
     QTest::newRow("minimal by option") << QString("minimal") << QStringList{} << true;
@@ -133,10 +131,11 @@ class WindowMainTest : public QObject {
       variables[variable.section('=', 0, 0).toStdString()] = variable.section('=', 1).toStdString();
     }
     const std::string platform = option.toStdString();
-    QCOMPARE(quillfen::DisplayMayBeThere(platform, [&](const char* name) -> const char* {
-               const auto found = variables.find(name);
-               return found == variables.end() ? nullptr : found->second.c_str();
-             }),
+    QCOMPARE(quillfen::DisplayMayBeThere(platform,
+                                         [&](const char* name) -> const char* {
+                                           const auto found = variables.find(name);
+                                           return found == variables.end() ? nullptr : found->second.c_str();
+                                         }),
              mayBe);
   }
 
