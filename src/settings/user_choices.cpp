@@ -37,8 +37,7 @@ void SaveChoices(IniFile& ini, const UserChoices& choices) {
   set(kAllowUndoKey, flag(choices.allowUndo));
   // Off and never set, the file stays the eleven keys of a first run. A
   // value holds no line break, so a missing key reads as one.
-  if (choices.oneFileSystem ||
-      ini.Read().ReadString(kOneFileSystemKey.section, kOneFileSystemKey.key, "\n") != "\n") {
+  if (choices.oneFileSystem || ini.Read().ReadString(kOneFileSystemKey.section, kOneFileSystemKey.key, "\n") != "\n") {
     values[count++] = {
         .section = kOneFileSystemKey.section, .key = kOneFileSystemKey.key, .value = flag(choices.oneFileSystem)};
   }

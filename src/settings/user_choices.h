@@ -73,8 +73,9 @@ bool KeepableFolder(std::string_view folder);
 UserChoices LoadChoices(const IniFile& ini);
 
 // Writes every choice in one replace of the file, keys in table order, then
-// OneFileSystem when it is on or the file already holds it, then LastFolder when it is keepable (see KeepableFolder; otherwise the file's
-// value stays). Throws IniWriteError, and then nothing has been written.
+// OneFileSystem when it is on or the file already holds it, then LastFolder
+// when it is keepable (see KeepableFolder; otherwise the file's value
+// stays). Throws IniWriteError, and then nothing has been written.
 void SaveChoices(IniFile& ini, const UserChoices& choices);
 
 }  // namespace quillfen

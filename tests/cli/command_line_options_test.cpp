@@ -165,9 +165,9 @@ TEST(CommandLineOptions, RefusesWhatCannotRun) {
     EXPECT_EQ(parsed.error, error);
   }
   // Each option an undo does not take.
-  for (const Args& given : {Args{"--masks=*.o"}, Args{"--no-subdirs"}, Args{"--one-file-system"},
-                            Args{"--sort", "size"}, Args{"--desc"},
-                            Args{"--total"}, Args{"--dry-run"}, Args{"--yes"}}) {
+  for (const Args& given :
+       {Args{"--masks=*.o"}, Args{"--no-subdirs"}, Args{"--one-file-system"}, Args{"--sort", "size"}, Args{"--desc"},
+        Args{"--total"}, Args{"--dry-run"}, Args{"--yes"}}) {
     Args args = given;
     args.insert(args.begin(), "--undo");
     SCOPED_TRACE(::testing::PrintToString(args));

@@ -254,7 +254,8 @@ TEST_F(ProgramTest, OneFileSystemListsNothingOnAnotherMount) {
   tree_.Folder("bin");
   const std::string program = tree_.Path("bin/quillfen");
   std::filesystem::copy_file(QUILLFEN_PROGRAM, program);
-  const std::string everything = At("a.o") + '\0' + At("bound/b.o") + '\0' + At("sub/b.o") + '\0' + At("tmp/c.o") + '\0';
+  const std::string everything =
+      At("a.o") + '\0' + At("bound/b.o") + '\0' + At("sub/b.o") + '\0' + At("tmp/c.o") + '\0';
   const std::string ownOnly = At("a.o") + '\0' + At("sub/b.o") + '\0';
   struct Case {
     std::string saved;  // Setting.ini beside the program

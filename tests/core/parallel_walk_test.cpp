@@ -381,8 +381,10 @@ TEST_F(OtherMounts, KeepingToOneFileSystemNeitherEntersNorListsThem) {
     std::vector<Row> rows;  // paths below the tree
   };
   const std::vector<Case> cases = {
-      {"", "*.obj", false, {{"top.obj", 1}, {"src/z.obj", 2}, {"a/bound/z.obj", 2}, {"a/tmp/y.obj", 3},
-                            {"a/tmp/tmp/w.obj", 4}}},
+      {"",
+       "*.obj",
+       false,
+       {{"top.obj", 1}, {"src/z.obj", 2}, {"a/bound/z.obj", 2}, {"a/tmp/y.obj", 3}, {"a/tmp/tmp/w.obj", 4}}},
       {"", "*.obj", true, {{"top.obj", 1}, {"src/z.obj", 2}}},
       // A mount is no folder row either.
       {"", "tmp/;bound/;src/", false, {{"a/tmp/", 7}, {"a/bound/", 2}, {"src/", 2}}},
