@@ -195,6 +195,7 @@ class TreeWalker {
   // another file system, though not a bind mount of the same one.
   bool OnStartMount(const WalkFolder& folder, NativeHandle dir) const {
     if (!oneFileSystem_ || folder.depth_ == 0) return true;
+    QUILLFEN_ASSERT(counters_.phase() == WalkCounters::Phase::Walking);  // startMount_ no longer changes
     if (startMount_) {
       const std::optional<std::uint64_t> mount = MountIdOf(dir);
       return !mount || *mount == *startMount_;
