@@ -13,6 +13,15 @@ find -type f would skip them while the search lists them.
 
 No junk name matches two default masks, so one-pass tools that print each
 file once find exactly as many files as the search lists rows.
+
+With --ecosystems SHARE, about SHARE of the entries are planted as the
+folders build tools leave, for the cost of the evidence a folder mask can
+ask for: target/ (Cargo.toml beside some, a CACHEDIR.TAG with the standard
+signature inside some), node_modules/ (package.json beside some) and build/
+(CMakeCache.txt inside some), each holding a few files and a subfolder. The
+rest are the same without their evidence, as a name-only mask would still
+list them. Off by default, and then the tree is exactly the one the same
+seed always gave.
 """
 
 import argparse
@@ -62,6 +71,16 @@ NEAR_MISS = [
 # Folders named like masks: never listed, always entered.
 JUNK_DIRS = ["old.bak", "backup.obj", "save.~1", "copy.ilk~", "x.tds"]
 
+# Planted by --ecosystems: (folder, marker beside it, marker inside it), and
+# the share of each kind that carries its markers.
+ECOSYSTEMS = [
+    ("target", "Cargo.toml", None),
+    ("node_modules", "package.json", None),
+    ("build", None, "CMakeCache.txt"),
+]
+WITH_EVIDENCE = 0.6
+CACHEDIR_TAG = b"Signature: 8a477f597d28d172789f06886806bc55\n# This file is a cache directory tag.\n"
+
 
 def weighted(table):
     names = [name for name, _ in table]
@@ -78,12 +97,15 @@ def main():
     parser.add_argument("--entries", type=int, required=True)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--junk", type=float, default=0.07, help="share of junk files")
+    parser.add_argument("--ecosystems", type=float, default=0.0,
+                        help="share of the entries planted as build tools' folders and their markers")
     args = parser.parse_args()
 
     rng = random.Random(args.seed)
     n = max(args.entries, 2)
     n_dirs = max(1, int(n * 0.08))
-    n_files = n - n_dirs
+    planted_budget = int(n * args.ecosystems)
+    n_files = n - n_dirs - planted_budget
 
     os.makedirs(args.root, exist_ok=True)
     if os.listdir(args.root):
@@ -168,7 +190,52 @@ def main():
             os.close(fd)
             made_files += 1
         os.close(dfd)
-    print(f"gen_tree: {len(names) - 1} folders, {made_files} files under {args.root}")
+    planted = plant_ecosystems(paths, child_names, planted_budget, random.Random(args.seed + 1))
+    print(f"gen_tree: {len(names) - 1} folders, {made_files} files under {args.root}" +
+          (f", {planted} entries planted by --ecosystems" if args.ecosystems else ""))
+
+
+def touch(path, size):
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644)
+    os.ftruncate(fd, size)
+    os.close(fd)
+
+
+def plant_ecosystems(paths, child_names, budget, rng):
+    """Plants build tools' folders under random folders until `budget`
+    entries are made; returns how many were. Its own random stream, so the
+    rest of the tree does not depend on it."""
+    made = 0
+    tries = 0
+    while made < budget and tries < 100 * max(budget, 1):
+        tries += 1
+        parent = rng.randrange(len(paths))
+        folder, beside, inside = rng.choice(ECOSYSTEMS)
+        if folder in child_names[parent]:
+            continue
+        child_names[parent].add(folder)
+        top = os.path.join(paths[parent], folder)
+        os.mkdir(top)
+        deeper = os.path.join(top, rng.choice(["debug", "deps", "lib", "CMakeFiles", "pkg"]))
+        os.mkdir(deeper)
+        made += 2
+        for k in range(rng.randint(4, 30)):
+            touch(os.path.join(deeper if k % 3 else top, f"{rng.choice(WORDS)}{k}.out"),
+                  int(rng.paretovariate(1.1) * 600))
+            made += 1
+        if rng.random() < WITH_EVIDENCE:
+            if beside is not None and beside not in child_names[parent]:
+                child_names[parent].add(beside)
+                touch(os.path.join(paths[parent], beside), 200)
+                made += 1
+            if inside is not None:
+                touch(os.path.join(top, inside), 20000)
+                made += 1
+            if folder == "target" and rng.random() < 0.5:
+                with open(os.path.join(top, "CACHEDIR.TAG"), "wb") as tag:
+                    tag.write(CACHEDIR_TAG)
+                made += 1
+    return made
 
 
 if __name__ == "__main__":

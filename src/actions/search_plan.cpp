@@ -23,7 +23,8 @@ std::variant<SearchPlan, SearchRefusal> PlanSearch(const UserChoices& choices, s
   return SearchPlan{
       .request = {.startFolder = WithTrailingSeparator(trimmed),
                   .custom = choices.custom,
-                  .customText = choices.customType},
+                  .customText = choices.customType,
+                  .oneFileSystem = choices.oneFileSystem},
       .builtInTicked = choices.masks,
       .subfolders = choices.searchSubdir,
   };

@@ -18,6 +18,7 @@ struct CommandLineOptions {
   std::string folder;                // absolute, ending with '/'
   std::optional<std::string> masks;  // in the custom field's syntax; none: the saved choices
   bool subfolders = true;
+  bool oneFileSystem = false;  // else as the window's saved choice, when no masks are given
   SortColumn sortColumn = SortColumn::kName;
   bool descending = false;
   OutputForm form = OutputForm::kLines;

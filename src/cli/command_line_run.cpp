@@ -152,11 +152,18 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   const bool recycle = options.mode == CommandLineMode::kTrash;
 
   // The window's search for the masks given, or else for the choices it
-  // saved (read only then), with this run's subfolder choice.
+  // saved (read only then), with this run's subfolder choice. It keeps to
+  // one file system when this run says so, or, without masks, the window's
+  // saved choice does.
   const UserChoices choices = [&] {
-    if (options.masks) return ChoicesForMasks(*options.masks, options.subfolders);
+    if (options.masks) {
+      UserChoices given = ChoicesForMasks(*options.masks, options.subfolders);
+      given.oneFileSystem = options.oneFileSystem;
+      return given;
+    }
     UserChoices saved = context.savedChoices ? context.savedChoices() : UserChoices{};
     saved.searchSubdir = options.subfolders;
+    saved.oneFileSystem = saved.oneFileSystem || options.oneFileSystem;
     return saved;
   }();
   const std::variant<SearchPlan, SearchRefusal> planned = PlanSearch(choices, options.folder);

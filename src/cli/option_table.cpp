@@ -55,6 +55,14 @@ constexpr auto kOptionTable = [] {
        .appliesTo = kSearchModes,
        .sets = {.member = &CommandLineOptions::subfolders, .to = false},
        .help = "只搜尋 FOLDER 本身，不搜尋子資料夾"},
+      {.option = O::kOneFileSystem,
+       .kind = K::kRun,
+       .name = "--one-file-system",
+       .appliesTo = kSearchModes,
+       .sets = {.member = &CommandLineOptions::oneFileSystem},
+       .help = "不進入 FOLDER 之下掛載的其他檔案系統，也不進入\n"
+               "同一檔案系統另外的掛載；未指定 --masks 時，\n"
+               "視窗儲存的設定開啟此項亦同"},
       {.option = O::kSort,
        .kind = K::kRun,
        .name = "--sort",

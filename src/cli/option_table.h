@@ -19,6 +19,7 @@ enum class Option {
   kUndo,
   kMasks,
   kNoSubdirs,
+  kOneFileSystem,
   kSort,
   kDesc,
   kNull,

@@ -76,6 +76,20 @@ bool FoldersNotEntered::RecordMountIdentity(WalkFolder& folder, NativeHandle dir
   return point;
 }
 
+bool FoldersNotEntered::IsMountPoint(const WalkFolder& folder, const DirEntry& entry) const {
+  QUILLFEN_ASSERT(phase_ == Phase::Frozen);
+  if (mountPoints_.empty() || folder.depth_ >= maxMountDepth_) return false;
+  std::string relative;
+  folder.AppendRelativePath(relative);
+  if (!relative.empty()) {
+    relative.pop_back();
+    if (mountAncestors_.count(relative) == 0) return false;
+    relative += '/';
+  }
+  relative.append(entry.name);
+  return mountPoints_.count(relative) != 0;
+}
+
 bool FoldersNotEntered::IsLoopOrTrash(const WalkFolder& mountRoot) const {
   QUILLFEN_ASSERT(phase_ == Phase::Frozen && mountRoot.mountTop_);
   if (IsKnownTrash(mountRoot.identity_)) return true;

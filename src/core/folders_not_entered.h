@@ -34,6 +34,11 @@ class FoldersNotEntered {
   // identity compare per subfolder, and a name check at a mount's top.
   bool IsTrash(const WalkFolder& folder, const DirEntry& entry) const;
 
+  // Whether the subfolder of `folder` listed as `entry` is a mount point
+  // below the start folder (another file system, or a bind mount). Without
+  // mounts below the start folder, or off the way to one, costs nothing.
+  bool IsMountPoint(const WalkFolder& folder, const DirEntry& entry) const;
+
   // Called by the worker reading `folder` (open as `dir`) before its
   // subfolders are queued; changes the folder, never this. For folders on
   // the way to a mount below the start folder, records their true identity

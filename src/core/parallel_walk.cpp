@@ -14,6 +14,7 @@
 #include "core/path_store.h"
 #include "core/walk_queue.h"
 #include "platform/file_handle.h"
+#include "platform/mount_points.h"
 #include "platform/open_file_limit.h"
 
 namespace quillfen {
@@ -44,6 +45,7 @@ class TreeWalker {
   TreeWalker(const WalkSettings& settings, const std::atomic<bool>& stop)
       : threads_(WorkerCount(settings)),
         tickEvery_(settings.tickEvery),
+        oneFileSystem_(settings.oneFileSystem),
         handles_(settings.handleBudget != 0 ? settings.handleBudget : DefaultHandleBudget(threads_)),
         queue_(stop) {}
   TreeWalker(const TreeWalker&) = delete;
@@ -66,6 +68,7 @@ class TreeWalker {
       return outcome;
     }
     root_.identity_ = *identity;
+    if (oneFileSystem_) startMount_ = MountIdOf(startHandle_.fd());
     outcome.opened = true;
     outcome.startIdentity = *identity;
     if (notEntered_.Prepare(start, root_)) {
@@ -177,11 +180,28 @@ class TreeWalker {
   // there instead). A matched folder that is itself a mount's root is read,
   // its own file system from there on, and marked too.
   bool Enter(WalkFolder& folder, NativeHandle dir) {
-    if (!notEntered_.RecordMountIdentity(folder, dir)) return true;
+    if (!notEntered_.RecordMountIdentity(folder, dir)) return folder.tally_ != nullptr || OnStartMount(folder, dir);
     if (notEntered_.IsLoopOrTrash(folder)) return false;
     if (folder.tally_ == nullptr) return true;
     folder.tally_->MarkMount();
     return folder.tallyTop_;
+  }
+
+  // Whether `folder` (open as `dir`) lies on the start folder's mount, when
+  // the walk keeps to it. Mounts below the start folder known as the walk
+  // began were left out as their parents were read (Leave); this catches one
+  // made since. Asked of every folder read, so only when the walk keeps to
+  // one file system. Where the kernel gives no mount ID, the device tells
+  // another file system, though not a bind mount of the same one.
+  bool OnStartMount(const WalkFolder& folder, NativeHandle dir) const {
+    if (!oneFileSystem_ || folder.depth_ == 0) return true;
+    QUILLFEN_ASSERT(counters_.phase() == WalkCounters::Phase::Walking);  // startMount_ no longer changes
+    if (startMount_) {
+      const std::optional<std::uint64_t> mount = MountIdOf(dir);
+      return !mount || *mount == *startMount_;
+    }
+    const auto identity = IdentityOf(dir);
+    return !identity || identity->device == root_.identity_.device;
   }
 
   // Adds a file inside a folder being counted: every entry counts as a
@@ -266,6 +286,9 @@ class TreeWalker {
       const bool descend = counting || worker.visitor->Descend();
       for (const DirEntry& entry : worker.subfolders) {
         if (notEntered_.IsTrash(folder, entry)) continue;
+        // Left out before the visitor hears of it: a matched folder on
+        // another mount is no row. Inside a count it is marked instead.
+        if (oneFileSystem_ && !counting && notEntered_.IsMountPoint(folder, entry)) continue;
         FolderTally* tally = folder.tally_;
         if (!counting) {
           const SubfolderChoice choice = worker.visitor->Subfolder(folder, handle.fd(), entry);
@@ -296,6 +319,10 @@ class TreeWalker {
 
   const unsigned threads_;
   const std::chrono::milliseconds tickEvery_;
+  const bool oneFileSystem_;
+  // The start folder's mount, when the walk keeps to it and the kernel says;
+  // set before the workers start and only read by them.
+  std::optional<std::uint64_t> startMount_;
   FolderHandleCache handles_;
   WalkQueue queue_;
   WalkCounters counters_;

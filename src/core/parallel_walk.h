@@ -69,6 +69,10 @@ struct WalkSettings {
   // 0: chosen from the process's open-file limit.
   std::size_t handleBudget = 0;
   std::chrono::milliseconds tickEvery{100};
+  // Keeps the walk on the start folder's file system, as `find -xdev` does:
+  // a folder on another mount (another file system, or a bind mount of the
+  // same one) is neither entered nor offered to the visitor.
+  bool oneFileSystem = false;
 };
 
 inline constexpr unsigned kWalkThreads = 16;
@@ -96,7 +100,8 @@ struct WalkOutcome {
 // recursion and with a bounded number of open handles whatever the depth.
 // Below the start folder links are never followed, "." and ".." never entered,
 // and a mount's root that is one of its own ancestors (a bind-mount loop) is
-// not entered. A folder that cannot be opened because the process has run
+// not entered; with `settings.oneFileSystem`, no mount below the start
+// folder is entered at all. A folder that cannot be opened because the process has run
 // out of handles is tried again once a handle the walk keeps is closed; one
 // that cannot be opened or listed is counted, the first with its errno
 // value. Trashes are never entered either: the home trash, and ".Trash"

@@ -307,7 +307,9 @@ SearchOutcome RunSearch(const SearchRequest& request, const LiveSearchOptions& o
                         const WalkSettings& walk, const WalkVisitorWrapper& wrap) {
   SearchFinds finds(request, options);
   WalkVisitorFactory& visitors = wrap ? wrap(finds) : finds;
-  const WalkOutcome walked = WalkTree(request.startFolder, visitors, walk, stop, [&](const WalkProgress& p) {
+  WalkSettings settings = walk;
+  settings.oneFileSystem = settings.oneFileSystem || request.oneFileSystem;
+  const WalkOutcome walked = WalkTree(request.startFolder, visitors, settings, stop, [&](const WalkProgress& p) {
     if (progress) progress(finds.Progress(p));
   });
   return finds.List(walked, stop.load(), abandon.load());

@@ -24,6 +24,8 @@ struct SearchRequest {
   std::string startFolder;  // ends with '/'
   bool custom = false;      // whether customText supplies masks
   std::string customText;   // one mask, or several separated by ';'
+  // Whether the walk keeps to the start folder's file system (WalkSettings).
+  bool oneFileSystem = false;
 };
 
 // The options a search reads while it runs, mirrored from the window's

@@ -14,6 +14,7 @@ UserChoices LoadChoices(const IniFile& ini) {
   c.customType = file.ReadString(kChoiceKeys[kCustomTypeKey].section, kChoiceKeys[kCustomTypeKey].key, c.customType);
   c.allowUndo = read(kAllowUndoKey, c.allowUndo);
   c.lastFolder = file.ReadString(kLastFolderKey.section, kLastFolderKey.key, "");
+  c.oneFileSystem = file.ReadBool(kOneFileSystemKey.section, kOneFileSystemKey.key, c.oneFileSystem);
   return c;
 }
 
@@ -23,7 +24,8 @@ bool KeepableFolder(std::string_view folder) {
 }
 
 void SaveChoices(IniFile& ini, const UserChoices& choices) {
-  std::array<IniValue, kChoiceKeys.size() + 1> values;
+  std::array<IniValue, kChoiceKeys.size() + 2> values;
+  std::size_t count = kChoiceKeys.size();
   const auto set = [&values](std::size_t row, std::string_view value) {
     values[row] = {.section = kChoiceKeys[row].section, .key = kChoiceKeys[row].key, .value = value};
   };
@@ -33,12 +35,16 @@ void SaveChoices(IniFile& ini, const UserChoices& choices) {
   set(kCustomKey, flag(choices.custom));
   set(kCustomTypeKey, choices.customType);
   set(kAllowUndoKey, flag(choices.allowUndo));
-  std::span<const IniValue> written(values.data(), kChoiceKeys.size());
-  if (KeepableFolder(choices.lastFolder)) {
-    values.back() = {.section = kLastFolderKey.section, .key = kLastFolderKey.key, .value = choices.lastFolder};
-    written = values;
+  // Off and never set, the file stays the eleven keys of a first run. A
+  // value holds no line break, so a missing key reads as one.
+  if (choices.oneFileSystem || ini.Read().ReadString(kOneFileSystemKey.section, kOneFileSystemKey.key, "\n") != "\n") {
+    values[count++] = {
+        .section = kOneFileSystemKey.section, .key = kOneFileSystemKey.key, .value = flag(choices.oneFileSystem)};
   }
-  ini.WriteValues(written);
+  if (KeepableFolder(choices.lastFolder)) {
+    values[count++] = {.section = kLastFolderKey.section, .key = kLastFolderKey.key, .value = choices.lastFolder};
+  }
+  ini.WriteValues(std::span<const IniValue>(values.data(), count));
 }
 
 }  // namespace quillfen

@@ -22,6 +22,9 @@ struct UserChoices {
   // The folder of the last search, as raw bytes; kept by an installed copy
   // only. Empty when there is none. Saved only when not empty.
   std::string lastFolder;
+  // Whether a search keeps to the searched folder's file system; kept in a
+  // section of Quillfen's own (kOneFileSystemKey). Off in a file without it.
+  bool oneFileSystem = false;
 };
 
 struct ChoiceKey {
@@ -60,6 +63,9 @@ inline constexpr ChoiceKey kLastFolderKey{.section = "SearchType", .key = "LastF
 // Whether `folder` can be kept as LastFolder and read back as it is: not
 // empty, within the longest text a read gives, and on one line (a value
 // ends at a line break or NUL).
+// Quillfen's own choices, in a section apart from the eleven, written after them.
+inline constexpr ChoiceKey kOneFileSystemKey{.section = "Quillfen", .key = "OneFileSystem"};
+
 bool KeepableFolder(std::string_view folder);
 
 // Reads every choice from one read of the file; a missing value keeps its
@@ -67,8 +73,9 @@ bool KeepableFolder(std::string_view folder);
 UserChoices LoadChoices(const IniFile& ini);
 
 // Writes every choice in one replace of the file, keys in table order, then
-// LastFolder when it is keepable (see KeepableFolder; otherwise the file's
-// value stays). Throws IniWriteError, and then nothing has been written.
+// OneFileSystem when it is on or the file already holds it, then LastFolder
+// when it is keepable (see KeepableFolder; otherwise the file's value
+// stays). Throws IniWriteError, and then nothing has been written.
 void SaveChoices(IniFile& ini, const UserChoices& choices);
 
 }  // namespace quillfen

@@ -252,8 +252,8 @@ void TForm1::CreateControls() {
   };
   sortAction("依檔案名稱排序(&N)", Qt::Key_1, SortColumn::kName);
   sortAction("依大小排序(&S)", Qt::Key_2, SortColumn::kSize);
-  auto* actions = new ListActions(*ListView1, *jobs_);
-  connect(actions, &ListActions::exported, this,
+  listActions_ = new ListActions(*ListView1, *jobs_);
+  connect(listActions_, &ListActions::exported, this,
           [this](std::size_t rows, const QString& file) { ShowNotice(ExportedText(rows, file)); });
   SetToolTips();
   new FolderDrop(*this, *edtDir);
@@ -318,6 +318,7 @@ void TForm1::ShowChoices(const UserChoices& choices) {
   cbxCustom->setChecked(choices.custom);
   edtType->setText(PathText(choices.customType));
   cbxRecycle->setChecked(choices.allowUndo);
+  listActions_->oneFileSystemAction()->setChecked(choices.oneFileSystem);
 }
 
 UserChoices TForm1::ReadChoices() const {
@@ -328,6 +329,7 @@ UserChoices TForm1::ReadChoices() const {
   choices.custom = cbxCustom->isChecked();
   choices.customType = PathBytes(edtType->text());
   choices.allowUndo = cbxRecycle->isChecked();
+  choices.oneFileSystem = listActions_->oneFileSystemAction()->isChecked();
   if (keepLastFolder_) choices.lastFolder = lastSearchFolder_;
   return choices;
 }

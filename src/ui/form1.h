@@ -22,6 +22,7 @@ class QPushButton;
 
 namespace quillfen {
 
+class ListActions;
 class ListSelection;
 class ReportView;
 class ResultModel;
@@ -136,6 +137,7 @@ class TForm1 : public QWidget {
   PassSummary::Kind RunningPassKind() const;
 
   JobController* jobs_ = nullptr;
+  ListActions* listActions_ = nullptr;  // the list's menu, with the one-file-system choice
   ResultModel* model_ = nullptr;
   ListSelection* selection_ = nullptr;  // the list's selection as the view's selection model
   StatusLine* statusLine_ = nullptr;

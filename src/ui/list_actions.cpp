@@ -83,6 +83,8 @@ ListActions::ListActions(ReportView& view, const JobController& jobs, BeforeBuil
   copy_->setShortcut(QKeySequence::Copy);  // shown in the menu; the list itself takes the keys
   copy_->setShortcutVisibleInContextMenu(true);
   export_ = new QAction(Utf8("匯出全部(&E)…"), this);
+  oneFileSystem_ = new QAction(Utf8("只搜尋同一個檔案系統(&F)"), this);
+  oneFileSystem_->setCheckable(true);
   connect(open_, &QAction::triggered, this, [this] {
     if (menuRow_) OpenFolder(*menuRow_);
   });
@@ -128,6 +130,9 @@ void ListActions::ShowMenu(const QPoint& pos) {
     menu.addSeparator();
     menu.addActions(view_.actions());
   }
+  // A choice for the next search, not an action on these rows.
+  menu.addSeparator();
+  menu.addAction(oneFileSystem_);
   menu.exec(view_.viewport()->mapToGlobal(pos));
   menuRow_.reset();
 }

@@ -22,8 +22,9 @@ class JobController;
 class ReportView;
 
 // What the result list offers besides selecting and deleting: a context menu
-// (open the containing folder, copy the paths, export the list), Ctrl+C to
-// copy, and a double-click to open a row's folder. Paths stay raw bytes all
+// (open the containing folder, copy the paths, export the list, and, last,
+// the choice to keep the next search on one file system), Ctrl+C to copy,
+// and a double-click to open a row's folder. Paths stay raw bytes all
 // the way to the clipboard and the exported file. Nothing is offered while a
 // job runs: the list is about to change under it.
 //
@@ -45,6 +46,9 @@ class ListActions : public QObject {
   QAction* openAction() const { return open_; }
   QAction* copyAction() const { return copy_; }
   QAction* exportAction() const { return export_; }
+  // Checkable: whether the next search keeps to the searched folder's file
+  // system. The window shows and reads it as one of its saved choices.
+  QAction* oneFileSystemAction() const { return oneFileSystem_; }
 
   // Shows the menu at `pos` in the list's viewport, its items enabled for the
   // row there (if any), the selection and the list. Returns when it closes.
@@ -93,6 +97,7 @@ class ListActions : public QObject {
   QAction* open_;
   QAction* copy_;
   QAction* export_;
+  QAction* oneFileSystem_;
   std::optional<std::size_t> menuRow_;  // the row under the mouse as the menu opened
   const BeforeBuild beforeBuild_;
   const CopyBuilt copyBuilt_;

@@ -46,6 +46,7 @@ void ExpectSame(const CommandLineOptions& got, const CommandLineOptions& want) {
   EXPECT_EQ(got.folder, want.folder);
   EXPECT_EQ(got.masks, want.masks);
   EXPECT_EQ(got.subfolders, want.subfolders);
+  EXPECT_EQ(got.oneFileSystem, want.oneFileSystem);
   EXPECT_EQ(got.sortColumn, want.sortColumn);
   EXPECT_EQ(got.descending, want.descending);
   EXPECT_EQ(got.form, want.form);
@@ -78,6 +79,9 @@ TEST(CommandLineOptions, AcceptsEachModeAndOption) {
               o.descending = true;
             })},
       {"sort by path", {"--list", "--sort=path", "/a"}, With(M::kList, "/a/")},
+      {"one file system",
+       {"--trash", "--one-file-system", "/a"},
+       With(M::kTrash, "/a/", [](CommandLineOptions& o) { o.oneFileSystem = true; })},
       {"-0", {"--list", "-0", "/a"}, With(M::kList, "/a/", [](CommandLineOptions& o) { o.form = OutputForm::kNul; })},
       {"--null",
        {"--list", "--null", "/a"},
@@ -161,8 +165,9 @@ TEST(CommandLineOptions, RefusesWhatCannotRun) {
     EXPECT_EQ(parsed.error, error);
   }
   // Each option an undo does not take.
-  for (const Args& given : {Args{"--masks=*.o"}, Args{"--no-subdirs"}, Args{"--sort", "size"}, Args{"--desc"},
-                            Args{"--total"}, Args{"--dry-run"}, Args{"--yes"}}) {
+  for (const Args& given :
+       {Args{"--masks=*.o"}, Args{"--no-subdirs"}, Args{"--one-file-system"}, Args{"--sort", "size"}, Args{"--desc"},
+        Args{"--total"}, Args{"--dry-run"}, Args{"--yes"}}) {
     Args args = given;
     args.insert(args.begin(), "--undo");
     SCOPED_TRACE(::testing::PrintToString(args));

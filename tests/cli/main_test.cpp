@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include <functional>
 
+#include "../platform/private_mounts.h"
 #include "actions/removal_run.h"
 #include "actions/search_texts.h"
 #include "cli/command_line_options.h"
@@ -234,6 +236,53 @@ TEST_F(ProgramTest, WithoutMasksReadsTheWindowsSettingsAndNeverWritesThem) {
   EXPECT_EQ(exited.out, At("keep.txt") + '\0');
   EXPECT_EQ(testing::ReadBytes(tree_.Path("bin/Setting.ini")), settings);
   EXPECT_FALSE(Exists(tree_.Path("home/config")));
+}
+
+// With mounts below the folder, a tmpfs and a bind mount of one of its own
+// folders: --one-file-system, or the window's saved choice when no masks
+// are given, lists nothing on either; otherwise both are searched.
+TEST_F(ProgramTest, OneFileSystemListsNothingOnAnotherMount) {
+  if (const int error = testing::EnterPrivateMounts(); error != 0) GTEST_SKIP() << "no mount namespace: " << error;
+  tree_.Folder("work/tmp");
+  tree_.Folder("work/bound");
+  if (::mount("tmpfs", At("tmp").c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "cannot mount: " << errno;
+  if (::mount(At("sub").c_str(), At("bound").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    ::umount2(At("tmp").c_str(), MNT_DETACH);
+    GTEST_SKIP() << "cannot bind-mount: " << errno;
+  }
+  tree_.File("work/tmp/c.o", 8);
+  tree_.Folder("bin");
+  const std::string program = tree_.Path("bin/quillfen");
+  std::filesystem::copy_file(QUILLFEN_PROGRAM, program);
+  const std::string everything =
+      At("a.o") + '\0' + At("bound/b.o") + '\0' + At("sub/b.o") + '\0' + At("tmp/c.o") + '\0';
+  const std::string ownOnly = At("a.o") + '\0' + At("sub/b.o") + '\0';
+  struct Case {
+    std::string saved;  // Setting.ini beside the program
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::string savedMasks = "[SearchType]\r\nCustom=1\r\nCustomType=*.o\r\n*.obj=0\r\n";
+  const std::vector<Case> cases = {
+      {"", {"--masks", "*.o"}, everything},
+      {"", {"--masks", "*.o", "--one-file-system"}, ownOnly},
+      {savedMasks, {}, everything},
+      {savedMasks + "[Quillfen]\r\nOneFileSystem=1\r\n", {}, ownOnly},
+      {savedMasks, {"--one-file-system"}, ownOnly},
+      // Masks given: the window's saved choices are not read at all.
+      {savedMasks + "[Quillfen]\r\nOneFileSystem=1\r\n", {"--masks", "*.o"}, everything},
+  };
+  for (const Case& c : cases) {
+    testing::WriteBytes(tree_.Path("bin/Setting.ini"), c.saved);
+    std::vector<std::string> args = {"--list", "-0"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(tree_.Path("work"));
+    const Exited exited = RunProgram(program, args, tree_.Path("home"));
+    EXPECT_EQ(exited.status, 0) << exited.err;
+    EXPECT_EQ(exited.out, c.out) << ::testing::PrintToString(args) << " with " << c.saved;
+  }
+  ::umount2(At("bound").c_str(), MNT_DETACH);
+  ::umount2(At("tmp").c_str(), MNT_DETACH);
 }
 
 // Cut short by a kill, in a child at a gate: a --trash pass before its

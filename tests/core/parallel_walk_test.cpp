@@ -21,6 +21,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "../platform/private_mounts.h"
 #include "reference_search.h"
 #include "settings/unprivileged.h"
 #include "temp_tree.h"
@@ -340,6 +341,91 @@ TEST(BindMountLoop, IsEnteredOnce) {
   const auto rows = Scan(tree.root(), "*.obj", true);
   ::umount2(tree.Path("a/b/loop").c_str(), MNT_DETACH);
   EXPECT_THAT(rows, UnorderedElementsAre(Row{tree.Path("a/x.obj"), 0}));
+}
+
+// Mounts below the searched folder, in a mount namespace of the test's own:
+// a tmpfs at a/tmp, and at a/bound a bind mount of src, a folder of the
+// searched file system itself.
+class OtherMounts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const int error = EnterPrivateMounts(); error != 0) GTEST_SKIP() << "no mount namespace: " << error;
+    tree.File("top.obj", 1);
+    tree.File("src/z.obj", 2);
+    tree.Folder("a/tmp");
+    tree.Folder("a/bound");
+    tree.Folder("late");
+    Mount("tmpfs", "a/tmp", "tmpfs", 0);
+    Mount(tree.Path("src"), "a/bound", nullptr, MS_BIND);
+    tree.File("a/tmp/y.obj", 3);
+    tree.File("a/tmp/tmp/w.obj", 4);
+  }
+  void TearDown() override {
+    for (auto at = mounted.rbegin(); at != mounted.rend(); ++at) ::umount2(at->c_str(), MNT_DETACH);
+  }
+  void Mount(const std::string& what, const std::string& at, const char* type, unsigned long flags) {
+    if (::mount(what.c_str(), tree.Path(at).c_str(), type, flags, type != nullptr ? "size=1m" : nullptr) != 0) {
+      GTEST_SKIP() << "cannot mount at " << at << ": " << std::strerror(errno);
+    }
+    mounted.push_back(tree.Path(at));
+  }
+  TempTree tree;
+  std::vector<std::string> mounted;
+};
+
+TEST_F(OtherMounts, KeepingToOneFileSystemNeitherEntersNorListsThem) {
+  struct Case {
+    std::string start;  // below the tree
+    std::string masks;
+    bool oneFileSystem;
+    std::vector<Row> rows;  // paths below the tree
+  };
+  const std::vector<Case> cases = {
+      {"",
+       "*.obj",
+       false,
+       {{"top.obj", 1}, {"src/z.obj", 2}, {"a/bound/z.obj", 2}, {"a/tmp/y.obj", 3}, {"a/tmp/tmp/w.obj", 4}}},
+      {"", "*.obj", true, {{"top.obj", 1}, {"src/z.obj", 2}}},
+      // A mount is no folder row either.
+      {"", "tmp/;bound/;src/", false, {{"a/tmp/", 7}, {"a/bound/", 2}, {"src/", 2}}},
+      {"", "tmp/;bound/;src/", true, {{"src/", 2}}},
+      // A search started on a mount keeps to that one, its own mounts aside.
+      {"a/tmp/", "*.obj", true, {{"a/tmp/y.obj", 3}, {"a/tmp/tmp/w.obj", 4}}},
+  };
+  for (const Case& c : cases) {
+    for (unsigned threads : {1u, 4u}) {
+      std::vector<Row> expected;
+      for (const Row& row : c.rows) expected.emplace_back(tree.Path(row.first), row.second);
+      EXPECT_THAT(Scan(tree.Path(c.start), c.masks, true, {.threads = threads, .oneFileSystem = c.oneFileSystem}),
+                  ::testing::UnorderedElementsAreArray(expected))
+          << c.masks << (c.oneFileSystem ? " on one file system" : "") << ", threads " << threads;
+    }
+  }
+}
+
+// A mount made once the walk has begun (as the first file is handed over,
+// before any subfolder is read) is missing from the mount table the walk
+// read; it is still not entered.
+TEST_F(OtherMounts, OneMadeDuringTheWalkIsNotEnteredEither) {
+  for (const bool oneFileSystem : {false, true}) {
+    Record record;
+    bool mountedLate = false;
+    record.onFile = [&] {
+      if (mountedLate || record.paths.back() != "top.obj") return;
+      mountedLate = true;
+      Mount("tmpfs", "late", "tmpfs", 0);
+      tree.File("late/v.obj", 5);
+    };
+    Recorders recorders(record);
+    const std::atomic<bool> never{false};
+    WalkTree(tree.root(), recorders, {.threads = 2, .oneFileSystem = oneFileSystem}, never, {});
+    ASSERT_TRUE(mountedLate);
+    ::umount2(tree.Path("late").c_str(), MNT_DETACH);
+    mounted.pop_back();
+    const std::vector<std::string> paths = record.Sorted();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "late/v.obj"), oneFileSystem ? 0 : 1) << oneFileSystem;
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "a/tmp/y.obj"), oneFileSystem ? 0 : 1) << oneFileSystem;
+  }
 }
 
 // Counts the files handed to any worker and throws what `raise` throws at

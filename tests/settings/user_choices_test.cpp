@@ -157,6 +157,33 @@ TEST_F(UserChoicesTest, LastFolderComesBackAsItsBytes) {
   }
 }
 
+// The one-file-system choice lives in a section of its own after the
+// eleven keys, which stay byte for byte as a first run writes them; a file
+// without it, an older one, reads as off, and so does a value that is no
+// number. Once written, turning it off writes 0 rather than leaving the 1.
+TEST_F(UserChoicesTest, OneFileSystemKeepsASectionOfItsOwn) {
+  IniFile ini(path_);
+  WriteBytes(path_, kFirstRunFile);
+  EXPECT_FALSE(LoadChoices(ini).oneFileSystem);
+  UserChoices c;
+  c.oneFileSystem = true;
+  SaveChoices(ini, c);
+  const std::string on = std::string(kFirstRunFile) + "\n[Quillfen]\nOneFileSystem=1\n";
+  EXPECT_EQ(ReadBytes(path_), on);
+  const UserChoices loaded = LoadChoices(ini);
+  EXPECT_TRUE(loaded.oneFileSystem);
+  ExpectFirstRunChoices(loaded);
+  c.oneFileSystem = false;
+  SaveChoices(ini, c);
+  EXPECT_EQ(ReadBytes(path_), std::string(kFirstRunFile) + "\n[Quillfen]\nOneFileSystem=0\n");
+  EXPECT_FALSE(LoadChoices(ini).oneFileSystem);
+
+  for (const char* value : {"yes", "", " 0x1"}) {
+    WriteBytes(path_, std::string(kFirstRunFile) + "[QUILLFEN]\noneFileSystem=" + value + "\n");
+    EXPECT_EQ(LoadChoices(ini).oneFileSystem, std::string_view(value) == " 0x1") << value;
+  }
+}
+
 TEST_F(UserChoicesTest, FailedSaveRaisesAtTheFirstKey) {
   IniFile ini(folder_.Path("gone/Setting.ini"));
   try {

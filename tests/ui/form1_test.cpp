@@ -28,6 +28,7 @@
 #include <functional>
 #include <mutex>
 #include <new>
+#include <optional>
 
 #include "../gate.h"
 #include "../platform/private_mounts.h"
@@ -685,6 +686,61 @@ class Form1Test : public QObject {
     QVERIFY(std::filesystem::exists(files_->Path("cache/x.o")));
   }
 
+  // The list's menu, by keyboard alone (Shift+F10, then its letter), turns
+  // the one-file-system choice on: the next search leaves out a mount below
+  // the folder, and the choice comes back in the next window.
+  void theMenuKeepsTheSearchOnOneFileSystemAndTheChoiceIsSaved() {
+    if (quillfen::testing::EnterPrivateMounts() != 0) QSKIP("no mount namespace");
+    files_->Folder("mnt");
+    const std::string mount = files_->Path("mnt");
+    if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=1m") != 0) QSKIP("cannot mount a tmpfs");
+    files_->File("mnt/far.bak", 7);
+    struct Unmount {
+      std::string at;
+      ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{mount};
+    const auto listed = [](const TForm1& form) {
+      std::vector<std::string> paths;
+      for (std::size_t row = 0; row < form.Results().size(); ++row) paths.emplace_back(form.Results().Path(row));
+      return paths;
+    };
+    // Opens the list's menu by keyboard; returns whether its last item was
+    // checked, after typing `key` in it (none: closes it).
+    const auto menuChoice = [this](TForm1& form, std::optional<Qt::Key> key) {
+      bool checked = false;
+      QTimer::singleShot(0, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        checked = menu->actions().constLast()->isChecked();
+        if (key) {
+          QTest::keyClick(menu, *key);
+        } else {
+          menu->close();
+        }
+      });
+      form.ListView1->setFocus();
+      QTest::keyClick(form.ListView1, Qt::Key_F10, Qt::ShiftModifier);
+      return checked;
+    };
+    const std::string far = files_->Path("mnt/far.bak");
+    {
+      auto form = NewForm();
+      Search(*form, files_->root());
+      QVERIFY(std::ranges::count(listed(*form), far) == 1);
+      QVERIFY(!menuChoice(*form, Qt::Key_F));
+      QVERIFY(menuChoice(*form, std::nullopt));
+      Search(*form, files_->root());
+      QVERIFY(std::ranges::count(listed(*form), far) == 0);
+      QVERIFY(std::ranges::count(listed(*form), files_->Path("a.bak")) == 1);
+      form->FormDestroy();
+    }
+    QVERIFY(quillfen::testing::ReadBytes(settings_->Path("Setting.ini"))->ends_with("[Quillfen]\nOneFileSystem=1\n"));
+    auto form = NewForm();
+    QVERIFY(menuChoice(*form, std::nullopt));
+    Search(*form, files_->root());
+    QVERIFY(std::ranges::count(listed(*form), far) == 0);
+  }
+
   void theSelectionCannotChangeWhileAPassRuns() {
     for (const bool recycle : {false, true}) {
       auto form = NewForm();
@@ -1264,7 +1320,7 @@ class Form1Test : public QObject {
     QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
     QCOMPARE(items, (QStringList{QString::fromUtf8("開啟所在資料夾(&O)"), QString::fromUtf8("複製路徑(&C)"),
                                  QString::fromUtf8("匯出選取的項目(&E)…"), QString::fromUtf8("依檔案名稱排序(&N)"),
-                                 QString::fromUtf8("依大小排序(&S)")}));
+                                 QString::fromUtf8("依大小排序(&S)"), QString::fromUtf8("只搜尋同一個檔案系統(&F)")}));
     QVERIFY(openEnabled);
     const QRect last = view->visualRect(view->model()->index(1, 0));
     const QRect lastOnScreen(view->viewport()->mapToGlobal(last.topLeft()), last.size());
