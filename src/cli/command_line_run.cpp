@@ -125,7 +125,7 @@ bool WriteRows(const ResultList& list, const std::vector<std::size_t>& rows, con
   for (const std::size_t i : rows) {
     if (out.state() != OutputStream::State::kOpen) break;
     const FolderContents* contents = list.Folder(i);
-    AppendRow(out.Buffer(), options.form, list.Path(i), list.Bytes(i), contents);
+    AppendRow(out.Buffer(), options.form, list.Path(i), list.Bytes(i), contents, list.GuardOf(i));
     total += CountOf(contents, list.Bytes(i));
     out.WriteIfFull();
   }

@@ -18,7 +18,7 @@ std::vector<RemovalItem> SelectedItems(const ResultList& list) {
                                 .folder = contents != nullptr,
                                 .files = contents != nullptr ? contents->files : 0,
                                 .folders = contents != nullptr ? contents->folders : 0,
-                                .unremovable = UnremovableReason(contents)});
+                                .unremovable = list.UnremovableRow(*row)});
   }
   return items;
 }

@@ -15,6 +15,7 @@
 #include "core/result_row.h"
 #include "core/row_order.h"
 #include "core/sort_column.h"
+#include "platform/git_repositories.h"
 #include "platform/wildcard_mask.h"
 
 namespace quillfen {
@@ -108,6 +109,9 @@ class SearchFinds final : public WalkVisitorFactory {
   // Files matching a mask in use at the time, and their bytes, so far.
   std::atomic<std::uint64_t> filesFound_{0};
   std::atomic<std::uint64_t> bytesFound_{0};
+  // The repositories the search asks, each opened once (by the guards
+  // after the walk, and by any worker asking whether Git ignores a folder).
+  GitRepositories git_;
 };
 
 // Stands between a search's walk and its visitors: given the search's own
