@@ -261,8 +261,8 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   if (!written) return kExitUsage;
   if (pass.outcome.failure) return kExitRemovalFailed;
   if (pass.outcome.stopped) return StoppedStatus(stop);
-  // Rows left because they could not go: not every row was removed.
-  return pass.outcome.skipped > 0 ? kExitRemovalFailed : kExitFound;
+  // Rows left because they could not go, or guarded: not every row was removed.
+  return pass.outcome.skipped + pass.outcome.guarded > 0 ? kExitRemovalFailed : kExitFound;
 }
 
 int CommandLineMain(std::span<const std::string> arguments) {

@@ -118,7 +118,7 @@ void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const Pass
       break;
     }
     if (item.unremovable != Unremovable::No) {
-      ++outcome.skipped;
+      ++(IsGuard(item.unremovable) ? outcome.guarded : outcome.skipped);
       continue;
     }
     if (earlier[i] != kNoEarlier) {
