@@ -21,6 +21,8 @@ struct FolderContents {
   // `.quillfen-keep`: what guards it.
   bool holdsGit = false;
   bool holdsKeep = false;
+  // Evidence that it is junk: its Git repository's ignore rules ignore it.
+  bool gitIgnored = false;
 };
 
 // What rows come to, counted alike wherever rows are counted (the question

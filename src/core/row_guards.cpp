@@ -62,4 +62,16 @@ GuardTable GuardRows(std::vector<ResultRow>& rows, const FolderTable& folders, c
   return guards;
 }
 
+void NoteGitIgnored(const std::vector<ResultRow>& rows, FolderTable& folders,
+                    const std::function<bool(std::string_view path, bool folder)>& ignored) {
+  for (const ResultRow& row : rows) {
+    if (!row.folder) continue;
+    const FolderContents* contents = folders.Find(row.path);
+    if (contents == nullptr || contents->gitIgnored || !ignored(row.Path(), true)) continue;
+    FolderContents noted = *contents;
+    noted.gitIgnored = true;
+    folders.Replace(row.path, noted);
+  }
+}
+
 }  // namespace quillfen

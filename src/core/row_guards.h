@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -28,5 +29,10 @@ struct GuardSigns {
 // read once through `git`.
 GuardTable GuardRows(std::vector<ResultRow>& rows, const FolderTable& folders, const GuardSigns& signs,
                      GitRepositories& git);
+
+// Notes, in each folder row's contents, whether `ignored` (a repository's
+// ignore rules) ignores it: the row's evidence of being junk.
+void NoteGitIgnored(const std::vector<ResultRow>& rows, FolderTable& folders,
+                    const std::function<bool(std::string_view path, bool folder)>& ignored);
 
 }  // namespace quillfen

@@ -213,7 +213,9 @@ class MaskVisitor final : public WalkVisitor {
 };
 
 SearchFinds::SearchFinds(const SearchRequest& request, const LiveSearchOptions& options)
-    : request_(request), options_(options) {
+    : request_(request),
+      options_(options),
+      ignoredByGit_(request.ignoredByGit ? request.ignoredByGit : IgnoredByGit(git_)) {
   const std::vector<std::string> custom = CustomMasks(request);
   customCount_ = custom.size();
   masks_.reserve(custom.size() + kBuiltInMasks.size());
@@ -312,6 +314,10 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
   GuardSigns signs{.startFolder = request_.startFolder, .keepFolders = {}, .gitSeen = false};
   for (const auto& visitor : visitors_) visitor->AddGuardSigns(signs);
   outcome.rows.guards = GuardRows(rows, folders, signs, git_);
+  // Without a repository at or above the start folder and no `.git` met
+  // below it, Git ignores nothing here: it is not asked.
+  if (request_.ignoredByGit || signs.gitSeen || git_.Find(request_.startFolder).repository != nullptr)
+    NoteGitIgnored(rows, folders, ignoredByGit_);
   for (const auto& visitor : visitors_) {
     outcome.rows.mayRepeat = outcome.rows.mayRepeat || visitor->MatchedTwice();
     outcome.rows.paths.Adopt(visitor->TakePaths());

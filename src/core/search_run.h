@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct SearchRequest {
   std::string startFolder;  // ends with '/'
   bool custom = false;      // whether customText supplies masks
   std::string customText;   // one mask, or several separated by ';'
+  // Whether Git ignores a path (a full path; a folder's ends in '/'), asked
+  // for a folder row's evidence, from any of the walk's threads. Null: the
+  // search asks the repositories it opens itself (a test gives its own).
+  std::function<bool(std::string_view path, bool folder)> ignoredByGit = nullptr;
 };
 
 // The options a search reads while it runs, mirrored from the window's
@@ -112,6 +117,8 @@ class SearchFinds final : public WalkVisitorFactory {
   // The repositories the search asks, each opened once (by the guards
   // after the walk, and by any worker asking whether Git ignores a folder).
   GitRepositories git_;
+  // The request's ignoredByGit, or one asking git_: never null.
+  std::function<bool(std::string_view path, bool folder)> ignoredByGit_;
 };
 
 // Stands between a search's walk and its visitors: given the search's own

@@ -82,6 +82,18 @@ TEST_F(RowGuards, FolderRowsAreGuardedByWhatTheyHold) {
   EXPECT_EQ(Guards("", "build/;target/;lib/;keep/;cache/;out/"), expected);
 }
 
+// A folder its repository ignores carries that as evidence; one it does
+// not, or one in no repository, does not.
+TEST_F(RowGuards, AnIgnoredFolderRowSaysSo) {
+  tree.File("elsewhere/target/t", 1);
+  const SearchOutcome outcome = RunWith(tree.root(), Options{.custom = true, .customText = "target/;build/", .subdir = true});
+  std::map<std::string, bool> ignored;
+  for (const ResultRow& row : outcome.rows.rows)
+    ignored[std::string(row.Path().substr(tree.root().size()))] = outcome.rows.folders.Find(row.path)->gitIgnored;
+  EXPECT_EQ(ignored, (std::map<std::string, bool>{
+                         {"repo/target/", true}, {"repo/build/", false}, {"elsewhere/target/", false}}));
+}
+
 TEST_F(RowGuards, ASearchInsideARepositoryOrAKeptFolderFindsThemAbove) {
   EXPECT_EQ(Guards("repo/build/", "*.txt;*.obj"),
             (std::map<std::string, Guard>{{"repo/build/CMakeLists.txt", Guard::Tracked},
