@@ -26,10 +26,12 @@ GuardTable GuardRows(std::vector<ResultRow>& rows, const FolderTable& folders, c
   const std::unordered_set<std::string_view> keep(signs.keepFolders.begin(), signs.keepFolders.end());
   // Without a repository at or above the start folder and no `.git` met
   // below it, no row can be tracked: Git is never asked.
-  const bool gitUsed = signs.gitSeen || git.Find(signs.startFolder).repository != nullptr;
-  // Rows of one folder tend to come together: its repository is looked up once for them.
+  const bool gitUsed = !signs.complete || signs.gitSeen || git.Find(signs.startFolder).repository != nullptr;
+  // Rows of one folder tend to come together: its repository, and after a
+  // stop whether it is kept, are looked up once for them.
   std::string_view lastFolder;
   GitPlace lastPlace;
+  bool lastKept = false;
   for (ResultRow& row : rows) {
     const std::string_view path = row.Path();
     Guard guard = Guard::None;
@@ -42,15 +44,17 @@ GuardTable GuardRows(std::vector<ResultRow>& rows, const FolderTable& folders, c
         }
       }
     }
-    if (guard == Guard::None && (keepAbove || (!keep.empty() && UnderKeep(path, signs.startFolder.size(), keep))))
+    const std::size_t end = row.folder ? path.size() - 1 : path.size();
+    const std::string_view folder = path.substr(0, path.rfind('/', end - 1) + 1);
+    if ((gitUsed || !signs.complete) && folder != lastFolder) {
+      lastFolder = folder;
+      if (gitUsed) lastPlace = git.Find(folder);
+      if (!signs.complete) lastKept = HeldAtOrAbove(folder, kKeepFileName);
+    }
+    if (guard == Guard::None &&
+        (keepAbove || lastKept || (!keep.empty() && UnderKeep(path, signs.startFolder.size(), keep))))
       guard = Guard::KeepFile;
     if (guard == Guard::None && gitUsed) {
-      const std::size_t end = row.folder ? path.size() - 1 : path.size();
-      const std::string_view folder = path.substr(0, path.rfind('/', end - 1) + 1);
-      if (folder != lastFolder) {
-        lastFolder = folder;
-        lastPlace = git.Find(folder);
-      }
       if (lastPlace.repository != nullptr && lastPlace.repository->Tracked(path.substr(lastPlace.rootLength), row.folder))
         guard = row.folder ? Guard::HoldsTracked : Guard::Tracked;
     }

@@ -19,6 +19,10 @@ struct GuardSigns {
   // outside the matched folders.
   std::vector<std::string_view> keepFolders;
   bool gitSeen = false;  // a `.git` was met somewhere below the start folder
+  // Every entry of every folder a row lies in was seen. A stop can end the
+  // reading of a folder midway, before its `.git` or `.quillfen-keep`: the
+  // guards then look for them on disk instead.
+  bool complete = true;
 };
 
 // Finds each row's guard, marks the guarded rows and returns why each is,

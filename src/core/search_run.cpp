@@ -311,12 +311,15 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
         row.facts.bytes = contents->bytes;
     }
   }
-  GuardSigns signs{.startFolder = request_.startFolder, .keepFolders = {}, .gitSeen = false};
+  GuardSigns signs{
+      .startFolder = request_.startFolder, .keepFolders = {}, .gitSeen = false, .complete = !outcome.summary.stopped};
   for (const auto& visitor : visitors_) visitor->AddGuardSigns(signs);
   outcome.rows.guards = GuardRows(rows, folders, signs, git_);
   // Without a repository at or above the start folder and no `.git` met
-  // below it, Git ignores nothing here: it is not asked.
-  if (request_.ignoredByGit || signs.gitSeen || git_.Find(request_.startFolder).repository != nullptr)
+  // below it (in a walk that saw everything), Git ignores nothing here: it
+  // is not asked.
+  if (request_.ignoredByGit || !signs.complete || signs.gitSeen ||
+      git_.Find(request_.startFolder).repository != nullptr)
     NoteGitIgnored(rows, folders, ignoredByGit_);
   for (const auto& visitor : visitors_) {
     outcome.rows.mayRepeat = outcome.rows.mayRepeat || visitor->MatchedTwice();

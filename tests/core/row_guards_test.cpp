@@ -101,6 +101,36 @@ TEST_F(RowGuards, ASearchInsideARepositoryOrAKeptFolderFindsThemAbove) {
   EXPECT_EQ(Guards("repo/keep/deep/", "*.obj"), (std::map<std::string, Guard>{{"repo/keep/deep/d.obj", Guard::KeepFile}}));
 }
 
+// After a stop the walk may not have reached a folder's `.git` or
+// `.quillfen-keep`: the guards then look on disk. Rows made by hand stand
+// for such a walk, which met neither.
+TEST_F(RowGuards, AfterAStopTheGuardsLookOnDisk) {
+  ResultRows rows;
+  for (const char* name : {"repo/model.obj", "repo/stray.obj", "repo/keep/k.obj"}) {
+    const std::string path = tree.Path(name);
+    const std::string_view stored = rows.paths.Add(path);
+    rows.rows.push_back({.path = stored.data(), .facts = {}, .length = static_cast<std::uint32_t>(path.size())});
+  }
+  const std::string start = tree.Path("repo/");
+  for (const bool complete : {true, false}) {
+    GitRepositories git;
+    std::vector<ResultRow> copy = rows.rows;
+    const GuardTable guards = GuardRows(
+        copy, rows.folders, GuardSigns{.startFolder = start, .keepFolders = {}, .gitSeen = false, .complete = complete},
+        git);
+    // Started inside the repository, the index is read either way.
+    EXPECT_EQ(guards.Find(copy[0].path), Guard::Tracked) << complete;
+    EXPECT_EQ(guards.Find(copy[1].path), Guard::None) << complete;
+    EXPECT_EQ(guards.Find(copy[2].path), complete ? Guard::None : Guard::KeepFile) << complete;
+  }
+  GitRepositories git;
+  std::vector<ResultRow> outside = rows.rows;
+  const GuardTable fromAbove = GuardRows(
+      outside, rows.folders,
+      GuardSigns{.startFolder = tree.root(), .keepFolders = {}, .gitSeen = false, .complete = false}, git);
+  EXPECT_EQ(fromAbove.Find(outside[0].path), Guard::Tracked);  // no .git met, yet looked for
+}
+
 TEST(RowGuardsWithoutGit, ATreeWithoutRepositoriesOrKeepFilesGuardsNothing) {
   TempTree tree;
   tree.File("a.obj", 1);
