@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <vector>
 
 namespace quillfen {
@@ -33,8 +34,8 @@ bool HeldAtOrAbove(std::string_view folder, std::string_view name) {
 }
 
 GitPlace GitRepositories::Find(std::string_view folder) {
-  const std::lock_guard<std::mutex> hold(mutex_);
-  return FindLocked(std::string(folder));
+  const std::unique_lock<std::mutex> held(mutex_);
+  return FindLocked(std::string(folder), held);
 }
 
 GitPlace GitRepositories::FindFor(std::string_view path) {
@@ -42,7 +43,9 @@ GitPlace GitRepositories::FindFor(std::string_view path) {
   return Find(folder);
 }
 
-GitPlace GitRepositories::FindLocked(const std::string& folder) {
+GitPlace GitRepositories::FindLocked(const std::string& folder, const std::unique_lock<std::mutex>& held) {
+  assert(held.owns_lock() && held.mutex() == &mutex_);
+  static_cast<void>(held);
   // Up from the folder to the first one known or holding a `.git` (a loop,
   // not a recursion: a tree may be 30 000 folders deep), then every folder
   // passed learns the answer.

@@ -41,7 +41,8 @@ class GitRepositories {
   GitPlace FindFor(std::string_view path);
 
  private:
-  GitPlace FindLocked(const std::string& folder);
+  // `held` holds mutex_: the maps are read and written only through it.
+  GitPlace FindLocked(const std::string& folder, const std::unique_lock<std::mutex>& held);
 
   std::mutex mutex_;
   std::map<std::string, GitPlace, std::less<>> places_;                          // by folder; mutex_

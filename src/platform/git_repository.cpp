@@ -14,9 +14,16 @@ struct GitRepository::Native {
 
 namespace {
 
-// libgit2 counts its initialisations; the program keeps one for its lifetime.
+// libgit2 counts its initialisations; the program keeps one for its
+// lifetime. A repository another user owns is read as well (root cleaning a
+// user's tree must see what it tracks): only its index and ignore rules are
+// read, nothing of it is run.
 void InitOnce() {
-  static const int once = git_libgit2_init();
+  static const int once = [] {
+    const int count = git_libgit2_init();
+    git_libgit2_opts(GIT_OPT_SET_OWNER_VALIDATION, 0);
+    return count;
+  }();
   (void)once;
 }
 

@@ -1,6 +1,10 @@
 #include "platform/git_repository.h"
 #include "platform/git_repositories.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "git_repo.h"
@@ -53,6 +57,19 @@ TEST_F(GitRepositoryTest, TheIgnoreRulesSayWhatIsIgnored) {
   EXPECT_TRUE(repository->Ignored("build/out.log", false));
   EXPECT_FALSE(repository->Ignored("build/", true));
   EXPECT_FALSE(repository->Ignored("stray.obj", false));
+}
+
+// Root cleaning another user's tree still sees what its repository tracks.
+TEST_F(GitRepositoryTest, ARepositoryAnotherUserOwnsIsRead) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the repository away";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.Path("repo"), error))
+    ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::lchown(tree.Path("repo").c_str(), 65534, 65534), 0);
+  const auto repository = GitRepository::Open(tree.Path("repo/"));
+  ASSERT_NE(repository, nullptr);
+  EXPECT_TRUE(repository->Tracked("model.obj", false));
+  EXPECT_TRUE(repository->Ignored("target/", true));
 }
 
 TEST_F(GitRepositoryTest, NoRepositoryOpensWhereThereIsNone) {
