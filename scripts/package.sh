@@ -40,7 +40,7 @@ for f in "${expected[@]}"; do
   grep -q " $f\$" <<<"$contents" || { echo "package: $deb lacks $f" >&2; exit 1; }
 done
 depends="$(dpkg-deb -f "$deb" Depends)"
-for lib in libc6 libqt6widgets6 qt6-qpa-plugins; do
+for lib in libc6 libqt6widgets6 libgit2 qt6-qpa-plugins; do
   grep -q "$lib" <<<"$depends" || { echo "package: $deb does not depend on $lib ($depends)" >&2; exit 1; }
 done
 echo "package: $deb"

@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libsimpleini-dev
+  qt6-base-dev libsimpleini-dev libgit2-dev
+  git  # tests make real repositories
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-arphic-uming qt6-translations-l10n
   xvfb xauth

@@ -12,6 +12,7 @@ PassSummary SummaryOf(const SelectedRemoval& removal, bool recycle) {
       .stopped = removal.outcome.stopped,
       .folders = removal.removedCount.folders,
       .skipped = removal.outcome.skipped,
+      .guarded = removal.outcome.guarded,
   };
 }
 

@@ -28,6 +28,8 @@ struct PassSummary {
   std::size_t folders = 0;
   // Rows known to be unremovable that a pass left in place.
   std::size_t skipped = 0;
+  // Guarded rows it left, apart from those.
+  std::size_t guarded = 0;
 };
 
 PassSummary SummaryOf(const SelectedRemoval& removal, bool recycle);

@@ -33,12 +33,15 @@ std::string PassSummaryText(const PassSummary& pass) {
       break;
   }
   if (pass.skipped > 0) text += "，" + SkippedRowsText(pass.skipped);
+  if (pass.guarded > 0) text += "，" + GuardedRowsText(pass.guarded);
   if (pass.notRestored > 0) text += "，" + std::to_string(pass.notRestored) + " 個檔案無法復原，仍留在資源回收筒中";
   if (pass.stopped) text += "（已停止）";
   return text;
 }
 
 std::string SkippedRowsText(std::size_t rows) { return "略過 " + std::to_string(rows) + " 個無法刪除的項目"; }
+
+std::string GuardedRowsText(std::size_t rows) { return "略過 " + std::to_string(rows) + " 個受保護的項目"; }
 
 std::string DeleteQuestion(const RemovalSize& size) {
   return "確定要永久刪除 " + WhatWent(size.files, size.folders, size.bytes) + "嗎？此動作無法復原。";

@@ -15,11 +15,14 @@ namespace quillfen {
 // "上次丟到資源回收筒的 … 可以復原", each with "（已停止）" after a stop. Empty
 // when there was none. Files count those inside folder rows; the folders
 // are the rows that went whole.
-// A pass that skipped rows known to be unremovable adds "，略過 N 個無法刪除的項目".
+// A pass that skipped rows known to be unremovable adds "，略過 N 個無法刪除的項目",
+// and one that left guarded rows "，略過 N 個受保護的項目".
 std::string PassSummaryText(const PassSummary& pass);
 
 // "略過 N 個無法刪除的項目": the rows a pass left because they could not go.
 std::string SkippedRowsText(std::size_t rows);
+// "略過 N 個受保護的項目": the guarded rows a pass left.
+std::string GuardedRowsText(std::size_t rows);
 
 // The question asked before the selected rows are deleted for good, counted
 // as the pass's outcome counts them.

@@ -8,7 +8,7 @@
 namespace quillfen {
 
 void AppendRow(std::string& out, OutputForm form, std::string_view path, std::uint64_t bytes,
-               const FolderContents* contents) {
+               const FolderContents* contents, Guard guard) {
   switch (form) {
     case OutputForm::kLines:
       AppendDecimal(out, bytes);
@@ -29,11 +29,27 @@ void AppendRow(std::string& out, OutputForm form, std::string_view path, std::ui
           row.Number("files", contents->files).Number("folders", contents->folders).Bool("mount", contents->holdsMount);
         }
       }
+      if (guard != Guard::None) row.String("guard", GuardKey(guard));
       row.Close();
       out += '\n';
       return;
     }
   }
+}
+
+std::string_view GuardKey(Guard guard) {
+  switch (guard) {
+    case Guard::None:
+      break;
+    case Guard::Tracked:
+    case Guard::HoldsTracked:
+      return "tracked";
+    case Guard::OwnGit:
+      return "own-git";
+    case Guard::KeepFile:
+      return "keep-file";
+  }
+  return {};
 }
 
 void AppendTotal(std::string& out, OutputForm form, std::uint64_t files, std::uint64_t folders, std::uint64_t bytes) {

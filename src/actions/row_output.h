@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/folder_table.h"
+#include "core/guard_table.h"
 
 namespace quillfen {
 
@@ -22,9 +23,13 @@ enum class OutputForm { kLines, kNul, kJson };
 // with '/', which every form keeps; in JSON it adds
 // "folder":true and, when `contents` is given (a search's row), what it
 // holds: "files":N,"folders":M,"mount":true|false. A file's row has none of
-// these keys.
+// these keys. A guarded row, file or folder, adds "guard":GuardKey(guard).
 void AppendRow(std::string& out, OutputForm form, std::string_view path, std::uint64_t bytes,
-               const FolderContents* contents = nullptr);
+               const FolderContents* contents = nullptr, Guard guard = Guard::None);
+
+// The JSON word for why a row is guarded: "tracked" (by its Git repository,
+// or holding a file it tracks), "own-git", "keep-file"; empty for none.
+std::string_view GuardKey(Guard guard);
 
 // Appends the closing line of --total, counting as the window's status line
 // does: "BYTES\t共 N 個檔案", or "BYTES\t共 N 個檔案與 M 個資料夾" where

@@ -125,7 +125,7 @@ bool WriteRows(const ResultList& list, const std::vector<std::size_t>& rows, con
   for (const std::size_t i : rows) {
     if (out.state() != OutputStream::State::kOpen) break;
     const FolderContents* contents = list.Folder(i);
-    AppendRow(out.Buffer(), options.form, list.Path(i), list.Bytes(i), contents);
+    AppendRow(out.Buffer(), options.form, list.Path(i), list.Bytes(i), contents, list.GuardOf(i));
     total += CountOf(contents, list.Bytes(i));
     out.WriteIfFull();
   }
@@ -268,8 +268,8 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   if (!written) return kExitUsage;
   if (pass.outcome.failure) return kExitRemovalFailed;
   if (pass.outcome.stopped) return StoppedStatus(stop);
-  // Rows left because they could not go: not every row was removed.
-  return pass.outcome.skipped > 0 ? kExitRemovalFailed : kExitFound;
+  // Rows left because they could not go, or guarded: not every row was removed.
+  return pass.outcome.skipped + pass.outcome.guarded > 0 ? kExitRemovalFailed : kExitFound;
 }
 
 int CommandLineMain(std::span<const std::string> arguments) {

@@ -17,6 +17,12 @@ struct FolderContents {
   // A pass cut short inside it: some of what it held is gone, and the
   // counts above are what is left of the files and bytes.
   bool partlyRemoved = false;
+  // It holds, at any depth, a `.git` (a repository of its own) or a
+  // `.quillfen-keep`: what guards it.
+  bool holdsGit = false;
+  bool holdsKeep = false;
+  // Evidence that it is junk: its Git repository's ignore rules ignore it.
+  bool gitIgnored = false;
 };
 
 // What rows come to, counted alike wherever rows are counted (the question

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string_view>
 #include <unordered_set>
 
 #include "core/debug_check.h"
@@ -46,13 +47,21 @@ class FolderTally {
     return linked_.insert(inode).second;
   }
   void MarkMount() { holdsMount_.store(true, std::memory_order_relaxed); }
+  // An entry below it named `name`: a `.git` or a `.quillfen-keep` guards it.
+  void Saw(std::string_view name) {
+    if (name == ".git") holdsGit_.store(true, std::memory_order_relaxed);
+    if (name == ".quillfen-keep") holdsKeep_.store(true, std::memory_order_relaxed);
+  }
 
   // Once the walk is over.
   FolderContents Contents() const {
     return {.bytes = bytes_.load(std::memory_order_relaxed),
             .files = files_.load(std::memory_order_relaxed),
             .folders = folders_.load(std::memory_order_relaxed),
-            .holdsMount = holdsMount_.load(std::memory_order_relaxed)};
+            .holdsMount = holdsMount_.load(std::memory_order_relaxed),
+            .partlyRemoved = false,
+            .holdsGit = holdsGit_.load(std::memory_order_relaxed),
+            .holdsKeep = holdsKeep_.load(std::memory_order_relaxed)};
   }
   // Once the walk is over: whether every folder below was read. Only a
   // stopped or failed walk leaves one unread, and then the counts fall short.
@@ -63,6 +72,8 @@ class FolderTally {
   std::atomic<std::uint64_t> files_{0};
   std::atomic<std::uint64_t> folders_{0};
   std::atomic<bool> holdsMount_{false};
+  std::atomic<bool> holdsGit_{false};
+  std::atomic<bool> holdsKeep_{false};
   // Folders queued under it and not yet read whole; it starts with the
   // matched folder itself, which is queued as the tally is made. Only the
   // walk's workers change it (the rule at Queued); it is read once they are

@@ -159,6 +159,7 @@ class TreeWalker {
           break;
         }
         if (IsDotOrDotDot(entry.name)) continue;
+        if (folder.tally_ != nullptr) folder.tally_->Saw(entry.name);
         if (IsDirectory(handle.native(), entry)) {
           worker.subfolders.push_back(entry);
         } else if (folder.tally_ != nullptr) {

@@ -18,7 +18,7 @@ std::vector<RemovalItem> SelectedItems(const ResultList& list) {
                                 .folder = contents != nullptr,
                                 .files = contents != nullptr ? contents->files : 0,
                                 .folders = contents != nullptr ? contents->folders : 0,
-                                .unremovable = UnremovableReason(contents)});
+                                .unremovable = list.UnremovableRow(*row)});
   }
   return items;
 }
@@ -118,7 +118,7 @@ void RemoveItems(const std::vector<RemovalItem>& items, bool recycle, const Pass
       break;
     }
     if (item.unremovable != Unremovable::No) {
-      ++outcome.skipped;
+      ++(IsGuard(item.unremovable) ? outcome.guarded : outcome.skipped);
       continue;
     }
     if (earlier[i] != kNoEarlier) {

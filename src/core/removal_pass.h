@@ -67,6 +67,7 @@ struct RemovalOutcome {
   bool stopped = false;     // set when asked to stop before the end
   std::size_t at = 0;       // the item at hand when the pass ended
   std::size_t skipped = 0;  // items known to be unremovable, left in place
+  std::size_t guarded = 0;  // guarded items, left in place (not among `skipped`)
   // What went, counted as CountOf counts rows, each file once: a file
   // listed twice counts once, and a folder row a stop or a failure ended
   // midway counts the files and bytes that went from inside it (its row

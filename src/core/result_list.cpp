@@ -54,6 +54,7 @@ ResultList::Discarded ResultList::Clear() {
   Discarded discarded{
       .rows = std::exchange(rows_, {}), .selection = std::exchange(selection_, {}), .paths = std::exchange(paths_, {})};
   folders_.clear();
+  guards_.clear();
   ranked_ = false;
   mayRepeat_ = false;
   return discarded;
@@ -69,6 +70,7 @@ ResultList::Discarded ResultList::Adopt(ResultRows&& rows, RowSelection&& none) 
                       .selection = std::exchange(selection_, std::move(none)),
                       .paths = std::exchange(paths_, std::move(rows.paths))};
   folders_ = std::move(rows.folders);
+  guards_ = std::move(rows.guards);
   ranked_ = rows.ranked;
   mayRepeat_ = rows.mayRepeat;
   descending_ = false;  // a search hands its rows over in ascending order
@@ -90,11 +92,21 @@ RowCount ResultList::CountRows(bool selectedOnly, bool removable) const {
   RowCount count{.files = (selectedOnly ? selection_.Count() : rows_.size()) - folderRows,
                  .folders = 0,
                  .bytes = selectedOnly ? selection_.Bytes() : selection_.TotalBytes()};
+  if (removable) {
+    // Guarded file rows (folder rows are left out below), which only
+    // SelectEvery selects.
+    for (std::optional<std::size_t> row = selection_.NextGuarded(0, selectedOnly); row;
+         row = selection_.NextGuarded(*row + 1, selectedOnly)) {
+      if (rows_[*row].folder) continue;
+      --count.files;
+      count.bytes -= rows_[*row].facts.bytes;
+    }
+  }
   if (folderRows == 0) return count;
   for (std::optional<std::size_t> row = selection_.NextFolder(0, selectedOnly); row;
        row = selection_.NextFolder(*row + 1, selectedOnly)) {
     const FolderContents* contents = Folder(*row);
-    if (removable && UnremovableReason(contents) != Unremovable::No) {
+    if (removable && UnremovableRow(*row) != Unremovable::No) {
       count.bytes -= rows_[*row].facts.bytes;
       continue;
     }
@@ -148,6 +160,7 @@ ResultList::Discarded ResultList::TakeKept(KeptRows&& kept) {
   if (rows_.empty()) {
     discarded.paths = std::exchange(paths_, {});
     folders_.clear();
+    guards_.clear();
   }
   return discarded;
 }
@@ -188,7 +201,8 @@ ResultList::Discarded ResultList::TakeOrder(SortedCopy&& sorted, RowSelection&& 
 }
 
 std::size_t ResultList::HeldBytes() const {
-  return paths_.HeldBytes() + rows_.capacity() * sizeof(ResultRow) + selection_.HeldBytes() + folders_.HeldBytes();
+  return paths_.HeldBytes() + rows_.capacity() * sizeof(ResultRow) + selection_.HeldBytes() + folders_.HeldBytes() +
+         guards_.HeldBytes();
 }
 
 }  // namespace quillfen

@@ -95,10 +95,16 @@ class ResultList {
   // Every row but those known to be unremovable (a step per block, and one
   // per folder row).
   void SelectAll();
-  // Every row, those known to be unremovable too: a pass then skips them, saying so.
-  void SelectEvery() { selection_.SetAll(true); }
+  // Every row, those known to be unremovable and the guarded ones too: a
+  // pass then skips them, saying so. No other way selects a guarded row.
+  void SelectEvery() { selection_.SetAll(true, true); }
   // Why row i is known not to be removable, or Unremovable::No.
-  Unremovable UnremovableRow(std::size_t i) const { return UnremovableReason(Folder(i)); }
+  Unremovable UnremovableRow(std::size_t i) const { return UnremovableReason(Folder(i), GuardOf(i)); }
+  // Why row i is guarded, or Guard::None.
+  Guard GuardOf(std::size_t i) const { return rows_[i].guarded ? guards_.Find(rows_[i].path) : Guard::None; }
+  // The guarded rows, and their bytes: the totals count them apart.
+  std::size_t GuardedCount() const { return selection_.TotalGuarded(); }
+  std::uint64_t GuardedBytes() const { return selection_.GuardedBytes(); }
   void SelectNone() { selection_.SetAll(false); }
   // Puts back rows saved from Selection() by RowSelection::Save.
   void RestoreSelection(const RowSelection::Saved& saved) { selection_.Restore(saved); }
@@ -109,7 +115,8 @@ class ResultList {
   std::uint64_t SelectedBytes() const { return selection_.Bytes(); }
   // What the rows, and the selected rows, come to as CountOf counts them:
   // constant time without folder rows, else a step per block and one per
-  // folder row counted. `removable` leaves out rows known unremovable.
+  // folder row counted. `removable` leaves out rows known unremovable
+  // (and guarded ones, a step per guarded row selected).
   RowCount Count() const { return CountRows(false, false); }
   RowCount SelectedRowCount(bool removable = false) const { return CountRows(true, removable); }
   // Whether some file may have several rows here (its search listed it under
@@ -176,6 +183,7 @@ class ResultList {
   std::vector<ResultRow> rows_;
   RowSelection selection_;  // apart from the rows: a sort may read those meanwhile
   FolderTable folders_;     // keyed by path pointers into paths_, so it goes with them
+  GuardTable guards_;       // the same, for the guarded rows
   bool ranked_ = false;
   bool mayRepeat_ = false;  // set by the search adopted, kept until the next (rows only go meanwhile)
   quillfen::SortColumn sortColumn_ = quillfen::SortColumn::kName;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/folder_table.h"
+#include "core/guard_table.h"
 #include "core/path_store.h"
 #include "platform/row_facts.h"
 
@@ -21,17 +22,20 @@ struct ResultRow {
   const char* path = nullptr;
   RowFacts facts;
   std::uint32_t length = 0;
-  std::uint32_t nameRank : 31 = 0;  // place in path order, while the owner says ranks are valid
+  std::uint32_t nameRank : 30 = 0;  // place in path order, while the owner says ranks are valid
   // A folder row (its path ends in '/'): marked in the row so that totals
   // count folders without reading paths. A bit beside the rank rather than
   // a member of RowFacts, which would make every row 8 bytes longer.
   std::uint32_t folder : 1 = 0;
+  // A guarded row (the list's GuardTable says why): never selected by the
+  // list, never removed by a pass.
+  std::uint32_t guarded : 1 = 0;
 
   std::string_view Path() const { return {path, length}; }
 };
 static_assert(sizeof(ResultRow) <= 48);
 // How many rows nameRank can number.
-inline constexpr std::size_t kRankLimit = std::size_t{1} << 31;
+inline constexpr std::size_t kRankLimit = std::size_t{1} << 30;
 
 // Rows with the store their paths point into: what a search hands over.
 struct ResultRows {
@@ -39,6 +43,7 @@ struct ResultRows {
   std::vector<ResultRow> rows;
   bool ranked = false;  // sorted by path at some point, with nameRank set
   FolderTable folders;  // what the folder rows hold, sealed
+  GuardTable guards;    // why the guarded rows are, sealed
   // Some file may have several rows (two masks listed it; they share its
   // path pointer). False promises there are none; true only that there may be.
   bool mayRepeat = false;

@@ -18,6 +18,17 @@ RowSelection::RowSelection(const std::vector<ResultRow>& rows)
   }
   for (const std::uint64_t bytes : blockBytes_) total_ += bytes;
   for (const std::uint64_t folders : folderBits_) totalFolders_ += static_cast<std::size_t>(std::popcount(folders));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!rows[i].guarded) continue;
+    if (guardBits_.empty()) {
+      guardBits_.assign(bits_.size(), 0);
+      guardBytes_.assign(bits_.size(), 0);
+    }
+    guardBits_[i / kBlock] |= std::uint64_t{1} << (i % kBlock);
+    guardBytes_[i / kBlock] += rows[i].facts.bytes;
+    ++totalGuarded_;
+    guardedBytes_ += rows[i].facts.bytes;
+  }
 }
 
 RowSelection::RowSelection(const std::vector<ResultRow>& rows, const RowSelection& old,
@@ -25,7 +36,7 @@ RowSelection::RowSelection(const std::vector<ResultRow>& rows, const RowSelectio
     : RowSelection(rows) {
   if (old.count_ == 0) return;
   if (old.count_ == old.size_ && size_ == old.size_) {
-    SetAll(true);
+    SetAll(true, true);
     return;
   }
   for (std::size_t i = 0; i < size_; ++i) {
@@ -70,10 +81,11 @@ void RowSelection::SetRange(const std::vector<ResultRow>& rows, std::size_t firs
     const std::uint64_t whole = mask;
     if (block == firstBlock) mask &= ~std::uint64_t{0} << (first % kBlock);
     if (block == lastBlock && last % kBlock != 0) mask &= (std::uint64_t{1} << (last % kBlock)) - 1;
+    if (selected) mask &= ~GuardBits(block);
     const std::uint64_t changed = mask & (selected ? ~bits_[block] : bits_[block]);
     if (changed == 0) continue;
     std::uint64_t bytes = 0;
-    if (mask == whole) {
+    if (mask == whole && GuardBits(block) == 0) {
       // The range covers the block: its totals say the bytes without reading a row.
       bytes = selected ? blockBytes_[block] - blockSelected_[block] : blockSelected_[block];
     } else {
@@ -85,14 +97,25 @@ void RowSelection::SetRange(const std::vector<ResultRow>& rows, std::size_t firs
   }
 }
 
-void RowSelection::SetAll(bool selected) {
+void RowSelection::SetAll(bool selected, bool guardedToo) {
+  const bool leaveGuarded = selected && !guardedToo && totalGuarded_ > 0;
   for (std::size_t block = 0; block < bits_.size(); ++block) {
     bits_[block] = selected ? BlockMask(block) : 0;
     blockSelected_[block] = selected ? blockBytes_[block] : 0;
+    if (leaveGuarded) {
+      bits_[block] &= ~GuardBits(block);
+      blockSelected_[block] -= BlockGuardedBytes(block);
+    }
   }
   count_ = selected ? size_ : 0;
   bytes_ = selected ? total_ : 0;
   folders_ = selected ? totalFolders_ : 0;
+  if (leaveGuarded) {
+    count_ -= totalGuarded_;
+    bytes_ -= guardedBytes_;
+    for (std::size_t block = 0; block < guardBits_.size(); ++block)
+      folders_ -= static_cast<std::size_t>(std::popcount(guardBits_[block] & folderBits_[block]));
+  }
 }
 
 void RowSelection::AppendSelected(const std::vector<ResultRow>& rows) {
@@ -102,6 +125,10 @@ void RowSelection::AppendSelected(const std::vector<ResultRow>& rows) {
       blockBytes_.push_back(0);
       blockSelected_.push_back(0);
       folderBits_.push_back(0);
+      if (!guardBits_.empty()) {
+        guardBits_.push_back(0);
+        guardBytes_.push_back(0);
+      }
     }
     const std::size_t block = i / kBlock;
     bits_[block] |= std::uint64_t{1} << (i % kBlock);
@@ -136,6 +163,18 @@ std::optional<std::size_t> RowSelection::NextFolder(std::size_t from, bool selec
   while (bits == 0) {
     if (++block == folderBits_.size()) return std::nullopt;
     bits = folders(block);
+  }
+  return block * kBlock + static_cast<std::size_t>(std::countr_zero(bits));
+}
+
+std::optional<std::size_t> RowSelection::NextGuarded(std::size_t from, bool selectedOnly) const {
+  if (from >= size_ || guardBits_.empty()) return std::nullopt;
+  const auto guarded = [&](std::size_t block) { return guardBits_[block] & (selectedOnly ? bits_[block] : ~0ULL); };
+  std::size_t block = from / kBlock;
+  std::uint64_t bits = guarded(block) & (~std::uint64_t{0} << (from % kBlock));
+  while (bits == 0) {
+    if (++block == guardBits_.size()) return std::nullopt;
+    bits = guarded(block);
   }
   return block * kBlock + static_cast<std::size_t>(std::countr_zero(bits));
 }
@@ -195,7 +234,8 @@ void RowSelection::Restore(const Saved& saved) {
 }
 
 std::size_t RowSelection::HeldBytes() const {
-  return (bits_.capacity() + blockBytes_.capacity() + blockSelected_.capacity() + folderBits_.capacity()) *
+  return (bits_.capacity() + blockBytes_.capacity() + blockSelected_.capacity() + folderBits_.capacity() +
+          guardBits_.capacity() + guardBytes_.capacity()) *
          sizeof(std::uint64_t);
 }
 

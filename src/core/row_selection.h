@@ -51,11 +51,16 @@ class RowSelection {
   // Folder rows selected, and in all.
   std::size_t Folders() const { return folders_; }
   std::size_t TotalFolders() const { return totalFolders_; }
+  // Guarded rows in all, and their bytes.
+  std::size_t TotalGuarded() const { return totalGuarded_; }
+  std::uint64_t GuardedBytes() const { return guardedBytes_; }
 
   // Rows [first, last) of `rows` (the rows this selection was made for)
-  // become selected or not.
+  // become selected or not; a guarded row never becomes selected.
   void SetRange(const std::vector<ResultRow>& rows, std::size_t first, std::size_t last, bool selected);
-  void SetAll(bool selected);
+  // Every row, or none; guarded rows too only when `guardedToo` (so that a
+  // pass over every row can say it skipped them).
+  void SetAll(bool selected, bool guardedToo = false);
   // Appends the last rows of `rows`, beyond size(), each selected.
   void AppendSelected(const std::vector<ResultRow>& rows);
   // The first selected row at or after `from`.
@@ -63,6 +68,8 @@ class RowSelection {
   // The first folder row at or after `from`, of all or of the selected
   // ones: a step per block passed over.
   std::optional<std::size_t> NextFolder(std::size_t from, bool selectedOnly = false) const;
+  // The same for guarded rows.
+  std::optional<std::size_t> NextGuarded(std::size_t from, bool selectedOnly = false) const;
   // The end of the run of selected rows that starts at `from`: the first
   // row after it that is not selected, or size().
   std::size_t RunEnd(std::size_t from) const;
@@ -87,11 +94,20 @@ class RowSelection {
   void Apply(std::size_t block, std::uint64_t changed, std::uint64_t bytes, bool selected);
   // The bits of block `block` that stand for rows.
   std::uint64_t BlockMask(std::size_t block) const;
+  // Which rows of block `block` are guarded: none when no row is.
+  std::uint64_t GuardBits(std::size_t block) const { return guardBits_.empty() ? 0 : guardBits_[block]; }
+  std::uint64_t BlockGuardedBytes(std::size_t block) const { return guardBytes_.empty() ? 0 : guardBytes_[block]; }
 
   std::vector<std::uint64_t> bits_;
   std::vector<std::uint64_t> blockBytes_;     // all rows' bytes, per block
   std::vector<std::uint64_t> blockSelected_;  // selected rows' bytes, per block
   std::vector<std::uint64_t> folderBits_;     // which rows are folders, per block
+  // Which rows are guarded, and their bytes, per block; both empty while no
+  // row is, as in nearly every list.
+  std::vector<std::uint64_t> guardBits_;
+  std::vector<std::uint64_t> guardBytes_;
+  std::size_t totalGuarded_ = 0;
+  std::uint64_t guardedBytes_ = 0;
   std::size_t size_ = 0;
   std::size_t count_ = 0;
   std::size_t folders_ = 0;

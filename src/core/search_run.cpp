@@ -10,6 +10,7 @@
 #include "core/custom_mask_list.h"
 #include "core/debug_check.h"
 #include "core/mask_kind.h"
+#include "core/row_guards.h"
 #include "platform/wildcard_mask.h"
 #include "text/blank_trim.h"
 
@@ -88,6 +89,7 @@ class MaskVisitor final : public WalkVisitor {
       : finds_(finds), startRows_(finds.masks_.size()), deeperRows_(finds.masks_.size()) {}
 
   void File(const WalkFolder& folder, NativeHandle dir, const DirEntry& entry) override {
+    NoteGuardSign(folder, entry.name);
     const std::vector<WildcardMask>& masks = finds_.masks_;
     matched_.clear();
     for (std::size_t m = 0; m < masks.size(); ++m) {
@@ -105,6 +107,7 @@ class MaskVisitor final : public WalkVisitor {
   bool Descend() override { return finds_.options_.subfolders.load(std::memory_order_relaxed); }
 
   SubfolderChoice Subfolder(const WalkFolder& folder, NativeHandle dir, const DirEntry& entry) override {
+    NoteGuardSign(folder, entry.name);
     for (const WildcardMask& mask : finds_.neverEntered_) {
       if (mask.Matches(entry.name)) return {.skip = true};
     }
@@ -141,6 +144,12 @@ class MaskVisitor final : public WalkVisitor {
     }
   }
 
+  // What this worker met that guards rows.
+  void AddGuardSigns(GuardSigns& signs) const {
+    for (const std::string& folder : keepFolders_) signs.keepFolders.push_back(folder);
+    signs.gitSeen = signs.gitSeen || gitSeen_;
+  }
+
   // Whether a file of this worker's matched two masks or more.
   bool MatchedTwice() const { return matchedTwice_; }
 
@@ -168,6 +177,14 @@ class MaskVisitor final : public WalkVisitor {
   std::string scratch_;
   std::deque<FolderTally> tallies_;  // of the folders matched here, read by every worker
   std::vector<std::pair<const char*, FolderTally*>> folderRows_;
+  std::deque<std::string> keepFolders_;  // folders met holding a `.quillfen-keep`
+  bool gitSeen_ = false;                 // a `.git` was met
+
+  // A `.git` or a `.quillfen-keep` among a folder's entries, which guard rows.
+  void NoteGuardSign(const WalkFolder& folder, std::string_view name) {
+    if (name == ".git") gitSeen_ = true;
+    if (name == kKeepFileName) keepFolders_.push_back(FolderPath(folder));
+  }
 
   const std::string& FolderPath(const WalkFolder& folder) {
     if (folder_ != &folder) {
@@ -196,7 +213,9 @@ class MaskVisitor final : public WalkVisitor {
 };
 
 SearchFinds::SearchFinds(const SearchRequest& request, const LiveSearchOptions& options)
-    : request_(request), options_(options) {
+    : request_(request),
+      options_(options),
+      ignoredByGit_(request.ignoredByGit ? request.ignoredByGit : IgnoredByGit(git_)) {
   const std::vector<std::string> custom = CustomMasks(request);
   customCount_ = custom.size();
   masks_.reserve(custom.size() + kBuiltInMasks.size());
@@ -292,6 +311,16 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
         row.facts.bytes = contents->bytes;
     }
   }
+  GuardSigns signs{
+      .startFolder = request_.startFolder, .keepFolders = {}, .gitSeen = false, .complete = !outcome.summary.stopped};
+  for (const auto& visitor : visitors_) visitor->AddGuardSigns(signs);
+  outcome.rows.guards = GuardRows(rows, folders, signs, git_);
+  // Without a repository at or above the start folder and no `.git` met
+  // below it (in a walk that saw everything), Git ignores nothing here: it
+  // is not asked.
+  if (request_.ignoredByGit || !signs.complete || signs.gitSeen ||
+      git_.Find(request_.startFolder).repository != nullptr)
+    NoteGitIgnored(rows, folders, ignoredByGit_);
   for (const auto& visitor : visitors_) {
     outcome.rows.mayRepeat = outcome.rows.mayRepeat || visitor->MatchedTwice();
     outcome.rows.paths.Adopt(visitor->TakePaths());

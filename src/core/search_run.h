@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "core/result_row.h"
 #include "core/row_order.h"
 #include "core/sort_column.h"
+#include "platform/git_repositories.h"
 #include "platform/wildcard_mask.h"
 
 namespace quillfen {
@@ -26,6 +28,10 @@ struct SearchRequest {
   std::string customText;   // one mask, or several separated by ';'
   // Whether the walk keeps to the start folder's file system (WalkSettings).
   bool oneFileSystem = false;
+  // Whether Git ignores a path (a full path; a folder's ends in '/'), asked
+  // for a folder row's evidence, from any of the walk's threads. Null: the
+  // search asks the repositories it opens itself (a test gives its own).
+  std::function<bool(std::string_view path, bool folder)> ignoredByGit = nullptr;
 };
 
 // The options a search reads while it runs, mirrored from the window's
@@ -110,6 +116,11 @@ class SearchFinds final : public WalkVisitorFactory {
   // Files matching a mask in use at the time, and their bytes, so far.
   std::atomic<std::uint64_t> filesFound_{0};
   std::atomic<std::uint64_t> bytesFound_{0};
+  // The repositories the search asks, each opened once (by the guards
+  // after the walk, and by any worker asking whether Git ignores a folder).
+  GitRepositories git_;
+  // The request's ignoredByGit, or one asking git_: never null.
+  std::function<bool(std::string_view path, bool folder)> ignoredByGit_;
 };
 
 // Stands between a search's walk and its visitors: given the search's own

@@ -514,7 +514,8 @@ void TForm1::ShowTotals() {
   // and folders folder rows hold too, the totals' "rows" being both together.
   const RowCount all = list.Count(), selected = list.SelectedRowCount();
   StatusText status = TotalsText(all.files + all.folders, all.bytes, selected.files + selected.folders, selected.bytes,
-                                 jobs_->lastSearch(), jobs_->lastPass(), all.folders, selected.folders);
+                                 jobs_->lastSearch(), jobs_->lastPass(), all.folders, selected.folders,
+                                 list.GuardedCount());
   if (!notice_.isEmpty()) {
     status.lead = status.lead.isEmpty() ? notice_ : notice_ + QString::fromUtf8("　") + status.lead;
   }

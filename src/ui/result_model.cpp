@@ -32,6 +32,14 @@ QString UnremovableText(Unremovable reason) {
       break;
     case Unremovable::MountInside:
       return QString::fromUtf8("無法刪除：內含另一個檔案系統的掛載點（刪除時略過，全選不會選取）");
+    case Unremovable::Tracked:
+      return QString::fromUtf8("受保護：Git 追蹤中的檔案");
+    case Unremovable::HoldsTracked:
+      return QString::fromUtf8("受保護：內含 Git 追蹤中的檔案");
+    case Unremovable::OwnGit:
+      return QString::fromUtf8("受保護：內含自己的 .git");
+    case Unremovable::KeepFile:
+      return QString::fromUtf8("受保護：位於有 .quillfen-keep 的資料夾");
   }
   return {};
 }
@@ -77,7 +85,10 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
   // that are not UTF-8 escaped. A folder row's tooltip also says what it holds.
   if (role == Qt::ToolTipRole) {
     const FolderContents* contents = list_.Folder(row);
-    if (contents == nullptr) return ShownPathText(list_.Path(row));
+    if (contents == nullptr) {
+      if (unremovable == Unremovable::No) return ShownPathText(list_.Path(row));
+      return ShownPathText(list_.Path(row)) + QLatin1Char('\n') + UnremovableText(unremovable);
+    }
     QString tip = ShownPathText(list_.Path(row));
     if (unremovable != Unremovable::No) tip += QLatin1Char('\n') + UnremovableText(unremovable);
     if (contents->partlyRemoved) tip += QString::fromUtf8("\n部分已刪除（檔案數與大小為剩下的部分）");

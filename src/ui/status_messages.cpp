@@ -52,14 +52,16 @@ QString JobStartFailureText(const std::string& reason) {
 
 StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selected, std::uint64_t selectedBytes,
                       const SearchSummary& search, const PassSummary& pass, std::size_t folders,
-                      std::size_t selectedFolders) {
+                      std::size_t selectedFolders, std::size_t guarded) {
   if (search.failure) return {.text = SearchFailureText(*search.failure), .path = {}, .lead = {}};
   const QString lead = PassText(pass);
   const auto count = [&](std::size_t all, std::size_t inFolders) {
     return QString::fromStdString(FilesAndFoldersText(all - inFolders, inFolders, folders > 0));
   };
-  QString text = QString::fromUtf8("共 %1，%2　已選取 %3，%4")
-                     .arg(count(rows, folders), Size(bytes), count(selected, selectedFolders), Size(selectedBytes));
+  const QString kept = guarded == 0 ? QString() : QString::fromUtf8("（受保護 %1 個）").arg(guarded);
+  QString text = QString::fromUtf8("共 %1，%2%3　已選取 %4，%5")
+                     .arg(count(rows, folders), Size(bytes), kept, count(selected, selectedFolders),
+                          Size(selectedBytes));
   if (search.stopped) text += QString::fromStdString("　（" + StoppedSearchText(search.foldersUncounted) + "）");
   if (search.startInTrash) text += QString::fromUtf8(kGap) + Utf8(kStartInTrashText);
   if (search.unreadable == 0) return {.text = text, .path = {}, .lead = lead};

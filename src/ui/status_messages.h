@@ -48,10 +48,11 @@ QString JobStartFailureText(const std::string& reason);
 // nothing, only that it failed and why. `rows` and `selected` count folder
 // rows too; `folders` and `selectedFolders` say how many of them are
 // folders, and when the list holds any, the totals name files and folders
-// apart.
+// apart. `guarded` rows, counted among `rows` and never selected, are
+// named after the list's total.
 StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selected, std::uint64_t selectedBytes,
                       const SearchSummary& search, const PassSummary& pass = {}, std::size_t folders = 0,
-                      std::size_t selectedFolders = 0);
+                      std::size_t selectedFolders = 0, std::size_t guarded = 0);
 // What a folder row's tooltip adds below its path: what it holds, and a
 // mount inside it.
 QString FolderContentsText(const FolderContents& contents);

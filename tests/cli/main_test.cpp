@@ -19,6 +19,7 @@
 #include "actions/search_texts.h"
 #include "cli/command_line_options.h"
 #include "cli/command_line_run.h"
+#include "git_repo.h"
 #include "kill_at_gate.h"
 #include "temp_tree.h"
 
@@ -176,6 +177,53 @@ TEST_F(ProgramTest, UsageErrorsSayWhatIsWrongInChinese) {
 
 // The program itself counts a folder row holding a folder alike on both
 // streams: the total of the rows that went and the summary.
+// Guarded rows are listed with their reason and never removed, by either
+// pass; the pass says how many it left, and exits as for rows it skipped.
+TEST_F(ProgramTest, GuardedRowsAreListedAndNeverRemoved) {
+  if (!testing::HaveGit()) GTEST_SKIP() << "git is not installed";
+  const std::pair<const char*, const char*> modes[] = {
+      {"--trash", "已將 3 個檔案（8 B）丟到資源回收筒，略過 4 個受保護的項目\n"},
+      {"--delete", "已永久刪除 3 個檔案（8 B），略過 4 個受保護的項目\n"}};
+  for (const auto& [mode, summary] : modes) {
+    SCOPED_TRACE(mode);
+    tree_.File("work/repo/model.o", 3);
+    tree_.File("work/repo/stray.o", 5);
+    tree_.File("work/repo/build/CMakeLists.txt", 1);
+    tree_.File("work/repo/build/x.o", 7);
+    tree_.File("work/repo/lib/.git/HEAD", 1);
+    tree_.File("work/kept/.quillfen-keep", 0);
+    tree_.File("work/kept/k.o", 9);
+    ASSERT_TRUE(testing::RunGit(At("repo"), "init -q"));
+    ASSERT_TRUE(testing::RunGit(At("repo"), "add model.o build/CMakeLists.txt"));
+    const std::string masks = "*.o;build/;lib/";
+
+    const Exited listed = RunArgs({"--list", "--json", "--masks", masks, tree_.Path("work")});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    for (const std::string& line : {"{\"path\":\"" + At("repo/model.o") + "\",\"bytes\":3,\"guard\":\"tracked\"}",
+                                    "{\"path\":\"" + At("repo/stray.o") + "\",\"bytes\":5}",
+                                    "{\"path\":\"" + At("kept/k.o") + "\",\"bytes\":9,\"guard\":\"keep-file\"}"})
+      EXPECT_NE(listed.out.find(line + "\n"), std::string::npos) << line << "\n" << listed.out;
+    EXPECT_NE(listed.out.find("\"guard\":\"own-git\""), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find(At("repo/build/") + "\",\"bytes\":8,\"folder\":true,\"files\":2,\"folders\":0,"
+                              "\"mount\":false,\"guard\":\"tracked\"}"),
+              std::string::npos)
+        << listed.out;
+
+    std::vector<std::string> args{mode, "--masks", masks, tree_.Path("work")};
+    if (std::string_view(mode) == "--delete") args.insert(args.begin() + 1, "--yes");
+    const Exited removed = RunArgs(args);
+    EXPECT_EQ(removed.status, 3) << removed.err;
+    EXPECT_EQ(removed.out, "1\t" + At("a.o") + "\n5\t" + At("repo/stray.o") + "\n2\t" + At("sub/b.o") + "\n");
+    EXPECT_EQ(removed.err, summary);
+    EXPECT_FALSE(Exists(At("repo/stray.o")) || Exists(At("a.o")));
+    EXPECT_TRUE(Exists(At("repo/model.o")) && Exists(At("repo/build/x.o")) && Exists(At("repo/lib/.git/HEAD")) &&
+                Exists(At("kept/k.o")));
+    tree_.File("work/a.o", 1);
+    tree_.File("work/sub/b.o", 2);
+    std::filesystem::remove_all(At("repo"));
+  }
+}
+
 TEST_F(ProgramTest, TheTotalAndTheSummaryOfATrashPassAgree) {
   tree_.File("work/pkg/__pycache__/m.pyc", 3);
   tree_.File("work/pkg/__pycache__/__pycache__/n.pyc", 4);

@@ -1,4 +1,5 @@
 #include "core/result_list.h"
+#include "core/removal_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -509,6 +510,70 @@ TEST(ResultListCount, FolderRowsCountTheirInsideAndSelectAllLeavesUnremovableRow
   EXPECT_EQ(list.SelectedRowCount(true), (RowCount{.files = 198 + 5, .folders = 3, .bytes = 198 + 30}));
   list.SetSelectedRange(0, 100, false);
   EXPECT_EQ(list.SelectedRowCount(), (RowCount{.files = 99 + 1, .folders = 1, .bytes = 99 + 40}));
+}
+
+// A guarded row is never selected: not by select-all, not by a range (one
+// within a block, or whole blocks, which the selection counts without
+// reading rows), not one by one; only SelectEvery takes it, and then the
+// count of what a pass removes, and the pass's items, leave it out. The
+// totals count it apart.
+TEST(ResultListGuards, AGuardedRowIsNeverSelectedButByEveryRow) {
+  std::vector<ListedFile> files;
+  for (int i = 0; i < 200; ++i) files.push_back({.path = "/r/" + std::to_string(1000 + i), .bytes = 1});
+  files[3] = {.path = "/r/1003", .bytes = 100};     // a tracked file
+  files[130] = {.path = "/r/1130/", .bytes = 50};   // a folder holding its own .git
+  ResultRows rows = testing::MakeRows(files);
+  rows.folders.Add(rows.rows[130].path, {.bytes = 50, .files = 4, .folders = 1});
+  rows.folders.Seal();
+  rows.rows[3].guarded = 1;
+  rows.rows[130].guarded = 1;
+  rows.guards.Add(rows.rows[3].path, Guard::Tracked);
+  rows.guards.Add(rows.rows[130].path, Guard::OwnGit);
+  rows.guards.Seal();
+  ResultList list;
+  list.Adopt(std::move(rows));
+  EXPECT_EQ(list.GuardedCount(), 2u);
+  EXPECT_EQ(list.GuardOf(3), Guard::Tracked);
+  EXPECT_EQ(list.UnremovableRow(130), Unremovable::OwnGit);
+  EXPECT_EQ(list.GuardOf(4), Guard::None);
+
+  const std::size_t unguarded = 198;
+  const auto check = [&](const char* how) {
+    EXPECT_FALSE(list.Selected(3)) << how;
+    EXPECT_FALSE(list.Selected(130)) << how;
+    EXPECT_EQ(list.SelectedCount(), unguarded) << how;
+    EXPECT_EQ(list.SelectedBytes(), unguarded) << how;
+    EXPECT_EQ(list.SelectedFolders(), 0u) << how;
+  };
+  list.SelectAll();
+  check("select-all");
+  list.SelectNone();
+  list.SetSelectedRange(0, 200, true);
+  check("one range over every block");
+  list.SelectNone();
+  for (std::size_t i = 0; i < 200; ++i) list.SetSelectedRange(i, i + 1, true);
+  check("row by row");
+  list.SelectNone();
+  list.SetSelectedRange(2, 5, true);
+  EXPECT_EQ(list.SelectedCount(), 2u);
+  EXPECT_EQ(list.SelectedBytes(), 2u);
+
+  list.SelectEvery();
+  EXPECT_TRUE(list.Selected(3));
+  EXPECT_TRUE(list.Selected(130));
+  EXPECT_EQ(list.SelectedRowCount(true), (RowCount{.files = unguarded, .folders = 0, .bytes = unguarded}));
+  std::size_t refused = 0;
+  for (const RemovalItem& item : SelectedItems(list)) refused += item.unremovable != Unremovable::No;
+  EXPECT_EQ(refused, 2u);
+  // A sort carries the guards with their rows.
+  list.SetSortColumn(SortColumn::kSize);
+  list.Sort(true);
+  EXPECT_EQ(list.Path(0), "/r/1003");
+  EXPECT_EQ(list.GuardOf(0), Guard::Tracked);
+  list.SelectNone();
+  list.SelectAll();
+  EXPECT_FALSE(list.Selected(0));
+  EXPECT_EQ(list.SelectedCount(), unguarded);
 }
 
 TEST_F(ResultListTest, RepeatedSortsStayInPathOrderThroughAppendsAndRemovals) {

@@ -31,6 +31,7 @@
 #include <optional>
 
 #include "../gate.h"
+#include "../git_repo.h"
 #include "../platform/private_mounts.h"
 #include "../scoped_variable.h"
 #include "../temp_tree.h"
@@ -739,6 +740,52 @@ class Form1Test : public QObject {
     QVERIFY(menuChoice(*form, std::nullopt));
     Search(*form, files_->root());
     QVERIFY(std::ranges::count(listed(*form), far) == 0);
+
+  // A tracked file is listed, marked with why it is guarded, and never
+  // selected: not by 全選, Ctrl+A, a click, a Ctrl+click or a Shift range;
+  // the totals count it apart.
+  void aGuardedRowIsMarkedAndNeverSelected() {
+    if (!quillfen::testing::HaveGit()) QSKIP("git is not installed");
+    files_->File("repo/model.stl", 10);
+    files_->File("repo/stray.stl", 20);
+    QVERIFY(quillfen::testing::RunGit(files_->Path("repo"), "init -q"));
+    QVERIFY(quillfen::testing::RunGit(files_->Path("repo"), "add model.stl"));
+    auto form = NewForm();
+    form->cbxCustom->setChecked(true);
+    form->edtType->setText(QStringLiteral("*.stl"));
+    Search(*form, files_->Path("repo/"));
+    const auto& list = form->Results();
+    QCOMPARE(list.size(), std::size_t{2});
+    const int guarded = list.Path(0).ends_with("model.stl") ? 0 : 1;
+    QAbstractItemView* view = form->ListView1;
+    const QModelIndex marked = view->model()->index(guarded, 0);
+    QVERIFY(marked.data(Qt::FontRole).value<QFont>().italic());
+    QVERIFY(marked.data(Qt::ToolTipRole).toString().contains(QString::fromUtf8("受保護：Git 追蹤中的檔案")));
+    QVERIFY(!view->model()->index(1 - guarded, 0).data(Qt::FontRole).isValid());
+    QVERIFY2(form->lblStatus->text().contains(QString::fromUtf8("共 2 個檔案，30 B（受保護 1 個）")),
+             qPrintable(form->lblStatus->text()));
+
+    QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
+    QVERIFY(!list.Selected(guarded));
+    QCOMPARE(list.SelectedCount(), std::size_t{1});
+    QTest::mouseClick(form->btnSelectNone, Qt::LeftButton);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(!list.Selected(guarded));
+    QCOMPARE(list.SelectedCount(), std::size_t{1});
+    const QPoint at = view->visualRect(marked).center();
+    for (const Qt::KeyboardModifier modifier : {Qt::NoModifier, Qt::ControlModifier, Qt::ShiftModifier}) {
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, modifier, at);
+      QVERIFY(!list.Selected(guarded));
+    }
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->visualRect(view->model()->index(1 - guarded, 0)).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, at);
+    QVERIFY(!list.Selected(guarded));
+    QCOMPARE(list.SelectedCount(), std::size_t{1});
+    Delete(*form);
+    QVERIFY(std::filesystem::exists(files_->Path("repo/model.stl")));
+    QVERIFY(!std::filesystem::exists(files_->Path("repo/stray.stl")));
   }
 
   void theSelectionCannotChangeWhileAPassRuns() {
