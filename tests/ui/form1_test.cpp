@@ -740,6 +740,7 @@ class Form1Test : public QObject {
     QVERIFY(menuChoice(*form, std::nullopt));
     Search(*form, files_->root());
     QVERIFY(std::ranges::count(listed(*form), far) == 0);
+  }
 
   // A tracked file is listed, marked with why it is guarded, and never
   // selected: not by 全選, Ctrl+A, a click, a Ctrl+click or a Shift range;
