@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/built_in_masks.h"
+#include "core/evidence_check.h"
 #include "core/parallel_walk.h"
 #include "core/result_row.h"
 #include "core/row_order.h"
@@ -24,6 +25,8 @@ struct SearchRequest {
   std::string startFolder;  // ends with '/'
   bool custom = false;      // whether customText supplies masks
   std::string customText;   // one mask, or several separated by ';'
+  // Asked for folders a ":git-ignored" condition names, and only for them.
+  GitIgnoredQuery gitIgnored = {};
 };
 
 // The options a search reads while it runs, mirrored from the window's
@@ -100,10 +103,24 @@ class SearchFinds final : public WalkVisitorFactory {
   const LiveSearchOptions& options_;
   std::size_t customCount_ = 0;
   std::vector<WildcardMask> masks_;  // the custom items, then every built-in mask
-  // The custom items naming folders to list, each with its index in masks_,
-  // and those naming folders never entered (which list nothing).
-  std::vector<std::pair<std::size_t, WildcardMask>> folderMasks_;
-  std::vector<WildcardMask> neverEntered_;
+  // A custom item naming folders: its index in masks_, its name, and what
+  // else must hold (nothing: the name is enough).
+  struct FolderRule {
+    std::size_t index = 0;
+    WildcardMask mask;
+    std::vector<EvidenceCheck> checks;
+  };
+  // The items naming folders to list, and those naming folders never entered
+  // (which list nothing).
+  std::vector<FolderRule> folderMasks_;
+  std::vector<FolderRule> neverEntered_;
+  // What the file masks with conditions need beside a file, by index in
+  // masks_ (empty when none has any), and the length of each one's stem suffix.
+  struct FileRule {
+    std::vector<EvidenceCheck> checks;
+    std::size_t stemSuffix = 0;
+  };
+  std::vector<FileRule> fileRules_;
   std::vector<std::unique_ptr<MaskVisitor>> visitors_;
   // Files matching a mask in use at the time, and their bytes, so far.
   std::atomic<std::uint64_t> filesFound_{0};
