@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/folder_table.h"
 
@@ -21,8 +22,13 @@ enum class OutputForm { kLines, kNul, kJson };
 // (actions/json_object.h) writes it. A folder's row is one whose path ends
 // with '/', which every form keeps; in JSON it adds
 // "folder":true and, when `contents` is given (a search's row), what it
-// holds: "files":N,"folders":M,"mount":true|false. A file's row has none of
+// holds: "files":N,"folders":M,"mount":true|false, and "evidence":[…] when a
+// condition of its mask held (EvidenceWords). A file's row has none of
 // these keys.
+// The evidence a folder row was listed on, as JSON's "evidence" names it:
+// "cachedir-tag", "git-ignored", then "marker:NAME" for each marker found.
+std::vector<std::string> EvidenceWords(const FolderEvidence& evidence);
+
 void AppendRow(std::string& out, OutputForm form, std::string_view path, std::uint64_t bytes,
                const FolderContents* contents = nullptr);
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/option_table.h"
+#include "core/preset_table.h"
 #include "version.h"
 
 namespace quillfen {
@@ -107,10 +108,32 @@ std::string HelpText() {
          "  130  以 Ctrl+C 停止（目前的檔案處理完才停；已移除的不會放回）；\n"
          "       SIGHUP 與 SIGTERM 同樣會停止，分別為 129 與 143\n"
          "\n"
+         "預設清單（--preset，見 --presets）的資料夾寫成 NAME/{條件|條件…}，任一條件\n"
+         "成立才列出：../檔名（旁邊有此檔，可用萬用字元）、檔名（裡面有此檔）、\n"
+         "CACHEDIR.TAG（裡面有開頭為標準簽章的此檔）、:git-ignored（被其 Git 儲存庫\n"
+         "忽略）；條件前加 ! 表示不成立時才算。檔案寫成 *.aux{../%.tex}：旁邊有\n"
+         "同名（% 代表 * 的部分）的 .tex 時才列出。沒有條件的 NAME/ 只看名稱。\n"
+         "\n"
          "範例：\n"
          "  quillfen --list --masks '*.o;__pycache__/' ~/src\n"
+         "  quillfen --list --preset rust,node --masks 'target/{../Cargo.toml}' ~/src\n"
          "  quillfen --list -0 ~/src | xargs -0 ls -l\n"
          "  quillfen --trash --masks '*.pyc' .\n";
+}
+
+std::string PresetsText() {
+  constexpr std::size_t kColumn = 9;
+  std::string text;
+  for (const Preset& preset : Presets()) {
+    text += preset.name;
+    text.append(std::max(kColumn, preset.name.size() + 2) - preset.name.size(), ' ');
+    text += preset.description;
+    text += '\n';
+    text.append(kColumn, ' ');
+    text += preset.masks;
+    text += '\n';
+  }
+  return text;
 }
 
 std::string VersionText() { return "quillfen " QUILLFEN_VERSION "\n"; }

@@ -39,6 +39,11 @@ constexpr auto kOptionTable = [] {
        .mode = M::kUndo,
        .help = "把上次丟到資源回收筒的檔案放回原處\n"
                "（--trash 或視窗的「刪除」丟的）"},
+      {.option = O::kPresets,
+       .kind = K::kMode,
+       .name = "--presets",
+       .mode = M::kPresets,
+       .help = "列出每個預設清單：名稱、說明與其檔案類型"},
 
       {.option = O::kMasks,
        .kind = K::kRun,
@@ -49,6 +54,17 @@ constexpr auto kOptionTable = [] {
                "例如 '*.o;target/;!.git/'（NAME/ 把整個資料夾\n"
                "列為一列，永不進入 !NAME/ 的資料夾）；未指定時，\n"
                "搜尋視窗儲存的設定中勾選的檔案類型"},
+      {.option = O::kPreset,
+       .kind = K::kRun,
+       .name = "--preset",
+       .value = "NAME[,NAME…]",
+       .appliesTo = kSearchModes,
+       .help = "加入預設清單的檔案類型（可與 --masks 並用）；\n"
+               "名稱見 --presets。NAME/{條件|…} 的資料夾只在\n"
+               "任一條件成立時列出：../檔名 在旁邊、檔名 在裡面、\n"
+               "CACHEDIR.TAG 含標準簽章、:git-ignored 被 Git\n"
+               "忽略，前加 ! 為否定；*.aux{../%.tex} 的檔案只在\n"
+               "旁邊有同名的 .tex 時列出"},
       {.option = O::kNoSubdirs,
        .kind = K::kRun,
        .name = "--no-subdirs",
