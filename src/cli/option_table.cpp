@@ -57,14 +57,10 @@ constexpr auto kOptionTable = [] {
       {.option = O::kPreset,
        .kind = K::kRun,
        .name = "--preset",
-       .value = "NAME[,NAME…]",
+       .value = "NAME,...",
        .appliesTo = kSearchModes,
-       .help = "加入預設清單的檔案類型（可與 --masks 並用）；\n"
-               "名稱見 --presets。NAME/{條件|…} 的資料夾只在\n"
-               "任一條件成立時列出：../檔名 在旁邊、檔名 在裡面、\n"
-               "CACHEDIR.TAG 含標準簽章、:git-ignored 被 Git\n"
-               "忽略，前加 ! 為否定；*.aux{../%.tex} 的檔案只在\n"
-               "旁邊有同名的 .tex 時列出"},
+       .help = "加入預設清單的檔案類型，可與 --masks 並用；\n"
+               "以逗號分隔多個名稱，名稱見 --presets"},
       {.option = O::kNoSubdirs,
        .kind = K::kRun,
        .name = "--no-subdirs",
@@ -94,7 +90,8 @@ constexpr auto kOptionTable = [] {
        .appliesTo = kEveryMode,
        .help = "每列一行 JSON 物件：path、bytes（路徑中不是 UTF-8\n"
                "的位元組寫成 U+DC80..U+DCFF）；資料夾的列另有\n"
-               "\"folder\":true、files、folders 與 mount"},
+               "\"folder\":true、files、folders、mount，與列出它的\n"
+               "依據 evidence（cachedir-tag、git-ignored、marker:檔名）"},
       {.option = O::kTotal,
        .kind = K::kRun,
        .name = "--total",
