@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
+
+#include "core/custom_mask_list.h"
+#include "text/blank_trim.h"
 
 namespace quillfen {
 namespace {
@@ -48,6 +52,21 @@ constexpr std::array kPresets = {
 }  // namespace
 
 std::span<const Preset> Presets() { return kPresets; }
+
+std::string WithMasksAdded(std::string_view list, std::string_view masks) {
+  std::vector<std::string> have;
+  for (const std::string& item : SplitCustomTypes(list)) have.emplace_back(TrimControlsAndSpaces(item));
+  std::string out(list);
+  while (!out.empty() && (out.back() == ' ' || out.back() == ';')) out.pop_back();
+  for (const std::string& item : SplitCustomTypes(masks)) {
+    std::string mask(TrimControlsAndSpaces(item));
+    if (mask.empty() || std::find(have.begin(), have.end(), mask) != have.end()) continue;
+    if (!out.empty()) out += ';';
+    out += mask;
+    have.push_back(std::move(mask));
+  }
+  return out;
+}
 
 const Preset* FindPreset(std::string_view name) {
   const auto at = std::find_if(kPresets.begin(), kPresets.end(), [&](const Preset& p) { return p.name == name; });

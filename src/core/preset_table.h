@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace quillfen {
@@ -18,5 +19,9 @@ std::span<const Preset> Presets();
 
 // The preset called `name` (exactly), or null.
 const Preset* FindPreset(std::string_view name);
+
+// The custom list `list` with each mask of `masks` it lacks added at its end,
+// ';' between: a mask already there, blanks aside, is not added again.
+std::string WithMasksAdded(std::string_view list, std::string_view masks);
 
 }  // namespace quillfen
