@@ -9,11 +9,15 @@
 
 namespace quillfen {
 
-// Looks around one subfolder of an open folder for what would show it is a
-// build's by-product: a file beside it, a file inside it, a cache tag. Links
-// are never followed; the subfolder is opened once, on the first look inside.
-// Cheap calls only: a name given exactly costs one fstatat, a wildcard one
-// listing of the folder it is looked for in.
+// Looks around one subfolder of an open folder, one the walk found to be a
+// folder, for what would show it is a build's by-product: a file beside it,
+// a file inside it, a cache tag. No link in place of a file is followed, nor
+// one in place of the subfolder when it is opened (once, on the first look
+// that needs a handle: a wildcard inside, the tag). Cheap calls only: a name
+// given exactly costs one fstatat, through the subfolder's name (were it
+// swapped for a link since the walk saw it, what is read there only decides
+// whether it is listed; a removal checks it is still the folder listed), and
+// a wildcard one listing of the folder it is looked for in.
 class EvidenceProbe {
  public:
   // `parent` must stay open while the probe is used.
