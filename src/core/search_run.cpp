@@ -109,6 +109,8 @@ class MaskVisitor final : public WalkVisitor {
   bool Descend() override { return finds_.options_.subfolders.load(std::memory_order_relaxed); }
 
   SubfolderChoice Subfolder(const WalkFolder& folder, NativeHandle dir, const DirEntry& entry) override {
+    // Conditions are looked at only for a folder whose name a mask with
+    // conditions matched; the probe opens nothing until one needs it.
     EvidenceProbe probe(dir, entry.name.data());
     FolderEvidence evidence;
     bool pathMade = false;
@@ -122,7 +124,7 @@ class MaskVisitor final : public WalkVisitor {
       if (rule.checks.empty() || CheckFolder(rule.checks, probe, makePath(), finds_.request_.gitIgnored, evidence))
         return {.skip = true};
     }
-    evidence = {};
+    evidence = {};  // what kept no folder out is no reason to list it
     matched_.clear();
     for (const SearchFinds::FolderRule& rule : finds_.folderMasks_) {
       if (!rule.mask.Matches(entry.name)) continue;
@@ -239,6 +241,8 @@ SearchFinds::SearchFinds(const SearchRequest& request, const LiveSearchOptions& 
     const ParsedMask parsed = ParseMask(mask);
     if (parsed.kind == ParsedMask::Kind::kFile) {
       if (!parsed.conditions.empty()) {
+        // '%' is allowed only after a leading '*' (ParseMask): the stem is
+        // the name without what follows that '*'.
         fileRules_.resize(masks_.size() + 1);
         fileRules_.back() = {.checks = CompileChecks(parsed.conditions), .stemSuffix = parsed.name.size() - 1};
       }
