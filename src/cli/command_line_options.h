@@ -15,7 +15,7 @@ enum class CommandLineMode { kList, kTrash, kDelete, kUndo, kPresets };
 
 struct CommandLineOptions {
   CommandLineMode mode = CommandLineMode::kList;
-  std::string folder;                // absolute, ending with '/'
+  std::string folder;  // absolute, ending with '/'
   // In the custom field's syntax, the masks of each --preset after those of
   // --masks; none: the saved choices.
   std::optional<std::string> masks;

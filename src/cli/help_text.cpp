@@ -66,8 +66,9 @@ std::string Options(OptionKind kind) {
 
 // Whether any run's option may be given to `mode`.
 bool TakesOptions(CommandLineMode mode) {
-  return std::any_of(OptionTable().begin(), OptionTable().end(),
-                     [&](const OptionSpec& entry) { return entry.kind == OptionKind::kRun && entry.appliesTo.Has(mode); });
+  return std::any_of(OptionTable().begin(), OptionTable().end(), [&](const OptionSpec& entry) {
+    return entry.kind == OptionKind::kRun && entry.appliesTo.Has(mode);
+  });
 }
 
 // The usage lines of the runs without the window, under "用法：": one for

@@ -7,8 +7,8 @@ namespace quillfen {
 std::vector<EvidenceCheck> CompileChecks(const std::vector<MaskCondition>& conditions) {
   std::vector<EvidenceCheck> checks;
   for (const MaskCondition& condition : conditions) {
-    EvidenceCheck& check = checks.emplace_back(EvidenceCheck{.kind = condition.kind, .name = std::string(condition.name),
-                                                                    .negated = condition.negated});
+    EvidenceCheck& check = checks.emplace_back(
+        EvidenceCheck{.kind = condition.kind, .name = std::string(condition.name), .negated = condition.negated});
     if (check.name.find_first_of("*?") != std::string::npos) check.wildcard.emplace(check.name);
   }
   return checks;

@@ -29,15 +29,19 @@ constexpr std::array kPresets = {
     Preset{.name = "rust",
            .description = "Cargo.toml 旁或內含 CACHEDIR.TAG 的 target/",
            .masks = "target/{../Cargo.toml|CACHEDIR.TAG}"},
-    Preset{.name = "java",
-           .description = "pom.xml 旁的 target/，Gradle 建置檔旁的 build/ 與 .gradle/",
-           .masks = "target/{../pom.xml};build/{../build.gradle|../build.gradle.kts|../settings.gradle|../settings.gradle.kts};"
-                    ".gradle/{../build.gradle|../build.gradle.kts|../settings.gradle|../settings.gradle.kts}"},
+    Preset{
+        .name = "java",
+        .description = "pom.xml 旁的 target/，Gradle 建置檔旁的 build/ 與 .gradle/",
+        .masks =
+            "target/{../pom.xml};build/{../build.gradle|../build.gradle.kts|../settings.gradle|../settings.gradle.kts};"
+            ".gradle/{../build.gradle|../build.gradle.kts|../settings.gradle|../settings.gradle.kts}"},
     Preset{.name = "dotnet",
            .description = ".NET 專案檔旁的 bin/ 與 obj/",
            .masks = "bin/{../*.csproj|../*.fsproj|../*.vbproj};obj/{../*.csproj|../*.fsproj|../*.vbproj}"},
     Preset{.name = "haskell", .description = "Cabal 與 Stack 的建置資料夾", .masks = "dist-newstyle/;.stack-work/"},
-    Preset{.name = "elixir", .description = "mix.exs 旁的 _build/ 與 deps/", .masks = "_build/{../mix.exs};deps/{../mix.exs}"},
+    Preset{.name = "elixir",
+           .description = "mix.exs 旁的 _build/ 與 deps/",
+           .masks = "_build/{../mix.exs};deps/{../mix.exs}"},
     Preset{.name = "zig",
            .description = "build.zig 旁的 Zig 快取與輸出",
            .masks = "zig-cache/{../build.zig};.zig-cache/{../build.zig};zig-out/{../build.zig}"},

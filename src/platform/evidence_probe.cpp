@@ -60,8 +60,8 @@ std::optional<std::string> EvidenceProbe::Inside(const std::string& exact, const
 bool EvidenceProbe::HoldsCacheDirTag() {
   const NativeHandle folder = Folder();
   if (folder < 0) return false;
-  const FileHandle tag = FileHandle::Adopt(
-      ::openat(folder, "CACHEDIR.TAG", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const FileHandle tag =
+      FileHandle::Adopt(::openat(folder, "CACHEDIR.TAG", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!tag.ok()) return false;
   struct stat st {};
   if (::fstat(tag.native(), &st) != 0 || !S_ISREG(st.st_mode)) return false;  // never a pipe's wait

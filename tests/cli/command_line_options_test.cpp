@@ -165,7 +165,8 @@ TEST(CommandLineOptions, RefusesWhatCannotRun) {
        "沒有名為「Rust」的預設清單；可用的有：c、python、node、rust、java、dotnet、haskell、elixir、zig、latex、"
        "editor、os"},
       {{"--list", "--preset=rust,", "/a"},
-       "沒有名為「」的預設清單；可用的有：c、python、node、rust、java、dotnet、haskell、elixir、zig、latex、editor、os"},
+       "沒有名為「」的預設清單；可用的有：c、python、node、rust、java、dotnet、haskell、elixir、zig、latex、editor、o"
+       "s"},
       {{"--list", "/a", "--preset"}, "--preset 之後須指定 NAME,..."},
       {{"--presets", "/a"}, "--presets 不接受資料夾"},
       {{"--presets", "--json"}, "--json 只能用於 --list、--trash、--delete 與 --undo"},

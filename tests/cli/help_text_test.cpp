@@ -50,11 +50,10 @@ TEST(HelpText, EveryOptionIsToldOfInChineseWithinEightyColumns) {
   // the words of a mask's conditions and of its evidence, and the presets an
   // example names.
   std::set<std::string> allowed = testing::OptionWords();
-  allowed.insert({"quillfen", "FOLDER", "OPTIONS", "NAME",   "platform", "style", "file",
-                  "JSON",     "path",   "bytes",   "folder", "true",     "files", "folders",
-                  "mount",    "DCFF",   "Ctrl",    "SIGHUP", "SIGTERM",  "xargs",
-                  "CACHEDIR", "TAG",    "git",     "ignored", "evidence", "cachedir", "tag",  "marker",
-                  "rust",     "node",   "Cargo",   "toml",    "aux",      "tex"});
+  allowed.insert({"quillfen", "FOLDER", "OPTIONS",  "NAME",  "platform", "style",   "file",     "JSON",     "path",
+                  "bytes",    "folder", "true",     "files", "folders",  "mount",   "DCFF",     "Ctrl",     "SIGHUP",
+                  "SIGTERM",  "xargs",  "CACHEDIR", "TAG",   "git",      "ignored", "evidence", "cachedir", "tag",
+                  "marker",   "rust",   "node",     "Cargo", "toml",     "aux",     "tex"});
   EXPECT_EQ(testing::EnglishWords(help, allowed), std::vector<std::string>{});
   for (std::size_t start = 0; start < help.size();) {
     const std::size_t end = help.find('\n', start);

@@ -52,10 +52,10 @@ TEST(ParseMask, ConditionsInBracesAndTheMasksThatKeepTheirMeaning) {
       {"target/{!!x}", "file target/{!!x}"},
       {"/{x}", "file /{x}"},
       {"a/b/{x}", "file a/b/{x}"},
-      {"*.aux{paper.tex}", "file *.aux{paper.tex}"},        // no '/': a file named so, as before
+      {"*.aux{paper.tex}", "file *.aux{paper.tex}"},                  // no '/': a file named so, as before
       {"*.aux{../x|CACHEDIR.TAG}", "file *.aux{../x|CACHEDIR.TAG}"},  // a file holds nothing
       {"*.aux{!../%.tex}", "file *.aux{!../%.tex}"},
-      {"paper.*{../%.tex}", "file paper.*{../%.tex}"},      // '%' needs a leading '*' and a plain ending
+      {"paper.*{../%.tex}", "file paper.*{../%.tex}"},  // '%' needs a leading '*' and a plain ending
       {"*.a?x{../%.tex}", "file *.a?x{../%.tex}"},
       {"{../x}", "file {../x}"},
       // The masks taken before keep their meaning.

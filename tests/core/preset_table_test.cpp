@@ -151,8 +151,8 @@ TEST(Presets, ListWhatTheirEvidenceShowsAndNothingElse) {
        "python",
        {"p/build/ [beside:setup.py]", "p/dist/ [beside:setup.py]", "p/p.egg-info/"}},
       {"LaTeX by-products beside their source only",
-       {"doc/paper.tex", "doc/paper.aux", "doc/paper.log", "doc/paper.synctex.gz", "doc/notes.aux",
-        "doc/server.log", "doc/PAPER.toc"},
+       {"doc/paper.tex", "doc/paper.aux", "doc/paper.log", "doc/paper.synctex.gz", "doc/notes.aux", "doc/server.log",
+        "doc/PAPER.toc"},
        {},
        "latex",
        {"doc/paper.aux", "doc/paper.log", "doc/paper.synctex.gz"}},
@@ -199,8 +199,8 @@ TEST(Presets, EachMaskOfEachPresetMeansWhatItSays) {
       EXPECT_FALSE(parsed.name.empty()) << item;
     }
   }
-  for (const char* name : {"c", "python", "node", "rust", "java", "dotnet", "haskell", "elixir", "zig", "latex",
-                           "editor", "os"})
+  for (const char* name :
+       {"c", "python", "node", "rust", "java", "dotnet", "haskell", "elixir", "zig", "latex", "editor", "os"})
     EXPECT_NE(FindPreset(name), nullptr) << name;
   EXPECT_EQ(FindPreset("Rust"), nullptr);
   EXPECT_EQ(FindPreset(""), nullptr);

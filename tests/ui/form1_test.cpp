@@ -10,8 +10,6 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGroupBox>
-#include <QMenu>
-#include <QToolButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -255,11 +254,11 @@ class Form1Test : public QObject {
     QVERIFY(!form->btnUndo->isVisible());
 
     // Tab order.
-    const QList<QWidget*> chain{
-        form->btnSelectDir, form->edtDir,        form->cbxCustom,  form->edtType,   form->btnPresets, form->cbx1,
-        form->cbx2,
-        form->cbx3,         form->cbx4,          form->cbx5,       form->cbx6,      form->cbx7,      form->btnSearch,
-        form->btnSelectAll, form->btnSelectNone, form->cbxRecycle, form->btnDelete, form->ListView1, form->cbxSubdir};
+    const QList<QWidget*> chain{form->btnSelectDir, form->edtDir,       form->cbxCustom,     form->edtType,
+                                form->btnPresets,   form->cbx1,         form->cbx2,          form->cbx3,
+                                form->cbx4,         form->cbx5,         form->cbx6,          form->cbx7,
+                                form->btnSearch,    form->btnSelectAll, form->btnSelectNone, form->cbxRecycle,
+                                form->btnDelete,    form->ListView1,    form->cbxSubdir};
     for (int i = 0; i + 1 < chain.size(); ++i) {
       QWidget* next = chain[i]->nextInFocusChain();
       // Skip the list's viewport and widgets that take no focus, as Tab does.

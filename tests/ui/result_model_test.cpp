@@ -8,8 +8,8 @@
 #include "../jobs/listing_search.h"
 #include "../temp_tree.h"
 #include "core/removal_pass.h"
-#include "ui/path_text.h"
 #include "ui/list_selection.h"
+#include "ui/path_text.h"
 #include "ui/result_model.h"
 
 using quillfen::JobController;
