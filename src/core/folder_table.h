@@ -21,7 +21,7 @@ struct EvidenceMarker {
 struct FolderEvidence {
   bool cacheDirTag = false;  // a CACHEDIR.TAG with the signature inside
   bool gitIgnored = false;   // ignored by its Git repository
-  std::vector<EvidenceMarker> markers;
+  std::vector<EvidenceMarker> markers = {};
 
   bool empty() const { return !cacheDirTag && !gitIgnored && markers.empty(); }
   void AddMarker(EvidenceMarker marker) {
