@@ -298,7 +298,9 @@ void TForm1::SetToolTips() {
   tip(edtType,
       "可使用萬用字元 * 跟 ? , 可輸入多組檔案類型, 彼此用 ; 隔開\n"
       "* 代表任意個字元（也可以沒有），? 代表剛好一個字元，不分大小寫；\n"
-      "例如 *.tmp;*.log;~*");
+      "例如 *.tmp;*.log;~*\n"
+      "NAME/ 把整個資料夾列為一列；NAME/{../檔名|檔名} 只在旁邊或裡面有\n"
+      "該檔時才列出（預設清單即如此寫成，例如 target/{../Cargo.toml}）");
   tip(edtDir, "要搜尋的資料夾；也可以把資料夾拖放到視窗上");
   tip(btnSelectDir, "選擇要搜尋的資料夾（Alt+F）");
   tip(btnSearch, "在資料夾中搜尋勾選的檔案類型（Alt+S）");
