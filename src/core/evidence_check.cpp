@@ -14,39 +14,45 @@ std::vector<EvidenceCheck> CompileChecks(const std::vector<MaskCondition>& condi
   return checks;
 }
 
+namespace {
+
+// Whether `check`, its negation aside, holds for the folder `probe` looks at;
+// what held is added to `evidence` when one is given.
+bool Holds(const EvidenceCheck& check, EvidenceProbe& probe, std::string_view path, const GitIgnoredQuery& gitIgnored,
+           FolderEvidence* evidence) {
+  using Kind = MaskCondition::Kind;
+  const WildcardMask* mask = check.wildcard ? &*check.wildcard : nullptr;
+  switch (check.kind) {
+    case Kind::kBeside:
+    case Kind::kInside: {
+      const bool inside = check.kind == Kind::kInside;
+      auto found = inside ? probe.Inside(check.name, mask) : probe.Beside(check.name, mask);
+      if (found && evidence != nullptr) evidence->AddMarker({.name = std::move(*found), .inside = inside});
+      return found.has_value();
+    }
+    case Kind::kCacheDirTag:
+      if (!probe.HoldsCacheDirTag()) return false;
+      if (evidence != nullptr) evidence->cacheDirTag = true;
+      return true;
+    case Kind::kGitIgnored:
+      if (!gitIgnored || !gitIgnored(path, true)) return false;
+      if (evidence != nullptr) evidence->gitIgnored = true;
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool CheckFolder(const std::vector<EvidenceCheck>& checks, EvidenceProbe& probe, std::string_view path,
                  const GitIgnoredQuery& gitIgnored, FolderEvidence& evidence) {
-  using Kind = MaskCondition::Kind;
   bool held = false;
   for (const EvidenceCheck& check : checks) {
-    if (check.negated) {
-      FolderEvidence unused;
-      EvidenceCheck plain = check;
-      plain.negated = false;
-      if (!CheckFolder({plain}, probe, path, gitIgnored, unused)) held = true;
-      continue;
-    }
-    const WildcardMask* mask = check.wildcard ? &*check.wildcard : nullptr;
-    switch (check.kind) {
-      case Kind::kBeside:
-        if (auto found = probe.Beside(check.name, mask)) {
-          evidence.AddMarker({.name = std::move(*found), .inside = false});
-          held = true;
-        }
-        break;
-      case Kind::kInside:
-        if (auto found = probe.Inside(check.name, mask)) {
-          evidence.AddMarker({.name = std::move(*found), .inside = true});
-          held = true;
-        }
-        break;
-      case Kind::kCacheDirTag:
-        if (evidence.cacheDirTag || probe.HoldsCacheDirTag()) held = evidence.cacheDirTag = true;
-        break;
-      case Kind::kGitIgnored:
-        if (evidence.gitIgnored || (gitIgnored && gitIgnored(path, true))) held = evidence.gitIgnored = true;
-        break;
-    }
+    // A negation is never evidence itself: the absence of a file says
+    // nothing for a folder being listed.
+    const bool holds = check.negated ? !Holds(check, probe, path, gitIgnored, nullptr)
+                                     : Holds(check, probe, path, gitIgnored, &evidence);
+    held = held || holds;
   }
   return held;
 }
