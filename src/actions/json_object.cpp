@@ -35,6 +35,17 @@ JsonObject& JsonObject::Bool(std::string_view key, bool value) {
   return *this;
 }
 
+JsonObject& JsonObject::Strings(std::string_view key, std::span<const std::string> items) {
+  Key(key);
+  out_ += '[';
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out_ += ',';
+    AppendJsonString(out_, items[i]);
+  }
+  out_ += ']';
+  return *this;
+}
+
 void JsonObject::Close() { out_ += '}'; }
 
 void JsonObject::Key(std::string_view key) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,7 @@ class JsonObject {
   JsonObject& String(std::string_view key, std::string_view bytes);  // as AppendJsonString writes it
   JsonObject& Number(std::string_view key, std::uint64_t value);
   JsonObject& Bool(std::string_view key, bool value);
+  JsonObject& Strings(std::string_view key, std::span<const std::string> items);  // an array of strings
   void Close();
 
  private:

@@ -7,6 +7,14 @@
 
 namespace quillfen {
 
+std::vector<std::string> EvidenceWords(const FolderEvidence& evidence) {
+  std::vector<std::string> words;
+  if (evidence.cacheDirTag) words.emplace_back("cachedir-tag");
+  if (evidence.gitIgnored) words.emplace_back("git-ignored");
+  for (const EvidenceMarker& marker : evidence.markers) words.push_back("marker:" + marker.name);
+  return words;
+}
+
 void AppendRow(std::string& out, OutputForm form, std::string_view path, std::uint64_t bytes,
                const FolderContents* contents, Guard guard) {
   switch (form) {
@@ -27,6 +35,7 @@ void AppendRow(std::string& out, OutputForm form, std::string_view path, std::ui
         row.Bool("folder", true);
         if (contents != nullptr) {
           row.Number("files", contents->files).Number("folders", contents->folders).Bool("mount", contents->holdsMount);
+          if (!contents->evidence.empty()) row.Strings("evidence", EvidenceWords(contents->evidence));
         }
       }
       if (guard != Guard::None) row.String("guard", GuardKey(guard));

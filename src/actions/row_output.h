@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/folder_table.h"
 #include "core/guard_table.h"
@@ -22,8 +23,14 @@ enum class OutputForm { kLines, kNul, kJson };
 // (actions/json_object.h) writes it. A folder's row is one whose path ends
 // with '/', which every form keeps; in JSON it adds
 // "folder":true and, when `contents` is given (a search's row), what it
-// holds: "files":N,"folders":M,"mount":true|false. A file's row has none of
-// these keys. A guarded row, file or folder, adds "guard":GuardKey(guard).
+// holds: "files":N,"folders":M,"mount":true|false, and "evidence":[…] when a
+// condition of its mask held or its Git repository ignores it (EvidenceWords).
+// A file's row has none of these keys. A guarded row, file or folder, adds
+// "guard":GuardKey(guard).
+// The evidence a folder row was listed on, as JSON's "evidence" names it:
+// "cachedir-tag", "git-ignored", then "marker:NAME" for each marker found.
+std::vector<std::string> EvidenceWords(const FolderEvidence& evidence);
+
 void AppendRow(std::string& out, OutputForm form, std::string_view path, std::uint64_t bytes,
                const FolderContents* contents = nullptr, Guard guard = Guard::None);
 

@@ -6,6 +6,7 @@
 #include "core/custom_mask_list.h"
 #include "core/debug_check.h"
 #include "core/folder_argument.h"
+#include "core/preset_table.h"
 #include "text/blank_trim.h"
 
 namespace quillfen {
@@ -30,6 +31,7 @@ bool Asks(const OptionSpec& entry, const CommandLineOptions& options) {
   if (entry.sets.member != nullptr) return options.*entry.sets.member == entry.sets.to;
   switch (entry.option) {
     case Option::kMasks:
+    case Option::kPreset:
       return options.masks.has_value();
     case Option::kSort:
       return options.sortColumn != SortColumn::kName;
@@ -58,6 +60,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
   const OptionSpec* mode = nullptr;
   std::optional<std::string> folder;
   bool nul = false, json = false, afterDashes = false;
+  std::optional<std::string> masks;
+  std::string presetMasks;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (afterDashes || argument == "-" || !argument.starts_with('-')) {
@@ -94,7 +98,19 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
     switch (entry->option) {
       case Option::kMasks:
         if (NoMask(value)) return Error(std::string(kNoMaskText));
-        options.masks = std::move(value);
+        masks = std::move(value);
+        break;
+      case Option::kPreset:
+        for (std::size_t start = 0;;) {
+          const std::size_t comma = value.find(',', start);
+          const std::string_view name = std::string_view(value).substr(start, comma - start);
+          const Preset* preset = FindPreset(name);
+          if (preset == nullptr) return Error(UnknownPresetText(name, PresetNames()));
+          if (!presetMasks.empty()) presetMasks += ';';
+          presetMasks += preset->masks;
+          if (comma == std::string::npos) break;
+          start = comma + 1;
+        }
         break;
       case Option::kSort:
         if (value == "path") {
@@ -119,6 +135,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
     }
   }
   if (!mode) return Error(NoModeText(ModeNames(kEveryMode, "或")));
+  if (!presetMasks.empty()) masks = masks ? *masks + ";" + presetMasks : presetMasks;
+  options.masks = std::move(masks);
   if (nul && json) return Error(NotTogetherText("-0", "--json"));
   if (nul && options.total) return Error(std::string(kNulWithTotalText));
   options.form = nul ? OutputForm::kNul : json ? OutputForm::kJson : OutputForm::kLines;

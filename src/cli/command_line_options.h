@@ -11,12 +11,14 @@
 namespace quillfen {
 
 // What the program does without its window.
-enum class CommandLineMode { kList, kTrash, kDelete, kUndo };
+enum class CommandLineMode { kList, kTrash, kDelete, kUndo, kPresets };
 
 struct CommandLineOptions {
   CommandLineMode mode = CommandLineMode::kList;
-  std::string folder;                // absolute, ending with '/'
-  std::optional<std::string> masks;  // in the custom field's syntax; none: the saved choices
+  std::string folder;  // absolute, ending with '/'
+  // In the custom field's syntax, the masks of each --preset after those of
+  // --masks; none: the saved choices.
+  std::optional<std::string> masks;
   bool subfolders = true;
   bool oneFileSystem = false;  // else as the window's saved choice, when no masks are given
   SortColumn sortColumn = SortColumn::kName;

@@ -21,6 +21,7 @@
 #include "actions/search_texts.h"
 #include "actions/shown_name.h"
 #include "actions/summary_texts.h"
+#include "cli/help_text.h"
 #include "cli/output_stream.h"
 #include "cli/progress_line.h"
 #include "cli/terminal_question.h"
@@ -148,6 +149,7 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   const StopRequest noStop;
   const StopRequest& stop = context.stop != nullptr ? *context.stop : noStop;
   if (options.mode == CommandLineMode::kUndo) return RunUndo(options, context, stop);
+  if (options.mode == CommandLineMode::kPresets) return WriteAll(context.out, PresetsText()) ? 0 : kExitUsage;
   const bool removal = options.mode != CommandLineMode::kList && !options.dryRun;
   const bool recycle = options.mode == CommandLineMode::kTrash;
 

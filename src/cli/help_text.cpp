@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/option_table.h"
+#include "core/preset_table.h"
 #include "version.h"
 
 namespace quillfen {
@@ -39,7 +40,7 @@ std::string Options(OptionKind kind) {
   // A mode's name is padded to the longest one's, so that what follows it lines up.
   std::size_t modeWidth = 0;
   for (const OptionSpec& entry : OptionTable()) {
-    if (entry.kind == OptionKind::kMode) modeWidth = std::max(modeWidth, entry.name.size() + 1);
+    if (entry.kind == OptionKind::kMode && entry.folder) modeWidth = std::max(modeWidth, entry.name.size() + 1);
   }
   std::string text;
   for (const OptionSpec& entry : OptionTable()) {
@@ -63,6 +64,13 @@ std::string Options(OptionKind kind) {
   return text;
 }
 
+// Whether any run's option may be given to `mode`.
+bool TakesOptions(CommandLineMode mode) {
+  return std::any_of(OptionTable().begin(), OptionTable().end(), [&](const OptionSpec& entry) {
+    return entry.kind == OptionKind::kRun && entry.appliesTo.Has(mode);
+  });
+}
+
 // The usage lines of the runs without the window, under "用法：": one for
 // the modes that search a folder ("--list | --trash | --delete"), one for
 // each other mode; indented as wide as "用法：".
@@ -72,7 +80,7 @@ std::string ModeUsage() {
   for (const OptionSpec& entry : OptionTable()) {
     if (entry.kind != OptionKind::kMode) continue;
     if (!entry.folder) {
-      others += std::string(kLead) + std::string(entry.name) + " [OPTIONS]\n";
+      others += std::string(kLead) + std::string(entry.name) + (TakesOptions(entry.mode) ? " [OPTIONS]\n" : "\n");
       continue;
     }
     if (!searching.empty()) searching += " | ";
@@ -107,10 +115,32 @@ std::string HelpText() {
          "  130  以 Ctrl+C 停止（目前的檔案處理完才停；已移除的不會放回）；\n"
          "       SIGHUP 與 SIGTERM 同樣會停止，分別為 129 與 143\n"
          "\n"
+         "檔案類型可帶條件，預設清單即如此寫成：NAME/{條件|條件…} 的資料夾只在任一\n"
+         "條件成立時列出：../檔名（旁邊有此檔，可用萬用字元）、檔名（裡面有此檔）、\n"
+         "CACHEDIR.TAG（裡面有開頭為標準簽章的此檔）、:git-ignored（被其 Git 儲存庫\n"
+         "忽略）；條件前加 ! 表示不成立時才算。*.aux{../%.tex} 的檔案只在旁邊有同名\n"
+         "（% 代表 * 的部分）的 .tex 時列出。沒有條件的 NAME/ 只看名稱，一如以往。\n"
+         "\n"
          "範例：\n"
          "  quillfen --list --masks '*.o;__pycache__/' ~/src\n"
+         "  quillfen --list --preset rust,node --masks 'target/{../Cargo.toml}' ~/src\n"
          "  quillfen --list -0 ~/src | xargs -0 ls -l\n"
          "  quillfen --trash --masks '*.pyc' .\n";
+}
+
+std::string PresetsText() {
+  constexpr std::size_t kColumn = 9;
+  std::string text;
+  for (const Preset& preset : Presets()) {
+    text += preset.name;
+    text.append(std::max(kColumn, preset.name.size() + 2) - preset.name.size(), ' ');
+    text += preset.description;
+    text += '\n';
+    text.append(kColumn, ' ');
+    text += preset.masks;
+    text += '\n';
+  }
+  return text;
 }
 
 std::string VersionText() { return "quillfen " QUILLFEN_VERSION "\n"; }

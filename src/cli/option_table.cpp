@@ -39,6 +39,11 @@ constexpr auto kOptionTable = [] {
        .mode = M::kUndo,
        .help = "把上次丟到資源回收筒的檔案放回原處\n"
                "（--trash 或視窗的「刪除」丟的）"},
+      {.option = O::kPresets,
+       .kind = K::kMode,
+       .name = "--presets",
+       .mode = M::kPresets,
+       .help = "列出每個預設清單：名稱、說明與其檔案類型"},
 
       {.option = O::kMasks,
        .kind = K::kRun,
@@ -49,6 +54,13 @@ constexpr auto kOptionTable = [] {
                "例如 '*.o;target/;!.git/'（NAME/ 把整個資料夾\n"
                "列為一列，永不進入 !NAME/ 的資料夾）；未指定時，\n"
                "搜尋視窗儲存的設定中勾選的檔案類型"},
+      {.option = O::kPreset,
+       .kind = K::kRun,
+       .name = "--preset",
+       .value = "NAME,...",
+       .appliesTo = kSearchModes,
+       .help = "加入預設清單的檔案類型，可與 --masks 並用；\n"
+               "以逗號分隔多個名稱，名稱見 --presets"},
       {.option = O::kNoSubdirs,
        .kind = K::kRun,
        .name = "--no-subdirs",
@@ -86,7 +98,8 @@ constexpr auto kOptionTable = [] {
        .appliesTo = kEveryMode,
        .help = "每列一行 JSON 物件：path、bytes（路徑中不是 UTF-8\n"
                "的位元組寫成 U+DC80..U+DCFF）；資料夾的列另有\n"
-               "\"folder\":true、files、folders 與 mount"},
+               "\"folder\":true、files、folders、mount，與列出它的\n"
+               "依據 evidence（cachedir-tag、git-ignored、marker:檔名）"},
       {.option = O::kTotal,
        .kind = K::kRun,
        .name = "--total",

@@ -18,6 +18,8 @@ enum class Option {
   kDelete,
   kUndo,
   kMasks,
+  kPreset,
+  kPresets,
   kNoSubdirs,
   kOneFileSystem,
   kSort,

@@ -1,6 +1,7 @@
 #include "cli/usage_texts.h"
 
 #include "core/debug_check.h"
+#include "core/preset_table.h"
 
 namespace quillfen {
 
@@ -37,6 +38,19 @@ std::string TakesNoFolderText(std::string_view mode) { return std::string(mode) 
 
 std::string BelongsToText(std::string_view option, std::string_view modes) {
   return std::string(option) + " 只能用於 " + std::string(modes);
+}
+
+std::string UnknownPresetText(std::string_view name, std::string_view names) {
+  return "沒有名為「" + std::string(name) + "」的預設清單；可用的有：" + std::string(names);
+}
+
+std::string PresetNames() {
+  std::string names;
+  for (const Preset& preset : Presets()) {
+    if (!names.empty()) names += "、";
+    names += preset.name;
+  }
+  return names;
 }
 
 std::string UsageErrorText(std::string_view error) {

@@ -26,6 +26,10 @@ std::string NoModeText(std::string_view modes);
 // "OPTION 之後須指定 VALUE", VALUE as --help names it.
 std::string NeedsValueText(std::string_view option, std::string_view value);
 inline constexpr std::string_view kNoMaskText = "--masks 至少須有一個檔案類型（所有檔案請用 '*.*'）";
+// "沒有名為「NAME」的預設清單；可用的有：NAMES", the names separated by "、".
+std::string UnknownPresetText(std::string_view name, std::string_view names);
+// The presets' names, separated by "、", in their order.
+std::string PresetNames();
 // "--sort 只接受 path 或 size，不接受「VALUE」"
 std::string SortValueText(std::string_view value);
 // "MODE 不接受資料夾"

@@ -3,10 +3,32 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace quillfen {
+
+// A file whose place by a folder showed it to be a by-product of a build.
+struct EvidenceMarker {
+  std::string name;     // as found ("Cargo.toml", "App.csproj")
+  bool inside = false;  // inside the folder, else beside it
+  friend bool operator==(const EvidenceMarker&, const EvidenceMarker&) = default;
+};
+
+// Why a folder was listed, beyond its name: empty for a mask that asked for
+// nothing more. Each condition that held is here, not only the first.
+struct FolderEvidence {
+  bool cacheDirTag = false;  // a CACHEDIR.TAG with the signature inside
+  bool gitIgnored = false;   // ignored by its Git repository
+  std::vector<EvidenceMarker> markers = {};
+
+  bool empty() const { return !cacheDirTag && !gitIgnored && markers.empty(); }
+  void AddMarker(EvidenceMarker marker) {
+    if (std::find(markers.begin(), markers.end(), marker) == markers.end()) markers.push_back(std::move(marker));
+  }
+  friend bool operator==(const FolderEvidence&, const FolderEvidence&) = default;
+};
 
 // What a folder listed as one row holds, counted by the walk.
 struct FolderContents {
@@ -21,8 +43,9 @@ struct FolderContents {
   // `.quillfen-keep`: what guards it.
   bool holdsGit = false;
   bool holdsKeep = false;
-  // Evidence that it is junk: its Git repository's ignore rules ignore it.
-  bool gitIgnored = false;
+  // Why it was listed, read as it was found; its Git repository's ignoring
+  // it is noted there too, once the walk is over.
+  FolderEvidence evidence = {};
 };
 
 // What rows come to, counted alike wherever rows are counted (the question
@@ -67,12 +90,24 @@ class FolderTable {
     return at != entries_.end() && at->first == path ? &at->second : nullptr;
   }
   // What is left of a folder row a pass cut short: sealed order is kept,
-  // as the key does not change. False when no row has that path.
+  // as the key does not change, and so is the evidence it was listed on.
+  // False when no row has that path.
   bool Replace(const char* path, const FolderContents& contents) {
     const auto at = std::lower_bound(entries_.begin(), entries_.end(), path,
                                      [](const Entry& e, const char* p) { return e.first < p; });
     if (at == entries_.end() || at->first != path) return false;
+    FolderEvidence evidence = std::move(at->second.evidence);
     at->second = contents;
+    at->second.evidence = std::move(evidence);
+    return true;
+  }
+  // Notes that the folder row at `path` is ignored by its Git repository,
+  // which is asked once the walk is over; false when no row has that path.
+  bool NoteGitIgnored(const char* path) {
+    const auto at = std::lower_bound(entries_.begin(), entries_.end(), path,
+                                     [](const Entry& e, const char* p) { return e.first < p; });
+    if (at == entries_.end() || at->first != path) return false;
+    at->second.evidence.gitIgnored = true;
     return true;
   }
   bool empty() const { return entries_.empty(); }

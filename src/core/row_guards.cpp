@@ -71,10 +71,8 @@ void NoteGitIgnored(const std::vector<ResultRow>& rows, FolderTable& folders,
   for (const ResultRow& row : rows) {
     if (!row.folder) continue;
     const FolderContents* contents = folders.Find(row.path);
-    if (contents == nullptr || contents->gitIgnored || !ignored(row.Path(), true)) continue;
-    FolderContents noted = *contents;
-    noted.gitIgnored = true;
-    folders.Replace(row.path, noted);
+    if (contents == nullptr || contents->evidence.gitIgnored || !ignored(row.Path(), true)) continue;
+    folders.NoteGitIgnored(row.path);
   }
 }
 

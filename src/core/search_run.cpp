@@ -9,8 +9,10 @@
 #include "core/built_in_masks.h"
 #include "core/custom_mask_list.h"
 #include "core/debug_check.h"
+#include "core/evidence_check.h"
 #include "core/mask_kind.h"
 #include "core/row_guards.h"
+#include "platform/evidence_probe.h"
 #include "platform/wildcard_mask.h"
 #include "text/blank_trim.h"
 
@@ -96,6 +98,8 @@ class MaskVisitor final : public WalkVisitor {
       if (masks[m].Matches(entry.name)) matched_.push_back(m);
     }
     if (matched_.empty()) return;
+    if (!finds_.fileRules_.empty()) KeepFileEvidence(dir, entry.name);
+    if (matched_.empty()) return;
     const auto stat = StatEntry(dir, entry.name.data());
     if (!stat) return;  // gone since it was listed
     const std::string_view path = paths_.Add(FolderPath(folder), entry.name);
@@ -108,38 +112,54 @@ class MaskVisitor final : public WalkVisitor {
 
   SubfolderChoice Subfolder(const WalkFolder& folder, NativeHandle dir, const DirEntry& entry) override {
     NoteGuardSign(folder, entry.name);
-    for (const WildcardMask& mask : finds_.neverEntered_) {
-      if (mask.Matches(entry.name)) return {.skip = true};
+    // Conditions are looked at only for a folder whose name a mask with
+    // conditions matched; the probe opens nothing until one needs it.
+    EvidenceProbe probe(dir, entry.name.data());
+    FolderEvidence evidence;
+    bool pathMade = false;
+    const auto makePath = [&] {
+      if (!pathMade) scratch_.assign(FolderPath(folder)).append(entry.name).push_back('/');
+      pathMade = true;
+      return std::string_view(scratch_);
+    };
+    for (const SearchFinds::FolderRule& rule : finds_.neverEntered_) {
+      if (!rule.mask.Matches(entry.name)) continue;
+      if (rule.checks.empty() || CheckFolder(rule.checks, probe, makePath(), finds_.ignoredByGit_, evidence))
+        return {.skip = true};
     }
+    evidence = {};  // what kept no folder out is no reason to list it
     matched_.clear();
-    for (const auto& [m, mask] : finds_.folderMasks_) {
-      if (mask.Matches(entry.name)) matched_.push_back(m);
+    for (const SearchFinds::FolderRule& rule : finds_.folderMasks_) {
+      if (!rule.mask.Matches(entry.name)) continue;
+      if (rule.checks.empty() || CheckFolder(rule.checks, probe, makePath(), finds_.ignoredByGit_, evidence))
+        matched_.push_back(rule.index);
     }
     if (matched_.empty()) return {};
     // Its identity and time, which removal compares (one call for each
     // matched folder, not for every folder).
     const auto stat = StatEntry(dir, entry.name.data());
     if (!stat) return {.skip = true};  // gone since it was listed
-    scratch_.assign(FolderPath(folder)).append(entry.name).push_back('/');
-    const std::string_view path = paths_.Add(scratch_);
+    const std::string_view path = paths_.Add(makePath());
     // Its size is known once the walk is over: List fills it in.
     AddRows(folder, {.path = path.data(),
                      .facts = {.identity = stat->identity, .stamp = stat->stamp},
                      .length = static_cast<std::uint32_t>(path.size()),
                      .folder = 1});
     FolderTally& tally = tallies_.emplace_back();
-    folderRows_.emplace_back(path.data(), &tally);
+    folderRows_.push_back({.path = path.data(), .tally = &tally, .evidence = std::move(evidence)});
     return {.tally = &tally};
   }
 
   // Adds what the folder rows hold to `table`, once the walk is over; the
   // paths of those whose count a stop cut short go to `unfinished` instead.
   void AddFolders(FolderTable& table, std::vector<const char*>& unfinished) const {
-    for (const auto& [path, tally] : folderRows_) {
-      if (tally->Complete()) {
-        table.Add(path, tally->Contents());
+    for (const FolderRow& row : folderRows_) {
+      if (row.tally->Complete()) {
+        FolderContents contents = row.tally->Contents();
+        contents.evidence = row.evidence;
+        table.Add(row.path, contents);
       } else {
-        unfinished.push_back(path);
+        unfinished.push_back(row.path);
       }
     }
   }
@@ -176,7 +196,12 @@ class MaskVisitor final : public WalkVisitor {
   bool matchedTwice_ = false;
   std::string scratch_;
   std::deque<FolderTally> tallies_;  // of the folders matched here, read by every worker
-  std::vector<std::pair<const char*, FolderTally*>> folderRows_;
+  struct FolderRow {
+    const char* path;
+    FolderTally* tally;
+    FolderEvidence evidence;
+  };
+  std::vector<FolderRow> folderRows_;
   std::deque<std::string> keepFolders_;  // folders met holding a `.quillfen-keep`
   bool gitSeen_ = false;                 // a `.git` was met
 
@@ -184,6 +209,16 @@ class MaskVisitor final : public WalkVisitor {
   void NoteGuardSign(const WalkFolder& folder, std::string_view name) {
     if (name == ".git") gitSeen_ = true;
     if (name == kKeepFileName) keepFolders_.push_back(FolderPath(folder));
+  }
+
+  // Leaves in `matched_` the masks whose conditions, if any, hold for the
+  // file `name` of the open folder `dir`.
+  void KeepFileEvidence(NativeHandle dir, std::string_view name) {
+    std::erase_if(matched_, [&](std::size_t m) {
+      if (m >= finds_.fileRules_.size() || finds_.fileRules_[m].checks.empty()) return false;
+      const SearchFinds::FileRule& rule = finds_.fileRules_[m];
+      return !CheckFile(rule.checks, dir, name, rule.stemSuffix);
+    });
   }
 
   const std::string& FolderPath(const WalkFolder& folder) {
@@ -224,16 +259,23 @@ SearchFinds::SearchFinds(const SearchRequest& request, const LiveSearchOptions& 
   for (const std::string& mask : custom) {
     const ParsedMask parsed = ParseMask(mask);
     if (parsed.kind == ParsedMask::Kind::kFile) {
+      if (!parsed.conditions.empty()) {
+        // '%' is allowed only after a leading '*' (ParseMask): the stem is
+        // the name without what follows that '*'.
+        fileRules_.resize(masks_.size() + 1);
+        fileRules_.back() = {.checks = CompileChecks(parsed.conditions), .stemSuffix = parsed.name.size() - 1};
+      }
       masks_.emplace_back(parsed.name);
       continue;
     }
     const std::size_t index = masks_.size();
     masks_.emplace_back("/");
     if (parsed.name.empty()) continue;  // "/" or "!/": no folder has an empty name
+    FolderRule rule{.index = index, .mask = WildcardMask(parsed.name), .checks = CompileChecks(parsed.conditions)};
     if (parsed.kind == ParsedMask::Kind::kFolder) {
-      folderMasks_.emplace_back(index, WildcardMask(parsed.name));
+      folderMasks_.push_back(std::move(rule));
     } else {
-      neverEntered_.emplace_back(parsed.name);
+      neverEntered_.push_back(std::move(rule));
     }
   }
   for (const BuiltInMask& builtIn : kBuiltInMasks) masks_.emplace_back(builtIn.mask);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/built_in_masks.h"
+#include "core/evidence_check.h"
 #include "core/parallel_walk.h"
 #include "core/result_row.h"
 #include "core/row_order.h"
@@ -28,10 +29,11 @@ struct SearchRequest {
   std::string customText;   // one mask, or several separated by ';'
   // Whether the walk keeps to the start folder's file system (WalkSettings).
   bool oneFileSystem = false;
-  // Whether Git ignores a path (a full path; a folder's ends in '/'), asked
-  // for a folder row's evidence, from any of the walk's threads. Null: the
-  // search asks the repositories it opens itself (a test gives its own).
-  std::function<bool(std::string_view path, bool folder)> ignoredByGit = nullptr;
+  // Whether Git ignores a path (a full path; a folder's ends in '/'): asked
+  // for folders a ":git-ignored" condition names, and for every folder row's
+  // evidence, from any of the walk's threads. Null: the search asks the
+  // repositories it opens itself (a test gives its own).
+  GitIgnoredQuery ignoredByGit = {};
 };
 
 // The options a search reads while it runs, mirrored from the window's
@@ -108,10 +110,24 @@ class SearchFinds final : public WalkVisitorFactory {
   const LiveSearchOptions& options_;
   std::size_t customCount_ = 0;
   std::vector<WildcardMask> masks_;  // the custom items, then every built-in mask
-  // The custom items naming folders to list, each with its index in masks_,
-  // and those naming folders never entered (which list nothing).
-  std::vector<std::pair<std::size_t, WildcardMask>> folderMasks_;
-  std::vector<WildcardMask> neverEntered_;
+  // A custom item naming folders: its index in masks_, its name, and what
+  // else must hold (nothing: the name is enough).
+  struct FolderRule {
+    std::size_t index = 0;
+    WildcardMask mask;
+    std::vector<EvidenceCheck> checks;
+  };
+  // The items naming folders to list, and those naming folders never entered
+  // (which list nothing).
+  std::vector<FolderRule> folderMasks_;
+  std::vector<FolderRule> neverEntered_;
+  // What the file masks with conditions need beside a file, by index in
+  // masks_ (empty when none has any), and the length of each one's stem suffix.
+  struct FileRule {
+    std::vector<EvidenceCheck> checks;
+    std::size_t stemSuffix = 0;
+  };
+  std::vector<FileRule> fileRules_;
   std::vector<std::unique_ptr<MaskVisitor>> visitors_;
   // Files matching a mask in use at the time, and their bytes, so far.
   std::atomic<std::uint64_t> filesFound_{0};

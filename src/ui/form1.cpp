@@ -8,10 +8,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 #include <filesystem>
 #include <system_error>
@@ -36,6 +38,7 @@
 #include "ui/list_selection.h"
 #include "ui/message_box.h"
 #include "ui/path_text.h"
+#include "ui/preset_menu.h"
 #include "ui/report_view.h"
 #include "ui/result_model.h"
 #include "ui/row_delegate.h"
@@ -131,6 +134,13 @@ void TForm1::CreateControls() {
   edtType = Make<QLineEdit>(GroupBox1, "edtType", {64, 24, 369, 21});
   edtType->setText("*.*");
   edtType->raise();  // lies over the right part of cbxCustom's box
+  btnPresets = Make<QToolButton>(GroupBox1, "btnPresets", {436, 23, 24, 23});
+  btnPresets->setText(Utf8("預設清單"));
+  btnPresets->setArrowType(Qt::DownArrow);  // the room holds an arrow, not the words
+  btnPresets->setAccessibleName(Utf8("預設清單"));
+  QMenu* presets = MakePresetMenu(this, [this](const Preset& preset) { AddPreset(preset); });
+  connect(btnPresets, &QToolButton::clicked, this,
+          [this, presets] { presets->popup(btnPresets->mapToGlobal(QPoint(0, btnPresets->height()))); });
   cbx7 = CheckBox(GroupBox1, "cbx7", {400, 52, 60, 17}, kBuiltInMasks[6].mask, kBuiltInMasks[6].tickedByDefault);
   cbxSubdir = CheckBox(this, "cbxSubdir", {580, 44, 130, 17}, "搜尋子資料夾(&u)", true);
   statusLine_ =
@@ -181,7 +191,8 @@ void TForm1::CreateControls() {
   setTabOrder(btnSelectDir, edtDir);
   setTabOrder(edtDir, cbxCustom);
   setTabOrder(cbxCustom, edtType);
-  setTabOrder(edtType, cbx1);
+  setTabOrder(edtType, btnPresets);
+  setTabOrder(btnPresets, cbx1);
   setTabOrder(cbx1, cbx2);
   setTabOrder(cbx2, cbx3);
   setTabOrder(cbx3, cbx4);
@@ -283,10 +294,13 @@ void TForm1::SetToolTips() {
   tip(cbx6, "開發環境記下視窗與開啟檔案配置的桌面配置檔（.dsk）");
   tip(cbx7, "編輯器留下的備份檔：副檔名以 ~ 開頭，例如 unit1.~pas");
   tip(cbxCustom, "勾選後也搜尋右邊欄位中的檔案類型");
+  tip(btnPresets, "預設清單：把一種專案的建置產物加到自訂欄位，並勾選「自訂」");
   tip(edtType,
       "可使用萬用字元 * 跟 ? , 可輸入多組檔案類型, 彼此用 ; 隔開\n"
       "* 代表任意個字元（也可以沒有），? 代表剛好一個字元，不分大小寫；\n"
-      "例如 *.tmp;*.log;~*");
+      "例如 *.tmp;*.log;~*\n"
+      "NAME/ 把整個資料夾列為一列；NAME/{../檔名|檔名} 只在旁邊或裡面有\n"
+      "該檔時才列出（預設清單即如此寫成，例如 target/{../Cargo.toml}）");
   tip(edtDir, "要搜尋的資料夾；也可以把資料夾拖放到視窗上");
   tip(btnSelectDir, "選擇要搜尋的資料夾（Alt+F）");
   tip(btnSearch, "在資料夾中搜尋勾選的檔案類型（Alt+S）");
@@ -378,6 +392,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
   // window closes at once; the settings are still written afterwards.
   jobs_->Abandon();
   QWidget::closeEvent(event);
+}
+
+void TForm1::AddPreset(const Preset& preset) {
+  const std::string list = cbxCustom->isChecked() ? PathBytes(edtType->text()) : std::string();
+  edtType->setText(PathText(WithMasksAdded(list, preset.masks)));
+  cbxCustom->setChecked(true);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/preset_table.h"
 #include "core/removal_pass.h"
 #include "core/search_run.h"
 #include "jobs/job_controller.h"
@@ -19,6 +20,7 @@ class QLabel;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 namespace quillfen {
 
@@ -76,6 +78,9 @@ class TForm1 : public QWidget {
   QCheckBox* cbx5;
   QCheckBox* cbx6;
   QCheckBox* cbxCustom;
+  // Right of the custom field, in the group's room there: opens the menu of
+  // presets (MakePresetMenu).
+  QToolButton* btnPresets;
   QPushButton* btnSearch;
   FolderField* edtDir;  // a line edit that keeps the folder's bytes
   QLineEdit* edtType;
@@ -107,6 +112,10 @@ class TForm1 : public QWidget {
 
  private:
   void CreateControls();
+  // Puts the preset's masks in the custom field and ticks 自訂: added to
+  // those there, without repeating one, when 自訂 is ticked; in place of
+  // them when not, as they were not being searched.
+  void AddPreset(const Preset& preset);
   void FormCreate(const SettingsLocation& settings, const WindowStart& start);
   bool FormKeyPress(int key);
   std::array<QCheckBox*, kBuiltInMasks.size()> MaskBoxes() const;

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include <QFont>
+#include <QStringList>
 
 #include "core/unremovable.h"
 #include "ui/path_text.h"
@@ -61,6 +62,16 @@ ResultModel::ResultModel(JobController& jobs, QObject* parent)
   connect(&jobs, &JobController::listChanged, this, &ResultModel::ListChanged);
 }
 
+QString EvidenceText(const FolderEvidence& evidence) {
+  QStringList reasons;
+  if (evidence.cacheDirTag) reasons << QString::fromUtf8("內含 CACHEDIR.TAG");
+  if (evidence.gitIgnored) reasons << QString::fromUtf8("被其 Git 儲存庫忽略");
+  for (const EvidenceMarker& marker : evidence.markers)
+    reasons << QString::fromUtf8(marker.inside ? "內含 " : "旁邊有 ") + ShownPathText(marker.name);
+  if (reasons.isEmpty()) return {};
+  return QString::fromUtf8("依據：") + reasons.join(QString::fromUtf8("、"));
+}
+
 int ResultModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shownRows_; }
 
 int ResultModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
@@ -92,7 +103,9 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
     QString tip = ShownPathText(list_.Path(row));
     if (unremovable != Unremovable::No) tip += QLatin1Char('\n') + UnremovableText(unremovable);
     if (contents->partlyRemoved) tip += QString::fromUtf8("\n部分已刪除（檔案數與大小為剩下的部分）");
-    return tip + QLatin1Char('\n') + FolderContentsText(*contents);
+    tip += QLatin1Char('\n') + FolderContentsText(*contents);
+    if (!contents->evidence.empty()) tip += QLatin1Char('\n') + EvidenceText(contents->evidence);
+    return tip;
   }
   if (index.column() == 0) return ShownPathText(list_.Path(row));
   return QString::fromStdString(list_.SizeText(row));

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <optional>
 
+#include "core/folder_table.h"
 #include "core/sort_column.h"
 #include "jobs/job_controller.h"
 
@@ -13,6 +14,10 @@ namespace quillfen {
 std::optional<SortColumn> SortColumnAt(int section);
 // The section showing `column`.
 int SectionOf(SortColumn column);
+
+// Why a folder row was listed beyond its name, as its tooltip says it:
+// "依據：旁邊有 Cargo.toml、內含 CACHEDIR.TAG"; empty without evidence.
+QString EvidenceText(const FolderEvidence& evidence);
 
 // The controller's result list as a two-column table ("File Name", "Size")
 // for the view, with the whole path as each row's tooltip and the sizes

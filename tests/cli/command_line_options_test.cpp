@@ -113,6 +113,14 @@ TEST(CommandLineOptions, AcceptsEachModeAndOption) {
       // The order every run has asks for nothing an undo refuses.
       {"undo, sorted by path", {"--undo", "--sort", "size", "--sort=path"}, With(M::kUndo, "")},
       {"trash, yes", {"--trash", "--yes", "/a"}, With(M::kTrash, "/a/", [](CommandLineOptions& o) { o.yes = true; })},
+      {"a preset after the masks, wherever given",
+       {"--list", "--preset", "rust", "--masks", "*.o", "/a"},
+       With(M::kList, "/a/", [](CommandLineOptions& o) { o.masks = "*.o;target/{../Cargo.toml|CACHEDIR.TAG}"; })},
+      {"presets alone, joined, in their order",
+       {"--trash", "--preset=os,rust", "/a"},
+       With(M::kTrash, "/a/",
+            [](CommandLineOptions& o) { o.masks = ".DS_Store;Thumbs.db;target/{../Cargo.toml|CACHEDIR.TAG}"; })},
+      {"the list of presets", {"--presets"}, With(M::kPresets, "")},
   };
   for (const Accepted& row : table) {
     SCOPED_TRACE(row.name);
@@ -157,6 +165,17 @@ TEST(CommandLineOptions, RefusesWhatCannotRun) {
       {{"--list", "--yes", "--dry-run", "/a"}, "--dry-run 只能用於 --trash 與 --delete"},
       {{"--undo", "--sort", "path", "/a"}, "--undo 不接受資料夾"},
       {{"--undo", "-0", "--total"}, "-0 與 --total 不能同時使用：-0 只寫出路徑"},
+      {{"--list", "--preset", "Rust", "/a"},
+       "沒有名為「Rust」的預設清單；可用的有：c、python、node、rust、java、dotnet、haskell、elixir、zig、latex、"
+       "editor、os"},
+      {{"--list", "--preset=rust,", "/a"},
+       "沒有名為「」的預設清單；可用的有：c、python、node、rust、java、dotnet、haskell、elixir、zig、latex、editor、o"
+       "s"},
+      {{"--list", "/a", "--preset"}, "--preset 之後須指定 NAME,..."},
+      {{"--presets", "/a"}, "--presets 不接受資料夾"},
+      {{"--presets", "--json"}, "--json 只能用於 --list、--trash、--delete 與 --undo"},
+      {{"--presets", "--list", "/a"}, "--presets 與 --list 不能同時使用"},
+      {{"--undo", "--preset", "rust"}, "--undo 只接受 --quiet、-0 與 --json 選項"},
   };
   for (const auto& [args, error] : table) {
     SCOPED_TRACE(::testing::PrintToString(args));

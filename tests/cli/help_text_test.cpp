@@ -46,11 +46,14 @@ TEST(HelpText, EveryOptionIsToldOfInChineseWithinEightyColumns) {
   const std::string help = HelpText();
   // What stays as typed: the options' names and values, the placeholders,
   // the program, Qt's options, the names a JSON row holds, a code point, and
-  // the names of a key, the signals and the program an example pipes to.
+  // the names of a key, the signals and the program an example pipes to,
+  // the words of a mask's conditions and of its evidence, and the presets an
+  // example names.
   std::set<std::string> allowed = testing::OptionWords();
-  allowed.insert({"quillfen", "FOLDER", "OPTIONS", "NAME",   "platform", "style", "file",
-                  "JSON",     "path",   "bytes",   "folder", "true",     "files", "folders",
-                  "mount",    "DCFF",   "Ctrl",    "SIGHUP", "SIGTERM",  "xargs"});
+  allowed.insert({"quillfen", "FOLDER", "OPTIONS",  "NAME",  "platform", "style",   "file",     "JSON",     "path",
+                  "bytes",    "folder", "true",     "files", "folders",  "mount",   "DCFF",     "Ctrl",     "SIGHUP",
+                  "SIGTERM",  "xargs",  "CACHEDIR", "TAG",   "git",      "ignored", "evidence", "cachedir", "tag",
+                  "marker",   "rust",   "node",     "Cargo", "toml",     "aux",     "tex"});
   EXPECT_EQ(testing::EnglishWords(help, allowed), std::vector<std::string>{});
   for (std::size_t start = 0; start < help.size();) {
     const std::size_t end = help.find('\n', start);

@@ -73,7 +73,7 @@ TEST(OptionTable, ModeNamesAsASentenceListsThem) {
 }
 
 // The manual page's options, as its tagged paragraphs name them: each name
-// (`.BR \-0 ", " \-\-null` gives -0 and --null) with the value
+// (`.BR \-0 ", " \-\-null` gives -0 and --null; a comma inside a value stays) with the value
 // that follows the names, if any.
 std::map<std::string, std::string> ManualOptions(const std::string& page) {
   std::map<std::string, std::string> options;
@@ -88,7 +88,7 @@ std::map<std::string, std::string> ManualOptions(const std::string& page) {
       if (line.compare(i, 2, "\\-") == 0) {
         plain += '-';
         ++i;
-      } else if (line[i] != '"' && line[i] != ',') {
+      } else if (line[i] != '"' && !(line[i] == ',' && (i + 1 == line.size() || line[i + 1] == ' '))) {
         plain += line[i];
       }
     }

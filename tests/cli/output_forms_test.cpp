@@ -16,6 +16,7 @@ namespace {
 
 using testing::Golden;
 using testing::TempTree;
+using testing::WriteBytes;
 
 // The bytes written to a file in memory that stands for stdout or stderr.
 std::string Written(int fd) {
@@ -57,6 +58,10 @@ class OutputFormsTest : public ::testing::Test {
   Ran List(std::vector<std::string> args) const {
     args.insert(args.begin(), "--list");
     args.insert(args.end(), {"--masks", "node_modules/;*.o;!.git/", tree_.root()});
+    return Run(args);
+  }
+
+  static Ran Run(const std::vector<std::string>& args) {
     const ParsedCommandLine parsed = ParseCommandLine(args, "/");
     if (!parsed.options) {
       ADD_FAILURE() << parsed.error;
@@ -98,6 +103,32 @@ TEST_F(OutputFormsTest, EachFormAsItsGoldenFile) {
     EXPECT_EQ(ran.out, Golden(golden, tree_.root(), ran.out));
     EXPECT_EQ(ran.err, "");
   }
+}
+
+// A folder row tells what it was listed on; a file row's evidence (paper.tex
+// beside paper.aux) is what its mask says, and it has no such key.
+TEST_F(OutputFormsTest, AFolderRowListedOnEvidenceSaysWhichAsItsGoldenFile) {
+  tree_.File("rs/Cargo.toml");
+  tree_.File("rs/target/debug/app", 7);
+  WriteBytes(tree_.Path("rs/target/CACHEDIR.TAG"), "Signature: 8a477f597d28d172789f06886806bc55\n# by cargo\n");
+  tree_.File("doc/paper.tex");
+  tree_.File("doc/paper.aux", 12);
+  tree_.File("doc/notes.aux", 13);
+  const Ran ran = Run({"--list", "--json", "--preset", "rust,latex", "--masks", "node_modules/", tree_.root()});
+  EXPECT_EQ(ran.status, kExitFound);
+  EXPECT_EQ(ran.out, Golden("list_json_evidence.out", tree_.root(), ran.out));
+}
+
+TEST(PresetsOutput, EachPresetAsItsGoldenFile) {
+  const int out = ::memfd_create("out", MFD_CLOEXEC);
+  CommandLineContext context;
+  context.out = out;
+  const ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>{"--presets"}, "/");
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(RunCommandLine(*parsed.options, context), 0);
+  const std::string text = Written(out);
+  ::close(out);
+  EXPECT_EQ(text, Golden("presets.out", {}, text));
 }
 
 // The lines form shows a name as the window does, so that none reads as

@@ -89,7 +89,7 @@ TEST_F(RowGuards, AnIgnoredFolderRowSaysSo) {
   const SearchOutcome outcome = RunWith(tree.root(), Options{.custom = true, .customText = "target/;build/", .subdir = true});
   std::map<std::string, bool> ignored;
   for (const ResultRow& row : outcome.rows.rows)
-    ignored[std::string(row.Path().substr(tree.root().size()))] = outcome.rows.folders.Find(row.path)->gitIgnored;
+    ignored[std::string(row.Path().substr(tree.root().size()))] = outcome.rows.folders.Find(row.path)->evidence.gitIgnored;
   EXPECT_EQ(ignored, (std::map<std::string, bool>{
                          {"repo/target/", true}, {"repo/build/", false}, {"elsewhere/target/", false}}));
 }

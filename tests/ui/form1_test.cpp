@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -199,6 +200,8 @@ class Form1Test : public QObject {
         {"edtDir", {8, 10, 565, 21}, nullptr, true, false},
         {"cbxCustom", {8, 24, 95, 20}, "自訂", true, true},
         {"edtType", {64, 24, 369, 21}, "*.*", true, true},
+        // In the group's room right of the custom field, moving nothing.
+        {"btnPresets", {436, 23, 24, 23}, "預設清單", true, true},
         {"cbx1", {8, 50, 52, 20}, "*.*~", true, true},
         {"cbx2", {73, 50, 52, 20}, "*.il?", true, true},
         {"cbx3", {138, 50, 52, 20}, "*.tds", true, true},
@@ -253,10 +256,11 @@ class Form1Test : public QObject {
     QVERIFY(!form->btnUndo->isVisible());
 
     // Tab order.
-    const QList<QWidget*> chain{
-        form->btnSelectDir, form->edtDir,        form->cbxCustom,  form->edtType,   form->cbx1,      form->cbx2,
-        form->cbx3,         form->cbx4,          form->cbx5,       form->cbx6,      form->cbx7,      form->btnSearch,
-        form->btnSelectAll, form->btnSelectNone, form->cbxRecycle, form->btnDelete, form->ListView1, form->cbxSubdir};
+    const QList<QWidget*> chain{form->btnSelectDir, form->edtDir,       form->cbxCustom,     form->edtType,
+                                form->btnPresets,   form->cbx1,         form->cbx2,          form->cbx3,
+                                form->cbx4,         form->cbx5,         form->cbx6,          form->cbx7,
+                                form->btnSearch,    form->btnSelectAll, form->btnSelectNone, form->cbxRecycle,
+                                form->btnDelete,    form->ListView1,    form->cbxSubdir};
     for (int i = 0; i + 1 < chain.size(); ++i) {
       QWidget* next = chain[i]->nextInFocusChain();
       // Skip the list's viewport and widgets that take no focus, as Tab does.
@@ -1030,6 +1034,36 @@ class Form1Test : public QObject {
         QCOMPARE(child->geometry(), before[child->objectName()]);
       }
     }
+  }
+
+  // The presets' menu offers each with what it catches; choosing one puts
+  // its masks in the custom field, once, and ticks 自訂.
+  void aPresetChosenFromItsMenuFillsTheCustomField() {
+    auto form = NewForm();
+    QVERIFY(form->btnPresets->accessibleName() == QString::fromUtf8("預設清單"));
+    auto* menu = form->findChild<QMenu*>("presetMenu");
+    QVERIFY(menu);
+    QStringList names;
+    for (QAction* item : menu->actions()) names << item->objectName();
+    QCOMPARE(names, (QStringList{"c", "python", "node", "rust", "java", "dotnet", "haskell", "elixir", "zig", "latex",
+                                 "editor", "os"}));
+    const auto item = [&](const char* name) { return menu->findChild<QAction*>(name); };
+    QCOMPARE(item("rust")->text(), QString::fromUtf8("rust：Cargo.toml 旁或內含 CACHEDIR.TAG 的 target/"));
+    // Unticked, the field's "*.*" was not searched: the preset takes its place.
+    QVERIFY(!form->cbxCustom->isChecked());
+    item("rust")->trigger();
+    QVERIFY(form->cbxCustom->isChecked());
+    QCOMPARE(form->edtType->text(), QString("target/{../Cargo.toml|CACHEDIR.TAG}"));
+    item("os")->trigger();
+    item("rust")->trigger();
+    QCOMPARE(form->edtType->text(), QString("target/{../Cargo.toml|CACHEDIR.TAG};.DS_Store;Thumbs.db"));
+    form->edtType->setText(" *.o ; .DS_Store;");
+    item("os")->trigger();
+    QCOMPARE(form->edtType->text(), QString(" *.o ; .DS_Store;Thumbs.db"));
+    // The button opens the menu under itself.
+    QTest::mouseClick(form->btnPresets, Qt::LeftButton);
+    QTRY_VERIFY(menu->isVisible());
+    menu->hide();
   }
 
   void settingsSavedAtCloseAndRestored() {

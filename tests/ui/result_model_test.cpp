@@ -8,8 +8,8 @@
 #include "../jobs/listing_search.h"
 #include "../temp_tree.h"
 #include "core/removal_pass.h"
-#include "ui/path_text.h"
 #include "ui/list_selection.h"
+#include "ui/path_text.h"
 #include "ui/result_model.h"
 
 using quillfen::JobController;
@@ -72,6 +72,30 @@ class TestResultModel : public QObject {
     QCOMPARE(alignment(model.data(model.index(0, 0), Qt::TextAlignmentRole)), Qt::AlignLeft);
     // The list still holds the exact bytes.
     QCOMPARE(jobs.list().Path(1), std::string_view("/t/\xFF\xFEx.obj"));
+  }
+
+  // A folder row listed on evidence says so in its tooltip, which is also
+  // its accessible description; one listed by name alone does not.
+  void aFolderRowsTooltipSaysWhyItWasListed() {
+    quillfen::testing::TempTree tree;
+    tree.File("rs/Cargo.toml");
+    tree.File("rs/target/CACHEDIR.TAG");
+    quillfen::testing::WriteBytes(tree.Path("rs/target/CACHEDIR.TAG"), "Signature: 8a477f597d28d172789f06886806bc55");
+    tree.File("cm/build/CMakeCache.txt");
+    tree.File("node_modules/x.js");
+    JobController jobs;
+    ResultModel model(jobs);
+    jobs.StartSearch(quillfen::testing::CustomSearch(
+        tree.root(), "target/{../Cargo.toml|CACHEDIR.TAG};build/{CMakeCache.txt};node_modules/"));
+    QTRY_VERIFY(!jobs.Busy());
+    QCOMPARE(model.rowCount(), 3);
+    QStringList lastLines;
+    for (int row = 0; row < 3; ++row)
+      lastLines << model.data(model.index(row, 0), Qt::ToolTipRole).toString().split(QLatin1Char('\n')).last();
+    lastLines.sort();
+    QCOMPARE(lastLines, (QStringList{QString::fromUtf8("依據：內含 CACHEDIR.TAG、旁邊有 Cargo.toml"),
+                                     QString::fromUtf8("依據：內含 CMakeCache.txt"),
+                                     QString::fromUtf8("資料夾內有 1 個檔案與 0 個資料夾，共 0 B")}));
   }
 
   // A folder row's tooltip names its path, what it holds and a mount inside.
