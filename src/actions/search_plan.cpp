@@ -24,7 +24,8 @@ std::variant<SearchPlan, SearchRefusal> PlanSearch(const UserChoices& choices, s
       .request = {.startFolder = WithTrailingSeparator(trimmed),
                   .custom = choices.custom,
                   .customText = choices.customType,
-                  .oneFileSystem = choices.oneFileSystem},
+                  .oneFileSystem = choices.oneFileSystem,
+                  .idleDays = choices.idleDays},
       .builtInTicked = choices.masks,
       .subfolders = choices.searchSubdir,
   };

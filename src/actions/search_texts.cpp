@@ -28,4 +28,8 @@ std::string UnreadableFoldersText(std::uint64_t count, int error) {
   return text + "，例如：";
 }
 
+std::string HeldBackActiveText(std::uint64_t rows) {
+  return "因專案仍在使用而略過 " + std::to_string(rows) + " 列";
+}
+
 }  // namespace quillfen

@@ -27,4 +27,7 @@ inline constexpr std::string_view kStartInTrashText = "搜尋的資料夾位於�
 // named next (`error`, the errno value; none said when unknown).
 std::string UnreadableFoldersText(std::uint64_t count, int error);
 
+// "因專案仍在使用而略過 N 列": the rows an idle filter left out.
+std::string HeldBackActiveText(std::uint64_t rows);
+
 }  // namespace quillfen

@@ -1,5 +1,7 @@
 #include "cli/command_line_options.h"
 
+#include <charconv>
+
 #include "actions/search_texts.h"
 #include "cli/option_table.h"
 #include "cli/usage_texts.h"
@@ -7,6 +9,7 @@
 #include "core/debug_check.h"
 #include "core/folder_argument.h"
 #include "core/preset_table.h"
+#include "settings/user_choices.h"
 #include "text/blank_trim.h"
 
 namespace quillfen {
@@ -35,6 +38,8 @@ bool Asks(const OptionSpec& entry, const CommandLineOptions& options) {
       return options.masks.has_value();
     case Option::kSort:
       return options.sortColumn != SortColumn::kName;
+    case Option::kIdle:
+      return options.idleDays.value_or(0) != 0;
     case Option::kNull:
       return options.form == OutputForm::kNul;
     case Option::kJson:
@@ -43,6 +48,16 @@ bool Asks(const OptionSpec& entry, const CommandLineOptions& options) {
       QUILLFEN_ASSERT(entry.kind != OptionKind::kRun);  // each run's option is weighed above
       return false;
   }
+}
+
+// Whole days in decimal digits alone, within the range Setting.ini keeps.
+std::optional<int> ParseIdleDays(std::string_view text) {
+  int days = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), days);
+  if (text.empty() || text.front() == '-' || error != std::errc() || end != text.data() + text.size() ||
+      days > kMaxIdleDays)
+    return std::nullopt;
+  return days;
 }
 
 }  // namespace
@@ -120,6 +135,10 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
         } else {
           return Error(SortValueText(value));
         }
+        break;
+      case Option::kIdle:
+        options.idleDays = ParseIdleDays(value);
+        if (!options.idleDays) return Error(IdleValueText(value, kMaxIdleDays));
         break;
       case Option::kNull:
         nul = true;

@@ -21,6 +21,9 @@ struct CommandLineOptions {
   std::optional<std::string> masks;
   bool subfolders = true;
   bool oneFileSystem = false;  // else as the window's saved choice, when no masks are given
+  // Only rows whose project has been idle this many days (0: every row);
+  // none given: 0 with masks, else the window's saved choice.
+  std::optional<int> idleDays;
   SortColumn sortColumn = SortColumn::kName;
   bool descending = false;
   OutputForm form = OutputForm::kLines;
@@ -46,7 +49,7 @@ bool NamesCommandLineMode(std::span<const std::string> arguments);
 // the arguments after the program's name and the absolute working folder
 // that a relative FOLDER is taken from (as the window takes its own).
 // Exactly one mode and one folder; "--masks LIST" or "--masks=LIST" (the
-// last one given counts), "--sort path|size" likewise; "-0" and "--json"
+// last one given counts), "--sort path|size" and "--idle DAYS" likewise; "-0" and "--json"
 // exclude each other, "-0" and "--total" too (nothing but paths goes out);
 // "--dry-run", "--yes" and "--keep-going" belong to the two removals (an option given to a
 // run it does not apply to is refused, by the table's modes). "--" makes the

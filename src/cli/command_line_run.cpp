@@ -161,11 +161,13 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
     if (options.masks) {
       UserChoices given = ChoicesForMasks(*options.masks, options.subfolders);
       given.oneFileSystem = options.oneFileSystem;
+      given.idleDays = options.idleDays.value_or(0);
       return given;
     }
     UserChoices saved = context.savedChoices ? context.savedChoices() : UserChoices{};
     saved.searchSubdir = options.subfolders;
     saved.oneFileSystem = saved.oneFileSystem || options.oneFileSystem;
+    if (options.idleDays) saved.idleDays = *options.idleDays;
     return saved;
   }();
   const std::variant<SearchPlan, SearchRefusal> planned = PlanSearch(choices, options.folder);
@@ -200,6 +202,8 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
     Say(context.err, UnreadableFoldersText(outcome.summary.unreadable, outcome.summary.firstUnreadableError) +
                          ShownName(outcome.summary.firstUnreadable));
   }
+
+  if (outcome.summary.heldBackActive > 0) Say(context.err, HeldBackActiveText(outcome.summary.heldBackActive));
 
   ResultList list;
   list.Adopt(std::move(outcome.rows), std::move(listing.none));

@@ -75,6 +75,16 @@ constexpr auto kOptionTable = [] {
        .help = "不進入 FOLDER 之下掛載的其他檔案系統，也不進入\n"
                "同一檔案系統另外的掛載；未指定 --masks 時，\n"
                "視窗儲存的設定開啟此項亦同"},
+      {.option = O::kIdle,
+       .kind = K::kRun,
+       .name = "--idle",
+       .value = "DAYS",
+       .appliesTo = kSearchModes,
+       .help = "只列出所屬專案至少 DAYS 天沒有變動的項目：專案是其上\n"
+               "最近一個含建置檔或 .git 的資料夾，以其中未符合遮罩的\n"
+               "檔案（.git 內的除外）最後修改時間為準；不屬任何專案的\n"
+               "項目依其本身的時間；0 為不篩選；未指定 --masks 時\n"
+               "依視窗儲存的設定"},
       {.option = O::kSort,
        .kind = K::kRun,
        .name = "--sort",

@@ -22,6 +22,7 @@ enum class Option {
   kPresets,
   kNoSubdirs,
   kOneFileSystem,
+  kIdle,
   kSort,
   kDesc,
   kNull,

@@ -34,6 +34,10 @@ std::string SortValueText(std::string_view value) {
   return "--sort 只接受 path 或 size，不接受「" + std::string(value) + "」";
 }
 
+std::string IdleValueText(std::string_view value, int max) {
+  return "--idle 只接受 0 到 " + std::to_string(max) + " 的整數天數，不接受「" + std::string(value) + "」";
+}
+
 std::string TakesNoFolderText(std::string_view mode) { return std::string(mode) + " 不接受資料夾"; }
 
 std::string BelongsToText(std::string_view option, std::string_view modes) {

@@ -32,6 +32,8 @@ std::string UnknownPresetText(std::string_view name, std::string_view names);
 std::string PresetNames();
 // "--sort 只接受 path 或 size，不接受「VALUE」"
 std::string SortValueText(std::string_view value);
+// "--idle 只接受 0 到 MAX 的整數天數，不接受「VALUE」"
+std::string IdleValueText(std::string_view value, int max);
 // "MODE 不接受資料夾"
 std::string TakesNoFolderText(std::string_view mode);
 inline constexpr std::string_view kUndoOptionsText = "--undo 只接受 --quiet、-0 與 --json 選項";

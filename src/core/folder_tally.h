@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <mutex>
 #include <string_view>
@@ -46,6 +47,18 @@ class FolderTally {
     const std::lock_guard<std::mutex> hold(mutex_);
     return linked_.insert(inode).second;
   }
+  // A file below it modified at `seconds` since the epoch: the newest is kept.
+  void NoteModified(std::int64_t seconds) {
+    std::int64_t newest = newestModified_.load(std::memory_order_relaxed);
+    while (seconds > newest &&
+           !newestModified_.compare_exchange_weak(newest, seconds, std::memory_order_relaxed)) {
+    }
+  }
+  // Once the walk is over: the newest modification time of a file below it,
+  // or kNoTime when it holds none.
+  std::int64_t NewestModified() const { return newestModified_.load(std::memory_order_relaxed); }
+  static constexpr std::int64_t kNoTime = INT64_MIN;
+
   void MarkMount() { holdsMount_.store(true, std::memory_order_relaxed); }
   // An entry below it named `name`: a `.git` or a `.quillfen-keep` guards it.
   void Saw(std::string_view name) {
@@ -72,6 +85,7 @@ class FolderTally {
   std::atomic<std::uint64_t> files_{0};
   std::atomic<std::uint64_t> folders_{0};
   std::atomic<bool> holdsMount_{false};
+  std::atomic<std::int64_t> newestModified_{kNoTime};
   std::atomic<bool> holdsGit_{false};
   std::atomic<bool> holdsKeep_{false};
   // Folders queued under it and not yet read whole; it starts with the

@@ -215,6 +215,7 @@ class TreeWalker {
     const auto stat = StatEntry(dir, entry.name.data());
     if (!stat) return;  // gone since it was listed
     ++counted.files;
+    tally.NoteModified(stat->modifiedSeconds);
     if (!stat->regular || (stat->links > 1 && !tally.FirstLink(stat->identity.inode))) return;
     counted.bytes += stat->bytes;
   }

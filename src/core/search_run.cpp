@@ -1,6 +1,7 @@
 #include "core/search_run.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "core/debug_check.h"
 #include "core/evidence_check.h"
 #include "core/mask_kind.h"
+#include "core/project_activity.h"
 #include "core/row_guards.h"
 #include "platform/evidence_probe.h"
 #include "platform/wildcard_mask.h"
@@ -88,21 +90,27 @@ std::uint64_t DropRows(std::vector<ResultRow>& rows, std::vector<const char*>& p
 class MaskVisitor final : public WalkVisitor {
  public:
   explicit MaskVisitor(SearchFinds& finds)
-      : finds_(finds), startRows_(finds.masks_.size()), deeperRows_(finds.masks_.size()) {}
+      : finds_(finds), startRows_(finds.masks_.size()), deeperRows_(finds.masks_.size()) {
+    if (finds.request_.idleDays > 0) activity_.emplace(finds.request_.startFolder);
+  }
 
   void File(const WalkFolder& folder, NativeHandle dir, const DirEntry& entry) override {
     NoteGuardSign(folder, entry.name);
+    NoteProjectMarker(folder, entry.name);
     const std::vector<WildcardMask>& masks = finds_.masks_;
     matched_.clear();
     for (std::size_t m = 0; m < masks.size(); ++m) {
       if (masks[m].Matches(entry.name)) matched_.push_back(m);
     }
-    if (matched_.empty()) return;
-    if (!finds_.fileRules_.empty()) KeepFileEvidence(dir, entry.name);
-    if (matched_.empty()) return;
+    if (!matched_.empty() && !finds_.fileRules_.empty()) KeepFileEvidence(dir, entry.name);
+    if (matched_.empty()) {
+      NoteProjectFile(folder, dir, entry.name);
+      return;
+    }
     const auto stat = StatEntry(dir, entry.name.data());
     if (!stat) return;  // gone since it was listed
     const std::string_view path = paths_.Add(FolderPath(folder), entry.name);
+    if (activity_) activity_->Row(path.data(), stat->modifiedSeconds);
     AddRows(folder, {.path = path.data(),
                      .facts = {.bytes = stat->bytes, .identity = stat->identity, .stamp = stat->stamp},
                      .length = static_cast<std::uint32_t>(path.size())});
@@ -112,6 +120,7 @@ class MaskVisitor final : public WalkVisitor {
 
   SubfolderChoice Subfolder(const WalkFolder& folder, NativeHandle dir, const DirEntry& entry) override {
     NoteGuardSign(folder, entry.name);
+    NoteProjectMarker(folder, entry.name);
     // Conditions are looked at only for a folder whose name a mask with
     // conditions matched; the probe opens nothing until one needs it.
     EvidenceProbe probe(dir, entry.name.data());
@@ -146,7 +155,10 @@ class MaskVisitor final : public WalkVisitor {
                      .length = static_cast<std::uint32_t>(path.size()),
                      .folder = 1});
     FolderTally& tally = tallies_.emplace_back();
-    folderRows_.push_back({.path = path.data(), .tally = &tally, .evidence = std::move(evidence)});
+    folderRows_.push_back({.path = path.data(),
+                           .tally = &tally,
+                           .evidence = std::move(evidence),
+                           .modified = stat->modifiedSeconds});
     return {.tally = &tally};
   }
 
@@ -162,6 +174,18 @@ class MaskVisitor final : public WalkVisitor {
         unfinished.push_back(row.path);
       }
     }
+  }
+
+  // What this worker saw of its folders' projects, its folder rows' times
+  // among it (their tallies are complete once the walk is over); null when
+  // the search has no idle filter.
+  const ActivityNotes* Activity() {
+    if (!activity_) return nullptr;
+    for (const FolderRow& row : folderRows_) {
+      const std::int64_t newest = row.tally->NewestModified();
+      activity_->Row(row.path, newest == FolderTally::kNoTime ? row.modified : newest);
+    }
+    return &*activity_;
   }
 
   // What this worker met that guards rows.
@@ -200,8 +224,10 @@ class MaskVisitor final : public WalkVisitor {
     const char* path;
     FolderTally* tally;
     FolderEvidence evidence;
+    std::int64_t modified;  // the folder's own time, for one holding no file
   };
   std::vector<FolderRow> folderRows_;
+  std::optional<ActivityNotes> activity_;  // only with an idle filter
   std::deque<std::string> keepFolders_;  // folders met holding a `.quillfen-keep`
   bool gitSeen_ = false;                 // a `.git` was met
 
@@ -209,6 +235,18 @@ class MaskVisitor final : public WalkVisitor {
   void NoteGuardSign(const WalkFolder& folder, std::string_view name) {
     if (name == ".git") gitSeen_ = true;
     if (name == kKeepFileName) keepFolders_.push_back(FolderPath(folder));
+  }
+
+  // A build file or a `.git` makes the folder a project's root.
+  void NoteProjectMarker(const WalkFolder& folder, std::string_view name) {
+    if (activity_ && IsProjectMarker(name)) activity_->Marker(FolderPath(folder));
+  }
+
+  // A file no mask matched is the project's own: its time is its activity
+  // (one more statx, so only with an idle filter).
+  void NoteProjectFile(const WalkFolder& folder, NativeHandle dir, std::string_view name) {
+    if (!activity_) return;
+    if (const auto stat = StatEntry(dir, name.data())) activity_->File(FolderPath(folder), stat->modifiedSeconds);
   }
 
   // Leaves in `matched_` the masks whose conditions, if any, hold for the
@@ -352,6 +390,13 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
       if (const FolderContents* contents = row.folder ? folders.Find(row.path) : nullptr)
         row.facts.bytes = contents->bytes;
     }
+  }
+  if (request_.idleDays > 0) {
+    std::vector<const ActivityNotes*> notes;
+    for (const auto& visitor : visitors_) notes.push_back(visitor->Activity());
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    outcome.summary.heldBackActive = DropActiveRows(rows, notes, request_.startFolder, request_.idleDays, now.count());
   }
   GuardSigns signs{
       .startFolder = request_.startFolder, .keepFolders = {}, .gitSeen = false, .complete = !outcome.summary.stopped};

@@ -29,6 +29,9 @@ struct SearchRequest {
   std::string customText;   // one mask, or several separated by ';'
   // Whether the walk keeps to the start folder's file system (WalkSettings).
   bool oneFileSystem = false;
+  // Lists only rows whose project has been idle at least this many days
+  // (ProjectActivity); 0 lists every row and reads no time it need not.
+  int idleDays = 0;
   // Whether Git ignores a path (a full path; a folder's ends in '/'): asked
   // for folders a ":git-ignored" condition names, and for every folder row's
   // evidence, from any of the walk's threads. Null: the search asks the
@@ -67,6 +70,8 @@ struct SearchSummary {
   // Matched folders a stop caught before every folder below them was read:
   // their rows are left out, as their sizes would fall short.
   std::uint64_t foldersUncounted = 0;
+  // Rows left out because their project was active within the idle days.
+  std::uint64_t heldBackActive = 0;
 };
 
 struct SearchOutcome {

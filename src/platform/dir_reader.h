@@ -57,6 +57,7 @@ struct EntryStat {
   ListedStamp stamp;        // its birth time, else its change time
   bool regular = false;     // a regular file, not a link, device or pipe
   std::uint64_t links = 1;  // its hard links
+  std::int64_t modifiedSeconds = 0;  // its modification time, seconds since the epoch
 };
 std::optional<EntryStat> StatEntry(NativeHandle dir, const char* name);
 

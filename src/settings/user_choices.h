@@ -11,6 +11,10 @@
 
 namespace quillfen {
 
+// The most days an idle filter may ask for (a century), in Setting.ini and
+// from either front end.
+inline constexpr int kMaxIdleDays = 36500;
+
 // The user's choices kept between runs, with their first-run values.
 struct UserChoices {
   // Ticks of the seven built-in masks, in the order of kChoiceKeys.
@@ -25,6 +29,10 @@ struct UserChoices {
   // Whether a search keeps to the searched folder's file system; kept in a
   // section of Quillfen's own (kOneFileSystemKey). Off in a file without it.
   bool oneFileSystem = false;
+  // Lists only rows whose project has been idle this many days, 0 = every
+  // row (kIdleDaysKey, beside OneFileSystem). A value that is no whole
+  // number of days within kMaxIdleDays reads as 0.
+  int idleDays = 0;
 };
 
 struct ChoiceKey {
@@ -65,6 +73,7 @@ inline constexpr ChoiceKey kLastFolderKey{.section = "SearchType", .key = "LastF
 // ends at a line break or NUL).
 // Quillfen's own choices, in a section apart from the eleven, written after them.
 inline constexpr ChoiceKey kOneFileSystemKey{.section = "Quillfen", .key = "OneFileSystem"};
+inline constexpr ChoiceKey kIdleDaysKey{.section = "Quillfen", .key = "IdleDays"};
 
 bool KeepableFolder(std::string_view folder);
 
@@ -73,7 +82,8 @@ bool KeepableFolder(std::string_view folder);
 UserChoices LoadChoices(const IniFile& ini);
 
 // Writes every choice in one replace of the file, keys in table order, then
-// OneFileSystem when it is on or the file already holds it, then LastFolder
+// OneFileSystem when it is on or the file already holds it, IdleDays
+// likewise when it is not 0 or already there, then LastFolder
 // when it is keepable (see KeepableFolder; otherwise the file's value
 // stays). Throws IniWriteError, and then nothing has been written.
 void SaveChoices(IniFile& ini, const UserChoices& choices);

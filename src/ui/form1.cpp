@@ -34,6 +34,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/folder_drop.h"
 #include "ui/folder_field.h"
+#include "ui/idle_days_dialog.h"
 #include "ui/list_actions.h"
 #include "ui/list_selection.h"
 #include "ui/message_box.h"
@@ -264,6 +265,7 @@ void TForm1::CreateControls() {
   sortAction("依檔案名稱排序(&N)", Qt::Key_1, SortColumn::kName);
   sortAction("依大小排序(&S)", Qt::Key_2, SortColumn::kSize);
   listActions_ = new ListActions(*ListView1, *jobs_);
+  connect(listActions_->idleDaysAction(), &QAction::triggered, this, &TForm1::AskIdleDays);
   connect(listActions_, &ListActions::exported, this,
           [this](std::size_t rows, const QString& file) { ShowNotice(ExportedText(rows, file)); });
   SetToolTips();
@@ -333,6 +335,17 @@ void TForm1::ShowChoices(const UserChoices& choices) {
   edtType->setText(PathText(choices.customType));
   cbxRecycle->setChecked(choices.allowUndo);
   listActions_->oneFileSystemAction()->setChecked(choices.oneFileSystem);
+  ShowIdleDays(choices.idleDays);
+}
+
+void TForm1::ShowIdleDays(int days) {
+  idleDays_ = days;
+  listActions_->idleDaysAction()->setText(IdleDaysActionText(days));
+}
+
+void TForm1::AskIdleDays() {
+  IdleDaysDialog dialog(idleDays_, this);
+  if (dialog.exec() == QDialog::Accepted) ShowIdleDays(dialog.Days());
 }
 
 UserChoices TForm1::ReadChoices() const {
@@ -344,6 +357,7 @@ UserChoices TForm1::ReadChoices() const {
   choices.customType = PathBytes(edtType->text());
   choices.allowUndo = cbxRecycle->isChecked();
   choices.oneFileSystem = listActions_->oneFileSystemAction()->isChecked();
+  choices.idleDays = idleDays_;
   if (keepLastFolder_) choices.lastFolder = lastSearchFolder_;
   return choices;
 }

@@ -124,6 +124,9 @@ class TForm1 : public QWidget {
   UserChoices ReadChoices() const;
   void ShowChoices(const UserChoices& choices);
   void MirrorOptions();
+  // Asks for the idle days in their dialog; kept for the next search.
+  void AskIdleDays();
+  void ShowIdleDays(int days);
   void SetButtonsBusy();
   void SetButtonsIdle();
   void JobStarted(JobController::Job job);
@@ -158,6 +161,7 @@ class TForm1 : public QWidget {
   bool escapeStopped_ = false;
   bool keepLastFolder_ = false;
   std::string lastSearchFolder_;
+  int idleDays_ = 0;  // the idle filter of the next search, 0 = off
 };
 
 }  // namespace quillfen

@@ -85,6 +85,7 @@ ListActions::ListActions(ReportView& view, const JobController& jobs, BeforeBuil
   export_ = new QAction(Utf8("匯出全部(&E)…"), this);
   oneFileSystem_ = new QAction(Utf8("只搜尋同一個檔案系統(&F)"), this);
   oneFileSystem_->setCheckable(true);
+  idleDays_ = new QAction(this);
   connect(open_, &QAction::triggered, this, [this] {
     if (menuRow_) OpenFolder(*menuRow_);
   });
@@ -132,6 +133,7 @@ void ListActions::ShowMenu(const QPoint& pos) {
   }
   // A choice for the next search, not an action on these rows.
   menu.addSeparator();
+  menu.addAction(idleDays_);
   menu.addAction(oneFileSystem_);
   menu.exec(view_.viewport()->mapToGlobal(pos));
   menuRow_.reset();

@@ -49,6 +49,8 @@ class ListActions : public QObject {
   // Checkable: whether the next search keeps to the searched folder's file
   // system. The window shows and reads it as one of its saved choices.
   QAction* oneFileSystemAction() const { return oneFileSystem_; }
+  // Opens the idle filter's dialog: the window names it and answers it.
+  QAction* idleDaysAction() const { return idleDays_; }
 
   // Shows the menu at `pos` in the list's viewport, its items enabled for the
   // row there (if any), the selection and the list. Returns when it closes.
@@ -98,6 +100,7 @@ class ListActions : public QObject {
   QAction* copy_;
   QAction* export_;
   QAction* oneFileSystem_;
+  QAction* idleDays_;
   std::optional<std::size_t> menuRow_;  // the row under the mouse as the menu opened
   const BeforeBuild beforeBuild_;
   const CopyBuilt copyBuilt_;

@@ -62,6 +62,7 @@ StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selecte
   QString text = QString::fromUtf8("共 %1，%2%3　已選取 %4，%5")
                      .arg(count(rows, folders), Size(bytes), kept, count(selected, selectedFolders),
                           Size(selectedBytes));
+  if (search.heldBackActive > 0) text += QString::fromStdString("，" + HeldBackActiveText(search.heldBackActive));
   if (search.stopped) text += QString::fromStdString("　（" + StoppedSearchText(search.foldersUncounted) + "）");
   if (search.startInTrash) text += QString::fromUtf8(kGap) + Utf8(kStartInTrashText);
   if (search.unreadable == 0) return {.text = text, .path = {}, .lead = lead};

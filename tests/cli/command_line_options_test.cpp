@@ -82,6 +82,10 @@ TEST(CommandLineOptions, AcceptsEachModeAndOption) {
       {"one file system",
        {"--trash", "--one-file-system", "/a"},
        With(M::kTrash, "/a/", [](CommandLineOptions& o) { o.oneFileSystem = true; })},
+      {"idle days, the last counts",
+       {"--delete", "--idle", "7", "--idle=30", "/a"},
+       With(M::kDelete, "/a/", [](CommandLineOptions& o) { o.idleDays = 30; })},
+      {"idle off", {"--list", "--idle=0", "/a"}, With(M::kList, "/a/", [](CommandLineOptions& o) { o.idleDays = 0; })},
       {"-0", {"--list", "-0", "/a"}, With(M::kList, "/a/", [](CommandLineOptions& o) { o.form = OutputForm::kNul; })},
       {"--null",
        {"--list", "--null", "/a"},
@@ -161,6 +165,11 @@ TEST(CommandLineOptions, RefusesWhatCannotRun) {
       {{"--bogus", "--list", "/a"}, "不明的選項「--bogus」"},
       {{"--list", "/a", "--sort"}, "--sort 之後須指定 path|size"},
       {{"--list", "--sort=", "/a"}, "--sort 只接受 path 或 size，不接受「」"},
+      {{"--list", "--idle", "-1", "/a"}, "--idle 只接受 0 到 36500 的整數天數，不接受「-1」"},
+      {{"--list", "--idle=3d", "/a"}, "--idle 只接受 0 到 36500 的整數天數，不接受「3d」"},
+      {{"--list", "--idle=36501", "/a"}, "--idle 只接受 0 到 36500 的整數天數，不接受「36501」"},
+      {{"--list", "--idle=", "/a"}, "--idle 只接受 0 到 36500 的整數天數，不接受「」"},
+      {{"--list", "--idle= 5", "/a"}, "--idle 只接受 0 到 36500 的整數天數，不接受「 5」"},
       {{"--null", "--json", "--list", "/a"}, "-0 與 --json 不能同時使用"},
       {{"--list", "--yes", "--dry-run", "/a"}, "--dry-run 只能用於 --trash 與 --delete"},
       {{"--undo", "--sort", "path", "/a"}, "--undo 不接受資料夾"},
@@ -185,7 +194,7 @@ TEST(CommandLineOptions, RefusesWhatCannotRun) {
   }
   // Each option an undo does not take.
   for (const Args& given :
-       {Args{"--masks=*.o"}, Args{"--no-subdirs"}, Args{"--one-file-system"}, Args{"--sort", "size"}, Args{"--desc"},
+       {Args{"--masks=*.o"}, Args{"--no-subdirs"}, Args{"--one-file-system"}, Args{"--sort", "size"}, Args{"--idle=5"}, Args{"--desc"},
         Args{"--total"}, Args{"--dry-run"}, Args{"--yes"}}) {
     Args args = given;
     args.insert(args.begin(), "--undo");

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -331,6 +332,54 @@ TEST_F(ProgramTest, OneFileSystemListsNothingOnAnotherMount) {
   }
   ::umount2(At("bound").c_str(), MNT_DETACH);
   ::umount2(At("tmp").c_str(), MNT_DETACH);
+}
+
+// Old sources beside a fresh target/: --idle 30 lists it, and leaves it out
+// once a source is edited, saying so; the window's saved IdleDays applies
+// without masks unless --idle is given.
+TEST_F(ProgramTest, IdleListsOnlyRowsOfIdleProjects) {
+  const std::time_t old = std::time(nullptr) - 60 * 86400;
+  for (const char* file : {"idle/app/Cargo.toml", "idle/app/src/main.rs"}) {
+    tree_.File(file, 1);
+    const struct timespec times[2] = {{.tv_sec = old, .tv_nsec = 0}, {.tv_sec = old, .tv_nsec = 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, tree_.Path(file).c_str(), times, 0), 0);
+  }
+  tree_.File("idle/app/target/debug/app", 3);
+  tree_.Folder("bin");
+  const std::string program = tree_.Path("bin/quillfen");
+  std::filesystem::copy_file(QUILLFEN_PROGRAM, program);
+  const std::string target = tree_.Path("idle/app/target/") + '\0';
+  const std::string savedMasks = "[SearchType]\r\nCustom=1\r\nCustomType=target/;*.o\r\n*.obj=0\r\n";
+  const std::string savedIdle = savedMasks + "[Quillfen]\r\nIdleDays=30\r\n";
+  struct Case {
+    bool edited;        // app/src/main.rs touched now
+    std::string saved;  // Setting.ini beside the program
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+  };
+  const std::string heldBack = "quillfen: 因專案仍在使用而略過 1 列\n";
+  const std::vector<Case> cases = {
+      {false, "", {"--masks", "target/", "--idle", "30"}, target, ""},
+      {false, "", {"--masks", "target/", "--idle", "90"}, "", heldBack},
+      {false, savedIdle, {}, target, ""},
+      {true, "", {"--masks", "target/", "--idle", "30"}, "", heldBack},
+      {true, "", {"--masks", "target/"}, target, ""},
+      {true, savedIdle, {}, "", heldBack},
+      {true, savedIdle, {"--idle=0"}, target, ""},
+      {true, savedIdle, {"--masks", "target/"}, target, ""},  // masks given: the saved choices are not read
+  };
+  for (const Case& c : cases) {
+    if (c.edited) tree_.File("idle/app/src/main.rs", 2);
+    testing::WriteBytes(tree_.Path("bin/Setting.ini"), c.saved);
+    std::vector<std::string> args = {"--list", "-0", "--quiet"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(tree_.Path("idle"));
+    const Exited exited = RunProgram(program, args, tree_.Path("home"));
+    EXPECT_EQ(exited.out, c.out) << ::testing::PrintToString(args) << " with " << c.saved;
+    EXPECT_EQ(exited.err, c.err) << ::testing::PrintToString(args);
+    EXPECT_EQ(exited.status, c.out.empty() ? 1 : 0) << exited.err;
+  }
 }
 
 // Cut short by a kill, in a child at a gate: a --trash pass before its

@@ -184,6 +184,35 @@ TEST_F(UserChoicesTest, OneFileSystemKeepsASectionOfItsOwn) {
   }
 }
 
+// The idle days sit beside it, written once not 0; what is no whole number
+// of days in range reads as 0.
+TEST_F(UserChoicesTest, IdleDaysKeepTheSameSection) {
+  IniFile ini(path_);
+  WriteBytes(path_, kFirstRunFile);
+  UserChoices c;
+  SaveChoices(ini, c);
+  EXPECT_EQ(ReadBytes(path_), kFirstRunFile);
+  c.idleDays = 30;
+  c.oneFileSystem = true;
+  SaveChoices(ini, c);
+  EXPECT_EQ(ReadBytes(path_), std::string(kFirstRunFile) + "\n[Quillfen]\nOneFileSystem=1\nIdleDays=30\n");
+  const UserChoices loaded = LoadChoices(ini);
+  EXPECT_EQ(loaded.idleDays, 30);
+  ExpectFirstRunChoices(loaded);
+  c.idleDays = 0;
+  SaveChoices(ini, c);
+  EXPECT_EQ(ReadBytes(path_), std::string(kFirstRunFile) + "\n[Quillfen]\nOneFileSystem=1\nIdleDays=0\n");
+
+  const struct {
+    const char* value;
+    int days;
+  } cases[] = {{"7", 7}, {" 365 ", 365}, {"36500", 36500}, {"36501", 0}, {"-3", 0}, {"3d", 0}, {"", 0}, {"x", 0}};
+  for (const auto& k : cases) {
+    WriteBytes(path_, std::string(kFirstRunFile) + "[Quillfen]\nIdleDays=" + k.value + "\n");
+    EXPECT_EQ(LoadChoices(ini).idleDays, k.days) << k.value;
+  }
+}
+
 TEST_F(UserChoicesTest, FailedSaveRaisesAtTheFirstKey) {
   IniFile ini(folder_.Path("gone/Setting.ini"));
   try {

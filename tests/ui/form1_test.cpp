@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +48,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/folder_field.h"
 #include "ui/form1.h"
+#include "ui/idle_days_dialog.h"
 #include "ui/message_box.h"
 #include "ui/path_text.h"
 #include "ui/report_view.h"
@@ -746,6 +749,68 @@ class Form1Test : public QObject {
     QVERIFY(std::ranges::count(listed(*form), far) == 0);
   }
 
+  // By keyboard alone: the list's menu (Shift+F10, I) opens the idle days'
+  // dialog, focused on its named spin box; 30 and Enter filter the next
+  // searches, the status line counts the rows held back, and the choice
+  // comes back in the next window.
+  void theIdleDaysFilterTheSearchAndAreSaved() {
+    const std::time_t old = std::time(nullptr) - 60 * 86400;
+    for (const char* file : {"idle/app/Cargo.toml", "idle/app/src/main.rs"}) {
+      files_->File(file, 1);
+      const struct timespec times[2] = {{.tv_sec = old, .tv_nsec = 0}, {.tv_sec = old, .tv_nsec = 0}};
+      QCOMPARE(::utimensat(AT_FDCWD, files_->Path(file).c_str(), times, 0), 0);
+    }
+    files_->File("idle/app/target/debug/app", 3);
+    const std::string target = files_->Path("idle/app/target/");
+    const auto idleAction = [](const TForm1& form) -> QAction* {
+      for (QAction* action : form.findChildren<QAction*>()) {
+        if (action->text().startsWith(QString::fromUtf8("閒置天數"))) return action;
+      }
+      return nullptr;
+    };
+    {
+      auto form = NewForm();
+      QVERIFY(idleAction(*form) != nullptr);
+      QCOMPARE(idleAction(*form)->text(), QString::fromUtf8("閒置天數(&I)：不篩選…"));
+      form->cbxCustom->setChecked(true);
+      form->edtType->setText(QStringLiteral("target/"));
+      bool focused = false;
+      QString name;
+      QTimer::singleShot(0, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        // The dialog runs its own loop once the item is chosen.
+        QTimer::singleShot(0, this, [&] {
+          auto* dialog = qobject_cast<quillfen::IdleDaysDialog*>(QApplication::activeModalWidget());
+          if (dialog == nullptr) return;
+          QSpinBox* box = dialog->daysBox();
+          focused = dialog->focusWidget() == box;
+          name = box->accessibleName();
+          QTest::keyClicks(box, QStringLiteral("30"));
+          QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::keyClick(menu, Qt::Key_I);
+      });
+      form->ListView1->setFocus();
+      QTest::keyClick(form->ListView1, Qt::Key_F10, Qt::ShiftModifier);
+      QVERIFY(focused);
+      QCOMPARE(name, QString::fromUtf8("閒置天數"));
+      QCOMPARE(idleAction(*form)->text(), QString::fromUtf8("閒置天數(&I)：30 天…"));
+      Search(*form, files_->Path("idle"));
+      QCOMPARE(form->Results().size(), std::size_t{1});
+      QCOMPARE(std::string(form->Results().Path(0)), target);
+      files_->File("idle/app/src/main.rs", 2);  // edited now: the project is active
+      Search(*form, files_->Path("idle"));
+      QCOMPARE(form->Results().size(), std::size_t{0});
+      QVERIFY2(form->lblStatus->text().contains(QString::fromUtf8("，因專案仍在使用而略過 1 列")),
+               qPrintable(form->lblStatus->text()));
+      form->FormDestroy();
+    }
+    QVERIFY(quillfen::testing::ReadBytes(settings_->Path("Setting.ini"))->ends_with("[Quillfen]\nIdleDays=30\n"));
+    auto form = NewForm();
+    QCOMPARE(idleAction(*form)->text(), QString::fromUtf8("閒置天數(&I)：30 天…"));
+  }
+
   // A tracked file is listed, marked with why it is guarded, and never
   // selected: not by 全選, Ctrl+A, a click, a Ctrl+click or a Shift range;
   // the totals count it apart.
@@ -1402,7 +1467,8 @@ class Form1Test : public QObject {
     QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
     QCOMPARE(items, (QStringList{QString::fromUtf8("開啟所在資料夾(&O)"), QString::fromUtf8("複製路徑(&C)"),
                                  QString::fromUtf8("匯出選取的項目(&E)…"), QString::fromUtf8("依檔案名稱排序(&N)"),
-                                 QString::fromUtf8("依大小排序(&S)"), QString::fromUtf8("只搜尋同一個檔案系統(&F)")}));
+                                 QString::fromUtf8("依大小排序(&S)"), QString::fromUtf8("閒置天數(&I)：不篩選…"),
+                                 QString::fromUtf8("只搜尋同一個檔案系統(&F)")}));
     QVERIFY(openEnabled);
     const QRect last = view->visualRect(view->model()->index(1, 0));
     const QRect lastOnScreen(view->viewport()->mapToGlobal(last.topLeft()), last.size());

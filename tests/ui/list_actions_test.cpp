@@ -447,14 +447,14 @@ class ListActionsTest : public QObject {
     auto form = NewForm();
     const QPoint belowRows(50, form->ListView1->viewport()->height() - 5);
     QCOMPARE(RightClick(*form, belowRows),
-             MenuState({false, false, false, true, true, true}));  // empty list; the sorts, one file system
+             MenuState({false, false, false, true, true, true, true}));  // empty list; the sorts, idle days, one file system
 
     Fill(*form, {});
-    QCOMPARE(RightClick(*form, belowRows), MenuState({false, false, true, true, true, true}));
+    QCOMPARE(RightClick(*form, belowRows), MenuState({false, false, true, true, true, true, true}));
     form->ListView1->selectionModel()->select(form->ListView1->model()->index(2, 0),
                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    QCOMPARE(RightClick(*form, belowRows), MenuState({false, true, true, true, true, true}));
-    QCOMPARE(RightClick(*form, RowPoint(*form, 0)), MenuState({true, true, true, true, true, true}));
+    QCOMPARE(RightClick(*form, belowRows), MenuState({false, true, true, true, true, true, true}));
+    QCOMPARE(RightClick(*form, RowPoint(*form, 0)), MenuState({true, true, true, true, true, true, true}));
   }
 
   void noMenuWhileAJobRuns() {
