@@ -104,7 +104,10 @@ class MaskVisitor final : public WalkVisitor {
     if (!stat) return;  // gone since it was listed
     const std::string_view path = paths_.Add(FolderPath(folder), entry.name);
     AddRows(folder, {.path = path.data(),
-                     .facts = {.bytes = stat->bytes, .identity = stat->identity, .stamp = stat->stamp},
+                     .facts = {.bytes = stat->bytes,
+                               .identity = stat->identity,
+                               .stamp = stat->stamp,
+                               .modified = stat->modified},
                      .length = static_cast<std::uint32_t>(path.size())});
   }
 
@@ -142,7 +145,7 @@ class MaskVisitor final : public WalkVisitor {
     const std::string_view path = paths_.Add(makePath());
     // Its size is known once the walk is over: List fills it in.
     AddRows(folder, {.path = path.data(),
-                     .facts = {.identity = stat->identity, .stamp = stat->stamp},
+                     .facts = {.identity = stat->identity, .stamp = stat->stamp, .modified = stat->modified},
                      .length = static_cast<std::uint32_t>(path.size()),
                      .folder = 1});
     FolderTally& tally = tallies_.emplace_back();
@@ -161,6 +164,14 @@ class MaskVisitor final : public WalkVisitor {
       } else {
         unfinished.push_back(row.path);
       }
+    }
+  }
+
+  // The newest time met below each folder row whose count is complete, by
+  // its path pointer, once the walk is over.
+  void AddNewest(std::vector<std::pair<const char*, std::int64_t>>& newest) const {
+    for (const FolderRow& row : folderRows_) {
+      if (row.tally->Complete()) newest.emplace_back(row.path, row.tally->Newest());
     }
   }
 
@@ -294,6 +305,18 @@ SearchProgress SearchFinds::Progress(const WalkProgress& walked) const {
           .filesInFolders = walked.filesCounted};
 }
 
+// A folder row's time is the newest of its own and of what its count met.
+void SearchFinds::TakeNewest(std::vector<ResultRow>& rows) const {
+  std::vector<std::pair<const char*, std::int64_t>> newest;
+  for (const auto& visitor : visitors_) visitor->AddNewest(newest);
+  std::sort(newest.begin(), newest.end());
+  for (ResultRow& row : rows) {
+    if (!row.folder) continue;
+    const auto at = std::lower_bound(newest.begin(), newest.end(), std::pair{row.path, kUnknownModified});
+    if (at != newest.end() && at->first == row.path) row.facts.modified = std::max(row.facts.modified, at->second);
+  }
+}
+
 SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool abandoned) {
   SearchOutcome outcome;
   outcome.startOpened = walked.opened;
@@ -352,6 +375,7 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
       if (const FolderContents* contents = row.folder ? folders.Find(row.path) : nullptr)
         row.facts.bytes = contents->bytes;
     }
+    TakeNewest(rows);
   }
   GuardSigns signs{
       .startFolder = request_.startFolder, .keepFolders = {}, .gitSeen = false, .complete = !outcome.summary.stopped};

@@ -65,7 +65,7 @@ bool IsDirectory(NativeHandle dir, const DirEntry& entry) {
 std::optional<EntryStat> StatEntry(NativeHandle dir, const char* name) {
   // What the removal compares (ReadStampedFile) read the same way: the
   // entry's own, never synced with a server first.
-  constexpr unsigned int kNeeded = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_NLINK | STATX_CTIME;
+  constexpr unsigned int kNeeded = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_NLINK | STATX_CTIME | STATX_MTIME;
   struct statx sx;
   if (::statx(dir, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, kNeeded | STATX_BTIME, &sx) != 0 ||
       (sx.stx_mask & kNeeded) != kNeeded) {
@@ -78,7 +78,15 @@ std::optional<EntryStat> StatEntry(NativeHandle dir, const char* name) {
       .identity = {.device = makedev(sx.stx_dev_major, sx.stx_dev_minor), .inode = sx.stx_ino},
       .stamp = ListedStamp::Of(born ? FileStamp::Time::kBirth : FileStamp::Time::kChange, time.tv_sec, time.tv_nsec),
       .regular = S_ISREG(sx.stx_mode),
-      .links = sx.stx_nlink};
+      .links = sx.stx_nlink,
+      .modified = sx.stx_mtime.tv_sec};
+}
+
+std::optional<std::int64_t> ModifiedTimeOf(NativeHandle handle) {
+  struct statx sx;
+  if (::statx(handle, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MTIME, &sx) != 0 || (sx.stx_mask & STATX_MTIME) == 0)
+    return std::nullopt;
+  return sx.stx_mtime.tv_sec;
 }
 
 }  // namespace quillfen
