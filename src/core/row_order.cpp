@@ -40,9 +40,7 @@ void SortUnlessSorted(It first, It last, Less less) {
 template <SortColumn column>
 struct RowLess {
   bool descending;
-  bool operator()(const ResultRow& a, const ResultRow& b) const {
-    return CompareRows(a, b, column, descending) < 0;
-  }
+  bool operator()(const ResultRow& a, const ResultRow& b) const { return CompareRows(a, b, column, descending) < 0; }
 };
 
 // Sorts [first, last) by `column` through the row comparer.

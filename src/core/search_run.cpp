@@ -103,12 +103,11 @@ class MaskVisitor final : public WalkVisitor {
     const auto stat = StatEntry(dir, entry.name.data());
     if (!stat) return;  // gone since it was listed
     const std::string_view path = paths_.Add(FolderPath(folder), entry.name);
-    AddRows(folder, {.path = path.data(),
-                     .facts = {.bytes = stat->bytes,
-                               .identity = stat->identity,
-                               .stamp = stat->stamp,
-                               .modified = stat->modified},
-                     .length = static_cast<std::uint32_t>(path.size())});
+    AddRows(
+        folder,
+        {.path = path.data(),
+         .facts = {.bytes = stat->bytes, .identity = stat->identity, .stamp = stat->stamp, .modified = stat->modified},
+         .length = static_cast<std::uint32_t>(path.size())});
   }
 
   bool Descend() override { return finds_.options_.subfolders.load(std::memory_order_relaxed); }

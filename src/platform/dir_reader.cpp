@@ -84,7 +84,8 @@ std::optional<EntryStat> StatEntry(NativeHandle dir, const char* name) {
 
 std::optional<std::int64_t> ModifiedTimeOf(NativeHandle handle) {
   struct statx sx;
-  if (::statx(handle, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MTIME, &sx) != 0 || (sx.stx_mask & STATX_MTIME) == 0)
+  if (::statx(handle, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MTIME, &sx) != 0 ||
+      (sx.stx_mask & STATX_MTIME) == 0)
     return std::nullopt;
   return sx.stx_mtime.tv_sec;
 }

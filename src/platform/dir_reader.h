@@ -57,7 +57,8 @@ struct EntryStat {
   ListedStamp stamp;        // its birth time, else its change time
   bool regular = false;     // a regular file, not a link, device or pipe
   std::uint64_t links = 1;  // its hard links
-  std::int64_t modified = 0;  // its modification time, seconds since 1970
+  // Its modification time, seconds since 1970.
+  std::int64_t modified = 0;
 };
 std::optional<EntryStat> StatEntry(NativeHandle dir, const char* name);
 

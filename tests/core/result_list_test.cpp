@@ -545,8 +545,8 @@ TEST(ResultListCount, FolderRowsCountTheirInsideAndSelectAllLeavesUnremovableRow
 TEST(ResultListGuards, AGuardedRowIsNeverSelectedButByEveryRow) {
   std::vector<ListedFile> files;
   for (int i = 0; i < 200; ++i) files.push_back({.path = "/r/" + std::to_string(1000 + i), .bytes = 1});
-  files[3] = {.path = "/r/1003", .bytes = 100};     // a tracked file
-  files[130] = {.path = "/r/1130/", .bytes = 50};   // a folder holding its own .git
+  files[3] = {.path = "/r/1003", .bytes = 100};    // a tracked file
+  files[130] = {.path = "/r/1130/", .bytes = 50};  // a folder holding its own .git
   ResultRows rows = testing::MakeRows(files);
   rows.folders.Add(rows.rows[130].path, {.bytes = 50, .files = 4, .folders = 1});
   rows.folders.Seal();
