@@ -19,6 +19,7 @@ namespace {
 struct FoundFile {
   std::string path;
   std::uint64_t bytes;
+  std::int64_t modified;  // seconds since 1970, spread over ten years
 };
 
 // Rows as a search delivers them: a deep project tree walked depth first,
@@ -30,6 +31,7 @@ const std::vector<FoundFile>& SearchRows() {
     const char* words[] = {"Core", "widgets", "Net", "storage", "render", "Audio", "parser", "util"};
     std::mt19937_64 rng(42);
     std::lognormal_distribution<double> size(9.0, 2.5);
+    std::uniform_int_distribution<std::int64_t> time(1'500'000'000, 1'815'000'000);
     std::vector<std::vector<FoundFile>> buckets(std::size(masks));
     std::size_t made = 0;
     for (int project = 0; made < kRows; ++project) {
@@ -46,7 +48,9 @@ const std::vector<FoundFile>& SearchRows() {
           for (const std::string& name : names) {
             if (made == kRows) break;
             const std::size_t m = rng() % std::size(masks);
-            buckets[m].push_back({.path = dir + "/" + name + masks[m], .bytes = static_cast<std::uint64_t>(size(rng))});
+            buckets[m].push_back({.path = dir + "/" + name + masks[m],
+                                  .bytes = static_cast<std::uint64_t>(size(rng)),
+                                  .modified = time(rng)});
             ++made;
           }
         }
@@ -65,16 +69,19 @@ void Fill(ResultList& list) {
   rows.rows.reserve(SearchRows().size());
   for (const FoundFile& f : SearchRows()) {
     const std::string_view stored = rows.paths.Add(f.path);
-    rows.rows.push_back(ResultRow{
-        .path = stored.data(), .facts = {.bytes = f.bytes}, .length = static_cast<std::uint32_t>(f.path.size())});
+    rows.rows.push_back(ResultRow{.path = stored.data(),
+                                  .facts = {.bytes = f.bytes, .modified = f.modified},
+                                  .length = static_cast<std::uint32_t>(f.path.size())});
   }
   list.Clear();
   list.Adopt(std::move(rows));
 }
 
 // A header click as the controller makes it.
-// The column a benchmark's argument names, and the other one.
-SortColumn ColumnOf(std::int64_t argument) { return argument == 0 ? SortColumn::kName : SortColumn::kSize; }
+// The column a benchmark's argument names, and another one.
+SortColumn ColumnOf(std::int64_t argument) {
+  return argument == 0 ? SortColumn::kName : (argument == 1 ? SortColumn::kSize : SortColumn::kModified);
+}
 SortColumn Other(SortColumn column) { return column == SortColumn::kName ? SortColumn::kSize : SortColumn::kName; }
 
 void ColumnClick(ResultList& list, SortColumn column) { list.Sort(list.ClickColumn(column)); }
@@ -104,6 +111,7 @@ BENCHMARK(BM_EndOfSearchSort)
     ->ArgName("column")
     ->Arg(0)  // name
     ->Arg(1)  // size
+    ->Arg(2)  // modified
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
@@ -126,6 +134,7 @@ BENCHMARK(BM_HeaderClickAfterSearch)
     ->ArgName("column")
     ->Arg(0)  // name
     ->Arg(1)  // size
+    ->Arg(2)  // modified
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
@@ -148,6 +157,7 @@ BENCHMARK(BM_HeaderClickLater)
     ->ArgName("column")
     ->Arg(0)  // name
     ->Arg(1)  // size
+    ->Arg(2)  // modified
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
@@ -165,7 +175,8 @@ void BM_RemovalPassListWork(benchmark::State& state) {
     // What the controller does: the items, the pass, the rows gone in one step, the order back.
     const std::vector<RemovalItem> items = SelectedItems(list);
     RemovalOutcome outcome;
-    RemoveItems(items, false, [](const RemovalItem&, bool) { return RemovalResult{}; }, nullptr, nullptr, outcome);
+    RemoveItems(
+        items, false, [](const RemovalItem&, bool) { return RemovalResult{}; }, nullptr, nullptr, outcome);
     DropRemoved(list, items, outcome.gone);
     list.Sort(false);
     removed = outcome.removed;

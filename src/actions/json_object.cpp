@@ -29,6 +29,14 @@ JsonObject& JsonObject::Number(std::string_view key, std::uint64_t value) {
   return *this;
 }
 
+JsonObject& JsonObject::Signed(std::string_view key, std::int64_t value) {
+  Key(key);
+  if (value < 0) out_ += '-';
+  // The magnitude as unsigned, so that INT64_MIN has one too.
+  AppendDecimal(out_, value < 0 ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value));
+  return *this;
+}
+
 JsonObject& JsonObject::Bool(std::string_view key, bool value) {
   Key(key);
   out_ += value ? "true" : "false";

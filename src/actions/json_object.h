@@ -20,6 +20,7 @@ class JsonObject {
 
   JsonObject& String(std::string_view key, std::string_view bytes);  // as AppendJsonString writes it
   JsonObject& Number(std::string_view key, std::uint64_t value);
+  JsonObject& Signed(std::string_view key, std::int64_t value);
   JsonObject& Bool(std::string_view key, bool value);
   JsonObject& Strings(std::string_view key, std::span<const std::string> items);  // an array of strings
   void Close();

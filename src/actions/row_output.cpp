@@ -1,5 +1,8 @@
 #include "actions/row_output.h"
 
+#include <chrono>
+#include <cstdio>
+
 #include "actions/json_object.h"
 #include "actions/shown_name.h"
 #include "actions/summary_texts.h"
@@ -15,8 +18,35 @@ std::vector<std::string> EvidenceWords(const FolderEvidence& evidence) {
   return words;
 }
 
+std::string UtcText(std::int64_t seconds) {
+  using namespace std::chrono;
+  constexpr std::int64_t kFirst = -62'167'219'200;  // 0000-01-01T00:00:00Z
+  constexpr std::int64_t kLast = 253'402'300'799;   // 9999-12-31T23:59:59Z
+  if (seconds < kFirst || seconds > kLast) return {};
+  const sys_seconds time{std::chrono::seconds{seconds}};
+  const sys_days day = floor<days>(time);
+  const year_month_day date{day};
+  const hh_mm_ss clock{time - day};
+  char text[64];  // room for any int the compiler might fear
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                static_cast<int>(clock.seconds().count()));
+  return text;
+}
+
+namespace {
+
+void AddModified(JsonObject& row, std::int64_t modified) {
+  if (modified == kUnknownModified) return;
+  row.Signed("modified", modified);
+  if (const std::string utc = UtcText(modified); !utc.empty()) row.String("modified_utc", utc);
+}
+
+}  // namespace
+
 void AppendRow(std::string& out, OutputForm form, std::string_view path, std::uint64_t bytes,
-               const FolderContents* contents, Guard guard) {
+               const FolderContents* contents, Guard guard, std::int64_t modified) {
   switch (form) {
     case OutputForm::kLines:
       AppendDecimal(out, bytes);
@@ -39,6 +69,7 @@ void AppendRow(std::string& out, OutputForm form, std::string_view path, std::ui
         }
       }
       if (guard != Guard::None) row.String("guard", GuardKey(guard));
+      AddModified(row, modified);
       row.Close();
       out += '\n';
       return;

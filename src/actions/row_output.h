@@ -7,6 +7,7 @@
 
 #include "core/folder_table.h"
 #include "core/guard_table.h"
+#include "platform/row_facts.h"
 
 namespace quillfen {
 
@@ -26,13 +27,21 @@ enum class OutputForm { kLines, kNul, kJson };
 // holds: "files":N,"folders":M,"mount":true|false, and "evidence":[…] when a
 // condition of its mask held or its Git repository ignores it (EvidenceWords).
 // A file's row has none of these keys. A guarded row, file or folder, adds
-// "guard":GuardKey(guard).
+// "guard":GuardKey(guard). A row whose modification time is known (every
+// search's) ends with "modified":SECONDS (since 1970) and
+// "modified_utc":"YYYY-MM-DDTHH:MM:SSZ", the text only for the years 0000 to
+// 9999 that it can write. The lines and NUL forms never show the time.
 // The evidence a folder row was listed on, as JSON's "evidence" names it:
 // "cachedir-tag", "git-ignored", then "marker:NAME" for each marker found.
 std::vector<std::string> EvidenceWords(const FolderEvidence& evidence);
 
 void AppendRow(std::string& out, OutputForm form, std::string_view path, std::uint64_t bytes,
-               const FolderContents* contents = nullptr, Guard guard = Guard::None);
+               const FolderContents* contents = nullptr, Guard guard = Guard::None,
+               std::int64_t modified = kUnknownModified);
+
+// A time in seconds since 1970 as ISO 8601 in UTC, "2026-12-31T23:59:59Z";
+// empty outside the years 0000 to 9999.
+std::string UtcText(std::int64_t seconds);
 
 // The JSON word for why a row is guarded: "tracked" (by its Git repository,
 // or holding a file it tracks), "own-git", "keep-file"; empty for none.

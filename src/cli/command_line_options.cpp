@@ -132,6 +132,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments, std::
           options.sortColumn = SortColumn::kName;
         } else if (value == "size") {
           options.sortColumn = SortColumn::kSize;
+        } else if (value == "modified") {
+          options.sortColumn = SortColumn::kModified;
         } else {
           return Error(SortValueText(value));
         }

@@ -90,7 +90,7 @@ int RunUndo(const CommandLineOptions& options, const CommandLineContext& context
   OutputStream out(context.out);
   for (const std::size_t index : undo.outcome.restored) {
     const TrashedRow& row = undo.rows[index];
-    AppendRow(out.Buffer(), options.form, row.path, row.facts.bytes);
+    AppendRow(out.Buffer(), options.form, row.path, row.facts.bytes, nullptr, Guard::None, row.facts.modified);
     out.WriteIfFull();
   }
   out.Flush();
@@ -126,7 +126,8 @@ bool WriteRows(const ResultList& list, const std::vector<std::size_t>& rows, con
   for (const std::size_t i : rows) {
     if (out.state() != OutputStream::State::kOpen) break;
     const FolderContents* contents = list.Folder(i);
-    AppendRow(out.Buffer(), options.form, list.Path(i), list.Bytes(i), contents, list.GuardOf(i));
+    AppendRow(out.Buffer(), options.form, list.Path(i), list.Bytes(i), contents, list.GuardOf(i),
+              list.Facts(i).modified);
     total += CountOf(contents, list.Bytes(i));
     out.WriteIfFull();
   }

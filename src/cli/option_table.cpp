@@ -88,9 +88,10 @@ constexpr auto kOptionTable = [] {
       {.option = O::kSort,
        .kind = K::kRun,
        .name = "--sort",
-       .value = "path|size",
+       .value = "path|size|modified",
        .appliesTo = kSearchModes,
-       .help = "清單的順序：依路徑（預設）或依大小；--desc 反向排序"},
+       .help = "清單的順序：依路徑（預設）、依大小或依修改時間\n"
+               "（資料夾取其中最新者）；--desc 反向排序"},
       {.option = O::kDesc,
        .kind = K::kRun,
        .name = "--desc",
@@ -109,7 +110,9 @@ constexpr auto kOptionTable = [] {
        .help = "每列一行 JSON 物件：path、bytes（路徑中不是 UTF-8\n"
                "的位元組寫成 U+DC80..U+DCFF）；資料夾的列另有\n"
                "\"folder\":true、files、folders、mount，與列出它的\n"
-               "依據 evidence（cachedir-tag、git-ignored、marker:檔名）"},
+               "依據 evidence（cachedir-tag、git-ignored、marker:檔名）；\n"
+               "搜尋所得的列另有 modified（1970 年起的秒數，資料夾\n"
+               "取其中最新者）與 modified_utc（ISO 8601 UTC）"},
       {.option = O::kTotal,
        .kind = K::kRun,
        .name = "--total",

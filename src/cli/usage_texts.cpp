@@ -31,7 +31,7 @@ std::string NeedsValueText(std::string_view option, std::string_view value) {
 }
 
 std::string SortValueText(std::string_view value) {
-  return "--sort 只接受 path 或 size，不接受「" + std::string(value) + "」";
+  return "--sort 只接受 path、size 或 modified，不接受「" + std::string(value) + "」";
 }
 
 std::string IdleValueText(std::string_view value, int max) {

@@ -9,6 +9,7 @@
 
 #include "core/debug_check.h"
 #include "core/folder_table.h"
+#include "platform/row_facts.h"
 
 namespace quillfen {
 
@@ -47,18 +48,13 @@ class FolderTally {
     const std::lock_guard<std::mutex> hold(mutex_);
     return linked_.insert(inode).second;
   }
-  // A file below it modified at `seconds` since the epoch: the newest is kept.
-  void NoteModified(std::int64_t seconds) {
-    std::int64_t newest = newestModified_.load(std::memory_order_relaxed);
-    while (seconds > newest &&
-           !newestModified_.compare_exchange_weak(newest, seconds, std::memory_order_relaxed)) {
+  // A modification time met below it (a file's, or a folder's read there):
+  // the tally keeps the newest.
+  void Modified(std::int64_t seconds) {
+    std::int64_t newest = newest_.load(std::memory_order_relaxed);
+    while (seconds > newest && !newest_.compare_exchange_weak(newest, seconds, std::memory_order_relaxed)) {
     }
   }
-  // Once the walk is over: the newest modification time of a file below it,
-  // or kNoTime when it holds none.
-  std::int64_t NewestModified() const { return newestModified_.load(std::memory_order_relaxed); }
-  static constexpr std::int64_t kNoTime = INT64_MIN;
-
   void MarkMount() { holdsMount_.store(true, std::memory_order_relaxed); }
   // An entry below it named `name`: a `.git` or a `.quillfen-keep` guards it.
   void Saw(std::string_view name) {
@@ -76,6 +72,9 @@ class FolderTally {
             .holdsGit = holdsGit_.load(std::memory_order_relaxed),
             .holdsKeep = holdsKeep_.load(std::memory_order_relaxed)};
   }
+  // Once the walk is over: the newest modification time met below it, or
+  // kUnknownModified where none was.
+  std::int64_t Newest() const { return newest_.load(std::memory_order_relaxed); }
   // Once the walk is over: whether every folder below was read. Only a
   // stopped or failed walk leaves one unread, and then the counts fall short.
   bool Complete() const { return unread_.load(std::memory_order_relaxed) == 0; }
@@ -84,8 +83,8 @@ class FolderTally {
   std::atomic<std::uint64_t> bytes_{0};
   std::atomic<std::uint64_t> files_{0};
   std::atomic<std::uint64_t> folders_{0};
+  std::atomic<std::int64_t> newest_{kUnknownModified};
   std::atomic<bool> holdsMount_{false};
-  std::atomic<std::int64_t> newestModified_{kNoTime};
   std::atomic<bool> holdsGit_{false};
   std::atomic<bool> holdsKeep_{false};
   // Folders queued under it and not yet read whole; it starts with the

@@ -147,11 +147,15 @@ class TreeWalker {
     if (!handle.ok()) {
       counters_.Unreadable(folder, error);
     } else if (Enter(folder, handle.native())) {
-      if (folder.tally_ != nullptr) worker.visitor->Counting(folder);
+      if (folder.tally_ != nullptr) {
+        worker.visitor->Counting(folder);
+        CountFolderTime(*folder.tally_, handle.native());
+      }
       error = worker.listing.Read(handle.native());
       if (error != 0) counters_.Unreadable(folder, error);
       counters_.Read();
       FolderContents counted;
+      std::int64_t newest = kUnknownModified;  // of the files counted here: one tally update per folder
       std::size_t seen = 0;
       for (const DirEntry& entry : worker.listing) {
         if ((++seen & 1023) == 0 && queue_.Ending()) {
@@ -163,13 +167,14 @@ class TreeWalker {
         if (IsDirectory(handle.native(), entry)) {
           worker.subfolders.push_back(entry);
         } else if (folder.tally_ != nullptr) {
-          Count(*folder.tally_, handle.native(), entry, counted);
+          Count(*folder.tally_, handle.native(), entry, counted, newest);
         } else {
           worker.visitor->File(folder, handle.native(), entry);
         }
       }
       if (folder.tally_ != nullptr) {
         folder.tally_->Add(counted.bytes, counted.files, worker.subfolders.size());
+        folder.tally_->Modified(newest);
         counters_.Counted(counted.files);
       }
     }
@@ -205,9 +210,17 @@ class TreeWalker {
     return !identity || identity->device == root_.identity_.device;
   }
 
+  // A folder read inside a count (the matched folder itself among them)
+  // offers its own modification time, one statx of its open handle.
+  static void CountFolderTime(FolderTally& tally, NativeHandle dir) {
+    if (const auto modified = ModifiedTimeOf(dir)) tally.Modified(*modified);
+  }
+
   // Adds a file inside a folder being counted: every entry counts as a
-  // file, regular files add their bytes, a file with several links only once.
-  static void Count(FolderTally& tally, NativeHandle dir, const DirEntry& entry, FolderContents& counted) {
+  // file, regular files add their bytes, a file with several links only once;
+  // the newest modification time of the files looked at is kept in `newest`.
+  static void Count(FolderTally& tally, NativeHandle dir, const DirEntry& entry, FolderContents& counted,
+                    std::int64_t& newest) {
     if (entry.type != EntryType::kFile && entry.type != EntryType::kUnknown) {
       ++counted.files;
       return;
@@ -215,7 +228,7 @@ class TreeWalker {
     const auto stat = StatEntry(dir, entry.name.data());
     if (!stat) return;  // gone since it was listed
     ++counted.files;
-    tally.NoteModified(stat->modifiedSeconds);
+    newest = std::max(newest, stat->modified);
     if (!stat->regular || (stat->links > 1 && !tally.FirstLink(stat->identity.inode))) return;
     counted.bytes += stat->bytes;
   }

@@ -33,7 +33,9 @@ struct ResultRow {
 
   std::string_view Path() const { return {path, length}; }
 };
-static_assert(sizeof(ResultRow) <= 48);
+// 56 since rows carry their modification time (RowFacts): every row needs
+// one, so a side table would cost more than the 8 bytes.
+static_assert(sizeof(ResultRow) <= 56);
 // How many rows nameRank can number.
 inline constexpr std::size_t kRankLimit = std::size_t{1} << 30;
 

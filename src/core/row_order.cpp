@@ -40,9 +40,7 @@ void SortUnlessSorted(It first, It last, Less less) {
 template <SortColumn column>
 struct RowLess {
   bool descending;
-  bool operator()(const ResultRow& a, const ResultRow& b) const {
-    return CompareRows(a.Path(), a.facts.bytes, b.Path(), b.facts.bytes, column, descending) < 0;
-  }
+  bool operator()(const ResultRow& a, const ResultRow& b) const { return CompareRows(a, b, column, descending) < 0; }
 };
 
 // Sorts [first, last) by `column` through the row comparer.
@@ -54,6 +52,9 @@ void SortByColumn(It first, It last, SortColumn column, bool descending) {
       return;
     case SortColumn::kSize:
       SortUnlessSorted(first, last, RowLess<SortColumn::kSize>{.descending = descending});
+      return;
+    case SortColumn::kModified:
+      SortUnlessSorted(first, last, RowLess<SortColumn::kModified>{.descending = descending});
       return;
   }
 }
@@ -110,15 +111,17 @@ int CompareSizes(std::uint64_t a, std::uint64_t b) {
   return CompareKeys(SortKeyValue(a), SortKeyValue(b));
 }
 
-int CompareRows(std::string_view pathA, std::uint64_t bytesA, std::string_view pathB, std::uint64_t bytesB,
-                SortColumn column, bool descending) {
+int CompareRows(const ResultRow& a, const ResultRow& b, SortColumn column, bool descending) {
   int result = 0;
   switch (column) {  // no default: a column not handled here is a warning
     case SortColumn::kName:
-      result = ComparePaths(pathA, pathB);
+      result = ComparePaths(a.Path(), b.Path());
       break;
     case SortColumn::kSize:
-      result = CompareSizes(bytesA, bytesB);
+      result = CompareSizes(a.facts.bytes, b.facts.bytes);
+      break;
+    case SortColumn::kModified:
+      result = a.facts.modified < b.facts.modified ? -1 : (a.facts.modified > b.facts.modified ? 1 : 0);
       break;
   }
   return descending ? -result : result;

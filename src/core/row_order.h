@@ -17,9 +17,9 @@ int ComparePaths(std::string_view a, std::string_view b);
 int CompareSizes(std::uint64_t a, std::uint64_t b);
 
 // The comparer of two rows: by path for the name column, by size for the
-// size column; `descending` reverses the result.
-int CompareRows(std::string_view pathA, std::uint64_t bytesA, std::string_view pathB, std::uint64_t bytesB,
-                SortColumn column, bool descending);
+// size column, by modification time (an unknown one first) for the modified
+// column; `descending` reverses the result.
+int CompareRows(const ResultRow& a, const ResultRow& b, SortColumn column, bool descending);
 
 // Sorts `rows` by `column` through CompareRows. Once rows have been sorted by
 // path they carry their place in that order (`ranked`), and later path sorts

@@ -110,10 +110,12 @@ class MaskVisitor final : public WalkVisitor {
     const auto stat = StatEntry(dir, entry.name.data());
     if (!stat) return;  // gone since it was listed
     const std::string_view path = paths_.Add(FolderPath(folder), entry.name);
-    if (activity_) activity_->Row(path.data(), stat->modifiedSeconds);
-    AddRows(folder, {.path = path.data(),
-                     .facts = {.bytes = stat->bytes, .identity = stat->identity, .stamp = stat->stamp},
-                     .length = static_cast<std::uint32_t>(path.size())});
+    if (activity_) activity_->Row(path.data(), stat->modified);
+    AddRows(
+        folder,
+        {.path = path.data(),
+         .facts = {.bytes = stat->bytes, .identity = stat->identity, .stamp = stat->stamp, .modified = stat->modified},
+         .length = static_cast<std::uint32_t>(path.size())});
   }
 
   bool Descend() override { return finds_.options_.subfolders.load(std::memory_order_relaxed); }
@@ -151,14 +153,14 @@ class MaskVisitor final : public WalkVisitor {
     const std::string_view path = paths_.Add(makePath());
     // Its size is known once the walk is over: List fills it in.
     AddRows(folder, {.path = path.data(),
-                     .facts = {.identity = stat->identity, .stamp = stat->stamp},
+                     .facts = {.identity = stat->identity, .stamp = stat->stamp, .modified = stat->modified},
                      .length = static_cast<std::uint32_t>(path.size()),
                      .folder = 1});
     FolderTally& tally = tallies_.emplace_back();
     folderRows_.push_back({.path = path.data(),
                            .tally = &tally,
                            .evidence = std::move(evidence),
-                           .modified = stat->modifiedSeconds});
+                           .modified = stat->modified});
     return {.tally = &tally};
   }
 
@@ -182,10 +184,18 @@ class MaskVisitor final : public WalkVisitor {
   const ActivityNotes* Activity() {
     if (!activity_) return nullptr;
     for (const FolderRow& row : folderRows_) {
-      const std::int64_t newest = row.tally->NewestModified();
-      activity_->Row(row.path, newest == FolderTally::kNoTime ? row.modified : newest);
+      const std::int64_t newest = row.tally->Newest();
+      activity_->Row(row.path, newest == kUnknownModified ? row.modified : newest);
     }
     return &*activity_;
+  }
+
+  // The newest time met below each folder row whose count is complete, by
+  // its path pointer, once the walk is over.
+  void AddNewest(std::vector<std::pair<const char*, std::int64_t>>& newest) const {
+    for (const FolderRow& row : folderRows_) {
+      if (row.tally->Complete()) newest.emplace_back(row.path, row.tally->Newest());
+    }
   }
 
   // What this worker met that guards rows.
@@ -246,7 +256,7 @@ class MaskVisitor final : public WalkVisitor {
   // (one more statx, so only with an idle filter).
   void NoteProjectFile(const WalkFolder& folder, NativeHandle dir, std::string_view name) {
     if (!activity_) return;
-    if (const auto stat = StatEntry(dir, name.data())) activity_->File(FolderPath(folder), stat->modifiedSeconds);
+    if (const auto stat = StatEntry(dir, name.data())) activity_->File(FolderPath(folder), stat->modified);
   }
 
   // Leaves in `matched_` the masks whose conditions, if any, hold for the
@@ -332,6 +342,18 @@ SearchProgress SearchFinds::Progress(const WalkProgress& walked) const {
           .filesInFolders = walked.filesCounted};
 }
 
+// A folder row's time is the newest of its own and of what its count met.
+void SearchFinds::TakeNewest(std::vector<ResultRow>& rows) const {
+  std::vector<std::pair<const char*, std::int64_t>> newest;
+  for (const auto& visitor : visitors_) visitor->AddNewest(newest);
+  std::sort(newest.begin(), newest.end());
+  for (ResultRow& row : rows) {
+    if (!row.folder) continue;
+    const auto at = std::lower_bound(newest.begin(), newest.end(), std::pair{row.path, kUnknownModified});
+    if (at != newest.end() && at->first == row.path) row.facts.modified = std::max(row.facts.modified, at->second);
+  }
+}
+
 SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool abandoned) {
   SearchOutcome outcome;
   outcome.startOpened = walked.opened;
@@ -390,6 +412,7 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
       if (const FolderContents* contents = row.folder ? folders.Find(row.path) : nullptr)
         row.facts.bytes = contents->bytes;
     }
+    TakeNewest(rows);
   }
   if (request_.idleDays > 0) {
     std::vector<const ActivityNotes*> notes;

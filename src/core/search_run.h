@@ -109,6 +109,7 @@ class SearchFinds final : public WalkVisitorFactory {
   SearchOutcome List(const WalkOutcome& walked, bool stopped, bool abandoned);
 
  private:
+  void TakeNewest(std::vector<ResultRow>& rows) const;
   friend class MaskVisitor;
 
   const SearchRequest& request_;

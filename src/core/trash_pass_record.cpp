@@ -59,16 +59,18 @@ bool Read(std::string_view text, Number& value) {
 // A row's stamp is not written: the stamp the trash read stands for it once
 // the row is back (see RowsBack).
 void WriteFacts(std::string& out, const RowFacts& facts) {
-  const auto& [bytes, identity, stamp] = facts;
+  const auto& [bytes, identity, stamp, modified] = facts;
   (void)stamp;
+  (void)modified;  // a row put back from a saved record shows no time
   Number(out, bytes);
   Number(out, identity.device);
   Number(out, identity.inode);
 }
 
 bool ReadFacts(const std::vector<std::string_view>& fields, RowFacts& facts) {
-  auto& [bytes, identity, stamp] = facts;
+  auto& [bytes, identity, stamp, modified] = facts;
   stamp = {};
+  modified = kUnknownModified;
   return Read(fields[0], bytes) && Read(fields[1], identity.device) && Read(fields[2], identity.inode);
 }
 

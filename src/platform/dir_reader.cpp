@@ -65,9 +65,9 @@ bool IsDirectory(NativeHandle dir, const DirEntry& entry) {
 std::optional<EntryStat> StatEntry(NativeHandle dir, const char* name) {
   // What the removal compares (ReadStampedFile) read the same way: the
   // entry's own, never synced with a server first.
-  constexpr unsigned int kNeeded = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_NLINK | STATX_CTIME;
+  constexpr unsigned int kNeeded = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_NLINK | STATX_CTIME | STATX_MTIME;
   struct statx sx;
-  if (::statx(dir, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, kNeeded | STATX_BTIME | STATX_MTIME, &sx) != 0 ||
+  if (::statx(dir, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, kNeeded | STATX_BTIME, &sx) != 0 ||
       (sx.stx_mask & kNeeded) != kNeeded) {
     return std::nullopt;
   }
@@ -79,7 +79,15 @@ std::optional<EntryStat> StatEntry(NativeHandle dir, const char* name) {
       .stamp = ListedStamp::Of(born ? FileStamp::Time::kBirth : FileStamp::Time::kChange, time.tv_sec, time.tv_nsec),
       .regular = S_ISREG(sx.stx_mode),
       .links = sx.stx_nlink,
-      .modifiedSeconds = (sx.stx_mask & STATX_MTIME) != 0 ? sx.stx_mtime.tv_sec : 0};
+      .modified = sx.stx_mtime.tv_sec};
+}
+
+std::optional<std::int64_t> ModifiedTimeOf(NativeHandle handle) {
+  struct statx sx;
+  if (::statx(handle, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MTIME, &sx) != 0 ||
+      (sx.stx_mask & STATX_MTIME) == 0)
+    return std::nullopt;
+  return sx.stx_mtime.tv_sec;
 }
 
 }  // namespace quillfen

@@ -57,8 +57,13 @@ struct EntryStat {
   ListedStamp stamp;        // its birth time, else its change time
   bool regular = false;     // a regular file, not a link, device or pipe
   std::uint64_t links = 1;  // its hard links
-  std::int64_t modifiedSeconds = 0;  // its modification time, seconds since the epoch
+  // Its modification time, seconds since 1970.
+  std::int64_t modified = 0;
 };
 std::optional<EntryStat> StatEntry(NativeHandle dir, const char* name);
+
+// The modification time (seconds since 1970) of the open file `handle`, if
+// it can be read.
+std::optional<std::int64_t> ModifiedTimeOf(NativeHandle handle);
 
 }  // namespace quillfen

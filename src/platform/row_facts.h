@@ -1,10 +1,14 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "platform/file_identity.h"
 
 namespace quillfen {
+
+// A modification time never read: sorts before every real time.
+inline constexpr std::int64_t kUnknownModified = INT64_MIN;
 
 // What a search learnt of a listed file or folder, beside its path. Every
 // shape a row takes (the list's row, a row put back after an undo, a
@@ -22,6 +26,12 @@ struct RowFacts {
   // birth time (the moves set a change time), and a row without one is
   // checked by its identity alone, as rows were before stamps.
   ListedStamp stamp{};
+  // When it was last modified, in seconds since 1970 (a folder row: the
+  // newest of itself and of every folder and regular file below it), or
+  // kUnknownModified where no walk read it (a row put back from a saved
+  // trash pass record, which keeps no time). Whole seconds: what the list
+  // shows and sorts by, at 64 bits so that no date is out of range.
+  std::int64_t modified = kUnknownModified;
 };
 
 }  // namespace quillfen

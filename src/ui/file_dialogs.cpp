@@ -14,14 +14,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/date_text.h"
+
 namespace quillfen {
 namespace {
 
 constexpr int kSizeColumn = 1;
 constexpr int kDateColumn = 3;
-// Year first and a 24-hour clock, as dates are written in Taiwan; the
-// locale's own short format spells its day period with a letter Qt leaves as is.
-constexpr char kDateFormat[] = "yyyy/MM/dd HH:mm";
 
 FileDialogPresenter& Presenter() {
   static FileDialogPresenter presenter;
@@ -59,7 +58,7 @@ void PrepareFileDialog(QFileDialog& dialog) {
   dialog.setProxyModel(new LocalTexts(&dialog));
   if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
     // Room for a date.
-    const QString longest = QDateTime(QDate(2000, 12, 28), QTime(23, 59)).toString(QString::fromLatin1(kDateFormat));
+    const QString longest = WidestDateText();
     const int width = details->fontMetrics().horizontalAdvance(longest) + 2 * details->fontMetrics().averageCharWidth();
     details->header()->resizeSection(kDateColumn, std::max(details->header()->sectionSize(kDateColumn), width));
     // Wide enough to show the date beside a name, where the screen allows.

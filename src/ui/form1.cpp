@@ -36,6 +36,7 @@
 #include "ui/folder_field.h"
 #include "ui/idle_days_dialog.h"
 #include "ui/list_actions.h"
+#include "ui/list_columns.h"
 #include "ui/list_selection.h"
 #include "ui/message_box.h"
 #include "ui/path_text.h"
@@ -58,7 +59,6 @@ constexpr QRect kListGeometry(0, 128, 733, 402);
 // The two controls of the top row that follow the window's width.
 constexpr QRect kFolderFieldGeometry(8, 10, 565, 21);
 constexpr QRect kSelectDirGeometry(588, 8, 120, 25);
-constexpr int kNameColumnWidth = 580;  // at the default size; it takes what the window gains
 // Room for three rows of the list: below this the window would hide controls.
 constexpr QSize kMinimumSize(kClientWidth, kClientHeight - kListGeometry.height() + 60);
 // The window manager's decorations before it has drawn any: a title bar and thin edges.
@@ -180,8 +180,7 @@ void TForm1::CreateControls() {
   ListView1->setItemDelegate(new RowDelegate(ListView1));
   ListView1->setTextElideMode(Qt::ElideMiddle);
   ListView1->header()->setStretchLastSection(false);
-  ListView1->setColumnWidth(0, kNameColumnWidth);
-  ListView1->setColumnWidth(1, 85);
+  LayOutListColumns(*ListView1, 0);
   QPalette palette = ListView1->palette();  // keep the selection visible without focus
   palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
   palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
@@ -264,6 +263,7 @@ void TForm1::CreateControls() {
   };
   sortAction("依檔案名稱排序(&N)", Qt::Key_1, SortColumn::kName);
   sortAction("依大小排序(&S)", Qt::Key_2, SortColumn::kSize);
+  sortAction("依修改時間排序(&M)", Qt::Key_3, SortColumn::kModified);
   listActions_ = new ListActions(*ListView1, *jobs_);
   connect(listActions_->idleDaysAction(), &QAction::triggered, this, &TForm1::AskIdleDays);
   connect(listActions_, &ListActions::exported, this,
@@ -416,12 +416,12 @@ void TForm1::AddPreset(const Preset& preset) {
 
 void TForm1::resizeEvent(QResizeEvent* event) {
   // The list follows the window's size, its File Name column taking the
-  // width; the status line stays below it, as wide as the window. The width
-  // gained also goes to the folder field, 選擇資料夾 staying at its right.
+  // width (the Modified column its share once it fits); the status line stays below it, as wide as the window. The
+  // width gained also goes to the folder field, 選擇資料夾 staying at its right.
   const int gained = std::max(0, width() - kClientWidth);
   ListView1->setGeometry(0, kListGeometry.top(), width() - (kClientWidth - kListGeometry.width()),
                          height() - (kClientHeight - kListGeometry.height()));
-  ListView1->setColumnWidth(0, kNameColumnWidth + gained);
+  LayOutListColumns(*ListView1, gained);
   edtDir->setGeometry(kFolderFieldGeometry.adjusted(0, 0, gained, 0));
   btnSelectDir->setGeometry(kSelectDirGeometry.translated(gained, 0));
   statusLine_->setGeometry(0, height() - StatusLine::kHeight, width(), StatusLine::kHeight);
@@ -547,9 +547,9 @@ void TForm1::ShowTotals() {
   // Counted as the question and a pass's outcome count (CountOf): the files
   // and folders folder rows hold too, the totals' "rows" being both together.
   const RowCount all = list.Count(), selected = list.SelectedRowCount();
-  StatusText status = TotalsText(all.files + all.folders, all.bytes, selected.files + selected.folders, selected.bytes,
-                                 jobs_->lastSearch(), jobs_->lastPass(), all.folders, selected.folders,
-                                 list.GuardedCount());
+  StatusText status =
+      TotalsText(all.files + all.folders, all.bytes, selected.files + selected.folders, selected.bytes,
+                 jobs_->lastSearch(), jobs_->lastPass(), all.folders, selected.folders, list.GuardedCount());
   if (!notice_.isEmpty()) {
     status.lead = status.lead.isEmpty() ? notice_ : notice_ + QString::fromUtf8("　") + status.lead;
   }

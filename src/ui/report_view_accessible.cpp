@@ -148,7 +148,9 @@ class ReportHeaderCell final : public ReportViewPart {
   QAccessible::State state() const override {
     QAccessible::State state;
     if (!isValid()) state.invalid = true;
-    if (isValid() && (!view_->isVisible() || view_->header()->isHidden())) state.invisible = true;
+    // A section the window hides (Modified, where it does not fit) is there but unseen.
+    if (isValid() && (!view_->isVisible() || view_->header()->isHidden() || view_->header()->isSectionHidden(column_)))
+      state.invisible = true;
     return state;
   }
 

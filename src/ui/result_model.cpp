@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include "core/unremovable.h"
+#include "ui/date_text.h"
+#include "ui/list_columns.h"
 #include "ui/path_text.h"
 #include "ui/status_messages.h"
 
@@ -16,13 +18,13 @@ namespace quillfen {
 namespace {
 
 // The sort columns in the order of the sections that show them.
-constexpr std::array kSectionColumns{SortColumn::kName, SortColumn::kSize};
+constexpr std::array kSectionColumns{SortColumn::kName, SortColumn::kSize, SortColumn::kModified};
 
 int ClampedRows(std::size_t rows) { return static_cast<int>(std::min<std::size_t>(rows, INT_MAX)); }
 
 // Sizes line up on the right, under a header aligned the same way.
 QVariant Alignment(int column) {
-  const Qt::Alignment horizontal = column == 1 ? Qt::AlignRight : Qt::AlignLeft;
+  const Qt::Alignment horizontal = column == kSizeSection ? Qt::AlignRight : Qt::AlignLeft;
   return static_cast<int>(horizontal | Qt::AlignVCenter);
 }
 
@@ -74,7 +76,9 @@ QString EvidenceText(const FolderEvidence& evidence) {
 
 int ResultModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shownRows_; }
 
-int ResultModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
+int ResultModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(kSectionColumns.size());
+}
 
 QVariant ResultModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
@@ -107,7 +111,8 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
     if (!contents->evidence.empty()) tip += QLatin1Char('\n') + EvidenceText(contents->evidence);
     return tip;
   }
-  if (index.column() == 0) return ShownPathText(list_.Path(row));
+  if (index.column() == kNameSection) return ShownPathText(list_.Path(row));
+  if (index.column() == kModifiedSection) return ModifiedText(list_.Facts(row).modified);
   return QString::fromStdString(list_.SizeText(row));
 }
 
@@ -115,8 +120,9 @@ QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int r
   if (orientation != Qt::Horizontal) return {};
   if (role == Qt::TextAlignmentRole) return Alignment(section);
   if (role != Qt::DisplayRole) return {};
-  if (section == 0) return QStringLiteral("File Name");
-  if (section == 1) return QStringLiteral("Size");
+  if (section == kNameSection) return QStringLiteral("File Name");
+  if (section == kSizeSection) return QStringLiteral("Size");
+  if (section == kModifiedSection) return QStringLiteral("Modified");
   return {};
 }
 

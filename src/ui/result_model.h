@@ -19,7 +19,8 @@ int SectionOf(SortColumn column);
 // "依據：旁邊有 Cargo.toml、內含 CACHEDIR.TAG"; empty without evidence.
 QString EvidenceText(const FolderEvidence& evidence);
 
-// The controller's result list as a two-column table ("File Name", "Size")
+// The controller's result list as a three-column table ("File Name", "Size",
+// "Modified")
 // for the view, with the whole path as each row's tooltip and the sizes
 // aligned right. Paths stay raw bytes in the list; they become text only
 // here, for display. The model resets once for each step in which the

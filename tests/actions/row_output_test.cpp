@@ -22,6 +22,30 @@ TEST(RowOutput, JsonFolderRowsWithAndWithoutTheirContents) {
             "{\"path\":\"/a/c\",\"bytes\":18446744073709551615}\n");
 }
 
+// The time's two keys end a row; its text only within the years ISO 8601
+// writes in four digits, and neither key for a row without a time.
+TEST(RowOutput, JsonModificationTimeAtItsEdges) {
+  const struct {
+    std::int64_t seconds;
+    std::string keys;
+  } cases[] = {
+      {1'798'761'599, ",\"modified\":1798761599,\"modified_utc\":\"2026-12-31T23:59:59Z\""},
+      {-62'167'219'200, ",\"modified\":-62167219200,\"modified_utc\":\"0000-01-01T00:00:00Z\""},
+      {253'402'300'799, ",\"modified\":253402300799,\"modified_utc\":\"9999-12-31T23:59:59Z\""},
+      {253'402'300'800, ",\"modified\":253402300800"},
+      {kUnknownModified + 1, ",\"modified\":-9223372036854775807"},
+      {kUnknownModified, ""},
+  };
+  for (const auto& [seconds, keys] : cases) {
+    std::string out;
+    AppendRow(out, OutputForm::kJson, "/a/b/", 7, nullptr, Guard::KeepFile, seconds);
+    EXPECT_EQ(out, "{\"path\":\"/a/b/\",\"bytes\":7,\"folder\":true,\"guard\":\"keep-file\"" + keys + "}\n") << seconds;
+    out.clear();
+    AppendRow(out, OutputForm::kLines, "/a/c", 7, nullptr, Guard::None, seconds);
+    EXPECT_EQ(out, "7\t/a/c\n");
+  }
+}
+
 TEST(RowOutput, JsonTotalAfterTheRows) {
   std::string out = "x\n";
   AppendTotal(out, OutputForm::kJson, 0, 0, 0);

@@ -1,9 +1,11 @@
 #include "cli/command_line_run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -147,9 +149,15 @@ TEST(CommandLineRun, JsonKeepsEveryByte) {
   tree.File("q\"b\\\x01\xe4\xb8\xad\xe4\xb8.o", 0);
   tree.File("\x80x.o", 0);
   const std::string& r = tree.root();
+  // Times at the edge of 1970, on either side, in both keys.
+  const timespec epoch[2] = {{.tv_sec = 0, .tv_nsec = 0}, {.tv_sec = 0, .tv_nsec = 0}};
+  const timespec before[2] = {{.tv_sec = -1, .tv_nsec = 0}, {.tv_sec = -1, .tv_nsec = 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (r + "q\"b\\\x01\xe4\xb8\xad\xe4\xb8.o").c_str(), epoch, 0), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, (r + "\x80x.o").c_str(), before, 0), 0);
   const Ran ran = RunArgs({"--list", "--json", "--masks", "*.o", r});
-  EXPECT_EQ(ran.out, "{\"path\":\"" + r + "q\\\"b\\\\\\u0001\xe4\xb8\xad\\udce4\\udcb8.o\",\"bytes\":0}\n" +
-                         "{\"path\":\"" + r + "\\udc80x.o\",\"bytes\":0}\n");
+  EXPECT_EQ(ran.out, "{\"path\":\"" + r + "q\\\"b\\\\\\u0001\xe4\xb8\xad\\udce4\\udcb8.o\",\"bytes\":0," +
+                         "\"modified\":0,\"modified_utc\":\"1970-01-01T00:00:00Z\"}\n" + "{\"path\":\"" + r +
+                         "\\udc80x.o\",\"bytes\":0,\"modified\":-1,\"modified_utc\":\"1969-12-31T23:59:59Z\"}\n");
 }
 
 TEST_F(RunTest, ExitStatusSaysWhatWasFound) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,6 +113,10 @@ class ProgramTest : public ::testing::Test {
 
 TEST_F(ProgramTest, ExitStatusesWithoutADisplay) {
   const std::string work = tree_.Path("work");
+  for (const auto& [file, seconds] : {std::pair{"a.o", 1'000'000'000}, std::pair{"sub/b.o", 2'000'000'000}}) {
+    const timespec both[2] = {{.tv_sec = seconds, .tv_nsec = 0}, {.tv_sec = seconds, .tv_nsec = 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, At(file).c_str(), both, 0), 0);
+  }
   const std::string tryHelp = "請執行「quillfen --help」查看用法。\n";
   struct Row {
     std::vector<std::string> args;
@@ -130,7 +135,9 @@ TEST_F(ProgramTest, ExitStatusesWithoutADisplay) {
       {{"--trash", "--dry-run", "-0", "--masks", "*.o", work}, 0, At("a.o") + '\0' + At("sub/b.o") + '\0', ""},
       {{"--delete", "--yes", "--json", "--masks", "*.o", work},
        0,
-       "{\"path\":\"" + At("a.o") + "\",\"bytes\":1}\n{\"path\":\"" + At("sub/b.o") + "\",\"bytes\":2}\n",
+       "{\"path\":\"" + At("a.o") +
+           "\",\"bytes\":1,\"modified\":1000000000,\"modified_utc\":\"2001-09-09T01:46:40Z\"}\n" + "{\"path\":\"" +
+           At("sub/b.o") + "\",\"bytes\":2,\"modified\":2000000000,\"modified_utc\":\"2033-05-18T03:33:20Z\"}\n",
        "已永久刪除 2 個檔案（3 B）\n"},
       {{"--delete", "--yes", "--masks", "*.o", work}, 1, "", ""},  // nothing left to find
   };
@@ -157,7 +164,7 @@ TEST_F(ProgramTest, UsageErrorsSayWhatIsWrongInChinese) {
       {{"--list", "--trash", work}, "--list 與 --trash 不能同時使用"},
       {{"--trash", work, "--masks"}, "--masks 之後須指定 LIST"},
       {{"--delete", "--yes", "--masks= ; ", work}, "--masks 至少須有一個檔案類型（所有檔案請用 '*.*'）"},
-      {{"--list", "--sort", "name", work}, "--sort 只接受 path 或 size，不接受「name」"},
+      {{"--list", "--sort", "name", work}, "--sort 只接受 path、size 或 modified，不接受「name」"},
       {{"--list", "-0", "--json", work}, "-0 與 --json 不能同時使用"},
       {{"--list", "-0", "--total", work}, "-0 與 --total 不能同時使用：-0 只寫出路徑"},
       {{"--list", "--yes", work}, "--yes 只能用於 --trash 與 --delete"},
@@ -200,13 +207,14 @@ TEST_F(ProgramTest, GuardedRowsAreListedAndNeverRemoved) {
 
     const Exited listed = RunArgs({"--list", "--json", "--masks", masks, tree_.Path("work")});
     EXPECT_EQ(listed.status, 0) << listed.err;
-    for (const std::string& line : {"{\"path\":\"" + At("repo/model.o") + "\",\"bytes\":3,\"guard\":\"tracked\"}",
-                                    "{\"path\":\"" + At("repo/stray.o") + "\",\"bytes\":5}",
-                                    "{\"path\":\"" + At("kept/k.o") + "\",\"bytes\":9,\"guard\":\"keep-file\"}"})
-      EXPECT_NE(listed.out.find(line + "\n"), std::string::npos) << line << "\n" << listed.out;
+    // Each row ends with its time.
+    for (const std::string& line : {"{\"path\":\"" + At("repo/model.o") + "\",\"bytes\":3,\"guard\":\"tracked\"",
+                                    "{\"path\":\"" + At("repo/stray.o") + "\",\"bytes\":5",
+                                    "{\"path\":\"" + At("kept/k.o") + "\",\"bytes\":9,\"guard\":\"keep-file\""})
+      EXPECT_NE(listed.out.find(line + ",\"modified\":"), std::string::npos) << line << "\n" << listed.out;
     EXPECT_NE(listed.out.find("\"guard\":\"own-git\""), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find(At("repo/build/") + "\",\"bytes\":8,\"folder\":true,\"files\":2,\"folders\":0,"
-                              "\"mount\":false,\"guard\":\"tracked\"}"),
+                                                  "\"mount\":false,\"guard\":\"tracked\",\"modified\":"),
               std::string::npos)
         << listed.out;
 

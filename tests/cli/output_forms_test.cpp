@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +51,29 @@ class OutputFormsTest : public ::testing::Test {
     tree_.File("node_modules/z.o", 8);
     tree_.File(".git/objects/q.o", 100);
     tree_.File("skip.c", 9);
+    FixTimes();
+  }
+
+  // Gives every entry of the tree a fixed modification time, each listed
+  // file its own (the newest deep inside node_modules/), so that the golden
+  // files hold the times and --sort modified has one order.
+  void FixTimes() const {
+    const std::map<std::string, std::int64_t> own{{"a.o", 1'700'000'000},
+                                                  {"with space.o", 1'500'000'000},
+                                                  {"tab\there.o", 1'400'000'000},
+                                                  {"new\nline.o", 1'300'000'000},
+                                                  {"caf\xe9.o", 1'200'000'000},
+                                                  {"sub/z.o", 1'100'000'000},
+                                                  {"node_modules/z.o", 1'000'000'000},
+                                                  {"node_modules/x/deep/y.js", 1'800'000'000}};
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(tree_.root())) {
+      const std::string relative = entry.path().string().substr(tree_.root().size());
+      const auto found = own.find(relative);
+      const std::int64_t seconds = found == own.end() ? 900'000'000 : found->second;
+      const timespec both[2] = {{.tv_sec = seconds, .tv_nsec = 0}, {.tv_sec = seconds, .tv_nsec = 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, entry.path().c_str(), both, AT_SYMLINK_NOFOLLOW), 0) << relative;
+    }
   }
 
   struct Ran {
@@ -92,6 +119,8 @@ TEST_F(OutputFormsTest, EachFormAsItsGoldenFile) {
       {"list_size_desc.out", {"--sort", "size", "--desc"}},
       {"list_path_desc.out", {"--desc"}},
       {"list_nul_size_desc.out", {"-0", "--sort", "size", "--desc"}},
+      // The plain form keeps its two fields; a folder row sorts by the newest inside.
+      {"list_modified_desc.out", {"--sort", "modified", "--desc"}},
       // With subfolders off, the start folder's matched folders are still listed whole.
       {"list_no_subdirs_nul.out", {"--no-subdirs", "-0"}},
       {"list_no_subdirs_total.out", {"--no-subdirs", "--total"}},
@@ -114,6 +143,7 @@ TEST_F(OutputFormsTest, AFolderRowListedOnEvidenceSaysWhichAsItsGoldenFile) {
   tree_.File("doc/paper.tex");
   tree_.File("doc/paper.aux", 12);
   tree_.File("doc/notes.aux", 13);
+  FixTimes();
   const Ran ran = Run({"--list", "--json", "--preset", "rust,latex", "--masks", "node_modules/", tree_.root()});
   EXPECT_EQ(ran.status, kExitFound);
   EXPECT_EQ(ran.out, Golden("list_json_evidence.out", tree_.root(), ran.out));

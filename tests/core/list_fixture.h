@@ -14,6 +14,7 @@ struct ListedFile {
   std::string path;
   std::uint64_t bytes = 0;
   FileIdentity identity{};
+  std::int64_t modified = kUnknownModified;
 };
 
 // Rows in the given order, as a search would hand them over; a path ending
@@ -24,7 +25,7 @@ inline ResultRows MakeRows(const std::vector<ListedFile>& files) {
   for (const ListedFile& file : files) {
     const std::string_view stored = rows.paths.Add(file.path);
     rows.rows.push_back(ResultRow{.path = stored.data(),
-                                  .facts = {.bytes = file.bytes, .identity = file.identity},
+                                  .facts = {.bytes = file.bytes, .identity = file.identity, .modified = file.modified},
                                   .length = static_cast<std::uint32_t>(file.path.size()),
                                   .folder = file.path.ends_with('/')});
   }

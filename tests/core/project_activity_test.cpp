@@ -133,6 +133,10 @@ TEST(IdleRowWithoutProject, IsJudgedByItsOwnTime) {
   tree.File("stale/build/b/c", 1);
   Age(tree, "stale/build/a", 60);
   Age(tree, "stale/build/b/c", 60);
+  // Its time is the Modified column's: the newest of the folder, the
+  // folders and the files inside it, so those are old too.
+  Age(tree, "stale/build/b", 60);
+  Age(tree, "stale/build", 60);
   tree.File("busy/build/a", 1);
   tree.File("busy/build/b/c", 1);
   Age(tree, "busy/build/a", 60);

@@ -108,11 +108,23 @@ TEST(CompareSizes, HugeKeysCompareAsTheirFifteenDigitNumbers) {
 }
 
 TEST(CompareRows, DescendingReverses) {
+  const auto row = [](std::string_view path, std::uint64_t bytes, std::int64_t modified) {
+    return ResultRow{.path = path.data(),
+                     .facts = {.bytes = bytes, .modified = modified},
+                     .length = static_cast<std::uint32_t>(path.size())};
+  };
+  const ResultRow a = row("/a", 9, 100);
+  const ResultRow b = row("/b", 1, 200);
+  const ResultRow upperA = row("/A", 9, 100);
+  const ResultRow unknown = row("/c", 1, kUnknownModified);
   for (const bool descending : {false, true}) {
     const int sign = descending ? -1 : 1;
-    EXPECT_EQ(Sign(CompareRows("/a", 9, "/b", 1, SortColumn::kName, descending)), -sign) << descending;
-    EXPECT_EQ(CompareRows("/a", 9, "/b", 1, SortColumn::kSize, descending), sign) << descending;
-    EXPECT_EQ(CompareRows("/a", 9, "/A", 9, SortColumn::kName, descending), 0) << descending;
+    EXPECT_EQ(Sign(CompareRows(a, b, SortColumn::kName, descending)), -sign) << descending;
+    EXPECT_EQ(CompareRows(a, b, SortColumn::kSize, descending), sign) << descending;
+    EXPECT_EQ(CompareRows(a, b, SortColumn::kModified, descending), -sign) << descending;
+    EXPECT_EQ(CompareRows(unknown, a, SortColumn::kModified, descending), -sign) << descending;
+    EXPECT_EQ(CompareRows(a, upperA, SortColumn::kName, descending), 0) << descending;
+    EXPECT_EQ(CompareRows(a, upperA, SortColumn::kModified, descending), 0) << descending;
   }
 }
 
@@ -153,6 +165,19 @@ TEST_F(ResultListTest, SortsByColumnAndDirection) {
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/C", "/t/a", "/t/b"}));
   list.Sort(true);
   EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/b", "/t/a", "/t/C"}));
+}
+
+TEST_F(ResultListTest, SortsByModificationTimeWithUnknownTimesFirst) {
+  list.AppendSelected({{.path = "/t/new", .facts = {.modified = 1'900'000'000}},
+                       {.path = "/t/unknown", .facts = {}},
+                       {.path = "/t/old", .facts = {.modified = -5}},
+                       {.path = "/t/mid", .facts = {.modified = 1'000'000'000}}});
+  list.SetSortColumn(SortColumn::kModified);
+  list.Sort(false);
+  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/unknown", "/t/old", "/t/mid", "/t/new"}));
+  EXPECT_EQ(list.Facts(3).modified, 1'900'000'000);
+  list.Sort(true);
+  EXPECT_EQ(Paths(list), (std::vector<std::string>{"/t/new", "/t/mid", "/t/old", "/t/unknown"}));
 }
 
 TEST_F(ResultListTest, ClicksAfterASearchStartAscendingAndAlternateAcrossColumns) {
@@ -520,8 +545,8 @@ TEST(ResultListCount, FolderRowsCountTheirInsideAndSelectAllLeavesUnremovableRow
 TEST(ResultListGuards, AGuardedRowIsNeverSelectedButByEveryRow) {
   std::vector<ListedFile> files;
   for (int i = 0; i < 200; ++i) files.push_back({.path = "/r/" + std::to_string(1000 + i), .bytes = 1});
-  files[3] = {.path = "/r/1003", .bytes = 100};     // a tracked file
-  files[130] = {.path = "/r/1130/", .bytes = 50};   // a folder holding its own .git
+  files[3] = {.path = "/r/1003", .bytes = 100};    // a tracked file
+  files[130] = {.path = "/r/1130/", .bytes = 50};  // a folder holding its own .git
   ResultRows rows = testing::MakeRows(files);
   rows.folders.Add(rows.rows[130].path, {.bytes = 50, .files = 4, .folders = 1});
   rows.folders.Seal();

@@ -4,11 +4,13 @@
 #include "platform/stamped_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -109,7 +111,7 @@ TEST(RunSearch, FolderMasksEqualOneWalkPerMask) {
 TEST(RunSearch, RowsComeSortedAscendingByTheColumnReadAtTheEnd) {
   TempTree tree;
   Generate(tree, 5);
-  for (const SortColumn column : {SortColumn::kName, SortColumn::kSize}) {
+  for (const SortColumn column : {SortColumn::kName, SortColumn::kSize, SortColumn::kModified}) {
     SearchRequest request{.startFolder = tree.root(), .custom = true, .customText = "*"};
     LiveSearchOptions live;
     live.sortColumn = column;
@@ -119,9 +121,54 @@ TEST(RunSearch, RowsComeSortedAscendingByTheColumnReadAtTheEnd) {
     const auto& rows = outcome.rows.rows;
     ASSERT_GT(rows.size(), 100u);
     for (std::size_t i = 1; i < rows.size(); ++i) {
-      ASSERT_LE(
-          CompareRows(rows[i - 1].Path(), rows[i - 1].facts.bytes, rows[i].Path(), rows[i].facts.bytes, column, 0), 0);
+      ASSERT_LE(CompareRows(rows[i - 1], rows[i], column, false), 0);
     }
+  }
+}
+
+// Sets the modification time of each path (relative to the tree), in order:
+// a folder's own after what is made inside it.
+void SetTimes(const TempTree& tree, const std::vector<std::pair<std::string, std::int64_t>>& times) {
+  for (const auto& [relative, seconds] : times) {
+    const timespec both[2] = {{.tv_sec = seconds, .tv_nsec = 0}, {.tv_sec = seconds, .tv_nsec = 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, tree.Path(relative).c_str(), both, AT_SYMLINK_NOFOLLOW), 0) << relative;
+  }
+}
+
+TEST(RunSearch, RowsCarryTheirModificationTimeAndAFolderRowTheNewestInside) {
+  TempTree tree;
+  tree.File("old.bak", 1);
+  tree.File("deep/node_modules/a/b/c/fresh.js", 1);
+  tree.File("deep/node_modules/stale.js", 1);
+  tree.Folder("sub/node_modules/empty");
+  tree.File("sub/node_modules/stale.js", 1);
+  tree.File("self/node_modules/stale.js", 1);
+  constexpr std::int64_t kOld = 1'000'000'000;
+  SetTimes(tree, {{"old.bak", kOld - 7},
+                  {"deep/node_modules/a/b/c/fresh.js", 1'700'000'000},
+                  {"deep/node_modules/stale.js", kOld},
+                  {"deep/node_modules/a/b/c", kOld},
+                  {"deep/node_modules/a/b", kOld},
+                  {"deep/node_modules/a", kOld},
+                  {"deep/node_modules", kOld},
+                  {"sub/node_modules/stale.js", kOld},
+                  {"sub/node_modules/empty", 1'600'000'000},  // a folder counts too
+                  {"sub/node_modules", kOld},
+                  {"self/node_modules/stale.js", kOld},
+                  {"self/node_modules", 1'500'000'000},  // and the folder row itself
+                  {"deep", 1'800'000'000}});             // above the row: not its own
+  const std::map<std::string, std::int64_t> expected{{tree.Path("old.bak"), kOld - 7},
+                                                     {tree.Path("deep/node_modules/"), 1'700'000'000},
+                                                     {tree.Path("sub/node_modules/"), 1'600'000'000},
+                                                     {tree.Path("self/node_modules/"), 1'500'000'000}};
+  Options options;
+  options.custom = true;
+  options.customText = "*.bak;node_modules/";
+  for (unsigned threads : {1u, 4u}) {
+    std::map<std::string, std::int64_t> times;
+    for (const ResultRow& row : RunWith(tree.root(), options, {.threads = threads}).rows.rows)
+      times[std::string(row.Path())] = row.facts.modified;
+    EXPECT_EQ(times, expected) << threads << " threads";
   }
 }
 
@@ -374,9 +421,7 @@ TEST(RunSearch, StopListsWhatWasFoundSoFarAndAbandonListsNothing) {
       EXPECT_TRUE(std::includes(startFolderOnly.begin(), startFolderOnly.end(), some.begin(), some.end()));
       const auto& rows = outcome.rows.rows;
       for (std::size_t i = 1; i < rows.size(); ++i) {
-        ASSERT_LE(
-            CompareRows(rows[i - 1].Path(), rows[i - 1].facts.bytes, rows[i].Path(), rows[i].facts.bytes, column, 0),
-            0);
+        ASSERT_LE(CompareRows(rows[i - 1], rows[i], column, false), 0);
       }
     }
   }

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <QAbstractProxyModel>
@@ -255,6 +256,10 @@ class Form1Test : public QObject {
     QCOMPARE(form->ListView1->model()->headerData(1, Qt::Horizontal).toString(), QString("Size"));
     QCOMPARE(form->ListView1->columnWidth(0), 580);
     QCOMPARE(form->ListView1->columnWidth(1), 85);
+    // The third column does not fit beside them at the default size: it
+    // shows once the window is wider.
+    QCOMPARE(form->ListView1->model()->headerData(2, Qt::Horizontal).toString(), QString("Modified"));
+    QVERIFY(form->ListView1->header()->isSectionHidden(2));
     QVERIFY(!form->btnStop->isVisible());
     QVERIFY(!form->btnUndo->isVisible());
 
@@ -376,7 +381,7 @@ class Form1Test : public QObject {
     QCOMPARE(firstPath(), files_->Path("z-small.bak"));
     QCOMPARE(Indicator(*form), Shown(0, Qt::DescendingOrder));
     // A section that shows no sort column sorts nothing and keeps the toggle.
-    for (const int section : {2, -1}) {
+    for (const int section : {3, -1}) {
       form->ListView1ColumnClick(section);
       QCOMPARE(form->SortDirection(), 1);
       QCOMPARE(firstPath(), files_->Path("z-small.bak"));
@@ -388,12 +393,18 @@ class Form1Test : public QObject {
     QCOMPARE(Indicator(*form), Shown(0, Qt::AscendingOrder));
   }
 
-  // Ctrl+1 and Ctrl+2 sort as clicks on the File Name and Size headers do,
-  // from the list or a field; the list's menu shows them with their keys,
-  // and the order is told to assistive technology.
+  // Ctrl+1, Ctrl+2 and Ctrl+3 sort as clicks on the File Name, Size and
+  // Modified headers do, from the list or a field; the list's menu shows
+  // them with their keys, and the order is told to assistive technology.
   void sortingByKeyboard() {
     auto form = NewForm();
     files_->File("z-small.bak", 0);
+    for (const auto& [file, seconds] :
+         {std::pair{"sub/deeper/c.~pas", 1'000'000'000}, std::pair{"a.bak", 1'200'000'000},
+          std::pair{"sub/B.obj", 1'300'000'000}, std::pair{"z-small.bak", 1'400'000'000}}) {
+      const timespec both[2] = {{.tv_sec = seconds, .tv_nsec = 0}, {.tv_sec = seconds, .tv_nsec = 0}};
+      QCOMPARE(::utimensat(AT_FDCWD, files_->Path(file).c_str(), both, 0), 0);
+    }
     Search(*form, files_->root());
     const auto& list = form->Results();
     const auto u = [](const char* text) { return QString::fromUtf8(text); };
@@ -409,6 +420,8 @@ class Form1Test : public QObject {
         {form->ListView1, Qt::Key_2, files_->Path("sub/B.obj"), Qt::DescendingOrder, "依 Size 遞減排序"},
         {form->edtDir, Qt::Key_1, files_->Path("a.bak"), Qt::AscendingOrder, "依 File Name 遞增排序"},
         {form->edtType, Qt::Key_1, files_->Path("z-small.bak"), Qt::DescendingOrder, "依 File Name 遞減排序"},
+        {form->ListView1, Qt::Key_3, files_->Path("sub/deeper/c.~pas"), Qt::AscendingOrder, "依 Modified 遞增排序"},
+        {form->edtDir, Qt::Key_3, files_->Path("z-small.bak"), Qt::DescendingOrder, "依 Modified 遞減排序"},
     };
     for (const auto& press : presses) {
       press.focused->setFocus();
@@ -423,7 +436,8 @@ class Form1Test : public QObject {
       QVERIFY(action->isShortcutVisibleInContextMenu());
       shownInMenu << action->text() + " " + action->shortcut().toString();
     }
-    QCOMPARE(shownInMenu, (QStringList{u("依檔案名稱排序(&N) Ctrl+1"), u("依大小排序(&S) Ctrl+2")}));
+    QCOMPARE(shownInMenu,
+             (QStringList{u("依檔案名稱排序(&N) Ctrl+1"), u("依大小排序(&S) Ctrl+2"), u("依修改時間排序(&M) Ctrl+3")}));
   }
 
   void aStartFolderThatIsNotUtf8FindsItsFiles() {
@@ -1080,7 +1094,10 @@ class Form1Test : public QObject {
     }
     form->resize(900, 700);
     QCOMPARE(form->ListView1->geometry(), QRect(0, 128, 899, 548));
-    QCOMPARE(form->ListView1->columnWidth(0), 580 + 166);
+    // Wide enough for the Modified column after Size; File Name takes the rest.
+    QVERIFY(!form->ListView1->header()->isSectionHidden(2));
+    QCOMPARE(form->ListView1->header()->sectionPosition(2), form->ListView1->columnWidth(0) + 85);
+    QVERIFY(form->ListView1->columnWidth(0) > 580);
     QCOMPARE(form->edtDir->geometry(), QRect(8, 10, 565 + 166, 21));
     QCOMPARE(form->btnSelectDir->geometry(), QRect(588 + 166, 8, 120, 25));
     QCOMPARE(PlaceIn(form.get(), form->lblStatus), QRect(4, 678, 892, 22));  // the status line stays below the list
@@ -1088,6 +1105,8 @@ class Form1Test : public QObject {
     form->resize(750, 400);
     QCOMPARE(form->ListView1->geometry(), QRect(0, 128, 749, 248));
     QCOMPARE(form->edtDir->geometry(), QRect(8, 10, 565 + 16, 21));
+    QCOMPARE(form->ListView1->columnWidth(0), 580 + 16);
+    QVERIFY(form->ListView1->header()->isSectionHidden(2));
     QCOMPARE(PlaceIn(form.get(), form->lblStatus), QRect(4, 378, 742, 22));
     // Never so small that a control is hidden: the list keeps a few rows.
     form->resize(300, 100);
@@ -1467,7 +1486,8 @@ class Form1Test : public QObject {
     QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
     QCOMPARE(items, (QStringList{QString::fromUtf8("開啟所在資料夾(&O)"), QString::fromUtf8("複製路徑(&C)"),
                                  QString::fromUtf8("匯出選取的項目(&E)…"), QString::fromUtf8("依檔案名稱排序(&N)"),
-                                 QString::fromUtf8("依大小排序(&S)"), QString::fromUtf8("閒置天數(&I)：不篩選…"),
+                                 QString::fromUtf8("依大小排序(&S)"), QString::fromUtf8("依修改時間排序(&M)"),
+                                 QString::fromUtf8("閒置天數(&I)：不篩選…"),
                                  QString::fromUtf8("只搜尋同一個檔案系統(&F)")}));
     QVERIFY(openEnabled);
     const QRect last = view->visualRect(view->model()->index(1, 0));

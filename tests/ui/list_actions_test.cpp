@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <condition_variable>
@@ -447,14 +448,14 @@ class ListActionsTest : public QObject {
     auto form = NewForm();
     const QPoint belowRows(50, form->ListView1->viewport()->height() - 5);
     QCOMPARE(RightClick(*form, belowRows),
-             MenuState({false, false, false, true, true, true, true}));  // empty list; the sorts, idle days, one file system
+             MenuState({false, false, false, true, true, true, true, true}));  // empty list; the sorts, idle days, one file system
 
     Fill(*form, {});
-    QCOMPARE(RightClick(*form, belowRows), MenuState({false, false, true, true, true, true, true}));
+    QCOMPARE(RightClick(*form, belowRows), MenuState({false, false, true, true, true, true, true, true}));
     form->ListView1->selectionModel()->select(form->ListView1->model()->index(2, 0),
                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    QCOMPARE(RightClick(*form, belowRows), MenuState({false, true, true, true, true, true, true}));
-    QCOMPARE(RightClick(*form, RowPoint(*form, 0)), MenuState({true, true, true, true, true, true, true}));
+    QCOMPARE(RightClick(*form, belowRows), MenuState({false, true, true, true, true, true, true, true}));
+    QCOMPARE(RightClick(*form, RowPoint(*form, 0)), MenuState({true, true, true, true, true, true, true, true}));
   }
 
   void noMenuWhileAJobRuns() {
@@ -648,16 +649,33 @@ class ListActionsTest : public QObject {
     }
   }
 
+  // The File Name column takes what the window gains, until the Modified
+  // column fits beside it; then the two share the rows' width.
   void nameColumnFollowsTheWindowWidth() {
     auto form = NewForm();
     QHeaderView* header = form->ListView1->header();
     QCOMPARE(header->sectionSize(0), 580);
-    for (const auto& [width, expected] : {std::pair{1000, 846}, std::pair{734, 580}, std::pair{900, 746}}) {
+    const int dateWidth = form->ListView1->fontMetrics().horizontalAdvance(QStringLiteral("2000/12/28 23:59"));
+    const int scrollBar = form->ListView1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form->ListView1);
+    for (const int width : {1000, 734, 750, 900}) {
       form->resize(width, form->height());
       QTRY_COMPARE(form->width(), width);
-      QCOMPARE(header->sectionSize(0), expected);
       QCOMPARE(header->sectionSize(1), 85);
+      const int rows = form->ListView1->width() - 2 * form->ListView1->frameWidth() - scrollBar;
+      if (header->isSectionHidden(2)) {
+        QCOMPARE(header->sectionSize(0), 580 + width - 734);
+        QVERIFY(rows - 580 - 85 < dateWidth);
+      } else {
+        QVERIFY(header->sectionSize(2) > dateWidth);
+        QVERIFY(header->sectionSize(0) >= 580);
+        QCOMPARE(header->sectionSize(0) + 85 + header->sectionSize(2), rows);
+      }
     }
+    // Hidden at the default width, shown once the window is wide enough.
+    form->resize(734, form->height());
+    QTRY_VERIFY(header->isSectionHidden(2));
+    form->resize(1000, form->height());
+    QTRY_VERIFY(!header->isSectionHidden(2));
   }
 };
 

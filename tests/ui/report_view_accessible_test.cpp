@@ -79,23 +79,26 @@ class AccessibilityTest : public QObject {
     QAccessibleTableInterface* table = list->tableInterface();
     QVERIFY(table != nullptr);
     QCOMPARE(table->rowCount(), 3);
-    QCOMPARE(table->columnCount(), 2);
-    QCOMPARE(list->childCount(), 8);  // the header's row, then three rows
+    QCOMPARE(table->columnCount(), 3);
+    QCOMPARE(list->childCount(), 12);  // the header's row, then three rows
     QCOMPARE(table->columnDescription(0), QStringLiteral("File Name"));
     QCOMPARE(table->columnDescription(1), QStringLiteral("Size"));
+    QCOMPARE(table->columnDescription(2), QStringLiteral("Modified"));
 
     QAccessibleInterface* header = list->child(1);
     QCOMPARE(header->role(), QAccessible::ColumnHeader);
     QCOMPARE(header->text(QAccessible::Name), QStringLiteral("Size"));
     QCOMPARE(list->indexOfChild(header), 1);
+    QVERIFY(!header->state().invisible);
+    QVERIFY(list->child(2)->state().invisible);  // Modified: hidden at the default size
 
     QAccessibleInterface* odd = table->cellAt(1, 0);
     QCOMPARE(odd->role(), QAccessible::Cell);
     // Read as the row shows it: a byte that is not UTF-8 escaped, never a lone surrogate.
     QCOMPARE(odd->text(QAccessible::Name), quillfen::ShownPathText(kOdd));
     QCOMPARE(odd->parent(), list);
-    QCOMPARE(list->indexOfChild(odd), 4);
-    QCOMPARE(list->child(4), odd);  // asked again, the same cell
+    QCOMPARE(list->indexOfChild(odd), 6);
+    QCOMPARE(list->child(6), odd);  // asked again, the same cell
     QAccessibleTableCellInterface* cell = odd->tableCellInterface();
     QCOMPARE(cell->rowIndex(), 1);
     QCOMPARE(cell->columnIndex(), 0);
@@ -120,12 +123,12 @@ class AccessibilityTest : public QObject {
     QVERIFY(!table->isRowSelected(0));
     QCOMPARE(table->selectedRows(), QList<int>({1, 2}));
     QCOMPARE(table->selectedRowCount(), 2);
-    QCOMPARE(table->selectedCellCount(), 4);
-    QCOMPARE(table->selectedCells().size(), 4);
+    QCOMPARE(table->selectedCellCount(), 6);
+    QCOMPARE(table->selectedCells().size(), 6);
     QVERIFY(!table->isColumnSelected(0));
     form->btnSelectAll->click();
     QVERIFY(table->isColumnSelected(0));
-    QCOMPARE(table->selectedColumns(), QList<int>({0, 1}));
+    QCOMPARE(table->selectedColumns(), QList<int>({0, 1, 2}));
 
     // A reader selects through the table: the list's own selection changes.
     form->btnSelectNone->click();
@@ -216,13 +219,13 @@ class AccessibilityTest : public QObject {
     QAccessibleInterface* list = Accessible(&view);
     QAccessibleTableInterface* table = list->tableInterface();
     QCOMPARE(table->rowCount(), kRows);
-    QCOMPARE(list->childCount(), 2 * (kRows + 1));
+    QCOMPARE(list->childCount(), 3 * (kRows + 1));
     QCOMPARE(table->columnDescription(1), QStringLiteral("Size"));
     QAccessibleInterface* last = table->cellAt(kRows - 1, 0);
     QCOMPARE(last->text(QAccessible::Name), QStringLiteral("/t/0999999.bak"));
     QVERIFY(last->state().selected);
     QVERIFY(!table->cellAt(kRows - 2, 1)->state().selected);
-    QCOMPARE(list->indexOfChild(last), 2 * kRows);
+    QCOMPARE(list->indexOfChild(last), 3 * kRows);
     QCOMPARE(table->selectedRowCount(), 2);
     QCOMPARE(table->selectedRows(), QList<int>({5, kRows - 1}));
     QVERIFY(!table->isColumnSelected(0));

@@ -33,24 +33,29 @@ class TestResultModel : public QObject {
   }
 
  private slots:
-  void showsTwoColumnsWithTheirHeaders() {
+  void showsThreeColumnsWithTheirHeaders() {
     JobController jobs;
     ResultModel model(jobs);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QCOMPARE(model.columnCount(), 2);
+    QCOMPARE(model.columnCount(), 3);
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("File Name"));
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Size"));
+    QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Modified"));
     // Each section sorts by the column it shows, and the sort indicator finds it
     // there; a section past them sorts by none.
     using quillfen::SortColumn;
     QVERIFY(quillfen::SortColumnAt(0) == SortColumn::kName);
     QVERIFY(quillfen::SortColumnAt(1) == SortColumn::kSize);
-    QVERIFY(!quillfen::SortColumnAt(2) && !quillfen::SortColumnAt(-1));
+    QVERIFY(quillfen::SortColumnAt(2) == SortColumn::kModified);
+    QVERIFY(!quillfen::SortColumnAt(3) && !quillfen::SortColumnAt(-1));
     QCOMPARE(quillfen::SectionOf(SortColumn::kName), 0);
     QCOMPARE(quillfen::SectionOf(SortColumn::kSize), 1);
+    QCOMPARE(quillfen::SectionOf(SortColumn::kModified), 2);
 
-    Load(jobs, {{.path = "/t/\xE5\x9E\x83\xE5\x9C\xBE.bak", .bytes = 1025},                    // valid UTF-8
-                {.path = std::string("/t/\xFF\xFEx.obj"), .bytes = std::uint64_t{5} << 30}});  // not UTF-8
+    // A time in the local zone, written in the window's format; none for a row without one.
+    const std::int64_t lastMinute = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 30)).toSecsSinceEpoch();
+    Load(jobs, {{.path = "/t/\xE5\x9E\x83\xE5\x9C\xBE.bak", .bytes = 1025, .modified = lastMinute},  // valid UTF-8
+                {.path = std::string("/t/\xFF\xFEx.obj"), .bytes = std::uint64_t{5} << 30}});        // not UTF-8
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(Text(model, 0, 0), QStringLiteral("/t/垃圾.bak"));
     QCOMPARE(Text(model, 0, 1), QStringLiteral("2 KB"));
@@ -59,9 +64,11 @@ class TestResultModel : public QObject {
     QVERIFY(odd.endsWith(QStringLiteral("x.obj")));
     QCOMPARE(odd, QStringLiteral("/t/\\xff\\xfex.obj"));  // every byte seen, escaped
     QCOMPARE(Text(model, 1, 1), QStringLiteral("5 GB"));
+    QCOMPARE(Text(model, 0, 2), QStringLiteral("2026/12/31 23:59"));
+    QCOMPARE(Text(model, 1, 2), QString());
 
     // The whole path as the tooltip of either column; sizes and their header on the right.
-    for (int column : {0, 1}) {
+    for (int column : {0, 1, 2}) {
       QCOMPARE(model.data(model.index(0, column), Qt::ToolTipRole).toString(), QStringLiteral("/t/垃圾.bak"));
     }
     const auto alignment = [](const QVariant& value) {
@@ -70,6 +77,7 @@ class TestResultModel : public QObject {
     QCOMPARE(alignment(model.data(model.index(0, 1), Qt::TextAlignmentRole)), Qt::AlignRight);
     QCOMPARE(alignment(model.headerData(1, Qt::Horizontal, Qt::TextAlignmentRole)), Qt::AlignRight);
     QCOMPARE(alignment(model.data(model.index(0, 0), Qt::TextAlignmentRole)), Qt::AlignLeft);
+    QCOMPARE(alignment(model.data(model.index(0, 2), Qt::TextAlignmentRole)), Qt::AlignLeft);
     // The list still holds the exact bytes.
     QCOMPARE(jobs.list().Path(1), std::string_view("/t/\xFF\xFEx.obj"));
   }

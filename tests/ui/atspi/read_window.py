@@ -56,10 +56,11 @@ if not table.getState().contains(pyatspi.STATE_MANAGES_DESCENDANTS):
 
 search.queryAction().doAction(0)
 rows = wait_for("three rows", lambda: table.queryTable().nRows == 3 and table.queryTable())
-if rows.nColumns != 2:
+if rows.nColumns != 3:
     fail("columns: %d" % rows.nColumns)
-if rows.getColumnDescription(0) != "File Name" or rows.getColumnDescription(1) != "Size":
-    fail("header: %r %r" % (rows.getColumnDescription(0), rows.getColumnDescription(1)))
+headers = [rows.getColumnDescription(column) for column in range(3)]
+if headers != ["File Name", "Size", "Modified"]:
+    fail("header: %r" % headers)
 names = [rows.getAccessibleAt(row, 0).name for row in range(3)]
 expected = [FOLDER + "a.bak", FOLDER + "b.bak", FOLDER + "sub/c.obj"]
 if names != expected:
