@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +32,11 @@ enum class OutputForm { kLines, kNul, kJson };
 // "cachedir-tag", "git-ignored", then "marker:NAME" for each marker found.
 std::vector<std::string> EvidenceWords(const FolderEvidence& evidence);
 
+// `disk`, where known, is what the row takes on disk: JSON's "disk", after
+// "bytes"; the other forms leave it out.
 void AppendRow(std::string& out, OutputForm form, std::string_view path, std::uint64_t bytes,
-               const FolderContents* contents = nullptr, Guard guard = Guard::None);
+               const FolderContents* contents = nullptr, Guard guard = Guard::None,
+               std::optional<std::uint64_t> disk = std::nullopt);
 
 // The JSON word for why a row is guarded: "tracked" (by its Git repository,
 // or holding a file it tracks), "own-git", "keep-file"; empty for none.
@@ -43,6 +47,9 @@ std::string_view GuardKey(Guard guard);
 // folder rows were written (a path starts with '/', so the line cannot be
 // taken for a row); or {"files":N,"folders":M,"bytes":B}. The NUL form has
 // none.
-void AppendTotal(std::string& out, OutputForm form, std::uint64_t files, std::uint64_t folders, std::uint64_t bytes);
+// With `disk`, the JSON total says it too ("disk" after "bytes"); the line
+// keeps its two fields.
+void AppendTotal(std::string& out, OutputForm form, std::uint64_t files, std::uint64_t folders, std::uint64_t bytes,
+                 std::optional<std::uint64_t> disk = std::nullopt);
 
 }  // namespace quillfen

@@ -126,11 +126,12 @@ bool WriteRows(const ResultList& list, const std::vector<std::size_t>& rows, con
   for (const std::size_t i : rows) {
     if (out.state() != OutputStream::State::kOpen) break;
     const FolderContents* contents = list.Folder(i);
-    AppendRow(out.Buffer(), options.form, list.Path(i), list.Bytes(i), contents, list.GuardOf(i));
+    AppendRow(out.Buffer(), options.form, list.Path(i), list.Bytes(i), contents, list.GuardOf(i), list.Disk(i));
     total += CountOf(contents, list.Bytes(i));
+    total.disk += list.Disk(i);
     out.WriteIfFull();
   }
-  if (options.total) AppendTotal(out.Buffer(), options.form, total.files, total.folders, total.bytes);
+  if (options.total) AppendTotal(out.Buffer(), options.form, total.files, total.folders, total.bytes, total.disk);
   out.Flush();
   if (!out.failed()) return true;
   Say(context.err, OutputFailureText(out.error()));

@@ -169,7 +169,7 @@ class TreeWalker {
         }
       }
       if (folder.tally_ != nullptr) {
-        folder.tally_->Add(counted.bytes, counted.files, worker.subfolders.size());
+        folder.tally_->Add(counted.bytes, counted.disk, counted.files, worker.subfolders.size());
         counters_.Counted(counted.files);
       }
     }
@@ -206,7 +206,8 @@ class TreeWalker {
   }
 
   // Adds a file inside a folder being counted: every entry counts as a
-  // file, regular files add their bytes, a file with several links only once.
+  // file, regular files add their bytes and blocks, a file with several
+  // links only once.
   static void Count(FolderTally& tally, NativeHandle dir, const DirEntry& entry, FolderContents& counted) {
     if (entry.type != EntryType::kFile && entry.type != EntryType::kUnknown) {
       ++counted.files;
@@ -215,8 +216,9 @@ class TreeWalker {
     const auto stat = StatEntry(dir, entry.name.data());
     if (!stat) return;  // gone since it was listed
     ++counted.files;
-    if (!stat->regular || (stat->links > 1 && !tally.FirstLink(stat->identity.inode))) return;
+    if (!stat->regular || (stat->links > 1 && !tally.FirstLink(stat->identity, stat->links, stat->diskBytes))) return;
     counted.bytes += stat->bytes;
+    counted.disk += stat->diskBytes;
   }
 
   // Opens `folder` through its parent's handle, or, when that was closed,

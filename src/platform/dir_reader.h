@@ -57,6 +57,10 @@ struct EntryStat {
   ListedStamp stamp;        // its birth time, else its change time
   bool regular = false;     // a regular file, not a link, device or pipe
   std::uint64_t links = 1;  // its hard links
+  // What it takes on disk: its allocated blocks in bytes (a sparse file's
+  // are fewer than its size, a folder of small files' more). Its size where
+  // the file system does not tell.
+  std::uint64_t diskBytes = 0;
 };
 std::optional<EntryStat> StatEntry(NativeHandle dir, const char* name);
 

@@ -22,6 +22,10 @@ struct RowFacts {
   // birth time (the moves set a change time), and a row without one is
   // checked by its identity alone, as rows were before stamps.
   ListedStamp stamp{};
+  // What it takes on disk (allocated blocks, in bytes); a folder row's, that
+  // of the files it holds, a file with several links once. Zero where it
+  // was not known (a row back from a journal).
+  std::uint64_t disk = 0;
 };
 
 }  // namespace quillfen
