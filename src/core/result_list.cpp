@@ -125,6 +125,13 @@ RowCount ResultList::CountRows(bool selectedOnly, bool removable) const {
   return count;
 }
 
+std::uint64_t ResultList::UnlinkedDisk(std::size_t i) const {
+  std::uint64_t disk = rows_[i].facts.disk;
+  if (!rows_[i].linked) return disk;
+  for (const auto& [path, file] : links_.Find(rows_[i].path)) disk -= file.disk;
+  return disk;
+}
+
 std::uint64_t ResultList::LinkedShortfall(bool selectedOnly, bool removable) const {
   if (links_.empty()) return 0;
   // Each file with several links: its links among the rows counted, and its blocks.

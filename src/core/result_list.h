@@ -76,6 +76,9 @@ class ResultList {
   const RowFacts& Facts(std::size_t i) const { return rows_[i].facts; }
   std::uint64_t Bytes(std::size_t i) const { return rows_[i].facts.bytes; }
   std::uint64_t Disk(std::size_t i) const { return rows_[i].facts.disk; }
+  // What of that its files with a single link take: what removing it frees
+  // whatever other rows go with it.
+  std::uint64_t UnlinkedDisk(std::size_t i) const;
   FileIdentity Identity(std::size_t i) const { return rows_[i].facts.identity; }
   // What the row holds when it is a folder (its path ends in '/'); null for a file.
   const FolderContents* Folder(std::size_t i) const { return rows_[i].folder ? folders_.Find(rows_[i].path) : nullptr; }

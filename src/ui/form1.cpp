@@ -535,7 +535,7 @@ void TForm1::ShowTotals() {
   const RowCount all = list.Count(), selected = list.SelectedRowCount();
   StatusText status = TotalsText(all.files + all.folders, all.bytes, selected.files + selected.folders, selected.bytes,
                                  jobs_->lastSearch(), jobs_->lastPass(), all.folders, selected.folders,
-                                 list.GuardedCount());
+                                 list.GuardedCount(), selected.freed);
   if (!notice_.isEmpty()) {
     status.lead = status.lead.isEmpty() ? notice_ : notice_ + QString::fromUtf8("　") + status.lead;
   }

@@ -129,7 +129,7 @@ TEST_F(ProgramTest, ExitStatusesWithoutADisplay) {
       {{"--trash", "--dry-run", "-0", "--masks", "*.o", work}, 0, At("a.o") + '\0' + At("sub/b.o") + '\0', ""},
       {{"--delete", "--yes", "--json", "--masks", "*.o", work},
        0,
-       "{\"path\":\"" + At("a.o") + "\",\"bytes\":1}\n{\"path\":\"" + At("sub/b.o") + "\",\"bytes\":2}\n",
+       "{\"path\":\"" + At("a.o") + "\",\"bytes\":1,\"disk\":0}\n{\"path\":\"" + At("sub/b.o") + "\",\"bytes\":2,\"disk\":0}\n",
        "已永久刪除 2 個檔案（3 B）\n"},
       {{"--delete", "--yes", "--masks", "*.o", work}, 1, "", ""},  // nothing left to find
   };
@@ -199,12 +199,12 @@ TEST_F(ProgramTest, GuardedRowsAreListedAndNeverRemoved) {
 
     const Exited listed = RunArgs({"--list", "--json", "--masks", masks, tree_.Path("work")});
     EXPECT_EQ(listed.status, 0) << listed.err;
-    for (const std::string& line : {"{\"path\":\"" + At("repo/model.o") + "\",\"bytes\":3,\"guard\":\"tracked\"}",
-                                    "{\"path\":\"" + At("repo/stray.o") + "\",\"bytes\":5}",
-                                    "{\"path\":\"" + At("kept/k.o") + "\",\"bytes\":9,\"guard\":\"keep-file\"}"})
+    for (const std::string& line : {"{\"path\":\"" + At("repo/model.o") + "\",\"bytes\":3,\"disk\":0,\"guard\":\"tracked\"}",
+                                    "{\"path\":\"" + At("repo/stray.o") + "\",\"bytes\":5,\"disk\":0}",
+                                    "{\"path\":\"" + At("kept/k.o") + "\",\"bytes\":9,\"disk\":0,\"guard\":\"keep-file\"}"})
       EXPECT_NE(listed.out.find(line + "\n"), std::string::npos) << line << "\n" << listed.out;
     EXPECT_NE(listed.out.find("\"guard\":\"own-git\""), std::string::npos) << listed.out;
-    EXPECT_NE(listed.out.find(At("repo/build/") + "\",\"bytes\":8,\"folder\":true,\"files\":2,\"folders\":0,"
+    EXPECT_NE(listed.out.find(At("repo/build/") + "\",\"bytes\":8,\"disk\":0,\"folder\":true,\"files\":2,\"folders\":0,"
                               "\"mount\":false,\"guard\":\"tracked\"}"),
               std::string::npos)
         << listed.out;
@@ -229,7 +229,7 @@ TEST_F(ProgramTest, TheTotalAndTheSummaryOfATrashPassAgree) {
   tree_.File("work/pkg/__pycache__/__pycache__/n.pyc", 4);
   const Exited exited = RunArgs({"--trash", "--json", "--total", "--masks", "__pycache__/", tree_.Path("work")});
   EXPECT_EQ(exited.status, 0) << exited.err;
-  EXPECT_TRUE(exited.out.ends_with("\n{\"files\":2,\"folders\":2,\"bytes\":7}\n")) << exited.out;
+  EXPECT_TRUE(exited.out.ends_with("\n{\"files\":2,\"folders\":2,\"bytes\":7,\"disk\":0}\n")) << exited.out;
   EXPECT_EQ(exited.err, "已將 2 個檔案與 2 個資料夾（7 B）丟到資源回收筒\n");
   EXPECT_FALSE(Exists(At("pkg/__pycache__")));
 }

@@ -153,10 +153,10 @@ class TestStatusMessages : public QObject {
       quillfen::RemovalSize size;
       const char* expected;
     } cases[] = {
-        {{.files = 3, .folders = 0, .bytes = 2048}, "確定要永久刪除 3 個檔案（2.0 KB）嗎？此動作無法復原。"},
+        {{.files = 3, .folders = 0, .bytes = 2048}, "確定要永久刪除 3 個檔案（2.0 KB），可釋放 0 B 嗎？此動作無法復原。"},
         {{.files = 120, .folders = 4, .bytes = 1048576},
-         "確定要永久刪除 120 個檔案與 4 個資料夾（1.0 MB）嗎？此動作無法復原。"},
-        {{.files = 0, .folders = 1, .bytes = 0}, "確定要永久刪除 0 個檔案與 1 個資料夾（0 B）嗎？此動作無法復原。"},
+         "確定要永久刪除 120 個檔案與 4 個資料夾（1.0 MB），可釋放 0 B 嗎？此動作無法復原。"},
+        {{.files = 0, .folders = 1, .bytes = 0}, "確定要永久刪除 0 個檔案與 1 個資料夾（0 B），可釋放 0 B 嗎？此動作無法復原。"},
     };
     for (const auto& c : cases) QCOMPARE(quillfen::DeleteQuestionText(c.size), QString::fromUtf8(c.expected));
   }
