@@ -46,6 +46,9 @@ TEST(DeleteQuestion, CountsAsThePassOutcomeDoes) {
   EXPECT_EQ(PassSummaryText(SummaryOf(pass, false)), "已永久刪除 8 個檔案與 4 個資料夾（101 B）");
   EXPECT_EQ(DeleteQuestion({.files = 3, .folders = 0, .bytes = 2048}),
             "確定要永久刪除 3 個檔案（2.0 KB），可釋放 0 B 嗎？此動作無法復原。");
+  // What it frees is its own figure: the blocks, not the bytes.
+  EXPECT_EQ(DeleteQuestion({.files = 3, .folders = 0, .bytes = 2048, .disk = 12288, .freed = 8192}),
+            "確定要永久刪除 3 個檔案（2.0 KB），可釋放 8.0 KB 嗎？此動作無法復原。");
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -222,6 +226,32 @@ TEST_F(ProgramTest, GuardedRowsAreListedAndNeverRemoved) {
     tree_.File("work/sub/b.o", 2);
     std::filesystem::remove_all(At("repo"));
   }
+}
+
+// JSON says what each row takes on disk, a folder row's files and a file
+// with two links inside it once, and the total sums them; sizes stay bytes.
+TEST_F(ProgramTest, JsonSaysWhatEachRowTakesOnDisk) {
+  std::filesystem::create_directories(At("pkg/__pycache__"));
+  std::ofstream(At("written.o"), std::ios::binary) << std::string(6000, 'x');
+  std::ofstream(At("pkg/__pycache__/m.pyc"), std::ios::binary) << std::string(9000, 'y');
+  ASSERT_EQ(::link(At("pkg/__pycache__/m.pyc").c_str(), At("pkg/__pycache__/m-again.pyc").c_str()), 0);
+  const auto disk = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? std::to_string(static_cast<std::uint64_t>(st.st_blocks) * 512) : "?";
+  };
+  const Exited exited =
+      RunArgs({"--list", "--json", "--total", "--masks", "__pycache__/;written.o;a.o", tree_.Path("work")});
+  EXPECT_EQ(exited.status, 0) << exited.err;
+  const std::string folderDisk = disk(At("pkg/__pycache__/m.pyc"));
+  EXPECT_NE(exited.out.find("{\"path\":\"" + At("written.o") + "\",\"bytes\":6000,\"disk\":" + disk(At("written.o")) + "}\n"),
+            std::string::npos)
+      << exited.out;
+  EXPECT_NE(exited.out.find("{\"path\":\"" + At("a.o") + "\",\"bytes\":1,\"disk\":0}\n"), std::string::npos) << exited.out;
+  EXPECT_NE(exited.out.find("{\"path\":\"" + At("pkg/__pycache__/") + "\",\"bytes\":9000,\"disk\":" + folderDisk + ","),
+            std::string::npos)
+      << exited.out;
+  const std::uint64_t total = std::stoull(disk(At("written.o"))) + std::stoull(folderDisk);
+  EXPECT_TRUE(exited.out.ends_with(",\"bytes\":15001,\"disk\":" + std::to_string(total) + "}\n")) << exited.out;
 }
 
 TEST_F(ProgramTest, TheTotalAndTheSummaryOfATrashPassAgree) {
