@@ -147,6 +147,25 @@ class TestStatusMessages : public QObject {
     }
   }
 
+  // What removing the selection frees follows its bytes, and only while
+  // rows are selected.
+  void theSelectionsTotalSaysWhatItFrees() {
+    const struct {
+      std::size_t selected;
+      std::optional<std::uint64_t> freed;
+      const char* expected;
+    } cases[] = {
+        {2, 8192, "共 5 個檔案，3.0 KB　已選取 2 個檔案，1.0 KB，可釋放 8.0 KB"},
+        {2, 0, "共 5 個檔案，3.0 KB　已選取 2 個檔案，1.0 KB，可釋放 0 B"},
+        {0, 8192, "共 5 個檔案，3.0 KB　已選取 0 個檔案，1.0 KB"},
+        {2, std::nullopt, "共 5 個檔案，3.0 KB　已選取 2 個檔案，1.0 KB"},
+    };
+    for (const auto& c : cases) {
+      QCOMPARE(TotalsText(5, 3072, c.selected, 1024, SearchSummary{}, {}, 0, 0, 0, c.freed).text,
+               QString::fromUtf8(c.expected));
+    }
+  }
+
   // Files counts those inside folder rows; folders, the folder rows.
   void deleteQuestionCountsWhatIsInsideFolderRows() {
     const struct {
