@@ -44,7 +44,8 @@ std::string SkippedRowsText(std::size_t rows) { return "略過 " + std::to_strin
 std::string GuardedRowsText(std::size_t rows) { return "略過 " + std::to_string(rows) + " 個受保護的項目"; }
 
 std::string DeleteQuestion(const RemovalSize& size) {
-  return "確定要永久刪除 " + WhatWent(size.files, size.folders, size.bytes) + "嗎？此動作無法復原。";
+  return "確定要永久刪除 " + WhatWent(size.files, size.folders, size.bytes) + "，可釋放 " + ShortSizeText(size.freed) +
+         " 嗎？此動作無法復原。";
 }
 
 }  // namespace quillfen

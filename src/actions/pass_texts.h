@@ -25,7 +25,7 @@ std::string SkippedRowsText(std::size_t rows);
 std::string GuardedRowsText(std::size_t rows);
 
 // The question asked before the selected rows are deleted for good, counted
-// as the pass's outcome counts them.
+// as the pass's outcome counts them, with the disk space that frees.
 std::string DeleteQuestion(const RemovalSize& size);
 
 }  // namespace quillfen

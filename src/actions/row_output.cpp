@@ -46,7 +46,8 @@ void AddModified(JsonObject& row, std::int64_t modified) {
 }  // namespace
 
 void AppendRow(std::string& out, OutputForm form, std::string_view path, std::uint64_t bytes,
-               const FolderContents* contents, Guard guard, std::int64_t modified) {
+               const FolderContents* contents, Guard guard, std::optional<std::uint64_t> disk,
+               std::int64_t modified) {
   switch (form) {
     case OutputForm::kLines:
       AppendDecimal(out, bytes);
@@ -61,6 +62,7 @@ void AppendRow(std::string& out, OutputForm form, std::string_view path, std::ui
     case OutputForm::kJson: {
       JsonObject row(out);
       row.String("path", path).Number("bytes", bytes);
+      if (disk) row.Number("disk", *disk);
       if (path.ends_with('/')) {
         row.Bool("folder", true);
         if (contents != nullptr) {
@@ -92,7 +94,8 @@ std::string_view GuardKey(Guard guard) {
   return {};
 }
 
-void AppendTotal(std::string& out, OutputForm form, std::uint64_t files, std::uint64_t folders, std::uint64_t bytes) {
+void AppendTotal(std::string& out, OutputForm form, std::uint64_t files, std::uint64_t folders, std::uint64_t bytes,
+                 std::optional<std::uint64_t> disk) {
   switch (form) {
     case OutputForm::kLines:
       AppendDecimal(out, bytes);
@@ -103,7 +106,12 @@ void AppendTotal(std::string& out, OutputForm form, std::uint64_t files, std::ui
     case OutputForm::kNul:
       return;
     case OutputForm::kJson:
-      JsonObject(out).Number("files", files).Number("folders", folders).Number("bytes", bytes).Close();
+    {
+      JsonObject total(out);
+      total.Number("files", files).Number("folders", folders).Number("bytes", bytes);
+      if (disk) total.Number("disk", *disk);
+      total.Close();
+    }
       out += '\n';
       return;
   }

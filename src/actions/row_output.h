@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +36,11 @@ enum class OutputForm { kLines, kNul, kJson };
 // "cachedir-tag", "git-ignored", then "marker:NAME" for each marker found.
 std::vector<std::string> EvidenceWords(const FolderEvidence& evidence);
 
+// `disk`, where known, is what the row takes on disk: JSON's "disk", after
+// "bytes"; the other forms leave it out.
 void AppendRow(std::string& out, OutputForm form, std::string_view path, std::uint64_t bytes,
                const FolderContents* contents = nullptr, Guard guard = Guard::None,
-               std::int64_t modified = kUnknownModified);
+               std::optional<std::uint64_t> disk = std::nullopt, std::int64_t modified = kUnknownModified);
 
 // A time in seconds since 1970 as ISO 8601 in UTC, "2026-12-31T23:59:59Z";
 // empty outside the years 0000 to 9999.
@@ -52,6 +55,9 @@ std::string_view GuardKey(Guard guard);
 // folder rows were written (a path starts with '/', so the line cannot be
 // taken for a row); or {"files":N,"folders":M,"bytes":B}. The NUL form has
 // none.
-void AppendTotal(std::string& out, OutputForm form, std::uint64_t files, std::uint64_t folders, std::uint64_t bytes);
+// With `disk`, the JSON total says it too ("disk" after "bytes"); the line
+// keeps its two fields.
+void AppendTotal(std::string& out, OutputForm form, std::uint64_t files, std::uint64_t folders, std::uint64_t bytes,
+                 std::optional<std::uint64_t> disk = std::nullopt);
 
 }  // namespace quillfen

@@ -90,7 +90,8 @@ int RunUndo(const CommandLineOptions& options, const CommandLineContext& context
   OutputStream out(context.out);
   for (const std::size_t index : undo.outcome.restored) {
     const TrashedRow& row = undo.rows[index];
-    AppendRow(out.Buffer(), options.form, row.path, row.facts.bytes, nullptr, Guard::None, row.facts.modified);
+    AppendRow(out.Buffer(), options.form, row.path, row.facts.bytes, nullptr, Guard::None, std::nullopt,
+              row.facts.modified);
     out.WriteIfFull();
   }
   out.Flush();
@@ -126,12 +127,13 @@ bool WriteRows(const ResultList& list, const std::vector<std::size_t>& rows, con
   for (const std::size_t i : rows) {
     if (out.state() != OutputStream::State::kOpen) break;
     const FolderContents* contents = list.Folder(i);
-    AppendRow(out.Buffer(), options.form, list.Path(i), list.Bytes(i), contents, list.GuardOf(i),
+    AppendRow(out.Buffer(), options.form, list.Path(i), list.Bytes(i), contents, list.GuardOf(i), list.Disk(i),
               list.Facts(i).modified);
     total += CountOf(contents, list.Bytes(i));
+    total.disk += list.Disk(i);
     out.WriteIfFull();
   }
-  if (options.total) AppendTotal(out.Buffer(), options.form, total.files, total.folders, total.bytes);
+  if (options.total) AppendTotal(out.Buffer(), options.form, total.files, total.folders, total.bytes, total.disk);
   out.Flush();
   if (!out.failed()) return true;
   Say(context.err, OutputFailureText(out.error()));

@@ -33,6 +33,7 @@ struct FolderEvidence {
 // What a folder listed as one row holds, counted by the walk.
 struct FolderContents {
   std::uint64_t bytes = 0;    // of every regular file below it, each file once
+  std::uint64_t disk = 0;     // what those files take on disk, each once
   std::uint64_t files = 0;    // entries below it that are not folders (links included)
   std::uint64_t folders = 0;  // folders below it, not counting itself
   bool holdsMount = false;    // it is, or holds, the root of a mounted file system
@@ -56,11 +57,19 @@ struct RowCount {
   std::uint64_t files = 0;
   std::uint64_t folders = 0;
   std::uint64_t bytes = 0;
+  // What the rows take on disk, and what removing them all would free: the
+  // blocks of every file of theirs whose links all lie among them, each file
+  // once. Counted for the list's totals and the question before a pass;
+  // zero in what a pass says went.
+  std::uint64_t disk = 0;
+  std::uint64_t freed = 0;
 
   RowCount& operator+=(const RowCount& other) {
     files += other.files;
     folders += other.folders;
     bytes += other.bytes;
+    disk += other.disk;
+    freed += other.freed;
     return *this;
   }
   friend bool operator==(const RowCount&, const RowCount&) = default;

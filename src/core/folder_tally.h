@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <mutex>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
+#include <vector>
 
 #include "core/debug_check.h"
 #include "core/folder_table.h"
 #include "platform/row_facts.h"
+#include "core/link_table.h"
 
 namespace quillfen {
 
@@ -36,17 +38,24 @@ class FolderTally {
     QUILLFEN_ASSERT(before > 0);
   }
 
-  void Add(std::uint64_t bytes, std::uint64_t files, std::uint64_t folders) {
+  void Add(std::uint64_t bytes, std::uint64_t disk, std::uint64_t files, std::uint64_t folders) {
     bytes_.fetch_add(bytes, std::memory_order_relaxed);
+    disk_.fetch_add(disk, std::memory_order_relaxed);
     files_.fetch_add(files, std::memory_order_relaxed);
     folders_.fetch_add(folders, std::memory_order_relaxed);
   }
   // Whether a file with several links is met here for the first time: its
-  // other names below the folder add no bytes. One file system only, so the
-  // inode alone tells files apart.
-  bool FirstLink(std::uint64_t inode) {
+  // other names below the folder add no bytes. It is counted among the
+  // links the folder holds. One file system only, so the inode alone tells
+  // files apart.
+  bool FirstLink(const FileIdentity& identity, std::uint64_t links, std::uint64_t disk) {
     const std::lock_guard<std::mutex> hold(mutex_);
-    return linked_.insert(inode).second;
+    const auto [at, first] = linked_.try_emplace(identity.inode, LinkedFile{.identity = identity,
+                                                                             .disk = disk,
+                                                                             .links = links,
+                                                                             .inside = 0});
+    ++at->second.inside;
+    return first;
   }
   // A modification time met below it (a file's, or a folder's read there):
   // the tally keeps the newest.
@@ -65,6 +74,7 @@ class FolderTally {
   // Once the walk is over.
   FolderContents Contents() const {
     return {.bytes = bytes_.load(std::memory_order_relaxed),
+            .disk = disk_.load(std::memory_order_relaxed),
             .files = files_.load(std::memory_order_relaxed),
             .folders = folders_.load(std::memory_order_relaxed),
             .holdsMount = holdsMount_.load(std::memory_order_relaxed),
@@ -75,12 +85,21 @@ class FolderTally {
   // Once the walk is over: the newest modification time met below it, or
   // kUnknownModified where none was.
   std::int64_t Newest() const { return newest_.load(std::memory_order_relaxed); }
+  // Once the walk is over: its files with several links, with how many of
+  // their links lie below it (a link of theirs may lie outside).
+  std::vector<LinkedFile> Linked() const {
+    std::vector<LinkedFile> files;
+    files.reserve(linked_.size());
+    for (const auto& [inode, file] : linked_) files.push_back(file);
+    return files;
+  }
   // Once the walk is over: whether every folder below was read. Only a
   // stopped or failed walk leaves one unread, and then the counts fall short.
   bool Complete() const { return unread_.load(std::memory_order_relaxed) == 0; }
 
  private:
   std::atomic<std::uint64_t> bytes_{0};
+  std::atomic<std::uint64_t> disk_{0};
   std::atomic<std::uint64_t> files_{0};
   std::atomic<std::uint64_t> folders_{0};
   std::atomic<std::int64_t> newest_{kUnknownModified};
@@ -93,7 +112,7 @@ class FolderTally {
   // joined.
   std::atomic<std::uint64_t> unread_{1};
   std::mutex mutex_;
-  std::unordered_set<std::uint64_t> linked_;  // guarded by mutex_
+  std::unordered_map<std::uint64_t, LinkedFile> linked_;  // guarded by mutex_
 };
 
 }  // namespace quillfen

@@ -173,7 +173,7 @@ class TreeWalker {
         }
       }
       if (folder.tally_ != nullptr) {
-        folder.tally_->Add(counted.bytes, counted.files, worker.subfolders.size());
+        folder.tally_->Add(counted.bytes, counted.disk, counted.files, worker.subfolders.size());
         folder.tally_->Modified(newest);
         counters_.Counted(counted.files);
       }
@@ -217,8 +217,9 @@ class TreeWalker {
   }
 
   // Adds a file inside a folder being counted: every entry counts as a
-  // file, regular files add their bytes, a file with several links only once;
-  // the newest modification time of the files looked at is kept in `newest`.
+  // file, regular files add their bytes and blocks, a file with several
+  // links only once; the newest modification time of the files looked at is
+  // kept in `newest`.
   static void Count(FolderTally& tally, NativeHandle dir, const DirEntry& entry, FolderContents& counted,
                     std::int64_t& newest) {
     if (entry.type != EntryType::kFile && entry.type != EntryType::kUnknown) {
@@ -229,8 +230,9 @@ class TreeWalker {
     if (!stat) return;  // gone since it was listed
     ++counted.files;
     newest = std::max(newest, stat->modified);
-    if (!stat->regular || (stat->links > 1 && !tally.FirstLink(stat->identity.inode))) return;
+    if (!stat->regular || (stat->links > 1 && !tally.FirstLink(stat->identity, stat->links, stat->diskBytes))) return;
     counted.bytes += stat->bytes;
+    counted.disk += stat->diskBytes;
   }
 
   // Opens `folder` through its parent's handle, or, when that was closed,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "core/size_text.h"
@@ -55,6 +57,7 @@ ResultList::Discarded ResultList::Clear() {
       .rows = std::exchange(rows_, {}), .selection = std::exchange(selection_, {}), .paths = std::exchange(paths_, {})};
   folders_.clear();
   guards_.clear();
+  links_.clear();
   ranked_ = false;
   mayRepeat_ = false;
   return discarded;
@@ -71,6 +74,7 @@ ResultList::Discarded ResultList::Adopt(ResultRows&& rows, RowSelection&& none) 
                       .paths = std::exchange(paths_, std::move(rows.paths))};
   folders_ = std::move(rows.folders);
   guards_ = std::move(rows.guards);
+  links_ = std::move(rows.links);
   ranked_ = rows.ranked;
   mayRepeat_ = rows.mayRepeat;
   descending_ = false;  // a search hands its rows over in ascending order
@@ -91,7 +95,9 @@ RowCount ResultList::CountRows(bool selectedOnly, bool removable) const {
   const std::size_t folderRows = selectedOnly ? selection_.Folders() : selection_.TotalFolders();
   RowCount count{.files = (selectedOnly ? selection_.Count() : rows_.size()) - folderRows,
                  .folders = 0,
-                 .bytes = selectedOnly ? selection_.Bytes() : selection_.TotalBytes()};
+                 .bytes = selectedOnly ? selection_.Bytes() : selection_.TotalBytes(),
+                 .disk = selectedOnly ? selection_.Disk() : selection_.TotalDisk(),
+                 .freed = 0};
   if (removable) {
     // Guarded file rows (folder rows are left out below), which only
     // SelectEvery selects.
@@ -100,21 +106,62 @@ RowCount ResultList::CountRows(bool selectedOnly, bool removable) const {
       if (rows_[*row].folder) continue;
       --count.files;
       count.bytes -= rows_[*row].facts.bytes;
+      count.disk -= rows_[*row].facts.disk;
     }
   }
-  if (folderRows == 0) return count;
-  for (std::optional<std::size_t> row = selection_.NextFolder(0, selectedOnly); row;
+  for (std::optional<std::size_t> row = folderRows == 0 ? std::nullopt : selection_.NextFolder(0, selectedOnly); row;
        row = selection_.NextFolder(*row + 1, selectedOnly)) {
     const FolderContents* contents = Folder(*row);
     if (removable && UnremovableRow(*row) != Unremovable::No) {
       count.bytes -= rows_[*row].facts.bytes;
+      count.disk -= rows_[*row].facts.disk;
       continue;
     }
     RowCount folder = CountOf(contents, 0);
     count.files += folder.files;
     count.folders += folder.folders;
   }
+  count.freed = count.disk - LinkedShortfall(selectedOnly, removable);
   return count;
+}
+
+std::uint64_t ResultList::UnlinkedDisk(std::size_t i) const {
+  std::uint64_t disk = rows_[i].facts.disk;
+  if (!rows_[i].linked) return disk;
+  for (const auto& [path, file] : links_.Find(rows_[i].path)) disk -= file.disk;
+  return disk;
+}
+
+std::uint64_t ResultList::LinkedShortfall(bool selectedOnly, bool removable) const {
+  if (links_.empty()) return 0;
+  // Each file with several links: its links among the rows counted, and its blocks.
+  struct Met {
+    std::uint64_t inside = 0;
+    const LinkedFile* file = nullptr;
+  };
+  std::unordered_map<std::uint64_t, std::unordered_map<std::uint64_t, Met>> met;  // device, then inode
+  std::unordered_set<const char*> rowsMet;  // two masks' rows of one file share its links
+  std::uint64_t linkedDisk = 0;
+  for (std::optional<std::size_t> row = selection_.NextLinked(0, selectedOnly); row;
+       row = selection_.NextLinked(*row + 1, selectedOnly)) {
+    if (removable && UnremovableRow(*row) != Unremovable::No) continue;
+    const bool first = rowsMet.insert(rows_[*row].path).second;
+    for (const auto& [path, file] : links_.Find(rows_[*row].path)) {
+      // Each row counts its files' blocks in its disk usage, a repeated row too.
+      linkedDisk += file.disk;
+      if (!first) continue;
+      Met& at = met[file.identity.device][file.identity.inode];
+      at.inside += file.inside;
+      at.file = &file;
+    }
+  }
+  std::uint64_t freed = 0;
+  for (const auto& [device, files] : met) {
+    for (const auto& [inode, at] : files) {
+      if (at.inside >= at.file->links) freed += at.file->disk;
+    }
+  }
+  return linkedDisk - freed;
 }
 
 void ResultList::SetSelectedRange(std::size_t first, std::size_t last, bool selected) {
@@ -161,6 +208,7 @@ ResultList::Discarded ResultList::TakeKept(KeptRows&& kept) {
     discarded.paths = std::exchange(paths_, {});
     folders_.clear();
     guards_.clear();
+    links_.clear();
   }
   return discarded;
 }
@@ -202,7 +250,7 @@ ResultList::Discarded ResultList::TakeOrder(SortedCopy&& sorted, RowSelection&& 
 
 std::size_t ResultList::HeldBytes() const {
   return paths_.HeldBytes() + rows_.capacity() * sizeof(ResultRow) + selection_.HeldBytes() + folders_.HeldBytes() +
-         guards_.HeldBytes();
+         guards_.HeldBytes() + links_.HeldBytes();
 }
 
 }  // namespace quillfen

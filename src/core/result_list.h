@@ -75,6 +75,10 @@ class ResultList {
   // trash pass's row are made from.
   const RowFacts& Facts(std::size_t i) const { return rows_[i].facts; }
   std::uint64_t Bytes(std::size_t i) const { return rows_[i].facts.bytes; }
+  std::uint64_t Disk(std::size_t i) const { return rows_[i].facts.disk; }
+  // What of that its files with a single link take: what removing it frees
+  // whatever other rows go with it.
+  std::uint64_t UnlinkedDisk(std::size_t i) const;
   FileIdentity Identity(std::size_t i) const { return rows_[i].facts.identity; }
   // What the row holds when it is a folder (its path ends in '/'); null for a file.
   const FolderContents* Folder(std::size_t i) const { return rows_[i].folder ? folders_.Find(rows_[i].path) : nullptr; }
@@ -113,9 +117,10 @@ class ResultList {
   std::size_t FolderCount() const { return selection_.TotalFolders(); }
   std::size_t SelectedFolders() const { return selection_.Folders(); }
   std::uint64_t SelectedBytes() const { return selection_.Bytes(); }
-  // What the rows, and the selected rows, come to as CountOf counts them:
-  // constant time without folder rows, else a step per block and one per
-  // folder row counted. `removable` leaves out rows known unremovable
+  // What the rows, and the selected rows, come to as CountOf counts them,
+  // with their disk usage and what removing them frees: constant time
+  // without folder rows or files with several links, else a step per block
+  // and one per such row counted. `removable` leaves out rows known unremovable
   // (and guarded ones, a step per guarded row selected).
   RowCount Count() const { return CountRows(false, false); }
   RowCount SelectedRowCount(bool removable = false) const { return CountRows(true, removable); }
@@ -178,12 +183,17 @@ class ResultList {
 
  private:
   RowCount CountRows(bool selectedOnly, bool removable) const;
+  // What the counted rows' disk usage holds that removing them would not
+  // free: the blocks of files with several links, some of whose links lie
+  // elsewhere. A step per linked row counted and per file of theirs.
+  std::uint64_t LinkedShortfall(bool selectedOnly, bool removable) const;
 
   PathStore paths_;
   std::vector<ResultRow> rows_;
   RowSelection selection_;  // apart from the rows: a sort may read those meanwhile
   FolderTable folders_;     // keyed by path pointers into paths_, so it goes with them
   GuardTable guards_;       // the same, for the guarded rows
+  LinkTable links_;         // the same, for the rows holding files with several links
   bool ranked_ = false;
   bool mayRepeat_ = false;  // set by the search adopted, kept until the next (rows only go meanwhile)
   quillfen::SortColumn sortColumn_ = quillfen::SortColumn::kName;

@@ -8,26 +8,30 @@ namespace quillfen {
 
 RowSelection::RowSelection(const std::vector<ResultRow>& rows)
     : bits_((rows.size() + kBlock - 1) / kBlock, 0),
-      blockBytes_(bits_.size(), 0),
-      blockSelected_(bits_.size(), 0),
+      blockBytes_(bits_.size()),
+      blockSelected_(bits_.size()),
       folderBits_(bits_.size(), 0),
       size_(rows.size()) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    blockBytes_[i / kBlock] += rows[i].facts.bytes;
+    blockBytes_[i / kBlock] += RowAmount::Of(rows[i]);
     folderBits_[i / kBlock] |= std::uint64_t{rows[i].folder} << (i % kBlock);
+    if (rows[i].linked) {
+      if (linkBits_.empty()) linkBits_.assign(bits_.size(), 0);
+      linkBits_[i / kBlock] |= std::uint64_t{1} << (i % kBlock);
+    }
   }
-  for (const std::uint64_t bytes : blockBytes_) total_ += bytes;
+  for (const RowAmount& bytes : blockBytes_) total_ += bytes;
   for (const std::uint64_t folders : folderBits_) totalFolders_ += static_cast<std::size_t>(std::popcount(folders));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (!rows[i].guarded) continue;
     if (guardBits_.empty()) {
       guardBits_.assign(bits_.size(), 0);
-      guardBytes_.assign(bits_.size(), 0);
+      guardBytes_.assign(bits_.size(), {});
     }
     guardBits_[i / kBlock] |= std::uint64_t{1} << (i % kBlock);
-    guardBytes_[i / kBlock] += rows[i].facts.bytes;
+    guardBytes_[i / kBlock] += RowAmount::Of(rows[i]);
     ++totalGuarded_;
-    guardedBytes_ += rows[i].facts.bytes;
+    guardedBytes_ += RowAmount::Of(rows[i]);
   }
 }
 
@@ -42,8 +46,8 @@ RowSelection::RowSelection(const std::vector<ResultRow>& rows, const RowSelectio
   for (std::size_t i = 0; i < size_; ++i) {
     if (!old.Selected(from[i])) continue;
     bits_[i / kBlock] |= std::uint64_t{1} << (i % kBlock);
-    blockSelected_[i / kBlock] += rows[i].facts.bytes;
-    bytes_ += rows[i].facts.bytes;
+    blockSelected_[i / kBlock] += RowAmount::Of(rows[i]);
+    bytes_ += RowAmount::Of(rows[i]);
     ++count_;
     folders_ += rows[i].folder;
   }
@@ -54,7 +58,7 @@ std::uint64_t RowSelection::BlockMask(std::size_t block) const {
   return rowsIn == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << rowsIn) - 1;
 }
 
-void RowSelection::Apply(std::size_t block, std::uint64_t changed, std::uint64_t bytes, bool selected) {
+void RowSelection::Apply(std::size_t block, std::uint64_t changed, RowAmount bytes, bool selected) {
   const auto count = static_cast<std::size_t>(std::popcount(changed));
   const auto folders = static_cast<std::size_t>(std::popcount(changed & folderBits_[block]));
   bits_[block] ^= changed;
@@ -84,13 +88,13 @@ void RowSelection::SetRange(const std::vector<ResultRow>& rows, std::size_t firs
     if (selected) mask &= ~GuardBits(block);
     const std::uint64_t changed = mask & (selected ? ~bits_[block] : bits_[block]);
     if (changed == 0) continue;
-    std::uint64_t bytes = 0;
+    RowAmount bytes;
     if (mask == whole && GuardBits(block) == 0) {
       // The range covers the block: its totals say the bytes without reading a row.
       bytes = selected ? blockBytes_[block] - blockSelected_[block] : blockSelected_[block];
     } else {
       for (std::uint64_t rest = changed; rest != 0; rest &= rest - 1) {
-        bytes += rows[block * kBlock + static_cast<std::size_t>(std::countr_zero(rest))].facts.bytes;
+        bytes += RowAmount::Of(rows[block * kBlock + static_cast<std::size_t>(std::countr_zero(rest))]);
       }
     }
     Apply(block, changed, bytes, selected);
@@ -101,14 +105,14 @@ void RowSelection::SetAll(bool selected, bool guardedToo) {
   const bool leaveGuarded = selected && !guardedToo && totalGuarded_ > 0;
   for (std::size_t block = 0; block < bits_.size(); ++block) {
     bits_[block] = selected ? BlockMask(block) : 0;
-    blockSelected_[block] = selected ? blockBytes_[block] : 0;
+    blockSelected_[block] = selected ? blockBytes_[block] : RowAmount{};
     if (leaveGuarded) {
       bits_[block] &= ~GuardBits(block);
       blockSelected_[block] -= BlockGuardedBytes(block);
     }
   }
   count_ = selected ? size_ : 0;
-  bytes_ = selected ? total_ : 0;
+  bytes_ = selected ? total_ : RowAmount{};
   folders_ = selected ? totalFolders_ : 0;
   if (leaveGuarded) {
     count_ -= totalGuarded_;
@@ -122,23 +126,28 @@ void RowSelection::AppendSelected(const std::vector<ResultRow>& rows) {
   for (std::size_t i = size_; i < rows.size(); ++i) {
     if (i % kBlock == 0) {
       bits_.push_back(0);
-      blockBytes_.push_back(0);
-      blockSelected_.push_back(0);
+      blockBytes_.push_back({});
+      blockSelected_.push_back({});
       folderBits_.push_back(0);
       if (!guardBits_.empty()) {
         guardBits_.push_back(0);
-        guardBytes_.push_back(0);
+        guardBytes_.push_back({});
       }
+      if (!linkBits_.empty()) linkBits_.push_back(0);
     }
     const std::size_t block = i / kBlock;
     bits_[block] |= std::uint64_t{1} << (i % kBlock);
     folderBits_[block] |= std::uint64_t{rows[i].folder} << (i % kBlock);
     totalFolders_ += rows[i].folder;
     folders_ += rows[i].folder;
-    blockBytes_[block] += rows[i].facts.bytes;
-    blockSelected_[block] += rows[i].facts.bytes;
-    total_ += rows[i].facts.bytes;
-    bytes_ += rows[i].facts.bytes;
+    if (rows[i].linked) {
+      if (linkBits_.empty()) linkBits_.assign(bits_.size(), 0);
+      linkBits_[block] |= std::uint64_t{1} << (i % kBlock);
+    }
+    blockBytes_[block] += RowAmount::Of(rows[i]);
+    blockSelected_[block] += RowAmount::Of(rows[i]);
+    total_ += RowAmount::Of(rows[i]);
+    bytes_ += RowAmount::Of(rows[i]);
     ++count_;
   }
   size_ = std::max(size_, rows.size());
@@ -175,6 +184,18 @@ std::optional<std::size_t> RowSelection::NextGuarded(std::size_t from, bool sele
   while (bits == 0) {
     if (++block == guardBits_.size()) return std::nullopt;
     bits = guarded(block);
+  }
+  return block * kBlock + static_cast<std::size_t>(std::countr_zero(bits));
+}
+
+std::optional<std::size_t> RowSelection::NextLinked(std::size_t from, bool selectedOnly) const {
+  if (from >= size_ || linkBits_.empty()) return std::nullopt;
+  const auto linked = [&](std::size_t block) { return linkBits_[block] & (selectedOnly ? bits_[block] : ~0ULL); };
+  std::size_t block = from / kBlock;
+  std::uint64_t bits = linked(block) & (~std::uint64_t{0} << (from % kBlock));
+  while (bits == 0) {
+    if (++block == linkBits_.size()) return std::nullopt;
+    bits = linked(block);
   }
   return block * kBlock + static_cast<std::size_t>(std::countr_zero(bits));
 }
@@ -234,9 +255,9 @@ void RowSelection::Restore(const Saved& saved) {
 }
 
 std::size_t RowSelection::HeldBytes() const {
-  return (bits_.capacity() + blockBytes_.capacity() + blockSelected_.capacity() + folderBits_.capacity() +
-          guardBits_.capacity() + guardBytes_.capacity()) *
-         sizeof(std::uint64_t);
+  return (bits_.capacity() + folderBits_.capacity() + guardBits_.capacity() + linkBits_.capacity()) *
+             sizeof(std::uint64_t) +
+         (blockBytes_.capacity() + blockSelected_.capacity() + guardBytes_.capacity()) * sizeof(RowAmount);
 }
 
 }  // namespace quillfen

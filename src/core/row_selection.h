@@ -16,6 +16,26 @@ namespace quillfen {
 // selected bytes, so that a range costs one step per block it covers and a
 // walk of the rows only in the two blocks at its ends; selecting or clearing
 // everything is one step per block and reads no row at all.
+// The bytes of some rows and what they take on disk, summed together.
+struct RowAmount {
+  std::uint64_t bytes = 0;
+  std::uint64_t disk = 0;
+
+  static RowAmount Of(const ResultRow& row) { return {.bytes = row.facts.bytes, .disk = row.facts.disk}; }
+  RowAmount& operator+=(const RowAmount& other) {
+    bytes += other.bytes;
+    disk += other.disk;
+    return *this;
+  }
+  RowAmount& operator-=(const RowAmount& other) {
+    bytes -= other.bytes;
+    disk -= other.disk;
+    return *this;
+  }
+  friend RowAmount operator+(RowAmount a, const RowAmount& b) { return a += b; }
+  friend RowAmount operator-(RowAmount a, const RowAmount& b) { return a -= b; }
+};
+
 class RowSelection {
  public:
   // Whole blocks of a selection as they were when saved, for Restore: the
@@ -25,7 +45,7 @@ class RowSelection {
     std::size_t rows = 0;  // the size() of the selection they came from
     std::size_t firstBlock = 0;
     std::vector<std::uint64_t> bits;
-    std::vector<std::uint64_t> selectedBytes;
+    std::vector<RowAmount> selectedBytes;
 
     bool empty() const { return bits.empty(); }
     // The rows the saved blocks hold: [FirstRow(), EndRow()).
@@ -46,14 +66,18 @@ class RowSelection {
   std::size_t size() const { return size_; }
   bool Selected(std::size_t i) const { return (bits_[i / kBlock] >> (i % kBlock)) & 1u; }
   std::size_t Count() const { return count_; }
-  std::uint64_t Bytes() const { return bytes_; }
-  std::uint64_t TotalBytes() const { return total_; }
+  std::uint64_t Bytes() const { return bytes_.bytes; }
+  std::uint64_t TotalBytes() const { return total_.bytes; }
+  // What the selected rows, and all, take on disk.
+  std::uint64_t Disk() const { return bytes_.disk; }
+  std::uint64_t TotalDisk() const { return total_.disk; }
   // Folder rows selected, and in all.
   std::size_t Folders() const { return folders_; }
   std::size_t TotalFolders() const { return totalFolders_; }
   // Guarded rows in all, and their bytes.
   std::size_t TotalGuarded() const { return totalGuarded_; }
-  std::uint64_t GuardedBytes() const { return guardedBytes_; }
+  std::uint64_t GuardedBytes() const { return guardedBytes_.bytes; }
+  std::uint64_t GuardedDisk() const { return guardedBytes_.disk; }
 
   // Rows [first, last) of `rows` (the rows this selection was made for)
   // become selected or not; a guarded row never becomes selected.
@@ -70,6 +94,8 @@ class RowSelection {
   std::optional<std::size_t> NextFolder(std::size_t from, bool selectedOnly = false) const;
   // The same for guarded rows.
   std::optional<std::size_t> NextGuarded(std::size_t from, bool selectedOnly = false) const;
+  // The same for rows holding a file with several links.
+  std::optional<std::size_t> NextLinked(std::size_t from, bool selectedOnly = false) const;
   // The end of the run of selected rows that starts at `from`: the first
   // row after it that is not selected, or size().
   std::size_t RunEnd(std::size_t from) const;
@@ -91,29 +117,31 @@ class RowSelection {
   static constexpr std::size_t kBlock = 64;
   // Sets the bits of `changed` in block `block` to `selected`, their rows
   // holding `bytes`; `changed` holds only bits that differ from it now.
-  void Apply(std::size_t block, std::uint64_t changed, std::uint64_t bytes, bool selected);
+  void Apply(std::size_t block, std::uint64_t changed, RowAmount bytes, bool selected);
   // The bits of block `block` that stand for rows.
   std::uint64_t BlockMask(std::size_t block) const;
   // Which rows of block `block` are guarded: none when no row is.
   std::uint64_t GuardBits(std::size_t block) const { return guardBits_.empty() ? 0 : guardBits_[block]; }
-  std::uint64_t BlockGuardedBytes(std::size_t block) const { return guardBytes_.empty() ? 0 : guardBytes_[block]; }
+  RowAmount BlockGuardedBytes(std::size_t block) const { return guardBytes_.empty() ? RowAmount{} : guardBytes_[block]; }
 
   std::vector<std::uint64_t> bits_;
-  std::vector<std::uint64_t> blockBytes_;     // all rows' bytes, per block
-  std::vector<std::uint64_t> blockSelected_;  // selected rows' bytes, per block
+  std::vector<RowAmount> blockBytes_;     // all rows' bytes, per block
+  std::vector<RowAmount> blockSelected_;  // selected rows' bytes, per block
   std::vector<std::uint64_t> folderBits_;     // which rows are folders, per block
   // Which rows are guarded, and their bytes, per block; both empty while no
   // row is, as in nearly every list.
   std::vector<std::uint64_t> guardBits_;
-  std::vector<std::uint64_t> guardBytes_;
+  std::vector<RowAmount> guardBytes_;
+  // Which rows hold a file with several links, per block; empty while none does.
+  std::vector<std::uint64_t> linkBits_;
   std::size_t totalGuarded_ = 0;
-  std::uint64_t guardedBytes_ = 0;
+  RowAmount guardedBytes_;
   std::size_t size_ = 0;
   std::size_t count_ = 0;
   std::size_t folders_ = 0;
   std::size_t totalFolders_ = 0;
-  std::uint64_t bytes_ = 0;
-  std::uint64_t total_ = 0;
+  RowAmount bytes_;
+  RowAmount total_;
 };
 
 }  // namespace quillfen

@@ -111,11 +111,22 @@ class MaskVisitor final : public WalkVisitor {
     if (!stat) return;  // gone since it was listed
     const std::string_view path = paths_.Add(FolderPath(folder), entry.name);
     if (activity_) activity_->Row(path.data(), stat->modified);
-    AddRows(
-        folder,
-        {.path = path.data(),
-         .facts = {.bytes = stat->bytes, .identity = stat->identity, .stamp = stat->stamp, .modified = stat->modified},
-         .length = static_cast<std::uint32_t>(path.size())});
+    // Only a file with several links needs more than its row: what removing
+    // it frees depends on where its other links are.
+    const bool linked = stat->regular && stat->links > 1;
+    if (linked)
+      fileLinks_.emplace_back(path.data(), LinkedFile{.identity = stat->identity,
+                                                      .disk = stat->diskBytes,
+                                                      .links = stat->links,
+                                                      .inside = 1});
+    AddRows(folder, {.path = path.data(),
+                     .facts = {.bytes = stat->bytes,
+                               .identity = stat->identity,
+                               .stamp = stat->stamp,
+                               .modified = stat->modified,
+                               .disk = stat->diskBytes},
+                     .length = static_cast<std::uint32_t>(path.size()),
+                     .linked = linked});
   }
 
   bool Descend() override { return finds_.options_.subfolders.load(std::memory_order_relaxed); }
@@ -164,14 +175,18 @@ class MaskVisitor final : public WalkVisitor {
     return {.tally = &tally};
   }
 
-  // Adds what the folder rows hold to `table`, once the walk is over; the
-  // paths of those whose count a stop cut short go to `unfinished` instead.
-  void AddFolders(FolderTable& table, std::vector<const char*>& unfinished) const {
+  // Adds what the folder rows hold to `table`, and their files with several
+  // links and those of the file rows to `links`, once the walk is over; the
+  // paths of folder rows whose count a stop cut short go to `unfinished`
+  // instead.
+  void AddFolders(FolderTable& table, LinkTable& links, std::vector<const char*>& unfinished) const {
+    for (const auto& [path, file] : fileLinks_) links.Add(path, file);
     for (const FolderRow& row : folderRows_) {
       if (row.tally->Complete()) {
         FolderContents contents = row.tally->Contents();
         contents.evidence = row.evidence;
         table.Add(row.path, contents);
+        for (const LinkedFile& file : row.tally->Linked()) links.Add(row.path, file);
       } else {
         unfinished.push_back(row.path);
       }
@@ -238,6 +253,7 @@ class MaskVisitor final : public WalkVisitor {
   };
   std::vector<FolderRow> folderRows_;
   std::optional<ActivityNotes> activity_;  // only with an idle filter
+  std::vector<LinkTable::Entry> fileLinks_;  // the matched files with several links
   std::deque<std::string> keepFolders_;  // folders met holding a `.quillfen-keep`
   bool gitSeen_ = false;                 // a `.git` was met
 
@@ -398,8 +414,10 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
   }
   FolderTable& folders = outcome.rows.folders;
   std::vector<const char*> unfinished;
-  for (const auto& visitor : visitors_) visitor->AddFolders(folders, unfinished);
+  LinkTable& links = outcome.rows.links;
+  for (const auto& visitor : visitors_) visitor->AddFolders(folders, links, unfinished);
   folders.Seal();
+  links.Seal();
   if (!unfinished.empty()) {
     // Only a stop leaves a count unfinished. Such a row would show too small
     // a size, and a removal would ask about too few files: it is left out,
@@ -409,8 +427,11 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
   }
   if (!folders.empty()) {
     for (ResultRow& row : rows) {
-      if (const FolderContents* contents = row.folder ? folders.Find(row.path) : nullptr)
+      if (const FolderContents* contents = row.folder ? folders.Find(row.path) : nullptr) {
         row.facts.bytes = contents->bytes;
+        row.facts.disk = contents->disk;
+        row.linked = !links.empty() && !links.Find(row.path).empty();
+      }
     }
     TakeNewest(rows);
   }

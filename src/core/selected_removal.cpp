@@ -115,6 +115,9 @@ RemovalSize SelectedRemovalSize(const ResultList& list) {
     size.files -= again.files;
     size.folders -= again.folders;
     size.bytes -= again.bytes;
+    size.disk -= list.Disk(now);
+    // Its files with several links were freed once already, whatever rows hold them.
+    size.freed -= list.UnlinkedDisk(now);
   }
   return size;
 }

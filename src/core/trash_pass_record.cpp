@@ -57,20 +57,23 @@ bool Read(std::string_view text, Number& value) {
 // a fact added to RowFacts does not compile here until the record keeps it
 // (after the fields a record has today, which old records lack).
 // A row's stamp is not written: the stamp the trash read stands for it once
-// the row is back (see RowsBack).
+// the row is back (see RowsBack), nor its disk usage: a row back counts
+// none until a search lists it again.
 void WriteFacts(std::string& out, const RowFacts& facts) {
-  const auto& [bytes, identity, stamp, modified] = facts;
+  const auto& [bytes, identity, stamp, modified, disk] = facts;
   (void)stamp;
   (void)modified;  // a row put back from a saved record shows no time
+  (void)disk;
   Number(out, bytes);
   Number(out, identity.device);
   Number(out, identity.inode);
 }
 
 bool ReadFacts(const std::vector<std::string_view>& fields, RowFacts& facts) {
-  auto& [bytes, identity, stamp, modified] = facts;
+  auto& [bytes, identity, stamp, modified, disk] = facts;
   stamp = {};
   modified = kUnknownModified;
+  disk = 0;
   return Read(fields[0], bytes) && Read(fields[1], identity.device) && Read(fields[2], identity.inode);
 }
 

@@ -67,7 +67,7 @@ std::optional<EntryStat> StatEntry(NativeHandle dir, const char* name) {
   // entry's own, never synced with a server first.
   constexpr unsigned int kNeeded = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_NLINK | STATX_CTIME | STATX_MTIME;
   struct statx sx;
-  if (::statx(dir, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, kNeeded | STATX_BTIME, &sx) != 0 ||
+  if (::statx(dir, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, kNeeded | STATX_BTIME | STATX_BLOCKS, &sx) != 0 ||
       (sx.stx_mask & kNeeded) != kNeeded) {
     return std::nullopt;
   }
@@ -79,7 +79,9 @@ std::optional<EntryStat> StatEntry(NativeHandle dir, const char* name) {
       .stamp = ListedStamp::Of(born ? FileStamp::Time::kBirth : FileStamp::Time::kChange, time.tv_sec, time.tv_nsec),
       .regular = S_ISREG(sx.stx_mode),
       .links = sx.stx_nlink,
-      .modified = sx.stx_mtime.tv_sec};
+      .modified = sx.stx_mtime.tv_sec,
+      // The kernel counts blocks of 512 bytes, whatever the file system's own.
+      .diskBytes = (sx.stx_mask & STATX_BLOCKS) != 0 ? sx.stx_blocks * 512 : sx.stx_size};
 }
 
 std::optional<std::int64_t> ModifiedTimeOf(NativeHandle handle) {

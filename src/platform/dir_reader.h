@@ -59,6 +59,10 @@ struct EntryStat {
   std::uint64_t links = 1;  // its hard links
   // Its modification time, seconds since 1970.
   std::int64_t modified = 0;
+  // What it takes on disk: its allocated blocks in bytes (a sparse file's
+  // are fewer than its size, a folder of small files' more). Its size where
+  // the file system does not tell.
+  std::uint64_t diskBytes = 0;
 };
 std::optional<EntryStat> StatEntry(NativeHandle dir, const char* name);
 

@@ -32,6 +32,10 @@ struct RowFacts {
   // trash pass record, which keeps no time). Whole seconds: what the list
   // shows and sorts by, at 64 bits so that no date is out of range.
   std::int64_t modified = kUnknownModified;
+  // What it takes on disk (allocated blocks, in bytes); a folder row's, that
+  // of the files it holds, a file with several links once. Zero where it
+  // was not known (a row back from a journal).
+  std::uint64_t disk = 0;
 };
 
 }  // namespace quillfen

@@ -547,9 +547,9 @@ void TForm1::ShowTotals() {
   // Counted as the question and a pass's outcome count (CountOf): the files
   // and folders folder rows hold too, the totals' "rows" being both together.
   const RowCount all = list.Count(), selected = list.SelectedRowCount();
-  StatusText status =
-      TotalsText(all.files + all.folders, all.bytes, selected.files + selected.folders, selected.bytes,
-                 jobs_->lastSearch(), jobs_->lastPass(), all.folders, selected.folders, list.GuardedCount());
+  StatusText status = TotalsText(all.files + all.folders, all.bytes, selected.files + selected.folders, selected.bytes,
+                                 jobs_->lastSearch(), jobs_->lastPass(), all.folders, selected.folders,
+                                 list.GuardedCount(), selected.freed);
   if (!notice_.isEmpty()) {
     status.lead = status.lead.isEmpty() ? notice_ : notice_ + QString::fromUtf8("　") + status.lead;
   }

@@ -85,8 +85,10 @@ std::string ExportBytes(ChosenRows rows, OutputForm form, const BuildSteps& step
   const ResultList& list = rows.list;
   std::string text;
   ForRows(rows, steps,
-          [&](std::size_t row) { AppendRow(text, form, list.Path(row), list.Bytes(row), list.Folder(row), list.GuardOf(row),
-                    list.Facts(row).modified); });
+          [&](std::size_t row) {
+            AppendRow(text, form, list.Path(row), list.Bytes(row), list.Folder(row), list.GuardOf(row), list.Disk(row),
+                      list.Facts(row).modified);
+          });
   return text;
 }
 

@@ -52,16 +52,20 @@ QString JobStartFailureText(const std::string& reason) {
 
 StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selected, std::uint64_t selectedBytes,
                       const SearchSummary& search, const PassSummary& pass, std::size_t folders,
-                      std::size_t selectedFolders, std::size_t guarded) {
+                      std::size_t selectedFolders, std::size_t guarded, std::optional<std::uint64_t> selectedFreed) {
   if (search.failure) return {.text = SearchFailureText(*search.failure), .path = {}, .lead = {}};
   const QString lead = PassText(pass);
   const auto count = [&](std::size_t all, std::size_t inFolders) {
     return QString::fromStdString(FilesAndFoldersText(all - inFolders, inFolders, folders > 0));
   };
   const QString kept = guarded == 0 ? QString() : QString::fromUtf8("（受保護 %1 個）").arg(guarded);
-  QString text = QString::fromUtf8("共 %1，%2%3　已選取 %4，%5")
+  // Said of the selection only, and only when there is one: the line must
+  // stay short enough for what the last pass did to show whole before it.
+  const QString freeing =
+      selectedFreed && selected > 0 ? QString::fromUtf8("，可釋放 ") + Size(*selectedFreed) : QString();
+  QString text = QString::fromUtf8("共 %1，%2%3　已選取 %4，%5%6")
                      .arg(count(rows, folders), Size(bytes), kept, count(selected, selectedFolders),
-                          Size(selectedBytes));
+                          Size(selectedBytes), freeing);
   if (search.heldBackActive > 0) text += QString::fromStdString("，" + HeldBackActiveText(search.heldBackActive));
   if (search.stopped) text += QString::fromStdString("　（" + StoppedSearchText(search.foldersUncounted) + "）");
   if (search.startInTrash) text += QString::fromUtf8(kGap) + Utf8(kStartInTrashText);

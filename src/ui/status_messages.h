@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "actions/pass_summary.h"
@@ -49,10 +50,13 @@ QString JobStartFailureText(const std::string& reason);
 // rows too; `folders` and `selectedFolders` say how many of them are
 // folders, and when the list holds any, the totals name files and folders
 // apart. `guarded` rows, counted among `rows` and never selected, are
-// named after the list's total.
+// named after the list's total. `selectedFreed`, where given, is what
+// removing the selected rows would free on disk: with rows selected, their
+// total then says "可釋放 X" after its bytes.
 StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selected, std::uint64_t selectedBytes,
                       const SearchSummary& search, const PassSummary& pass = {}, std::size_t folders = 0,
-                      std::size_t selectedFolders = 0, std::size_t guarded = 0);
+                      std::size_t selectedFolders = 0, std::size_t guarded = 0,
+                      std::optional<std::uint64_t> selectedFreed = std::nullopt);
 // What a folder row's tooltip adds below its path: what it holds, and a
 // mount inside it.
 QString FolderContentsText(const FolderContents& contents);

@@ -40,12 +40,15 @@ TEST(DeleteQuestion, CountsAsThePassOutcomeDoes) {
   list.Adopt(std::move(rows));
   list.SelectAll();
   const std::string question = DeleteQuestion(SelectedRemovalSize(list));
-  EXPECT_EQ(question, "確定要永久刪除 8 個檔案與 4 個資料夾（101 B）嗎？此動作無法復原。");
+  EXPECT_EQ(question, "確定要永久刪除 8 個檔案與 4 個資料夾（101 B），可釋放 0 B 嗎？此動作無法復原。");
   const SelectedRemoval pass =
       RunRemoval(list, false, [](const RemovalItem&, bool) { return RemovalResult{}; }, {}, {});
   EXPECT_EQ(PassSummaryText(SummaryOf(pass, false)), "已永久刪除 8 個檔案與 4 個資料夾（101 B）");
   EXPECT_EQ(DeleteQuestion({.files = 3, .folders = 0, .bytes = 2048}),
-            "確定要永久刪除 3 個檔案（2.0 KB）嗎？此動作無法復原。");
+            "確定要永久刪除 3 個檔案（2.0 KB），可釋放 0 B 嗎？此動作無法復原。");
+  // What it frees is its own figure: the blocks, not the bytes.
+  EXPECT_EQ(DeleteQuestion({.files = 3, .folders = 0, .bytes = 2048, .disk = 12288, .freed = 8192}),
+            "確定要永久刪除 3 個檔案（2.0 KB），可釋放 8.0 KB 嗎？此動作無法復原。");
 }
 
 }  // namespace

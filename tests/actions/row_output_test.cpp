@@ -38,10 +38,10 @@ TEST(RowOutput, JsonModificationTimeAtItsEdges) {
   };
   for (const auto& [seconds, keys] : cases) {
     std::string out;
-    AppendRow(out, OutputForm::kJson, "/a/b/", 7, nullptr, Guard::KeepFile, seconds);
+    AppendRow(out, OutputForm::kJson, "/a/b/", 7, nullptr, Guard::KeepFile, std::nullopt, seconds);
     EXPECT_EQ(out, "{\"path\":\"/a/b/\",\"bytes\":7,\"folder\":true,\"guard\":\"keep-file\"" + keys + "}\n") << seconds;
     out.clear();
-    AppendRow(out, OutputForm::kLines, "/a/c", 7, nullptr, Guard::None, seconds);
+    AppendRow(out, OutputForm::kLines, "/a/c", 7, nullptr, Guard::None, std::nullopt, seconds);
     EXPECT_EQ(out, "7\t/a/c\n");
   }
 }

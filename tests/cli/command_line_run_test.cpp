@@ -155,9 +155,9 @@ TEST(CommandLineRun, JsonKeepsEveryByte) {
   ASSERT_EQ(::utimensat(AT_FDCWD, (r + "q\"b\\\x01\xe4\xb8\xad\xe4\xb8.o").c_str(), epoch, 0), 0);
   ASSERT_EQ(::utimensat(AT_FDCWD, (r + "\x80x.o").c_str(), before, 0), 0);
   const Ran ran = RunArgs({"--list", "--json", "--masks", "*.o", r});
-  EXPECT_EQ(ran.out, "{\"path\":\"" + r + "q\\\"b\\\\\\u0001\xe4\xb8\xad\\udce4\\udcb8.o\",\"bytes\":0," +
+  EXPECT_EQ(ran.out, "{\"path\":\"" + r + "q\\\"b\\\\\\u0001\xe4\xb8\xad\\udce4\\udcb8.o\",\"bytes\":0,\"disk\":0," +
                          "\"modified\":0,\"modified_utc\":\"1970-01-01T00:00:00Z\"}\n" + "{\"path\":\"" + r +
-                         "\\udc80x.o\",\"bytes\":0,\"modified\":-1,\"modified_utc\":\"1969-12-31T23:59:59Z\"}\n");
+                         "\\udc80x.o\",\"bytes\":0,\"disk\":0,\"modified\":-1,\"modified_utc\":\"1969-12-31T23:59:59Z\"}\n");
 }
 
 TEST_F(RunTest, ExitStatusSaysWhatWasFound) {
@@ -247,7 +247,7 @@ TEST_F(RunTest, DeleteWithoutATerminalNeedsYes) {
 }
 
 TEST_F(RunTest, DeleteAsksOnATerminal) {
-  const std::string question = "確定要永久刪除 3 個檔案（7 B）嗎？此動作無法復原。 [y/N] ";
+  const std::string question = "確定要永久刪除 3 個檔案（7 B），可釋放 0 B 嗎？此動作無法復原。 [y/N] ";
   for (const char* no : {"n\n", "\n", "", "yess\n"}) {
     CommandLineContext context;
     context.inTerminal = true;
@@ -280,7 +280,7 @@ TEST_F(RunTest, TheQuestionAndTheSummaryCountWhatFolderRowsHold) {
   const Ran ran = RunArgs({"--delete", "--masks", "a.o;sub/", Work()}, context);
   EXPECT_EQ(ran.status, kExitFound) << ran.err;
   EXPECT_EQ(ran.err,
-            "確定要永久刪除 3 個檔案與 2 個資料夾（21 B）嗎？此動作無法復原。 [y/N] 已永久刪除 3 個檔案與 2 "
+            "確定要永久刪除 3 個檔案與 2 個資料夾（21 B），可釋放 0 B 嗎？此動作無法復原。 [y/N] 已永久刪除 3 個檔案與 2 "
             "個資料夾（21 B）\n");
   EXPECT_FALSE(Exists(At("a.o")) || Exists(At("sub")));
   EXPECT_TRUE(Exists(At("b.o")) && Exists(At("keep.txt")));
@@ -400,13 +400,13 @@ TEST_F(RunTest, EveryCountOfANestedFolderRowAgrees) {
     std::vector<std::string> err;  // in stderr, in order
   };
   const std::vector<Case> cases = {
-      {{"--list", "--json", "--total"}, "{\"files\":2,\"folders\":2,\"bytes\":7}\n", {}},
+      {{"--list", "--json", "--total"}, "{\"files\":2,\"folders\":2,\"bytes\":7,\"disk\":0}\n", {}},
       {{"--list", "--total"}, "7\t共 2 個檔案與 2 個資料夾\n", {}},
       {{"--delete"},
        "",
-       {"確定要永久刪除 " + files + "嗎？", "刪除中：2 / 2 個檔案，7 B / 7 B", "已永久刪除 " + files}},
+       {"確定要永久刪除 " + files + "，可釋放 0 B 嗎？", "刪除中：2 / 2 個檔案，7 B / 7 B", "已永久刪除 " + files}},
       {{"--trash", "--json", "--total"},
-       "{\"files\":2,\"folders\":2,\"bytes\":7}\n",
+       "{\"files\":2,\"folders\":2,\"bytes\":7,\"disk\":0}\n",
        {"丟到資源回收筒中：2 / 2 個檔案", "已將 " + files + "丟到資源回收筒"}},
   };
   for (const Case& c : cases) {

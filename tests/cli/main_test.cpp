@@ -6,8 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,8 +140,8 @@ TEST_F(ProgramTest, ExitStatusesWithoutADisplay) {
       {{"--delete", "--yes", "--json", "--masks", "*.o", work},
        0,
        "{\"path\":\"" + At("a.o") +
-           "\",\"bytes\":1,\"modified\":1000000000,\"modified_utc\":\"2001-09-09T01:46:40Z\"}\n" + "{\"path\":\"" +
-           At("sub/b.o") + "\",\"bytes\":2,\"modified\":2000000000,\"modified_utc\":\"2033-05-18T03:33:20Z\"}\n",
+           "\",\"bytes\":1,\"disk\":0,\"modified\":1000000000,\"modified_utc\":\"2001-09-09T01:46:40Z\"}\n" + "{\"path\":\"" +
+           At("sub/b.o") + "\",\"bytes\":2,\"disk\":0,\"modified\":2000000000,\"modified_utc\":\"2033-05-18T03:33:20Z\"}\n",
        "已永久刪除 2 個檔案（3 B）\n"},
       {{"--delete", "--yes", "--masks", "*.o", work}, 1, "", ""},  // nothing left to find
   };
@@ -208,12 +212,12 @@ TEST_F(ProgramTest, GuardedRowsAreListedAndNeverRemoved) {
     const Exited listed = RunArgs({"--list", "--json", "--masks", masks, tree_.Path("work")});
     EXPECT_EQ(listed.status, 0) << listed.err;
     // Each row ends with its time.
-    for (const std::string& line : {"{\"path\":\"" + At("repo/model.o") + "\",\"bytes\":3,\"guard\":\"tracked\"",
-                                    "{\"path\":\"" + At("repo/stray.o") + "\",\"bytes\":5",
-                                    "{\"path\":\"" + At("kept/k.o") + "\",\"bytes\":9,\"guard\":\"keep-file\""})
+    for (const std::string& line : {"{\"path\":\"" + At("repo/model.o") + "\",\"bytes\":3,\"disk\":0,\"guard\":\"tracked\"",
+                                    "{\"path\":\"" + At("repo/stray.o") + "\",\"bytes\":5,\"disk\":0",
+                                    "{\"path\":\"" + At("kept/k.o") + "\",\"bytes\":9,\"disk\":0,\"guard\":\"keep-file\""})
       EXPECT_NE(listed.out.find(line + ",\"modified\":"), std::string::npos) << line << "\n" << listed.out;
     EXPECT_NE(listed.out.find("\"guard\":\"own-git\""), std::string::npos) << listed.out;
-    EXPECT_NE(listed.out.find(At("repo/build/") + "\",\"bytes\":8,\"folder\":true,\"files\":2,\"folders\":0,"
+    EXPECT_NE(listed.out.find(At("repo/build/") + "\",\"bytes\":8,\"disk\":0,\"folder\":true,\"files\":2,\"folders\":0,"
                                                   "\"mount\":false,\"guard\":\"tracked\",\"modified\":"),
               std::string::npos)
         << listed.out;
@@ -233,12 +237,38 @@ TEST_F(ProgramTest, GuardedRowsAreListedAndNeverRemoved) {
   }
 }
 
+// JSON says what each row takes on disk, a folder row's files and a file
+// with two links inside it once, and the total sums them; sizes stay bytes.
+TEST_F(ProgramTest, JsonSaysWhatEachRowTakesOnDisk) {
+  std::filesystem::create_directories(At("pkg/__pycache__"));
+  std::ofstream(At("written.o"), std::ios::binary) << std::string(6000, 'x');
+  std::ofstream(At("pkg/__pycache__/m.pyc"), std::ios::binary) << std::string(9000, 'y');
+  ASSERT_EQ(::link(At("pkg/__pycache__/m.pyc").c_str(), At("pkg/__pycache__/m-again.pyc").c_str()), 0);
+  const auto disk = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? std::to_string(static_cast<std::uint64_t>(st.st_blocks) * 512) : "?";
+  };
+  const Exited exited =
+      RunArgs({"--list", "--json", "--total", "--masks", "__pycache__/;written.o;a.o", tree_.Path("work")});
+  EXPECT_EQ(exited.status, 0) << exited.err;
+  const std::string folderDisk = disk(At("pkg/__pycache__/m.pyc"));
+  EXPECT_NE(exited.out.find("{\"path\":\"" + At("written.o") + "\",\"bytes\":6000,\"disk\":" + disk(At("written.o")) + ","),
+            std::string::npos)
+      << exited.out;
+  EXPECT_NE(exited.out.find("{\"path\":\"" + At("a.o") + "\",\"bytes\":1,\"disk\":0,"), std::string::npos) << exited.out;
+  EXPECT_NE(exited.out.find("{\"path\":\"" + At("pkg/__pycache__/") + "\",\"bytes\":9000,\"disk\":" + folderDisk + ","),
+            std::string::npos)
+      << exited.out;
+  const std::uint64_t total = std::stoull(disk(At("written.o"))) + std::stoull(folderDisk);
+  EXPECT_TRUE(exited.out.ends_with(",\"bytes\":15001,\"disk\":" + std::to_string(total) + "}\n")) << exited.out;
+}
+
 TEST_F(ProgramTest, TheTotalAndTheSummaryOfATrashPassAgree) {
   tree_.File("work/pkg/__pycache__/m.pyc", 3);
   tree_.File("work/pkg/__pycache__/__pycache__/n.pyc", 4);
   const Exited exited = RunArgs({"--trash", "--json", "--total", "--masks", "__pycache__/", tree_.Path("work")});
   EXPECT_EQ(exited.status, 0) << exited.err;
-  EXPECT_TRUE(exited.out.ends_with("\n{\"files\":2,\"folders\":2,\"bytes\":7}\n")) << exited.out;
+  EXPECT_TRUE(exited.out.ends_with("\n{\"files\":2,\"folders\":2,\"bytes\":7,\"disk\":0}\n")) << exited.out;
   EXPECT_EQ(exited.err, "已將 2 個檔案與 2 個資料夾（7 B）丟到資源回收筒\n");
   EXPECT_FALSE(Exists(At("pkg/__pycache__")));
 }

@@ -41,6 +41,7 @@
 #include "../temp_tree.h"
 #include "actions/pass_texts.h"
 #include "actions/search_texts.h"
+#include "core/size_text.h"
 #include "gated_search.h"
 #include "platform/program_path.h"
 #include "ui/app_title.h"
@@ -627,7 +628,7 @@ class Form1Test : public QObject {
     QVERIFY(form->ListView1->hasFocus());
     Delete(*form);
     // Five rows, four files: the one listed twice is asked about once.
-    QCOMPARE(questions_, QStringList{QString::fromUtf8("確定要永久刪除 4 個檔案（5.0 KB）嗎？此動作無法復原。")});
+    QCOMPARE(questions_, QStringList{QString::fromUtf8("確定要永久刪除 4 個檔案（5.0 KB），可釋放 0 B 嗎？此動作無法復原。")});
     // Rows above the stale one went; it failed and stopped the pass.
     QCOMPARE(shown_.size(), std::size_t{1});
     QVERIFY(shown_[0].kind == MessageKind::Error);
@@ -981,8 +982,9 @@ class Form1Test : public QObject {
     Delete(*form);
     QCOMPARE(questions_.size(), 1);
     QVERIFY(!std::filesystem::exists(files_->Path("a.bak")));
-    QVERIFY(
-        form->lblStatus->text().startsWith(QString::fromUtf8("已將 2 個檔案（5.0 KB）丟到資源回收筒　共 1 個檔案")));
+    QVERIFY2(
+        form->lblStatus->text().startsWith(QString::fromUtf8("已將 2 個檔案（5.0 KB）丟到資源回收筒　共 1 個檔案")),
+        qPrintable(form->lblStatus->text()));
     QVERIFY(form->btnUndo->isVisible());
     // Nothing selected: nothing to ask about, no pass, and the undo offered
     // stays; the status line says why nothing happened, before the totals.
@@ -1577,15 +1579,22 @@ class Form1Test : public QObject {
   }
 
   void theStatusLineShowsTheTotals() {
+    // One file written for real: it takes blocks on disk, the others (made
+    // by a truncate) none, so what removing a selection frees is that
+    // file's blocks or nothing.
+    std::ofstream(files_->Path("sub/B.obj"), std::ios::binary) << std::string(5000, 'x');
+    struct stat written {};
+    QCOMPARE(::stat(files_->Path("sub/B.obj").c_str(), &written), 0);
+    const QString disk = QString::fromStdString(quillfen::ShortSizeText(static_cast<std::uint64_t>(written.st_blocks) * 512));
     auto form = NewForm();
     QCOMPARE(form->lblStatus->text(), QString::fromUtf8("共 0 個檔案，0 B　已選取 0 個檔案，0 B"));
     Search(*form, files_->root());
     QCOMPARE(form->lblStatus->text(), QString::fromUtf8("共 3 個檔案，5.0 KB　已選取 0 個檔案，0 B"));
     QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
-    QCOMPARE(form->lblStatus->text(), QString::fromUtf8("共 3 個檔案，5.0 KB　已選取 3 個檔案，5.0 KB"));
+    QCOMPARE(form->lblStatus->text(), QString::fromUtf8("共 3 個檔案，5.0 KB　已選取 3 個檔案，5.0 KB，可釋放 %1").arg(disk));
     form->ListView1->selectionModel()->select(form->ListView1->model()->index(1, 0),
                                               QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    QCOMPARE(form->lblStatus->text(), QString::fromUtf8("共 3 個檔案，5.0 KB　已選取 2 個檔案，101 B"));
+    QCOMPARE(form->lblStatus->text(), QString::fromUtf8("共 3 個檔案，5.0 KB　已選取 2 個檔案，101 B，可釋放 0 B"));
   }
 
   void aFailedSearchSaysWhyOnceAndLeavesTheWindowIdle() {

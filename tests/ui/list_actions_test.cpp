@@ -538,9 +538,9 @@ class ListActionsTest : public QObject {
              std::string("/t/a.bak\0", 9) + kOdd + std::string(1, '\0') + std::string("/t/sub/c.obj\0", 13));
     QVERIFY(Actions(*form).ExportTo(QString::fromStdString(json)));
     QTRY_VERIFY(!Actions(*form).Building());
-    QCOMPARE(ReadAll(json), std::string("{\"path\":\"/t/a.bak\",\"bytes\":100}\n"
-                                        "{\"path\":\"/t/odd\\udcff\\udce5 x.bak\",\"bytes\":5000}\n"
-                                        "{\"path\":\"/t/sub/c.obj\",\"bytes\":1}\n"));
+    QCOMPARE(ReadAll(json), std::string("{\"path\":\"/t/a.bak\",\"bytes\":100,\"disk\":0}\n"
+                                        "{\"path\":\"/t/odd\\udcff\\udce5 x.bak\",\"bytes\":5000,\"disk\":0}\n"
+                                        "{\"path\":\"/t/sub/c.obj\",\"bytes\":1,\"disk\":0}\n"));
     QVERIFY(errors_.empty());
 
     // A file where its folder should be: nothing written, the user told why.

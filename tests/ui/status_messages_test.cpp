@@ -147,16 +147,35 @@ class TestStatusMessages : public QObject {
     }
   }
 
+  // What removing the selection frees follows its bytes, and only while
+  // rows are selected.
+  void theSelectionsTotalSaysWhatItFrees() {
+    const struct {
+      std::size_t selected;
+      std::optional<std::uint64_t> freed;
+      const char* expected;
+    } cases[] = {
+        {2, 8192, "共 5 個檔案，3.0 KB　已選取 2 個檔案，1.0 KB，可釋放 8.0 KB"},
+        {2, 0, "共 5 個檔案，3.0 KB　已選取 2 個檔案，1.0 KB，可釋放 0 B"},
+        {0, 8192, "共 5 個檔案，3.0 KB　已選取 0 個檔案，1.0 KB"},
+        {2, std::nullopt, "共 5 個檔案，3.0 KB　已選取 2 個檔案，1.0 KB"},
+    };
+    for (const auto& c : cases) {
+      QCOMPARE(TotalsText(5, 3072, c.selected, 1024, SearchSummary{}, {}, 0, 0, 0, c.freed).text,
+               QString::fromUtf8(c.expected));
+    }
+  }
+
   // Files counts those inside folder rows; folders, the folder rows.
   void deleteQuestionCountsWhatIsInsideFolderRows() {
     const struct {
       quillfen::RemovalSize size;
       const char* expected;
     } cases[] = {
-        {{.files = 3, .folders = 0, .bytes = 2048}, "確定要永久刪除 3 個檔案（2.0 KB）嗎？此動作無法復原。"},
+        {{.files = 3, .folders = 0, .bytes = 2048}, "確定要永久刪除 3 個檔案（2.0 KB），可釋放 0 B 嗎？此動作無法復原。"},
         {{.files = 120, .folders = 4, .bytes = 1048576},
-         "確定要永久刪除 120 個檔案與 4 個資料夾（1.0 MB）嗎？此動作無法復原。"},
-        {{.files = 0, .folders = 1, .bytes = 0}, "確定要永久刪除 0 個檔案與 1 個資料夾（0 B）嗎？此動作無法復原。"},
+         "確定要永久刪除 120 個檔案與 4 個資料夾（1.0 MB），可釋放 0 B 嗎？此動作無法復原。"},
+        {{.files = 0, .folders = 1, .bytes = 0}, "確定要永久刪除 0 個檔案與 1 個資料夾（0 B），可釋放 0 B 嗎？此動作無法復原。"},
     };
     for (const auto& c : cases) QCOMPARE(quillfen::DeleteQuestionText(c.size), QString::fromUtf8(c.expected));
   }
