@@ -81,3 +81,16 @@ TrashEmptyingOutcome EmptyTrashedItem(const TrashPlacement& placement, const std
 }
 
 }  // namespace quillfen
+
+namespace quillfen {
+
+bool StillTrashed(const TrashPlacement& placement) {
+  if (!placement.directory) return false;
+  StampedFile item;
+  if (const int error = ReadStampedFile(placement.directory->files(), placement.trashName.c_str(), item); error != 0) {
+    return error != ENOENT;
+  }
+  return IsTrashedItem(item, placement.file, placement.stamp, placement.isFolder);
+}
+
+}  // namespace quillfen

@@ -34,3 +34,11 @@ struct TrashEmptyingOutcome {
 TrashEmptyingOutcome EmptyTrashedItem(const TrashPlacement& placement, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace quillfen
+
+namespace quillfen {
+
+// Whether the item `placement` names is still in its trash as the item moved
+// there (its identity and stamp); an error reading it counts as still there.
+bool StillTrashed(const TrashPlacement& placement);
+
+}  // namespace quillfen

@@ -17,7 +17,15 @@ TEST(PassSummaryText, SaysWhatEachPassDid) {
   } cases[] = {
       {{}, ""},
       {{.kind = Kind::Trashed, .files = 2, .bytes = 5100, .stopped = true},
-       "已將 2 個檔案（5.0 KB）丟到資源回收筒（已停止）"},
+       "已將 2 個檔案（5.0 KB）丟到資源回收筒（仍佔用磁碟空間，直到清空資源回收筒）（已停止）"},
+      {{.kind = Kind::Trashed, .files = 0, .bytes = 0, .stopped = true}, "已將 0 個檔案（0 B）丟到資源回收筒（已停止）"},
+      {{.kind = Kind::Deleted, .files = 1, .bytes = 5, .freeSpaceGain = 8192},
+       "已永久刪除 1 個檔案（5 B），磁碟可用空間增加 8.0 KB"},
+      {{.kind = Kind::Deleted, .files = 1, .bytes = 5, .freeSpaceGain = -4096},
+       "已永久刪除 1 個檔案（5 B），磁碟可用空間減少 4.0 KB"},
+      {{.kind = Kind::Emptied, .files = 3, .bytes = 5100, .folders = 1, .leftAlone = 2, .leftInTrash = 1},
+       "已從資源回收筒永久刪除 3 個檔案與 1 個資料夾（5.0 KB），2 個項目已不在資源回收筒中或已換成別的項目，未變更，"
+       "1 個項目無法刪除，仍留在資源回收筒中"},
       {{.kind = Kind::Deleted, .files = 40, .bytes = 5100, .folders = 2},
        "已永久刪除 40 個檔案與 2 個資料夾（5.0 KB）"},
       {{.kind = Kind::Restored, .files = 7, .bytes = 5100, .notRestored = 1, .folders = 1},
@@ -46,6 +54,11 @@ TEST(DeleteQuestion, CountsAsThePassOutcomeDoes) {
   EXPECT_EQ(PassSummaryText(SummaryOf(pass, false)), "已永久刪除 8 個檔案與 4 個資料夾（101 B）");
   EXPECT_EQ(DeleteQuestion({.files = 3, .folders = 0, .bytes = 2048}),
             "確定要永久刪除 3 個檔案（2.0 KB）嗎？此動作無法復原。");
+}
+
+TEST(EmptyQuestion, NamesTheItemsAndTheirBytes) {
+  EXPECT_EQ(EmptyQuestion({.rows = 2, .files = 5, .folders = 1, .bytes = 2048}),
+            "確定要從資源回收筒永久刪除上次丟入的 5 個檔案與 1 個資料夾（2.0 KB）嗎？此動作無法復原。");
 }
 
 }  // namespace
