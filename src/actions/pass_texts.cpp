@@ -35,7 +35,6 @@ std::string PassSummaryText(const PassSummary& pass) {
       text = "已從資源回收筒永久刪除 " + what;
       break;
   }
-  if (pass.kind == PassSummary::Kind::Trashed && pass.files + pass.folders > 0) text += std::string(kStillHeldText);
   if (pass.freeSpaceGain) text += FreeSpaceGainText(*pass.freeSpaceGain);
   if (pass.leftAlone > 0) {
     text += "，" + std::to_string(pass.leftAlone) + " 個項目已不在資源回收筒中或已換成別的項目，未變更";
@@ -48,6 +47,11 @@ std::string PassSummaryText(const PassSummary& pass) {
   if (pass.notRestored > 0) text += "，" + std::to_string(pass.notRestored) + " 個檔案無法復原，仍留在資源回收筒中";
   if (pass.stopped) text += "（已停止）";
   return text;
+}
+
+std::string StillHeldNote(const PassSummary& pass) {
+  if (pass.kind != PassSummary::Kind::Trashed || pass.files + pass.folders == 0) return {};
+  return std::string(kStillHeldText);
 }
 
 std::string FreeSpaceGainText(std::int64_t bytes) {

@@ -17,8 +17,7 @@ namespace quillfen {
 // "上次丟到資源回收筒的 … 可以復原", each with "（已停止）" after a stop. Empty
 // when there was none. Files count those inside folder rows; the folders
 // are the rows that went whole.
-// After a trash pass, that its space is still taken (kStillHeldText); after
-// a permanent pass whose change of free space was measured, that change;
+// After a permanent pass whose change of free space was measured, that change;
 // "已從資源回收筒永久刪除 …" for an emptying, with the items it left alone
 // and those that stayed in the trash.
 // A pass that skipped rows known to be unremovable adds "，略過 N 個無法刪除的項目",
@@ -32,6 +31,12 @@ std::string GuardedRowsText(std::size_t rows);
 
 // Said after a trash pass: the space it moved is still taken.
 inline constexpr std::string_view kStillHeldText = "（仍佔用磁碟空間，直到清空資源回收筒）";
+// kStillHeldText after a trash pass that moved anything; else empty. Said
+// after the pass's summary, and the first to give way where room is short.
+std::string StillHeldNote(const PassSummary& pass);
+
+// Said when there is no last trash pass to empty.
+inline constexpr std::string_view kNothingToEmptyText = "沒有上次丟到資源回收筒的項目可以清除";
 
 // "，磁碟可用空間增加 X" (or "減少" when it shrank): the measured change of
 // free space after a permanent pass.

@@ -17,8 +17,7 @@ TEST(PassSummaryText, SaysWhatEachPassDid) {
   } cases[] = {
       {{}, ""},
       {{.kind = Kind::Trashed, .files = 2, .bytes = 5100, .stopped = true},
-       "已將 2 個檔案（5.0 KB）丟到資源回收筒（仍佔用磁碟空間，直到清空資源回收筒）（已停止）"},
-      {{.kind = Kind::Trashed, .files = 0, .bytes = 0, .stopped = true}, "已將 0 個檔案（0 B）丟到資源回收筒（已停止）"},
+       "已將 2 個檔案（5.0 KB）丟到資源回收筒（已停止）"},
       {{.kind = Kind::Deleted, .files = 1, .bytes = 5, .freeSpaceGain = 8192},
        "已永久刪除 1 個檔案（5 B），磁碟可用空間增加 8.0 KB"},
       {{.kind = Kind::Deleted, .files = 1, .bytes = 5, .freeSpaceGain = -4096},
@@ -54,6 +53,14 @@ TEST(DeleteQuestion, CountsAsThePassOutcomeDoes) {
   EXPECT_EQ(PassSummaryText(SummaryOf(pass, false)), "已永久刪除 8 個檔案與 4 個資料夾（101 B）");
   EXPECT_EQ(DeleteQuestion({.files = 3, .folders = 0, .bytes = 2048}),
             "確定要永久刪除 3 個檔案（2.0 KB）嗎？此動作無法復原。");
+}
+
+TEST(StillHeldNote, FollowsATrashPassThatMovedAnything) {
+  using Kind = PassSummary::Kind;
+  EXPECT_EQ(StillHeldNote({.kind = Kind::Trashed, .files = 2}), "（仍佔用磁碟空間，直到清空資源回收筒）");
+  EXPECT_EQ(StillHeldNote({.kind = Kind::Trashed, .folders = 1}), "（仍佔用磁碟空間，直到清空資源回收筒）");
+  EXPECT_EQ(StillHeldNote({.kind = Kind::Trashed, .stopped = true}), "");
+  EXPECT_EQ(StillHeldNote({.kind = Kind::Deleted, .files = 2}), "");
 }
 
 TEST(EmptyQuestion, NamesTheItemsAndTheirBytes) {

@@ -292,7 +292,7 @@ TEST_F(RunTest, TrashMovesEveryRowToTheUsersTrash) {
   const Ran ran = RunArgs({"--trash", "-0", "--masks", "*.o", Work()});
   EXPECT_EQ(ran.status, kExitFound);
   EXPECT_EQ(ran.out, At("a.o") + '\0' + At("b.o") + '\0' + At("sub/c.o") + '\0');
-  EXPECT_EQ(ran.err, "已將 3 個檔案（7 B）丟到資源回收筒\n");
+  EXPECT_EQ(ran.err, "已將 3 個檔案（7 B）丟到資源回收筒（仍佔用磁碟空間，直到清空資源回收筒）\n");
   EXPECT_FALSE(Exists(At("a.o")) || Exists(At("b.o")) || Exists(At("sub/c.o")));
   EXPECT_TRUE(Exists(tree_.Path("data/Trash/files/a.o")));
   EXPECT_TRUE(Exists(tree_.Path("data/Trash/info/c.o.trashinfo")));
@@ -431,7 +431,7 @@ TEST_F(RunTest, AFileListedTwiceIsRemovedOnce) {
     const char* summary;
   };
   for (const Case& c :
-       {Case{"--delete", "已永久刪除 1 個檔案（3 B）\n"}, Case{"--trash", "已將 1 個檔案（3 B）丟到資源回收筒\n"}}) {
+       {Case{"--delete", "已永久刪除 1 個檔案（3 B）\n"}, Case{"--trash", "已將 1 個檔案（3 B）丟到資源回收筒（仍佔用磁碟空間，直到清空資源回收筒）\n"}}) {
     SCOPED_TRACE(c.mode);
     tree_.File("work/twice.c~", 3);
     const Ran ran = RunArgs({c.mode, "--yes", "--masks", "*~;*.*~", Work()});
