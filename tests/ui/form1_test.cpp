@@ -417,6 +417,7 @@ class Form1Test : public QObject {
     }
     QStringList shownInMenu;
     for (const QAction* action : form->ListView1->actions()) {
+      if (action->objectName() == QStringLiteral("actEmptyPass")) continue;  // a menu item alone
       QVERIFY(action->isShortcutVisibleInContextMenu());
       shownInMenu << action->text() + " " + action->shortcut().toString();
     }
@@ -1402,7 +1403,9 @@ class Form1Test : public QObject {
     QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
     QCOMPARE(items, (QStringList{QString::fromUtf8("開啟所在資料夾(&O)"), QString::fromUtf8("複製路徑(&C)"),
                                  QString::fromUtf8("匯出選取的項目(&E)…"), QString::fromUtf8("依檔案名稱排序(&N)"),
-                                 QString::fromUtf8("依大小排序(&S)"), QString::fromUtf8("只搜尋同一個檔案系統(&F)")}));
+                                 QString::fromUtf8("依大小排序(&S)"),
+                                 QString::fromUtf8("從資源回收筒清除上次丟入的項目(&X)…"),
+                                 QString::fromUtf8("只搜尋同一個檔案系統(&F)")}));
     QVERIFY(openEnabled);
     const QRect last = view->visualRect(view->model()->index(1, 0));
     const QRect lastOnScreen(view->viewport()->mapToGlobal(last.topLeft()), last.size());
