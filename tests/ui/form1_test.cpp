@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -923,6 +924,53 @@ class Form1Test : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
     QVERIFY(std::filesystem::exists(files_->Path("a.bak")));
     QCOMPARE(form->Results().SelectedCount(), std::size_t{2});
+    qputenv("XDG_DATA_HOME", oldData);
+  }
+
+  // The list's menu offers to delete the last trash pass from the trash: the
+  // real question takes Enter as 取消, and only a yes deletes the pass's
+  // items (not another program's) and ends its undo.
+  void emptyingTheLastPassAsksThenDeletesExactlyItsItems() {
+    TempTree data;
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.Path("share")));
+    auto form = NewForm();
+    Search(*form, files_->root());
+    QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
+    form->cbxRecycle->setChecked(true);
+    Delete(*form);
+    auto* empty = form->findChild<QAction*>(QStringLiteral("actEmptyPass"));
+    QVERIFY(empty != nullptr && empty->isEnabled());
+    const std::string trash = data.Path("share/Trash/");
+    const std::size_t trashed = quillfen::testing::NamesIn(trash + "files").size();
+    QCOMPARE(trashed, std::size_t{3});
+    data.File("share/Trash/files/theirs.bak", 1);
+    data.File("share/Trash/info/theirs.bak.trashinfo", 0);
+
+    quillfen::SetQuestionPresenter({});
+    QString asked;
+    QTimer::singleShot(0, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        asked = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+      }
+    });
+    empty->trigger();
+    QCOMPARE(asked, QString::fromUtf8("確定要從資源回收筒永久刪除上次丟入的 3 個檔案（5.0 KB）嗎？此動作無法復原。"));
+    QVERIFY(!form->Busy());
+    QCOMPARE(quillfen::testing::NamesIn(trash + "files").size(), trashed + 1);
+    QVERIFY(form->Jobs().CanUndo());
+
+    quillfen::SetQuestionPresenter([](QWidget*, const QString&) { return true; });
+    empty->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
+    QCOMPARE(quillfen::testing::NamesIn(trash + "files"), std::set<std::string>{"theirs.bak"});
+    QCOMPARE(quillfen::testing::NamesIn(trash + "info"), std::set<std::string>{"theirs.bak.trashinfo"});
+    QVERIFY(!form->Jobs().CanUndo());
+    QVERIFY(!empty->isEnabled());
+    QVERIFY(!form->btnUndo->isVisible());
+    QVERIFY2(form->lblStatus->text().startsWith(QString::fromUtf8("已從資源回收筒永久刪除 3 個檔案（5.0 KB）")),
+             qPrintable(form->lblStatus->text()));
     qputenv("XDG_DATA_HOME", oldData);
   }
 
