@@ -35,9 +35,6 @@ struct PassSummary {
   // and those a failure left there.
   std::size_t leftAlone = 0;
   std::size_t leftInTrash = 0;
-  // A permanent pass: how much the free space of the file systems it
-  // touched grew (statvfs before and after), when it could be measured.
-  std::optional<std::int64_t> freeSpaceGain = std::nullopt;
 };
 
 PassSummary SummaryOf(const SelectedRemoval& removal, bool recycle);

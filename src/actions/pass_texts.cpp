@@ -35,7 +35,6 @@ std::string PassSummaryText(const PassSummary& pass) {
       text = "已從資源回收筒永久刪除 " + what;
       break;
   }
-  if (pass.freeSpaceGain) text += FreeSpaceGainText(*pass.freeSpaceGain);
   if (pass.leftAlone > 0) {
     text += "，" + std::to_string(pass.leftAlone) + " 個項目已不在資源回收筒中或已換成別的項目，未變更";
   }
@@ -52,11 +51,6 @@ std::string PassSummaryText(const PassSummary& pass) {
 std::string StillHeldNote(const PassSummary& pass) {
   if (pass.kind != PassSummary::Kind::Trashed || pass.files + pass.folders == 0) return {};
   return std::string(kStillHeldText);
-}
-
-std::string FreeSpaceGainText(std::int64_t bytes) {
-  if (bytes < 0) return "，磁碟可用空間減少 " + ShortSizeText(static_cast<std::uint64_t>(-(bytes + 1)) + 1);
-  return "，磁碟可用空間增加 " + ShortSizeText(static_cast<std::uint64_t>(bytes));
 }
 
 std::string EmptyQuestion(const SavedPassSummary& pass) {

@@ -17,7 +17,6 @@ namespace quillfen {
 // "上次丟到資源回收筒的 … 可以復原", each with "（已停止）" after a stop. Empty
 // when there was none. Files count those inside folder rows; the folders
 // are the rows that went whole.
-// After a permanent pass whose change of free space was measured, that change;
 // "已從資源回收筒永久刪除 …" for an emptying, with the items it left alone
 // and those that stayed in the trash.
 // A pass that skipped rows known to be unremovable adds "，略過 N 個無法刪除的項目",
@@ -37,10 +36,6 @@ std::string StillHeldNote(const PassSummary& pass);
 
 // Said when there is no last trash pass to empty.
 inline constexpr std::string_view kNothingToEmptyText = "沒有上次丟到資源回收筒的項目可以清除";
-
-// "，磁碟可用空間增加 X" (or "減少" when it shrank): the measured change of
-// free space after a permanent pass.
-std::string FreeSpaceGainText(std::int64_t bytes);
 
 // The question asked before the last trash pass's items are deleted for
 // good in the trash, counted as its record counts them.

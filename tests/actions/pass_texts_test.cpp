@@ -18,10 +18,6 @@ TEST(PassSummaryText, SaysWhatEachPassDid) {
       {{}, ""},
       {{.kind = Kind::Trashed, .files = 2, .bytes = 5100, .stopped = true},
        "已將 2 個檔案（5.0 KB）丟到資源回收筒（已停止）"},
-      {{.kind = Kind::Deleted, .files = 1, .bytes = 5, .freeSpaceGain = 8192},
-       "已永久刪除 1 個檔案（5 B），磁碟可用空間增加 8.0 KB"},
-      {{.kind = Kind::Deleted, .files = 1, .bytes = 5, .freeSpaceGain = -4096},
-       "已永久刪除 1 個檔案（5 B），磁碟可用空間減少 4.0 KB"},
       {{.kind = Kind::Emptied, .files = 3, .bytes = 5100, .folders = 1, .leftAlone = 2, .leftInTrash = 1},
        "已從資源回收筒永久刪除 3 個檔案與 1 個資料夾（5.0 KB），2 個項目已不在資源回收筒中或已換成別的項目，未變更，"
        "1 個項目無法刪除，仍留在資源回收筒中"},
