@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -96,6 +97,33 @@ TEST_F(TrashEmptyingTest, DeletesAFolderItemWithoutFollowingALinkInside) {
   EXPECT_FALSE(Exists(Info(*placement)));
   EXPECT_EQ(ReadBytes(trash_ + "directorysizes").value_or("").find(placement->trashName), std::string::npos);
   EXPECT_EQ(ReadBytes(outside.Path("keep.txt")), "outside");
+}
+
+// A stop midway leaves the folder item in the trash with its info file; a
+// later emptying finishes it where the item keeps its birth time.
+TEST_F(TrashEmptyingTest, AFolderItemStoppedMidwayStaysInTheTrashWithItsInfoFile) {
+  tree_.Folder("start/build");
+  for (const char* name : {"a.o", "b.o", "c.o"}) WriteBytes(tree_.Path("start/build/") + name, "x");
+  const auto placement = Trashed("build/", 3);
+  ASSERT_TRUE(placement && placement->stamp);
+
+  const std::atomic<bool> stop{true};
+  const TrashEmptyingOutcome stopped = EmptyTrashedItem(*placement, &stop);
+  EXPECT_EQ(stopped.kind, Kind::kStopped);
+  EXPECT_EQ(stopped.files, 1u);
+  EXPECT_TRUE(Exists(Item(*placement)));
+  EXPECT_TRUE(Exists(Info(*placement)));
+
+  if (placement->stamp->time != FileStamp::Time::kBirth) {
+    // Its change time moved with the files that went: no longer known as ours.
+    EXPECT_EQ(EmptyTrashedItem(*placement).kind, Kind::kNotOurs);
+    GTEST_SKIP() << "this file system keeps no birth times";
+  }
+  const TrashEmptyingOutcome finished = EmptyTrashedItem(*placement);
+  EXPECT_EQ(finished.kind, Kind::kEmptied);
+  EXPECT_EQ(finished.files, 2u);
+  EXPECT_FALSE(Exists(Item(*placement)));
+  EXPECT_FALSE(Exists(Info(*placement)));
 }
 
 // What another program put in the trash under the name our item had, or an
