@@ -298,6 +298,31 @@ TEST_F(RunTest, TrashMovesEveryRowToTheUsersTrash) {
   EXPECT_TRUE(Exists(tree_.Path("data/Trash/info/c.o.trashinfo")));
 }
 
+// On a terminal the emptying asks first, with the record's counts; anything
+// but yes leaves the trash as it was and the pass still undoable.
+TEST_F(RunTest, EmptyingTheLastPassAsksOnATerminal) {
+  CommandLineContext context;
+  context.stateFolder = tree_.Path("state/quillfen");
+  context.inTerminal = true;
+  ASSERT_EQ(RunArgs({"--trash", "--quiet", "--masks", "*.o", Work()}, context).status, kExitFound);
+  const std::string question = "確定要從資源回收筒永久刪除上次丟入的 3 個檔案（7 B）嗎？此動作無法復原。 [y/N] ";
+  for (const char* no : {"n\n", "\n", ""}) {
+    Answering answer(no);
+    context.in = answer.fd();
+    const Ran ran = RunArgs({"--empty-last-pass"}, context);
+    EXPECT_EQ(ran.status, kExitNothingFound);
+    EXPECT_EQ(ran.err, question + "quillfen: 已取消，未刪除任何檔案\n");
+    EXPECT_TRUE(Exists(tree_.Path("data/Trash/files/a.o")));
+  }
+  Answering yes("y\n");
+  context.in = yes.fd();
+  const Ran ran = RunArgs({"--empty-last-pass"}, context);
+  EXPECT_EQ(ran.status, kExitFound);
+  EXPECT_EQ(ran.err, question + "已從資源回收筒永久刪除 3 個檔案（7 B）\n");
+  EXPECT_TRUE(testing::NamesIn(tree_.Path("data/Trash/files")).empty());
+  EXPECT_EQ(RunArgs({"--undo"}, context).status, kExitNothingFound);
+}
+
 TEST_F(RunTest, UndoPutsTheLastTrashPassBackAndAKillMidPassIsFinishedFirst) {
   CommandLineContext context;
   context.stateFolder = tree_.Path("state/quillfen");
