@@ -44,6 +44,11 @@ TakenUndo PassLedger::UndoBegins() {
   return TakeOffer(offer_);
 }
 
+void PassLedger::EmptyingEnds(EmptyingRun& run) {
+  last_ = SummaryOf(run);
+  offer_ = OfferOf(std::move(run.left));
+}
+
 void PassLedger::UndoEnds(UndoRun& run) {
   last_ = SummaryOf(run);
   if (!run.outcome.restored.empty() && !searchedIdentity_) {

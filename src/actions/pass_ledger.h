@@ -5,6 +5,7 @@
 
 #include "actions/pass_summary.h"
 #include "actions/removal_run.h"
+#include "actions/trash_emptying.h"
 #include "actions/undo_offer.h"
 #include "core/selected_removal.h"
 #include "platform/file_identity.h"
@@ -50,6 +51,11 @@ class PassLedger {
   // earlier run listed, back in a list no search filled, are checked
   // against their folder from now on.
   void UndoEnds(UndoRun& run);
+
+  // What emptying the pass on offer from the trash would delete. Only while Offers().
+  SavedPassSummary OfferedCounts() const { return quillfen::OfferedCounts(offer_); }
+  // An emptying ended: what it left in the trash stays on offer.
+  void EmptyingEnds(EmptyingRun& run);
 
   // What the last pass or undo did, or the earlier run's pass on offer.
   PassSummary Summary() const { return OfferedSummary(offer_).value_or(last_); }

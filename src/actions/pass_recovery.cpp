@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "actions/trash_emptying.h"
 #include "core/trash_pass_record.h"
 #include "core/undo_pass.h"
 #include "platform/trash_directory.h"
@@ -72,6 +73,9 @@ RecoveryReport RecoverPasses(const std::string& stateFolder) {
       return false;
     }
   });
+  // An emptying cut short: the record loses the items already gone. One
+  // that fails keeps its mark, and is tidied at a later start.
+  TidyEmptiedRecord(stateFolder);
   return report;
 }
 

@@ -16,7 +16,8 @@ struct UndoRun;
 // What a removal pass or an undo did, or which earlier pass is on offer.
 struct PassSummary {
   // Offered: a trash pass of an earlier run, whose undo is on offer.
-  enum class Kind { None, Deleted, Trashed, Restored, Offered };
+  // Emptied: the last trash pass's items deleted for good in the trash.
+  enum class Kind { None, Deleted, Trashed, Restored, Offered, Emptied };
   Kind kind = Kind::None;
   // Files deleted for good, moved to the trash or put back: each file row
   // one, a folder row the files inside it.
@@ -30,6 +31,10 @@ struct PassSummary {
   std::size_t skipped = 0;
   // Guarded rows it left, apart from those.
   std::size_t guarded = 0;
+  // An emptying's items no longer the pass's own in the trash, left alone;
+  // and those a failure left there.
+  std::size_t leftAlone = 0;
+  std::size_t leftInTrash = 0;
 };
 
 PassSummary SummaryOf(const SelectedRemoval& removal, bool recycle);

@@ -31,12 +31,31 @@ std::string PassSummaryText(const PassSummary& pass) {
     case PassSummary::Kind::Offered:
       text = "上次丟到資源回收筒的 " + what + "可以復原";
       break;
+    case PassSummary::Kind::Emptied:
+      text = "已從資源回收筒永久刪除 " + what;
+      break;
+  }
+  if (pass.leftAlone > 0) {
+    text += "，" + std::to_string(pass.leftAlone) + " 個項目已不在資源回收筒中或已換成別的項目，未變更";
+  }
+  if (pass.leftInTrash > 0) {
+    text += "，" + std::to_string(pass.leftInTrash) + " 個項目無法刪除，仍留在資源回收筒中";
   }
   if (pass.skipped > 0) text += "，" + SkippedRowsText(pass.skipped);
   if (pass.guarded > 0) text += "，" + GuardedRowsText(pass.guarded);
   if (pass.notRestored > 0) text += "，" + std::to_string(pass.notRestored) + " 個檔案無法復原，仍留在資源回收筒中";
   if (pass.stopped) text += "（已停止）";
   return text;
+}
+
+std::string StillHeldNote(const PassSummary& pass) {
+  if (pass.kind != PassSummary::Kind::Trashed || pass.files + pass.folders == 0) return {};
+  return std::string(kStillHeldText);
+}
+
+std::string EmptyQuestion(const SavedPassSummary& pass) {
+  return "確定要從資源回收筒永久刪除上次丟入的 " + WhatWent(pass.files, pass.folders, pass.bytes) +
+         "嗎？此動作無法復原。";
 }
 
 std::string SkippedRowsText(std::size_t rows) { return "略過 " + std::to_string(rows) + " 個無法刪除的項目"; }

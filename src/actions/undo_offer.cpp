@@ -21,6 +21,14 @@ std::optional<PassSummary> OfferedSummary(const UndoOffer& offer) {
   return std::nullopt;
 }
 
+SavedPassSummary OfferedCounts(const UndoOffer& offer) {
+  QUILLFEN_ASSERT(Offers(offer));
+  if (const auto* recorded = std::get_if<RecordedPass>(&offer)) return recorded->saved;
+  const TrashPass& pass = std::get<ThisRunsPass>(offer).pass;
+  const TrashedCounts counts = CountTrashed(pass.rows);
+  return {.rows = pass.rows.size(), .files = counts.files, .folders = counts.folders, .bytes = pass.bytes};
+}
+
 TakenUndo TakeOffer(UndoOffer& offer) {
   QUILLFEN_ASSERT(Offers(offer));
   TakenUndo taken;

@@ -38,6 +38,10 @@ UndoOffer OfferOf(const std::optional<SavedPassSummary>& saved);
 // itself (this run's was told by the pass that made it).
 std::optional<PassSummary> OfferedSummary(const UndoOffer& offer);
 
+// What the offer holds, counted as its record counts it: for the question
+// asked before it is emptied from the trash. Only while Offers(offer).
+SavedPassSummary OfferedCounts(const UndoOffer& offer);
+
 // What an undo taken from an offer works on: this run's pass, or none (the
 // record is read on the undo's thread); and the files and bytes it was given.
 struct TakenUndo {

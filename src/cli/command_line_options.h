@@ -11,7 +11,7 @@
 namespace quillfen {
 
 // What the program does without its window.
-enum class CommandLineMode { kList, kTrash, kDelete, kUndo, kPresets };
+enum class CommandLineMode { kList, kTrash, kDelete, kUndo, kPresets, kEmptyLastPass };
 
 struct CommandLineOptions {
   CommandLineMode mode = CommandLineMode::kList;

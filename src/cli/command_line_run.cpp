@@ -20,6 +20,7 @@
 #include "actions/search_plan.h"
 #include "actions/search_texts.h"
 #include "actions/shown_name.h"
+#include "actions/trash_emptying.h"
 #include "actions/summary_texts.h"
 #include "cli/help_text.h"
 #include "cli/output_stream.h"
@@ -105,6 +106,55 @@ int RunUndo(const CommandLineOptions& options, const CommandLineContext& context
   return undo.outcome.failed > 0 ? kExitRemovalFailed : kExitFound;
 }
 
+// --empty-last-pass: deletes for good, in the trash, exactly the items of the
+// last trash pass that are still there as moved there; asked first on a
+// terminal unless --yes, and refused without one.
+int RunEmptyLastPass(const CommandLineOptions& options, const CommandLineContext& context, const StopRequest& stop) {
+  if (!options.yes && !context.inTerminal) {
+    Say(context.err, "永久刪除前須在終端機上確認；不經確認請加上 --yes");
+    return kExitUsage;
+  }
+  if (!context.stateFolder.empty()) BeginRemovalWork(context);
+  const std::optional<SavedPassSummary> saved =
+      context.stateFolder.empty() ? std::nullopt : SavedTrashPass(context.stateFolder);
+  if (!saved) {
+    Say(context.err, std::string(kNothingToEmptyText));
+    return kExitNothingFound;
+  }
+  if (!options.yes) {
+    switch (AskOnTerminal(context.in, context.err, EmptyQuestion(*saved) + " [y/N] ", stop.stop)) {
+      case Answer::kYes:
+        break;
+      case Answer::kNo:
+        Say(context.err, "已取消，未刪除任何檔案");
+        return kExitNothingFound;
+      case Answer::kStopped:
+        WriteAll(context.err, "\n");
+        return StoppedStatus(stop);
+    }
+  }
+  ProgressLine progress(context.err, context.errTerminal && !options.quiet);
+  const EmptyingRun run = RunEmptying(
+      std::nullopt, context.stateFolder,
+      {.stop = &stop.stop,
+       .progress = [&](const RemovalProgress& now) { progress.ShowRemoval(now, PassSummary::Kind::Emptied); }});
+  progress.Clear();
+  if (run.readError != 0) {
+    Say(context.err, RecordFailureText(context.stateFolder, run.readError));
+    return kExitUsage;
+  }
+  if (run.nothing) {
+    Say(context.err, std::string(kNothingToEmptyText));
+    return kExitNothingFound;
+  }
+  if (run.writeError != 0) Say(context.err, RecordFailureText(context.stateFolder, run.writeError));
+  if (run.firstFailure) Say(context.err, RemovalFailureText(*run.firstFailure));
+  if (!options.quiet) WriteAll(context.err, PassSummaryText(SummaryOf(run)) + "\n");
+  if (run.failed > 0) return kExitRemovalFailed;
+  if (run.stopped) return StoppedStatus(stop);
+  return kExitFound;
+}
+
 // Says why the search could not be made, as the window's status line would:
 // nothing when it was.
 std::optional<std::string> SearchNotMade(const SearchOutcome& outcome) {
@@ -152,6 +202,7 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   const StopRequest noStop;
   const StopRequest& stop = context.stop != nullptr ? *context.stop : noStop;
   if (options.mode == CommandLineMode::kUndo) return RunUndo(options, context, stop);
+  if (options.mode == CommandLineMode::kEmptyLastPass) return RunEmptyLastPass(options, context, stop);
   if (options.mode == CommandLineMode::kPresets) return WriteAll(context.out, PresetsText()) ? 0 : kExitUsage;
   const bool removal = options.mode != CommandLineMode::kList && !options.dryRun;
   const bool recycle = options.mode == CommandLineMode::kTrash;
@@ -265,7 +316,8 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   for (const std::size_t item : pass.outcome.gone) removed.push_back(pass.items[item].row);
   const bool written = WriteRows(list, removed, options, context);
   if (!options.quiet) {
-    WriteAll(context.err, PassSummaryText(SummaryOf(pass, recycle)) + "\n");
+    const PassSummary summary = SummaryOf(pass, recycle);
+    WriteAll(context.err, PassSummaryText(summary) + StillHeldNote(summary) + "\n");
   }
   if (pass.outcome.failure) {
     // Each failure, in order: one without --keep-going, which stops at it.

@@ -39,6 +39,13 @@ constexpr auto kOptionTable = [] {
        .mode = M::kUndo,
        .help = "把上次丟到資源回收筒的檔案放回原處\n"
                "（--trash 或視窗的「刪除」丟的）"},
+      {.option = O::kEmptyLastPass,
+       .kind = K::kMode,
+       .name = "--empty-last-pass",
+       .mode = M::kEmptyLastPass,
+       .help = "從資源回收筒永久刪除上次丟入的項目\n"
+               "（別的程式丟入的不動；在終端機上先詢問，\n"
+               "否則須加 --yes）"},
       {.option = O::kPresets,
        .kind = K::kMode,
        .name = "--presets",
@@ -129,9 +136,9 @@ constexpr auto kOptionTable = [] {
       {.option = O::kYes,
        .kind = K::kRun,
        .name = "--yes",
-       .appliesTo = kRemovalModes,
+       .appliesTo = Modes({CommandLineMode::kTrash, CommandLineMode::kDelete, CommandLineMode::kEmptyLastPass}),
        .sets = {.member = &CommandLineOptions::yes},
-       .help = "用於 --delete：不詢問"},
+       .help = "用於 --delete、--empty-last-pass：不詢問"},
       {.option = O::kKeepGoing,
        .kind = K::kRun,
        .name = "--keep-going",
@@ -142,7 +149,8 @@ constexpr auto kOptionTable = [] {
       {.option = O::kQuiet,
        .kind = K::kRun,
        .name = "--quiet",
-       .appliesTo = kEveryMode,
+       .appliesTo = Modes({CommandLineMode::kList, CommandLineMode::kTrash, CommandLineMode::kDelete,
+                           CommandLineMode::kUndo, CommandLineMode::kEmptyLastPass}),
        .sets = {.member = &CommandLineOptions::quiet},
        .help = "標準錯誤上不顯示進度與摘要"},
   });

@@ -17,6 +17,7 @@ enum class Option {
   kTrash,
   kDelete,
   kUndo,
+  kEmptyLastPass,
   kMasks,
   kPreset,
   kPresets,

@@ -44,6 +44,7 @@ void JobController::CheckState() const {
   QUILLFEN_ASSERT(phase_ != Phase::Searching || ending_.job == Job::Search);
   QUILLFEN_ASSERT(phase_ != Phase::Removing || ending_.job == Job::Removal);
   QUILLFEN_ASSERT(phase_ != Phase::Undoing || ending_.job == Job::Undo);
+  QUILLFEN_ASSERT(phase_ != Phase::Emptying || ending_.job == Job::Emptying);
   QUILLFEN_ASSERT(Noting() || replay_.empty());
 }
 
@@ -218,6 +219,27 @@ void JobController::UndoDone(std::shared_ptr<UndoEnd> end) {
     FinishWithSort(list_.SortedDescending(), [&](ResultList& list) { freeing_.Free(TakeUndo(list, *end, replay_)); });
   }
   freeing_.Free(std::move(end));
+}
+
+void JobController::StartEmptying() {
+  if (!CanUndo() || !ReserveWorker(Job::Emptying)) return;
+  TakenUndo taken = passes_.UndoBegins();
+  passTotal_ = {taken.files, taken.bytes};
+  Begin(Job::Emptying, Phase::Emptying);
+  // The worker reads nothing of the list: the pass is its own, or read from the record there.
+  mailbox_.Run(
+      [pass = std::move(taken.pass), record = passes_.StateFolder(), hooks = HooksIn(Phase::Emptying)]() mutable {
+        return RunEmptying(std::move(pass), record, hooks);
+      },
+      [this](std::shared_ptr<EmptyingRun> run) { EmptyingDone(std::move(run)); });
+}
+
+void JobController::EmptyingDone(std::shared_ptr<EmptyingRun> run) {
+  if (run->firstFailure && run->failed > 0) ending_.failure = std::move(run->firstFailure);
+  NoteRecordError(run->readError != 0 ? run->readError : run->writeError);
+  passes_.EmptyingEnds(*run);  // what it left in the trash stays on offer
+  End();
+  freeing_.Free(std::move(run));
 }
 
 void JobController::FinishWithSort(bool descending, const std::function<void(ResultList&)>& change) {

@@ -55,9 +55,9 @@ class JobController : public QObject {
   // The jobs the window is told of: each jobStarted is followed by one
   // jobFinished of the same job. A job's own sort (after a removal pass, an
   // undo, or a search whose column a header click changed) belongs to it.
-  enum class Job { None, Search, Removal, Undo, Sort };
+  enum class Job { None, Search, Removal, Undo, Sort, Emptying };
   // What the controller is doing at this moment.
-  enum class Phase { Idle, Searching, Removing, Undoing, Sorting };
+  enum class Phase { Idle, Searching, Removing, Undoing, Sorting, Emptying };
 
   // `sort` orders a large list on a worker; `beforeStep` is called on a
   // worker before each step that grows with the list (a test throws
@@ -128,6 +128,13 @@ class JobController : public QObject {
   // when there is nothing to undo. `restore` defaults to putting each file
   // back into the very folder it left, below the folder searched.
   void StartUndo(RestoreFunction restore = {});
+  // What emptying the last trash pass from the trash would delete, for the
+  // question asked first. Only while CanUndo().
+  SavedPassSummary EmptyingCounts() const { return passes_.OfferedCounts(); }
+  // Deletes for good, in the trash, exactly the items of the last trash pass
+  // still there as moved there; what fails stays on offer for an undo.
+  // Ignored while a job runs or when there is nothing to undo.
+  void StartEmptying();
   // A header click: the direction and column change at once; the rows are
   // sorted on a worker when there are many (while a search runs there are
   // none yet, and the search sorts by the column at its end). A click during
@@ -202,6 +209,7 @@ class JobController : public QObject {
   void SearchDone(std::shared_ptr<SearchListing> listing);
   void RemovalDone(std::shared_ptr<SelectedRemoval> removal);
   void UndoDone(std::shared_ptr<UndoEnd> end);
+  void EmptyingDone(std::shared_ptr<EmptyingRun> run);
   // Tells that the record of the last trash pass could not be kept (errno), unless the job failed anyway.
   void NoteRecordError(int error);
   // Hands the undo that was on offer to the freeing thread.

@@ -19,6 +19,7 @@
 #include <system_error>
 #include <variant>
 
+#include "actions/pass_texts.h"
 #include "actions/removal_texts.h"
 #include "actions/search_plan.h"
 #include "actions/search_texts.h"
@@ -264,6 +265,12 @@ void TForm1::CreateControls() {
   sortAction("依檔案名稱排序(&N)", Qt::Key_1, SortColumn::kName);
   sortAction("依大小排序(&S)", Qt::Key_2, SortColumn::kSize);
   sortAction("依修改時間排序(&M)", Qt::Key_3, SortColumn::kModified);
+  // Offered while 復原 is: the same pass, deleted from the trash instead.
+  actEmptyPass = new QAction(Utf8("從資源回收筒清除上次丟入的項目(&X)…"), ListView1);
+  actEmptyPass->setObjectName(QStringLiteral("actEmptyPass"));
+  actEmptyPass->setEnabled(false);
+  connect(actEmptyPass, &QAction::triggered, this, &TForm1::EmptyLastPass);
+  ListView1->addAction(actEmptyPass);
   listActions_ = new ListActions(*ListView1, *jobs_);
   connect(listActions_->idleDaysAction(), &QAction::triggered, this, &TForm1::AskIdleDays);
   connect(listActions_, &ListActions::exported, this,
@@ -323,6 +330,7 @@ void TForm1::FormCreate(const SettingsLocation& settings, const WindowStart& sta
   // An earlier run's trash pass, still undoable: offered until this window searches or removes.
   jobs_->OfferSavedTrashPass();
   statusLine_->SetUndoShown(jobs_->CanUndo());
+  actEmptyPass->setEnabled(jobs_->CanUndo());
   IniFile = std::make_unique<quillfen::IniFile>(settings);
   ShowChoices(LoadChoices(*IniFile));
 }
@@ -391,7 +399,8 @@ bool TForm1::FormKeyPress(int key) {
   // them as 停止 does, and only a second one closes.
   const JobController::Job job = jobs_->running();
   const bool stoppable =
-      job == JobController::Job::Search || job == JobController::Job::Removal || job == JobController::Job::Undo;
+      job == JobController::Job::Search || job == JobController::Job::Removal || job == JobController::Job::Undo ||
+      job == JobController::Job::Emptying;
   if (stoppable && !escapeStopped_) {
     escapeStopped_ = true;
     jobs_->Stop();
@@ -489,6 +498,7 @@ void TForm1::SetButtonsBusy() {
   buttonFocused = buttonFocused || btnUndo->hasFocus();
   if (buttonFocused) FocusListOrWindow();
   statusLine_->SetUndoShown(false);
+  actEmptyPass->setEnabled(false);
 }
 
 void TForm1::SetButtonsIdle() {
@@ -508,7 +518,7 @@ void TForm1::JobStarted(JobController::Job job) {
   // Something to read at once, before the job's first report.
   StatusText status = SortingText();
   if (job == JobController::Job::Search) status = SearchProgressText({});
-  if (job == JobController::Job::Removal || job == JobController::Job::Undo) {
+  if (job == JobController::Job::Removal || job == JobController::Job::Undo || job == JobController::Job::Emptying) {
     const auto [files, bytes] = jobs_->RemovalTotal();
     status = RemovalProgressText({.done = 0, .total = files, .bytesDone = 0, .bytesTotal = bytes}, RunningPassKind());
   }
@@ -517,6 +527,7 @@ void TForm1::JobStarted(JobController::Job job) {
 
 PassSummary::Kind TForm1::RunningPassKind() const {
   if (jobs_->running() == JobController::Job::Undo) return PassSummary::Kind::Restored;
+  if (jobs_->running() == JobController::Job::Emptying) return PassSummary::Kind::Emptied;
   return jobs_->RemovalRecycles() ? PassSummary::Kind::Trashed : PassSummary::Kind::Deleted;
 }
 
@@ -530,6 +541,7 @@ void TForm1::JobFinished(JobController::Job job) {
   if (stopFocused || (job == JobController::Job::Search && !jobs_->list().empty())) FocusListOrWindow();
   statusLine_->SetStopShown(false);
   statusLine_->SetUndoShown(jobs_->CanUndo());
+  actEmptyPass->setEnabled(jobs_->CanUndo());
   ShowTotals();
 }
 
@@ -649,6 +661,12 @@ void TForm1::btnStopClick() { jobs_->Stop(); }
 void TForm1::btnUndoClick() {
   if (!jobs_->CanUndo()) return;
   jobs_->StartUndo();
+}
+
+void TForm1::EmptyLastPass() {
+  if (!jobs_->CanUndo()) return;
+  if (!AskQuestion(this, Utf8(EmptyQuestion(jobs_->EmptyingCounts())), Utf8("刪除"), Utf8("取消"))) return;
+  jobs_->StartEmptying();
 }
 
 void TForm1::ShowUndoFailure(std::size_t count, const RemovalFailure& first) {

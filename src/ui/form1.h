@@ -92,6 +92,9 @@ class TForm1 : public QWidget {
   QLabel* lblStatus;
   QPushButton* btnStop;
   QPushButton* btnUndo;
+  // In the list's menu: deletes the last trash pass's items from the trash,
+  // after a question; enabled while 復原 is offered.
+  QAction* actEmptyPass;
   std::unique_ptr<::quillfen::IniFile> IniFile;
 
  public slots:
@@ -103,6 +106,7 @@ class TForm1 : public QWidget {
   void btnDeleteClick();
   void btnStopClick();
   void btnUndoClick();
+  void EmptyLastPass();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

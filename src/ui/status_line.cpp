@@ -119,6 +119,11 @@ QString FittedSentence(const QString& sentence, const QFontMetrics& metrics, int
 QString FittedLine(const StatusText& status, const QFontMetrics& metrics, int width) {
   const QString whole = status.Whole();
   if (metrics.horizontalAdvance(whole) <= width) return whole;
+  if (!status.note.isEmpty()) {
+    StatusText without = status;
+    without.note.clear();
+    return FittedLine(without, metrics, width);
+  }
   const QString gap = QString::fromUtf8("　");
   const int textWidth = metrics.horizontalAdvance(status.text);
   const int leadWidth = status.lead.isEmpty() ? 0 : metrics.horizontalAdvance(status.lead + gap);

@@ -20,8 +20,8 @@ constexpr char kGap[] = "　";  // between the parts of a line
 }  // namespace
 
 QString StatusText::Whole() const {
-  QString whole = lead;
-  if (!lead.isEmpty()) whole += QString::fromUtf8(kGap);
+  QString whole = lead + note;
+  if (!whole.isEmpty()) whole += QString::fromUtf8(kGap);
   return whole + text + path;
 }
 
@@ -69,10 +69,11 @@ StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selecte
   if (search.heldBackActive > 0) text += QString::fromStdString("，" + HeldBackActiveText(search.heldBackActive));
   if (search.stopped) text += QString::fromStdString("　（" + StoppedSearchText(search.foldersUncounted) + "）");
   if (search.startInTrash) text += QString::fromUtf8(kGap) + Utf8(kStartInTrashText);
-  if (search.unreadable == 0) return {.text = text, .path = {}, .lead = lead};
+  const QString note = Utf8(StillHeldNote(pass));
+  if (search.unreadable == 0) return {.text = text, .path = {}, .lead = lead, .note = note};
   // The reason is that of the folder named after it, which gives way first.
   text += QString::fromUtf8(kGap) + PathText(UnreadableFoldersText(search.unreadable, search.firstUnreadableError));
-  return {.text = text, .path = ShownPathText(search.firstUnreadable), .lead = lead};
+  return {.text = text, .path = ShownPathText(search.firstUnreadable), .lead = lead, .note = note};
 }
 
 QString FolderContentsText(const FolderContents& contents) {

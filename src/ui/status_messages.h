@@ -24,6 +24,9 @@ struct StatusText {
   QString text;
   QString path;
   QString lead;
+  // Said right after the lead where the line has room for all of it, else
+  // only in the whole line (tooltip, assistive technology): the first to give way.
+  QString note = {};
 
   // The line as it reads when nothing gives way.
   QString Whole() const;

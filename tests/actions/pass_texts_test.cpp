@@ -18,6 +18,9 @@ TEST(PassSummaryText, SaysWhatEachPassDid) {
       {{}, ""},
       {{.kind = Kind::Trashed, .files = 2, .bytes = 5100, .stopped = true},
        "已將 2 個檔案（5.0 KB）丟到資源回收筒（已停止）"},
+      {{.kind = Kind::Emptied, .files = 3, .bytes = 5100, .folders = 1, .leftAlone = 2, .leftInTrash = 1},
+       "已從資源回收筒永久刪除 3 個檔案與 1 個資料夾（5.0 KB），2 個項目已不在資源回收筒中或已換成別的項目，未變更，"
+       "1 個項目無法刪除，仍留在資源回收筒中"},
       {{.kind = Kind::Deleted, .files = 40, .bytes = 5100, .folders = 2},
        "已永久刪除 40 個檔案與 2 個資料夾（5.0 KB）"},
       {{.kind = Kind::Restored, .files = 7, .bytes = 5100, .notRestored = 1, .folders = 1},
@@ -49,6 +52,19 @@ TEST(DeleteQuestion, CountsAsThePassOutcomeDoes) {
   // What it frees is its own figure: the blocks, not the bytes.
   EXPECT_EQ(DeleteQuestion({.files = 3, .folders = 0, .bytes = 2048, .disk = 12288, .freed = 8192}),
             "確定要永久刪除 3 個檔案（2.0 KB），可釋放 8.0 KB 嗎？此動作無法復原。");
+}
+
+TEST(StillHeldNote, FollowsATrashPassThatMovedAnything) {
+  using Kind = PassSummary::Kind;
+  EXPECT_EQ(StillHeldNote({.kind = Kind::Trashed, .files = 2}), "（仍佔用磁碟空間，直到清空資源回收筒）");
+  EXPECT_EQ(StillHeldNote({.kind = Kind::Trashed, .folders = 1}), "（仍佔用磁碟空間，直到清空資源回收筒）");
+  EXPECT_EQ(StillHeldNote({.kind = Kind::Trashed, .stopped = true}), "");
+  EXPECT_EQ(StillHeldNote({.kind = Kind::Deleted, .files = 2}), "");
+}
+
+TEST(EmptyQuestion, NamesTheItemsAndTheirBytes) {
+  EXPECT_EQ(EmptyQuestion({.rows = 2, .files = 5, .folders = 1, .bytes = 2048}),
+            "確定要從資源回收筒永久刪除上次丟入的 5 個檔案與 1 個資料夾（2.0 KB）嗎？此動作無法復原。");
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ TEST(CommandLineOptions, RefusesWhatCannotRun) {
       {{"--list", "-0", "--json", "/a"}, "-0 與 --json 不能同時使用"},
       {{"--list", "-0", "--total", "/a"}, "-0 與 --total 不能同時使用：-0 只寫出路徑"},
       {{"--list", "--dry-run", "/a"}, "--dry-run 只能用於 --trash 與 --delete"},
-      {{"--list", "--yes", "/a"}, "--yes 只能用於 --trash 與 --delete"},
+      {{"--list", "--yes", "/a"}, "--yes 只能用於 --trash、--delete 與 --empty-last-pass"},
       {{"--undo", "/a"}, "--undo 不接受資料夾"},
       {{"--undo", "--masks", "*.o"}, "--undo 只接受 --quiet、-0 與 --json 選項"},
       {{"--undo", "--trash"}, "--undo 與 --trash 不能同時使用"},

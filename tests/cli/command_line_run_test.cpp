@@ -300,10 +300,35 @@ TEST_F(RunTest, TrashMovesEveryRowToTheUsersTrash) {
   const Ran ran = RunArgs({"--trash", "-0", "--masks", "*.o", Work()});
   EXPECT_EQ(ran.status, kExitFound);
   EXPECT_EQ(ran.out, At("a.o") + '\0' + At("b.o") + '\0' + At("sub/c.o") + '\0');
-  EXPECT_EQ(ran.err, "已將 3 個檔案（7 B）丟到資源回收筒\n");
+  EXPECT_EQ(ran.err, "已將 3 個檔案（7 B）丟到資源回收筒（仍佔用磁碟空間，直到清空資源回收筒）\n");
   EXPECT_FALSE(Exists(At("a.o")) || Exists(At("b.o")) || Exists(At("sub/c.o")));
   EXPECT_TRUE(Exists(tree_.Path("data/Trash/files/a.o")));
   EXPECT_TRUE(Exists(tree_.Path("data/Trash/info/c.o.trashinfo")));
+}
+
+// On a terminal the emptying asks first, with the record's counts; anything
+// but yes leaves the trash as it was and the pass still undoable.
+TEST_F(RunTest, EmptyingTheLastPassAsksOnATerminal) {
+  CommandLineContext context;
+  context.stateFolder = tree_.Path("state/quillfen");
+  context.inTerminal = true;
+  ASSERT_EQ(RunArgs({"--trash", "--quiet", "--masks", "*.o", Work()}, context).status, kExitFound);
+  const std::string question = "確定要從資源回收筒永久刪除上次丟入的 3 個檔案（7 B）嗎？此動作無法復原。 [y/N] ";
+  for (const char* no : {"n\n", "\n", ""}) {
+    Answering answer(no);
+    context.in = answer.fd();
+    const Ran ran = RunArgs({"--empty-last-pass"}, context);
+    EXPECT_EQ(ran.status, kExitNothingFound);
+    EXPECT_EQ(ran.err, question + "quillfen: 已取消，未刪除任何檔案\n");
+    EXPECT_TRUE(Exists(tree_.Path("data/Trash/files/a.o")));
+  }
+  Answering yes("y\n");
+  context.in = yes.fd();
+  const Ran ran = RunArgs({"--empty-last-pass"}, context);
+  EXPECT_EQ(ran.status, kExitFound);
+  EXPECT_EQ(ran.err, question + "已從資源回收筒永久刪除 3 個檔案（7 B）\n");
+  EXPECT_TRUE(testing::NamesIn(tree_.Path("data/Trash/files")).empty());
+  EXPECT_EQ(RunArgs({"--undo"}, context).status, kExitNothingFound);
 }
 
 TEST_F(RunTest, UndoPutsTheLastTrashPassBackAndAKillMidPassIsFinishedFirst) {
@@ -439,7 +464,7 @@ TEST_F(RunTest, AFileListedTwiceIsRemovedOnce) {
     const char* summary;
   };
   for (const Case& c :
-       {Case{"--delete", "已永久刪除 1 個檔案（3 B）\n"}, Case{"--trash", "已將 1 個檔案（3 B）丟到資源回收筒\n"}}) {
+       {Case{"--delete", "已永久刪除 1 個檔案（3 B）\n"}, Case{"--trash", "已將 1 個檔案（3 B）丟到資源回收筒（仍佔用磁碟空間，直到清空資源回收筒）\n"}}) {
     SCOPED_TRACE(c.mode);
     tree_.File("work/twice.c~", 3);
     const Ran ran = RunArgs({c.mode, "--yes", "--masks", "*~;*.*~", Work()});

@@ -171,7 +171,7 @@ TEST_F(ProgramTest, UsageErrorsSayWhatIsWrongInChinese) {
       {{"--list", "--sort", "name", work}, "--sort 只接受 path、size 或 modified，不接受「name」"},
       {{"--list", "-0", "--json", work}, "-0 與 --json 不能同時使用"},
       {{"--list", "-0", "--total", work}, "-0 與 --total 不能同時使用：-0 只寫出路徑"},
-      {{"--list", "--yes", work}, "--yes 只能用於 --trash 與 --delete"},
+      {{"--list", "--yes", work}, "--yes 只能用於 --trash、--delete 與 --empty-last-pass"},
       {{"--undo", work}, "--undo 不接受資料夾"},
       {{"--undo", "--total"}, "--undo 只接受 --quiet、-0 與 --json 選項"},
       {{"--trash", "file://server/share"}, "「file://server/share」不是本機的資料夾"},
@@ -194,7 +194,7 @@ TEST_F(ProgramTest, UsageErrorsSayWhatIsWrongInChinese) {
 TEST_F(ProgramTest, GuardedRowsAreListedAndNeverRemoved) {
   if (!testing::HaveGit()) GTEST_SKIP() << "git is not installed";
   const std::pair<const char*, const char*> modes[] = {
-      {"--trash", "已將 3 個檔案（8 B）丟到資源回收筒，略過 4 個受保護的項目\n"},
+      {"--trash", "已將 3 個檔案（8 B）丟到資源回收筒，略過 4 個受保護的項目（仍佔用磁碟空間，直到清空資源回收筒）\n"},
       {"--delete", "已永久刪除 3 個檔案（8 B），略過 4 個受保護的項目\n"}};
   for (const auto& [mode, summary] : modes) {
     SCOPED_TRACE(mode);
@@ -269,8 +269,35 @@ TEST_F(ProgramTest, TheTotalAndTheSummaryOfATrashPassAgree) {
   const Exited exited = RunArgs({"--trash", "--json", "--total", "--masks", "__pycache__/", tree_.Path("work")});
   EXPECT_EQ(exited.status, 0) << exited.err;
   EXPECT_TRUE(exited.out.ends_with("\n{\"files\":2,\"folders\":2,\"bytes\":7,\"disk\":0}\n")) << exited.out;
-  EXPECT_EQ(exited.err, "已將 2 個檔案與 2 個資料夾（7 B）丟到資源回收筒\n");
+  EXPECT_EQ(exited.err, "已將 2 個檔案與 2 個資料夾（7 B）丟到資源回收筒（仍佔用磁碟空間，直到清空資源回收筒）\n");
   EXPECT_FALSE(Exists(At("pkg/__pycache__")));
+}
+
+// The last trash pass is deleted from the trash, and nothing else there:
+// without a terminal only with --yes; then there is nothing left to empty.
+TEST_F(ProgramTest, EmptyingTheLastPassDeletesExactlyItsItemsFromTheTrash) {
+  tree_.File("work/pkg/__pycache__/m.pyc", 3);
+  ASSERT_EQ(RunArgs({"--trash", "--masks", "*.o;__pycache__/", tree_.Path("work")}).status, 0);
+  const std::string trash = tree_.Path("home/data/Trash/");
+  tree_.File("home/data/Trash/files/theirs.o", 9);
+  tree_.File("home/data/Trash/info/theirs.o.trashinfo", 0);
+
+  const Exited refused = RunArgs({"--empty-last-pass"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "quillfen: 永久刪除前須在終端機上確認；不經確認請加上 --yes\n");
+  EXPECT_EQ(testing::NamesIn(trash + "files").size(), 4u);
+
+  const Exited emptied = RunArgs({"--empty-last-pass", "--yes"});
+  EXPECT_EQ(emptied.status, 0) << emptied.err;
+  EXPECT_EQ(emptied.out, "");
+  EXPECT_EQ(emptied.err, "已從資源回收筒永久刪除 3 個檔案與 1 個資料夾（6 B）\n");
+  EXPECT_EQ(testing::NamesIn(trash + "files"), std::set<std::string>{"theirs.o"});
+  EXPECT_EQ(testing::NamesIn(trash + "info"), std::set<std::string>{"theirs.o.trashinfo"});
+
+  const Exited again = RunArgs({"--empty-last-pass", "--yes"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.err, "quillfen: 沒有上次丟到資源回收筒的項目可以清除\n");
+  EXPECT_EQ(RunArgs({"--undo"}).status, 1);
 }
 
 TEST_F(ProgramTest, AReaderThatGoesAwayEndsTheListQuietly) {

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSignalSpy>
@@ -434,6 +435,7 @@ class Form1Test : public QObject {
     }
     QStringList shownInMenu;
     for (const QAction* action : form->ListView1->actions()) {
+      if (action->objectName() == QStringLiteral("actEmptyPass")) continue;  // a menu item alone
       QVERIFY(action->isShortcutVisibleInContextMenu());
       shownInMenu << action->text() + " " + action->shortcut().toString();
     }
@@ -1006,6 +1008,53 @@ class Form1Test : public QObject {
     qputenv("XDG_DATA_HOME", oldData);
   }
 
+  // The list's menu offers to delete the last trash pass from the trash: the
+  // real question takes Enter as 取消, and only a yes deletes the pass's
+  // items (not another program's) and ends its undo.
+  void emptyingTheLastPassAsksThenDeletesExactlyItsItems() {
+    TempTree data;
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.Path("share")));
+    auto form = NewForm();
+    Search(*form, files_->root());
+    QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
+    form->cbxRecycle->setChecked(true);
+    Delete(*form);
+    auto* empty = form->findChild<QAction*>(QStringLiteral("actEmptyPass"));
+    QVERIFY(empty != nullptr && empty->isEnabled());
+    const std::string trash = data.Path("share/Trash/");
+    const std::size_t trashed = quillfen::testing::NamesIn(trash + "files").size();
+    QCOMPARE(trashed, std::size_t{3});
+    data.File("share/Trash/files/theirs.bak", 1);
+    data.File("share/Trash/info/theirs.bak.trashinfo", 0);
+
+    quillfen::SetQuestionPresenter({});
+    QString asked;
+    QTimer::singleShot(0, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        asked = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+      }
+    });
+    empty->trigger();
+    QCOMPARE(asked, QString::fromUtf8("確定要從資源回收筒永久刪除上次丟入的 3 個檔案（5.0 KB）嗎？此動作無法復原。"));
+    QVERIFY(!form->Busy());
+    QCOMPARE(quillfen::testing::NamesIn(trash + "files").size(), trashed + 1);
+    QVERIFY(form->Jobs().CanUndo());
+
+    quillfen::SetQuestionPresenter([](QWidget*, const QString&) { return true; });
+    empty->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
+    QCOMPARE(quillfen::testing::NamesIn(trash + "files"), std::set<std::string>{"theirs.bak"});
+    QCOMPARE(quillfen::testing::NamesIn(trash + "info"), std::set<std::string>{"theirs.bak.trashinfo"});
+    QVERIFY(!form->Jobs().CanUndo());
+    QVERIFY(!empty->isEnabled());
+    QVERIFY(!form->btnUndo->isVisible());
+    QVERIFY2(form->lblStatus->text().startsWith(QString::fromUtf8("已從資源回收筒永久刪除 3 個檔案（5.0 KB）")),
+             qPrintable(form->lblStatus->text()));
+    qputenv("XDG_DATA_HOME", oldData);
+  }
+
   void theUndoOfATrashPassIsOfferedAfterARestart() {
     TempTree data;
     const QByteArray oldData = qgetenv("XDG_DATA_HOME");
@@ -1489,6 +1538,7 @@ class Form1Test : public QObject {
     QCOMPARE(items, (QStringList{QString::fromUtf8("開啟所在資料夾(&O)"), QString::fromUtf8("複製路徑(&C)"),
                                  QString::fromUtf8("匯出選取的項目(&E)…"), QString::fromUtf8("依檔案名稱排序(&N)"),
                                  QString::fromUtf8("依大小排序(&S)"), QString::fromUtf8("依修改時間排序(&M)"),
+                                 QString::fromUtf8("從資源回收筒清除上次丟入的項目(&X)…"),
                                  QString::fromUtf8("閒置天數(&I)：不篩選…"),
                                  QString::fromUtf8("只搜尋同一個檔案系統(&F)")}));
     QVERIFY(openEnabled);

@@ -447,15 +447,15 @@ class ListActionsTest : public QObject {
   void menuItemsEnabledWhenTheyCanAct() {
     auto form = NewForm();
     const QPoint belowRows(50, form->ListView1->viewport()->height() - 5);
-    QCOMPARE(RightClick(*form, belowRows),
-             MenuState({false, false, false, true, true, true, true, true}));  // empty list; the sorts, idle days, one file system
+    // Empty list: the sorts, idle days and one file system; nothing to empty from the trash.
+    QCOMPARE(RightClick(*form, belowRows), MenuState({false, false, false, true, true, true, false, true, true}));
 
     Fill(*form, {});
-    QCOMPARE(RightClick(*form, belowRows), MenuState({false, false, true, true, true, true, true, true}));
+    QCOMPARE(RightClick(*form, belowRows), MenuState({false, false, true, true, true, true, false, true, true}));
     form->ListView1->selectionModel()->select(form->ListView1->model()->index(2, 0),
                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    QCOMPARE(RightClick(*form, belowRows), MenuState({false, true, true, true, true, true, true, true}));
-    QCOMPARE(RightClick(*form, RowPoint(*form, 0)), MenuState({true, true, true, true, true, true, true, true}));
+    QCOMPARE(RightClick(*form, belowRows), MenuState({false, true, true, true, true, true, false, true, true}));
+    QCOMPARE(RightClick(*form, RowPoint(*form, 0)), MenuState({true, true, true, true, true, true, false, true, true}));
   }
 
   void noMenuWhileAJobRuns() {

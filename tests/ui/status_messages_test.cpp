@@ -18,9 +18,12 @@ class TestStatusMessages : public QObject {
     const struct {
       PassSummary pass;
       const char* text;
+      const char* note = "";  // said after it in the totals, where there is room
     } cases[] = {
         {{.kind = Kind::None}, ""},
-        {{.kind = Kind::Trashed, .files = 3, .bytes = 5120}, "已將 3 個檔案（5.0 KB）丟到資源回收筒"},
+        {{.kind = Kind::Trashed, .files = 3, .bytes = 5120},
+         "已將 3 個檔案（5.0 KB）丟到資源回收筒",
+         "（仍佔用磁碟空間，直到清空資源回收筒）"},
         {{.kind = Kind::Deleted, .files = 1, .bytes = 10, .stopped = true}, "已永久刪除 1 個檔案（10 B）（已停止）"},
         {{.kind = Kind::Restored, .files = 2, .bytes = 2048, .notRestored = 1},
          "已復原 2 個檔案（2.0 KB），1 個檔案無法復原，仍留在資源回收筒中"},
@@ -28,7 +31,8 @@ class TestStatusMessages : public QObject {
     for (const auto& c : cases) {
       QCOMPARE(quillfen::PassText(c.pass), QString::fromUtf8(c.text));
       const quillfen::StatusText totals = quillfen::TotalsText(4, 40, 0, 0, {}, c.pass);
-      const QString expected = (*c.text ? QString::fromUtf8(c.text) + QString::fromUtf8("　") : QString()) +
+      const QString expected =
+          (*c.text ? QString::fromUtf8(c.text) + QString::fromUtf8(c.note) + QString::fromUtf8("　") : QString()) +
                                QString::fromUtf8("共 4 個檔案，40 B　已選取 0 個檔案，0 B");
       QCOMPARE(totals.Whole(), expected);
     }
