@@ -13,6 +13,7 @@ PassSummary SummaryOf(const SelectedRemoval& removal, bool recycle) {
       .folders = removal.removedCount.folders,
       .skipped = removal.outcome.skipped,
       .guarded = removal.outcome.guarded,
+      .freeSpaceGain = removal.freeSpaceGain,
   };
 }
 

@@ -35,6 +35,8 @@ struct PassSummary {
   // and those a failure left there.
   std::size_t leftAlone = 0;
   std::size_t leftInTrash = 0;
+  // A permanent pass's measured growth of free space (SelectedRemoval).
+  std::optional<std::int64_t> freeSpaceGain = std::nullopt;
 };
 
 PassSummary SummaryOf(const SelectedRemoval& removal, bool recycle);

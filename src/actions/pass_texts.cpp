@@ -53,6 +53,13 @@ std::string StillHeldNote(const PassSummary& pass) {
   return std::string(kStillHeldText);
 }
 
+std::string FreeSpaceGainNote(const PassSummary& pass) {
+  if (pass.kind != PassSummary::Kind::Deleted || !pass.freeSpaceGain) return {};
+  const std::int64_t gain = *pass.freeSpaceGain;
+  if (gain >= 0) return "（磁碟可用空間增加 " + ShortSizeText(static_cast<std::uint64_t>(gain)) + "）";
+  return "（磁碟可用空間減少 " + ShortSizeText(static_cast<std::uint64_t>(-(gain + 1)) + 1) + "：期間另有寫入）";
+}
+
 std::string EmptyQuestion(const SavedPassSummary& pass) {
   return "確定要從資源回收筒永久刪除上次丟入的 " + WhatWent(pass.files, pass.folders, pass.bytes) +
          "嗎？此動作無法復原。";

@@ -34,6 +34,12 @@ inline constexpr std::string_view kStillHeldText = "（仍佔用磁碟空間，�
 // after the pass's summary, and the first to give way where room is short.
 std::string StillHeldNote(const PassSummary& pass);
 
+// What a permanent pass was measured to free: "（磁碟可用空間增加 X）", or,
+// when other writers took more meanwhile, "（磁碟可用空間減少 X：期間另有寫入）";
+// empty where nothing was measured. The window's status line says it; the
+// command line's summary, which scripts compare, does not.
+std::string FreeSpaceGainNote(const PassSummary& pass);
+
 // Said when there is no last trash pass to empty.
 inline constexpr std::string_view kNothingToEmptyText = "沒有上次丟到資源回收筒的項目可以清除";
 

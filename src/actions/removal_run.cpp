@@ -1,5 +1,6 @@
 #include "actions/removal_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <memory>
@@ -7,10 +8,57 @@
 
 #include "core/failure_reason.h"
 #include "core/trash_pass_record.h"
+#include "platform/free_space.h"
 #include "platform/trash_directory.h"
 #include "platform/undo_journal.h"
 
 namespace quillfen {
+
+namespace {
+
+// A file system the selected rows lie on: a folder on it, and its free space then.
+struct FreeSpaceAt {
+  std::uint64_t device = 0;
+  std::string folder;
+  std::optional<std::uint64_t> before;
+};
+
+// One folder for each file system of the selected rows, with its free space
+// now. The rows of one device are seldom spread over more than a few.
+std::vector<FreeSpaceAt> FreeSpaceOfSelected(const ResultList& list) noexcept {
+  std::vector<FreeSpaceAt> spaces;
+  try {
+    for (std::optional<std::size_t> i = list.FirstSelected(); i; i = list.FirstSelected(*i + 1)) {
+      const std::uint64_t device = list.Identity(*i).device;
+      if (std::any_of(spaces.begin(), spaces.end(), [&](const FreeSpaceAt& s) { return s.device == device; })) continue;
+      std::string_view path = list.Path(*i);
+      if (path.ends_with('/')) path.remove_suffix(1);
+      const std::size_t slash = path.rfind('/');
+      if (slash == std::string_view::npos) continue;
+      std::string folder(path.substr(0, slash + 1));
+      const std::optional<std::uint64_t> before = AvailableBytes(folder);
+      spaces.push_back({.device = device, .folder = std::move(folder), .before = before});
+    }
+  } catch (...) {
+    spaces.clear();  // no memory: nothing is measured
+  }
+  return spaces;
+}
+
+// How much the free space of `spaces` grew since they were read; nothing
+// when one of them could not be read.
+std::optional<std::int64_t> FreeSpaceGain(const std::vector<FreeSpaceAt>& spaces) {
+  if (spaces.empty()) return std::nullopt;
+  std::int64_t gain = 0;
+  for (const FreeSpaceAt& space : spaces) {
+    const std::optional<std::uint64_t> after = AvailableBytes(space.folder);
+    if (!space.before || !after) return std::nullopt;
+    gain += static_cast<std::int64_t>(*after) - static_cast<std::int64_t>(*space.before);
+  }
+  return gain;
+}
+
+}  // namespace
 
 SelectedRemoval RunRemoval(const ResultList& list, bool recycle, PassRemover remover, const PassPlace& place,
                            const PassHooks& hooks) noexcept {
@@ -22,8 +70,15 @@ SelectedRemoval RunRemoval(const ResultList& list, bool recycle, PassRemover rem
     refused.outcome.failure = RemovalFailure{.path = "", .error = FailureReason(std::current_exception())};
     return refused;
   }
+  // Measured on each file system the selected rows lie on, before the first
+  // file goes and after the last: what the pass freed, as far as no other
+  // writer moved it meanwhile. A trash pass frees nothing until the trash
+  // is emptied.
+  std::vector<FreeSpaceAt> spaces;
+  if (!recycle) spaces = FreeSpaceOfSelected(list);
   SelectedRemoval removal =
       RemoveSelected(list, recycle, remover, hooks.stop, hooks.progress, hooks.beforeStep, hooks.keepGoing);
+  if (!recycle) removal.freeSpaceGain = FreeSpaceGain(spaces);
   try {
     removal.trashed.startFolder = place.searchedFolder;
   } catch (...) {

@@ -35,6 +35,10 @@ struct SelectedRemoval {
   // Why the caller could not keep the record of the pass for a later undo
   // (errno), or 0.
   int recordError = 0;
+  // How much the free space of the file systems the pass removed from grew
+  // while it ran, as measured (a permanent pass; other writers move it
+  // too); nothing where it was not measured.
+  std::optional<std::int64_t> freeSpaceGain = std::nullopt;
 };
 
 // Removes the files of `list`'s selected rows from the top down, all to the

@@ -69,7 +69,7 @@ StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selecte
   if (search.heldBackActive > 0) text += QString::fromStdString("，" + HeldBackActiveText(search.heldBackActive));
   if (search.stopped) text += QString::fromStdString("　（" + StoppedSearchText(search.foldersUncounted) + "）");
   if (search.startInTrash) text += QString::fromUtf8(kGap) + Utf8(kStartInTrashText);
-  const QString note = Utf8(StillHeldNote(pass));
+  const QString note = Utf8(StillHeldNote(pass) + FreeSpaceGainNote(pass));
   if (search.unreadable == 0) return {.text = text, .path = {}, .lead = lead, .note = note};
   // The reason is that of the folder named after it, which gives way first.
   text += QString::fromUtf8(kGap) + PathText(UnreadableFoldersText(search.unreadable, search.firstUnreadableError));

@@ -62,6 +62,19 @@ TEST(StillHeldNote, FollowsATrashPassThatMovedAnything) {
   EXPECT_EQ(StillHeldNote({.kind = Kind::Deleted, .files = 2}), "");
 }
 
+// Only a permanent pass that measured the space says what it freed; a
+// gain eaten by other writers meanwhile reads as what it is.
+TEST(FreeSpaceGainNote, SaysWhatAPermanentPassWasMeasuredToFree) {
+  using Kind = PassSummary::Kind;
+  EXPECT_EQ(FreeSpaceGainNote({.kind = Kind::Deleted, .files = 2, .freeSpaceGain = 1024 * 1024}),
+            "（磁碟可用空間增加 1.0 MB）");
+  EXPECT_EQ(FreeSpaceGainNote({.kind = Kind::Deleted, .files = 2, .freeSpaceGain = 0}), "（磁碟可用空間增加 0 B）");
+  EXPECT_EQ(FreeSpaceGainNote({.kind = Kind::Deleted, .files = 2, .freeSpaceGain = -2048}),
+            "（磁碟可用空間減少 2.0 KB：期間另有寫入）");
+  EXPECT_EQ(FreeSpaceGainNote({.kind = Kind::Deleted, .files = 2}), "");
+  EXPECT_EQ(FreeSpaceGainNote({.kind = Kind::Trashed, .files = 2, .freeSpaceGain = 4096}), "");
+}
+
 TEST(EmptyQuestion, NamesTheItemsAndTheirBytes) {
   EXPECT_EQ(EmptyQuestion({.rows = 2, .files = 5, .folders = 1, .bytes = 2048}),
             "確定要從資源回收筒永久刪除上次丟入的 5 個檔案與 1 個資料夾（2.0 KB）嗎？此動作無法復原。");

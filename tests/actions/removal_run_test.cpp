@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 
 #include "actions/pass_summary.h"
+#include "actions/pass_texts.h"
 #include "core/search_listing.h"
 #include "core/trash_pass_record.h"
+#include "../platform/private_mounts.h"
 #include "scoped_variable.h"
 #include "temp_tree.h"
 
@@ -196,6 +201,59 @@ TEST_F(RemovalRunTest, ARestoreThatThrowsEndsTheUndoAsAStop) {
   ASSERT_EQ(run.untried.rows.size(), 1u);
   EXPECT_EQ(run.untried.rows[0].path, "/r/a");
   EXPECT_EQ(run.untried.startFolder, "/r/");
+}
+
+// A permanent pass measures what the file systems of its rows gained, to
+// within a block per file of what it was said to free; a trash pass frees
+// nothing yet and measures nothing. On a tmpfs of the test's own, which
+// nothing else writes to meanwhile.
+TEST(RemovalRunFreeSpace, APermanentPassMeasuresWhatItFreed) {
+  if (const int error = testing::EnterPrivateMounts(); error != 0) GTEST_SKIP() << "no mount namespace: " << error;
+  TempTree tree;
+  TempTree data;
+  ScopedVariable dataHome{"XDG_DATA_HOME", data.Path("share")};
+  tree.Folder("fs");
+  const std::string root = tree.Path("fs");
+  if (::mount("tmpfs", root.c_str(), "tmpfs", 0, "size=64m") != 0) GTEST_SKIP() << "cannot mount: " << errno;
+  constexpr int kFiles = 40;
+  for (int i = 0; i < kFiles; ++i) {
+    std::filesystem::create_directories(root + "/d" + std::to_string(i % 4));
+    std::ofstream(root + "/d" + std::to_string(i % 4) + "/f" + std::to_string(i) + ".obj", std::ios::binary)
+        << std::string(20'000 + 997 * i, 'x');
+  }
+  for (const bool recycle : {true, false}) {
+    SCOPED_TRACE(recycle ? "trash" : "for good");
+    const SearchRequest request{.startFolder = root + "/", .custom = true, .customText = "*.obj"};
+    const LiveSearchOptions live;
+    const std::atomic<bool> no{false};
+    SearchListing listing = ListSearch([&] { return RunSearch(request, live, no, no, {}); });
+    ResultList list;
+    list.Adopt(std::move(listing.outcome.rows), std::move(listing.none));
+    list.SelectAll();
+    const RemovalSize said = SelectedRemovalSize(list);
+    const PassPlace place{.searchedFolder = root + "/",
+                          .searchedIdentity = listing.outcome.startIdentity,
+                          .stateFolder = data.Path("state")};
+    const SelectedRemoval pass = RunRemoval(list, recycle, {}, place, {});
+    ASSERT_FALSE(pass.outcome.failure.has_value());
+    const PassSummary summary = SummaryOf(pass, recycle);
+    if (recycle) {
+      // Space in the trash is freed only when the trash is emptied: nothing
+      // is measured, nor said.
+      EXPECT_FALSE(pass.freeSpaceGain.has_value());
+      EXPECT_EQ(FreeSpaceGainNote(summary), "");
+      RunUndo(std::nullopt, data.Path("state"), {}, {});
+      continue;
+    }
+    ASSERT_TRUE(pass.freeSpaceGain.has_value());
+    struct statvfs fs {};
+    ASSERT_EQ(::statvfs(root.c_str(), &fs), 0);
+    const std::int64_t slack = static_cast<std::int64_t>(kFiles * fs.f_frsize);
+    EXPECT_GE(*pass.freeSpaceGain + slack, static_cast<std::int64_t>(said.freed));
+    EXPECT_LE(*pass.freeSpaceGain, static_cast<std::int64_t>(said.freed) + slack);
+    EXPECT_TRUE(FreeSpaceGainNote(summary).starts_with("（磁碟可用空間增加 "));
+  }
+  ::umount2(root.c_str(), MNT_DETACH);
 }
 
 }  // namespace
