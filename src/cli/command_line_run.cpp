@@ -59,6 +59,23 @@ void BeginRemovalWork(const CommandLineContext& context) {
 
 // --undo: puts the files of the last trash pass (of the window or of
 // --trash) back, last first, with every check the window's undo makes.
+// Asks `question` on the terminal before anything is removed for good:
+// nothing when the answer is yes, else the exit status of the run (no:
+// nothing removed; a stop request while it waits).
+std::optional<int> AskFirst(const std::string& question, const CommandLineContext& context, const StopRequest& stop) {
+  switch (AskOnTerminal(context.in, context.err, question + " [y/N] ", stop.stop)) {
+    case Answer::kYes:
+      return std::nullopt;
+    case Answer::kNo:
+      Say(context.err, "已取消，未刪除任何檔案");
+      return kExitNothingFound;
+    case Answer::kStopped:
+      WriteAll(context.err, "\n");
+      return StoppedStatus(stop);
+  }
+  return kExitNothingFound;
+}
+
 int RunUndo(const CommandLineOptions& options, const CommandLineContext& context, const StopRequest& stop) {
   if (context.stateFolder.empty()) {
     Say(context.err, "沒有可以復原的資源回收筒動作");
@@ -122,16 +139,7 @@ int RunEmptyLastPass(const CommandLineOptions& options, const CommandLineContext
     return kExitNothingFound;
   }
   if (!options.yes) {
-    switch (AskOnTerminal(context.in, context.err, EmptyQuestion(*saved) + " [y/N] ", stop.stop)) {
-      case Answer::kYes:
-        break;
-      case Answer::kNo:
-        Say(context.err, "已取消，未刪除任何檔案");
-        return kExitNothingFound;
-      case Answer::kStopped:
-        WriteAll(context.err, "\n");
-        return StoppedStatus(stop);
-    }
+    if (const std::optional<int> declined = AskFirst(EmptyQuestion(*saved), context, stop)) return *declined;
   }
   ProgressLine progress(context.err, context.errTerminal && !options.quiet);
   const EmptyingRun run = RunEmptying(
@@ -283,17 +291,8 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   // Every row, those known to be unremovable too: the pass skips them and says so.
   list.SelectEvery();
   if (ask) {
-    const std::string question = DeleteQuestion(SelectedRemovalSize(list)) + " [y/N] ";
-    switch (AskOnTerminal(context.in, context.err, question, stop.stop)) {
-      case Answer::kYes:
-        break;
-      case Answer::kNo:
-        Say(context.err, "已取消，未刪除任何檔案");
-        return kExitNothingFound;
-      case Answer::kStopped:
-        WriteAll(context.err, "\n");
-        return StoppedStatus(stop);
-    }
+    if (const std::optional<int> declined = AskFirst(DeleteQuestion(SelectedRemovalSize(list)), context, stop))
+      return *declined;
   }
 
   // Every row, from the top down, through the window's own pass and its record.
