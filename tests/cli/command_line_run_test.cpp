@@ -20,37 +20,16 @@
 #include "gate.h"
 #include "platform/removal_journal.h"
 #include "scoped_variable.h"
+#include "capture.h"
 #include "temp_tree.h"
 
 namespace quillfen {
 namespace {
 
+using testing::Capture;
 using testing::Exists;
 using testing::Gate;
 using testing::TempTree;
-
-// A file in memory that a run writes to as it would to stdout or stderr.
-class Capture {
- public:
-  Capture() : fd_(::memfd_create("capture", MFD_CLOEXEC)) {}
-  ~Capture() { ::close(fd_); }
-  Capture(const Capture&) = delete;
-  Capture& operator=(const Capture&) = delete;
-  int fd() const { return fd_; }
-  std::string Text() const {
-    std::string text;
-    char block[4096];
-    for (off_t at = 0;;) {
-      const ssize_t got = ::pread(fd_, block, sizeof block, at);
-      if (got <= 0) return text;
-      text.append(block, static_cast<std::size_t>(got));
-      at += got;
-    }
-  }
-
- private:
-  int fd_;
-};
 
 struct Ran {
   int status;

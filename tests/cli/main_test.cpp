@@ -27,6 +27,7 @@
 #include "cli/command_line_run.h"
 #include "git_repo.h"
 #include "kill_at_gate.h"
+#include "capture.h"
 #include "temp_tree.h"
 
 extern char** environ;
@@ -42,17 +43,6 @@ struct Exited {
   std::string out;
   std::string err;
 };
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char block[4096];
-  for (off_t at = 0;;) {
-    const ssize_t got = ::pread(fd, block, sizeof block, at);
-    if (got <= 0) return text;
-    text.append(block, static_cast<std::size_t>(got));
-    at += got;
-  }
-}
 
 // Runs `program` with `args`, no display of any kind, HOME and the XDG
 // folders in `home`, and standard input from /dev/null. Its standard output
@@ -91,8 +81,8 @@ Exited RunProgram(const std::string& program, const std::vector<std::string>& ar
   Exited exited;
   int status = 0;
   if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) exited.status = WEXITSTATUS(status);
-  exited.out = ReadAll(captured);
-  exited.err = ReadAll(err);
+  exited.out = testing::ReadWhole(captured);
+  exited.err = testing::ReadWhole(err);
   ::close(captured);
   ::close(err);
   ::close(in);

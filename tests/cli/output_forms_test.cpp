@@ -13,6 +13,7 @@
 #include "cli/command_line_options.h"
 #include "cli/command_line_run.h"
 #include "golden_file.h"
+#include "capture.h"
 #include "temp_tree.h"
 
 namespace quillfen {
@@ -21,18 +22,6 @@ namespace {
 using testing::Golden;
 using testing::TempTree;
 using testing::WriteBytes;
-
-// The bytes written to a file in memory that stands for stdout or stderr.
-std::string Written(int fd) {
-  std::string text;
-  char block[4096];
-  for (off_t at = 0;;) {
-    const ssize_t got = ::pread(fd, block, sizeof block, at);
-    if (got <= 0) return text;
-    text.append(block, static_cast<std::size_t>(got));
-    at += got;
-  }
-}
 
 // Names a shell or a line-based reader trips on (a space, a tab, a newline,
 // a byte that is not UTF-8), a file in a subfolder, a folder row with what
@@ -100,7 +89,7 @@ class OutputFormsTest : public ::testing::Test {
     context.err = err;
     context.walk.threads = 2;
     const int status = RunCommandLine(*parsed.options, context);
-    Ran ran{.status = status, .out = Written(out), .err = Written(err)};
+    Ran ran{.status = status, .out = testing::ReadWhole(out), .err = testing::ReadWhole(err)};
     ::close(out);
     ::close(err);
     return ran;
@@ -156,7 +145,7 @@ TEST(PresetsOutput, EachPresetAsItsGoldenFile) {
   const ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>{"--presets"}, "/");
   ASSERT_TRUE(parsed.options) << parsed.error;
   EXPECT_EQ(RunCommandLine(*parsed.options, context), 0);
-  const std::string text = Written(out);
+  const std::string text = testing::ReadWhole(out);
   ::close(out);
   EXPECT_EQ(text, Golden("presets.out", {}, text));
 }
