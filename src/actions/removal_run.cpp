@@ -75,10 +75,10 @@ SelectedRemoval RunRemoval(const ResultList& list, bool recycle, PassRemover rem
   // writer moved it meanwhile. A trash pass frees nothing until the trash
   // is emptied.
   std::vector<FreeSpaceAt> spaces;
-  if (!recycle) spaces = FreeSpaceOfSelected(list);
+  if (!recycle && hooks.measureFreeSpace) spaces = FreeSpaceOfSelected(list);
   SelectedRemoval removal =
       RemoveSelected(list, recycle, remover, hooks.stop, hooks.progress, hooks.beforeStep, hooks.keepGoing);
-  if (!recycle) removal.freeSpaceGain = FreeSpaceGain(spaces);
+  if (!spaces.empty()) removal.freeSpaceGain = FreeSpaceGain(spaces);
   try {
     removal.trashed.startFolder = place.searchedFolder;
   } catch (...) {

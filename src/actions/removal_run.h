@@ -31,6 +31,9 @@ struct PassHooks {
   std::function<void(const RemovalProgress&)> progress = {};
   BeforeListStep beforeStep = {};
   bool keepGoing = false;  // a removal pass goes past a failure (RemoveItems)
+  // A permanent pass measures how much free space its file systems gained
+  // (SelectedRemoval::freeSpaceGain), for a front end that says it.
+  bool measureFreeSpace = false;
 };
 
 // A removal pass with all its bookkeeping, on the calling thread (a job's

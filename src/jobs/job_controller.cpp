@@ -99,7 +99,9 @@ PassHooks JobController::HooksIn(Phase phase) {
           .progress = mailbox_.Throttled([this, phase](const RemovalProgress& done) {
             if (phase_ == phase) emit removalProgress(done);
           }),
-          .beforeStep = beforeStep_};
+          .beforeStep = beforeStep_,
+          .keepGoing = false,
+          .measureFreeSpace = phase == Phase::Removing};  // the status line says what a pass freed
 }
 
 void JobController::StartSearch(SearchRequest request, SearchFunction search) {

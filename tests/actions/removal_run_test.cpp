@@ -234,7 +234,7 @@ TEST(RemovalRunFreeSpace, APermanentPassMeasuresWhatItFreed) {
     const PassPlace place{.searchedFolder = root + "/",
                           .searchedIdentity = listing.outcome.startIdentity,
                           .stateFolder = data.Path("state")};
-    const SelectedRemoval pass = RunRemoval(list, recycle, {}, place, {});
+    const SelectedRemoval pass = RunRemoval(list, recycle, {}, place, {.measureFreeSpace = true});
     ASSERT_FALSE(pass.outcome.failure.has_value());
     const PassSummary summary = SummaryOf(pass, recycle);
     if (recycle) {
