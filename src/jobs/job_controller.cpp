@@ -25,6 +25,7 @@ void JobController::ChangeList(Change change) {
   QUILLFEN_ASSERT(mailbox_.OnOwningThread() && !mailbox_.Running());
   emit listAboutToChange();
   change(list_);
+  listCount_ = list_.Count();
   emit listChanged();
 }
 

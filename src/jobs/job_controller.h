@@ -69,6 +69,11 @@ class JobController : public QObject {
   ~JobController() override;
 
   const ResultList& list() const { return list_; }
+  // What the whole list comes to (its ResultList::Count), counted once each
+  // time the list changes: the totals read it on every selection change,
+  // and counting a list with folder rows or files with several links walks
+  // those rows.
+  const RowCount& ListCount() const { return listCount_; }
 
   // The check boxes a running search reads, mirrored here by the window as
   // they change.
@@ -242,6 +247,10 @@ class JobController : public QObject {
   // where it may (noted in replay_ for the job's end), and changes the sort
   // column and direction (ColumnClick), which no worker reads.
   ResultList list_;
+  // list_.Count() as the list stands: on the window's thread, set by
+  // ChangeList after every change of the list (the only place the rows
+  // change; a selection change leaves it as it is).
+  RowCount listCount_;
   // Written by the window's thread, read by a search's threads while they
   // walk: atomics, each read afresh.
   LiveSearchOptions options_;
