@@ -92,17 +92,16 @@ bool ReadFacts(const std::vector<std::string_view>& fields, RowFacts& facts) {
   return Read(fields[0], bytes) && Read(fields[1], identity.device) && Read(fields[2], identity.inode);
 }
 
-// The "+" line's facts into `facts`; false, changing nothing, for a damaged one.
-bool ReadLaterFacts(const std::vector<std::string_view>& fields, RowFacts& facts) {
+// The "+" line's facts into `facts`; a damaged line changes nothing.
+void ReadLaterFacts(const std::vector<std::string_view>& fields, RowFacts& facts) {
   std::int64_t modified = kUnknownModified;
   std::uint64_t disk = 0;
   if (fields.size() != 3 || (fields[1] != "-" && (!Read(fields[1], modified) || modified == kUnknownModified)) ||
       !Read(fields[2], disk)) {
-    return false;
+    return;
   }
   facts.modified = modified;
   facts.disk = disk;
-  return true;
 }
 
 bool ReadHeader(std::string_view line, SavedPassSummary& summary, TrashPass* pass, std::uint64_t* id = nullptr) {
@@ -264,11 +263,9 @@ std::optional<TrashPass> LoadTrashPass(const std::string& folder, int& error) {
   while (std::getline(in, line)) {
     const std::vector<std::string_view> f = JournalFields(line);
     if (!f.empty() && f[0] == kLaterFacts) {
-      if (rowRead) {
-        TrashedRow& last = pass.rows.back();
-        if (!ReadLaterFacts(f, last.facts)) continue;  // the row stays, as from a record without them
-      }
-      rowRead = false;  // one "+" line a row
+      // One "+" line a row; a damaged one leaves the row as a record without them would.
+      if (rowRead) ReadLaterFacts(f, pass.rows.back().facts);
+      rowRead = false;
       continue;
     }
     rowRead = false;

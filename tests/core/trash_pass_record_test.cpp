@@ -225,7 +225,8 @@ TEST_F(TrashPassRecordTest, ARecordWithoutTimesStillUndoesAndDamagedTimesAreLeft
   };
   const Case cases[] = {
       {"as written before", header + folderLine + fileLine, 2, kUnknownModified, 0},
-      {"a damaged + line", header + folderLine + "+ soon 4096\n" + fileLine + "+ 5 x\n", 2, kUnknownModified, 0},
+      {"a damaged + line", header + folderLine + "+ soon 4096\n" + fileLine + "+ 5 x\n+ 6 64\n", 2, kUnknownModified,
+       0},
       {"a + line after a damaged row", header + folderLine + "6 damaged\n+ 7 4096\n" + fileLine + "+ 9 512\n", 2, 9,
        512},
       {"an unknown time, a second + line", header + folderLine + fileLine + "+ - 512\n+ 9 1024\n", 2,
