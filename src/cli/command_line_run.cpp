@@ -300,6 +300,9 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
       .searchedFolder = options.folder, .searchedIdentity = outcome.startIdentity, .stateFolder = context.stateFolder};
   PassRemover remover = ListedFileRemoval(place.searchedFolder, place.searchedIdentity, place.stateFolder);
   if (context.wrapRemoval) remover.remove = context.wrapRemoval(std::move(remover.remove));
+  // What a permanent pass freed is measured only for a reader at a
+  // terminal, who is told it on a line of its own after the summary.
+  const bool sayGain = !recycle && context.errTerminal && !options.quiet;
   SelectedRemoval pass =
       RunRemoval(list, recycle, std::move(remover), place,
                  {.stop = &stop.stop,
@@ -307,7 +310,8 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
                       [&](const RemovalProgress& now) {
                         progress.ShowRemoval(now, recycle ? PassSummary::Kind::Trashed : PassSummary::Kind::Deleted);
                       },
-                  .keepGoing = options.keepGoing});
+                  .keepGoing = options.keepGoing,
+                  .measureFreeSpace = sayGain});
   progress.Clear();
   if (pass.recordError != 0) Say(context.err, RecordFailureText(context.stateFolder, pass.recordError));
   std::vector<std::size_t> removed;
@@ -317,6 +321,9 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   if (!options.quiet) {
     const PassSummary summary = SummaryOf(pass, recycle);
     WriteAll(context.err, PassSummaryText(summary) + StillHeldNote(summary) + "\n");
+    if (const std::string gain = FreeSpaceGainText(summary); sayGain && !gain.empty()) {
+      WriteAll(context.err, gain + "\n");
+    }
   }
   if (pass.outcome.failure) {
     // Each failure, in order: one without --keep-going, which stops at it.

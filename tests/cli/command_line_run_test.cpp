@@ -408,7 +408,8 @@ TEST_F(RunTest, EveryCountOfANestedFolderRowAgrees) {
       {{"--list", "--total"}, "7\t共 2 個檔案與 2 個資料夾\n", {}},
       {{"--delete"},
        "",
-       {"確定要永久刪除 " + files + "，可釋放 0 B 嗎？", "刪除中：2 / 2 個檔案，7 B / 7 B", "已永久刪除 " + files}},
+       {"確定要永久刪除 " + files + "，可釋放 0 B 嗎？", "刪除中：2 / 2 個檔案，7 B / 7 B", "已永久刪除 " + files + "\n",
+        "\n磁碟可用空間"}},  // measured, on a line of its own at a terminal
       {{"--trash", "--json", "--total"},
        "{\"files\":2,\"folders\":2,\"bytes\":7,\"disk\":0}\n",
        {"丟到資源回收筒中：2 / 2 個檔案", "已將 " + files + "丟到資源回收筒"}},
