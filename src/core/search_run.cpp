@@ -90,7 +90,11 @@ std::uint64_t DropRows(std::vector<ResultRow>& rows, std::vector<const char*>& p
 class MaskVisitor final : public WalkVisitor {
  public:
   explicit MaskVisitor(SearchFinds& finds)
-      : finds_(finds), startRows_(finds.masks_.size()), deeperRows_(finds.masks_.size()) {
+      : finds_(finds),
+        startRows_(finds.masks_.size()),
+        deeperRows_(finds.masks_.size()),
+        // The idle filter reads each row's time, whatever the rows carry.
+        namesOnly_(finds.request_.figures == RowFigures::kNamesOnly && finds.request_.idleDays == 0) {
     if (finds.request_.idleDays > 0) activity_.emplace(finds.request_.startFolder);
   }
 
@@ -105,6 +109,11 @@ class MaskVisitor final : public WalkVisitor {
     if (!matched_.empty() && !finds_.fileRules_.empty()) KeepFileEvidence(dir, entry.name);
     if (matched_.empty()) {
       NoteProjectFile(folder, dir, entry.name);
+      return;
+    }
+    if (namesOnly_) {
+      const std::string_view path = paths_.Add(FolderPath(folder), entry.name);
+      AddRows(folder, {.path = path.data(), .facts = {}, .length = static_cast<std::uint32_t>(path.size())});
       return;
     }
     const auto stat = StatEntry(dir, entry.name.data());
@@ -239,6 +248,7 @@ class MaskVisitor final : public WalkVisitor {
   PathStore paths_;
   std::vector<RowBlocks> startRows_;
   std::vector<RowBlocks> deeperRows_;
+  const bool namesOnly_;  // matched files are not stat'ed
   const WalkFolder* folder_ = nullptr;  // whose path `folderPath_` holds
   std::string folderPath_;
   std::vector<std::size_t> matched_;
@@ -354,6 +364,7 @@ SearchProgress SearchFinds::Progress(const WalkProgress& walked) const {
           .unreadable = walked.unreadable,
           .filesFound = filesFound_.load(std::memory_order_relaxed),
           .bytesFound = bytesFound_.load(std::memory_order_relaxed),
+          .bytesKnown = request_.figures == RowFigures::kAll || request_.idleDays > 0,
           .currentFolder = request_.startFolder + walked.currentFolder,
           .filesInFolders = walked.filesCounted};
 }
