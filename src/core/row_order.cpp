@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 #include "core/size_text.h"
 #include "text/ascii_fold.h"
@@ -27,12 +29,44 @@ int CompareKeys(double x, double y) {
 
 constexpr std::uint64_t kExactKeysBelow = 1'000'000'000'000'000;
 
+// Rows enough for a thread of their own to pay for its start.
+constexpr std::ptrdiff_t kRowsPerSortThread = 64 * 1024;
+
+// Threads a large sort uses at most: one per core, up to eight.
+unsigned SortThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
+
+// std::sort of [first, last) on up to `threads` threads, in place: the range
+// is split at its middle row (nth_element puts no greater row before it and
+// no less one after it) and each half is sorted on a thread of its own, and
+// so on down. A thread that cannot be had leaves its half to this one.
+// Every thread is joined before this returns; neither nth_element nor sort
+// throws with the comparers here, so nothing else can leave it early.
+template <typename It, typename Less>
+void SortInParallel(It first, It last, Less less, unsigned threads) {
+  const std::ptrdiff_t count = last - first;
+  if (threads < 2 || count < 2 * kRowsPerSortThread) {
+    std::sort(first, last, less);
+    return;
+  }
+  const It middle = first + count / 2;
+  std::nth_element(first, middle, last, less);
+  const unsigned lower = threads / 2;
+  std::thread other;
+  try {
+    other = std::thread([=] { SortInParallel(first, middle, less, lower); });
+  } catch (const std::system_error&) {
+    SortInParallel(first, middle, less, 1);
+  }
+  SortInParallel(middle, last, less, threads - lower);
+  if (other.joinable()) other.join();
+}
+
 // Rows already in order (a removal pass keeps the order; so does the first
 // click after a search) are left as they are: checking costs one comparison
 // per row, sorting about twenty.
 template <typename It, typename Less>
 void SortUnlessSorted(It first, It last, Less less) {
-  if (!std::is_sorted(first, last, less)) std::sort(first, last, less);
+  if (!std::is_sorted(first, last, less)) SortInParallel(first, last, less, SortThreads());
 }
 
 // The row comparer as a strict order for std::sort, its column fixed so
