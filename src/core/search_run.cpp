@@ -22,39 +22,33 @@ namespace quillfen {
 namespace {
 
 // Rows gathered in blocks that never move or double: a large search holds
-// no spare half-empty vectors at its peak.
+// no spare half-empty vectors at its peak. A block's room is reserved, not
+// filled: each row is written once, as it is found.
 class RowBlocks {
  public:
   void push_back(const ResultRow& row) {
-    if (blocks_.empty() || used_ == capacity_) {
-      capacity_ = blocks_.empty() ? 64 : std::min<std::size_t>(capacity_ * 2, 4096);
-      blocks_.push_back(std::make_unique<ResultRow[]>(capacity_));
-      sizes_.push_back(0);
-      used_ = 0;
+    if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
+      const std::size_t capacity = blocks_.empty() ? 64 : std::min<std::size_t>(blocks_.back().capacity() * 2, 4096);
+      blocks_.emplace_back().reserve(capacity);
     }
-    blocks_.back()[used_++] = row;
-    ++sizes_.back();
-  }
-  std::size_t size() const {
-    std::size_t total = 0;
-    for (std::size_t s : sizes_) total += s;
-    return total;
+    blocks_.back().push_back(row);
   }
   // Appends every row to `out` and frees the blocks as it goes.
   void MoveTo(std::vector<ResultRow>& out) {
-    for (std::size_t b = 0; b < blocks_.size(); ++b) {
-      out.insert(out.end(), blocks_[b].get(), blocks_[b].get() + sizes_[b]);
-      blocks_[b].reset();
+    for (std::vector<ResultRow>& block : blocks_) {
+      out.insert(out.end(), block.begin(), block.end());
+      block = {};
     }
     blocks_.clear();
-    sizes_.clear();
+  }
+  std::size_t size() const {
+    std::size_t total = 0;
+    for (const std::vector<ResultRow>& block : blocks_) total += block.size();
+    return total;
   }
 
  private:
-  std::vector<std::unique_ptr<ResultRow[]>> blocks_;
-  std::vector<std::size_t> sizes_;
-  std::size_t capacity_ = 0;
-  std::size_t used_ = 0;
+  std::vector<std::vector<ResultRow>> blocks_;
 };
 
 std::vector<std::string> CustomMasks(const SearchRequest& request) {
