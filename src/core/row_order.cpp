@@ -77,12 +77,36 @@ struct RowLess {
   bool operator()(const ResultRow& a, const ResultRow& b) const { return CompareRows(a, b, column, descending) < 0; }
 };
 
+// The path comparer for rows whose paths all begin with the same `skip`
+// bytes (the searched folder, at least): those are not compared again.
+struct PathLess {
+  std::size_t skip;
+  bool descending;
+  bool operator()(const ResultRow& a, const ResultRow& b) const {
+    const int result = ComparePaths(a.Path().substr(skip), b.Path().substr(skip));
+    return descending ? result > 0 : result < 0;
+  }
+};
+
+// How many bytes every path of [first, last) begins with alike.
+template <typename It>
+std::size_t CommonStart(It first, It last) {
+  if (first == last) return 0;
+  const std::string_view one = first->Path();
+  std::size_t common = one.size();
+  for (It at = first + 1; at != last && common > 0; ++at) {
+    const std::string_view path = at->Path().substr(0, common);
+    common = static_cast<std::size_t>(std::mismatch(path.begin(), path.end(), one.begin()).first - path.begin());
+  }
+  return common;
+}
+
 // Sorts [first, last) by `column` through the row comparer.
 template <typename It>
 void SortByColumn(It first, It last, SortColumn column, bool descending) {
   switch (column) {  // no default: a column not handled here is a warning
     case SortColumn::kName:
-      SortUnlessSorted(first, last, RowLess<SortColumn::kName>{.descending = descending});
+      SortUnlessSorted(first, last, PathLess{.skip = CommonStart(first, last), .descending = descending});
       return;
     case SortColumn::kSize:
       SortUnlessSorted(first, last, RowLess<SortColumn::kSize>{.descending = descending});
@@ -100,6 +124,14 @@ struct RankLess {
     return descending ? b.nameRank < a.nameRank : a.nameRank < b.nameRank;
   }
 };
+
+// Whether the rows' paths rise in memory but at one row in 64 or fewer: a
+// pass of pointer comparisons, against a sort's twenty.
+bool MostlyInStoreOrder(const std::vector<ResultRow>& rows) {
+  std::size_t falls = 0;
+  for (std::size_t i = 1; i < rows.size(); ++i) falls += rows[i].path < rows[i - 1].path ? 1 : 0;
+  return falls * 64 <= rows.size();
+}
 
 void SetRanks(std::vector<ResultRow>& rows, bool descending, bool& ranked) {
   ranked = false;
@@ -169,8 +201,10 @@ void SortRows(std::vector<ResultRow>& rows, SortColumn column, bool descending, 
   if (column == SortColumn::kName) {
     // Comparing paths reads them at random; from store order (the order the
     // walk found them, each folder's files together) the sort's later,
-    // smaller partitions stay in cache.
-    SortUnlessSorted(rows.begin(), rows.end(), [](const ResultRow& a, const ResultRow& b) { return a.path < b.path; });
+    // smaller partitions stay in cache. Rows as a search hands them over are
+    // in that order already, but for a few seams between blocks.
+    if (!MostlyInStoreOrder(rows))
+      SortUnlessSorted(rows.begin(), rows.end(), [](const ResultRow& a, const ResultRow& b) { return a.path < b.path; });
     SortByColumn(rows.begin(), rows.end(), column, descending);
     SetRanks(rows, descending, ranked);
     return;

@@ -246,6 +246,9 @@ class MaskVisitor final : public WalkVisitor {
   const WalkFolder* folder_ = nullptr;  // whose path `folderPath_` holds
   std::string folderPath_;
   std::vector<std::size_t> matched_;
+  static constexpr std::uint64_t kSayEvery = 256;
+  std::uint64_t unsaidFiles_ = 0;  // found here and not yet in the search's progress
+  std::uint64_t unsaidBytes_ = 0;
   bool matchedTwice_ = false;
   std::string scratch_;
   std::deque<FolderTally> tallies_;  // of the folders matched here, read by every worker
@@ -289,8 +292,19 @@ class MaskVisitor final : public WalkVisitor {
     });
   }
 
+  // Adds what this worker found since it last said so to the search's
+  // progress: every kSayEvery files and at each folder, so that the workers
+  // do not all write the same counters for every file.
+  void SayFound() {
+    finds_.filesFound_.fetch_add(unsaidFiles_, std::memory_order_relaxed);
+    finds_.bytesFound_.fetch_add(unsaidBytes_, std::memory_order_relaxed);
+    unsaidFiles_ = 0;
+    unsaidBytes_ = 0;
+  }
+
   const std::string& FolderPath(const WalkFolder& folder) {
     if (folder_ != &folder) {
+      if (unsaidFiles_ > 0) SayFound();
       folder_ = &folder;
       folderPath_ = finds_.request_.startFolder;
       folder.AppendRelativePath(folderPath_);
@@ -309,8 +323,9 @@ class MaskVisitor final : public WalkVisitor {
               finds_.options_.builtInTicked[m - finds_.customCount_].load(std::memory_order_relaxed);
     }
     if (inUse) {
-      finds_.filesFound_.fetch_add(1, std::memory_order_relaxed);
-      finds_.bytesFound_.fetch_add(row.facts.bytes, std::memory_order_relaxed);
+      ++unsaidFiles_;
+      unsaidBytes_ += row.facts.bytes;
+      if (unsaidFiles_ == kSayEvery) SayFound();
     }
   }
 };

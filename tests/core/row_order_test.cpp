@@ -14,14 +14,16 @@ namespace {
 
 // Enough rows that a sort splits them among several threads, with few
 // distinct sizes and times and paths repeated (a file two masks listed), so
-// that many rows tie wherever the rows are split.
+// that many rows tie wherever the rows are split; the paths share a start
+// that differs in case alone in some.
 class LargeSortTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::mt19937 random(7);
     const std::string letters = "aAbB-/._z";
     for (int i = 0; i < 300'000; ++i) {
-      std::string name = "/r/";
+      // A long start most paths share, some only when case is folded.
+      std::string name = i % 7 == 0 ? "/r/Deep/" : "/r/deep/";
       for (int n = 2 + static_cast<int>(random() % 10); n > 0; --n) name += letters[random() % letters.size()];
       const std::string_view path = paths_.Add(name);
       const ResultRow row{.path = path.data(),
