@@ -88,12 +88,13 @@ echo "== load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 python3 - "$json" <<'PY'
 import json, sys
 r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
-print(f"  {'command':<20}{'mean':>9}{'stddev':>9}")
+print(f"  {'command':<20}{'mean':>9}{'stddev':>9}{'median':>9}{'min':>9}")
 for name, x in r.items():
-    print(f"  {name:<20}{x['mean'] * 1000:>7.0f}ms{x['stddev'] * 1000:>7.0f}ms")
+    print(f"  {name:<20}{x['mean'] * 1000:>7.0f}ms{x['stddev'] * 1000:>7.0f}ms{x['median'] * 1000:>7.0f}ms"
+          f"{x['min'] * 1000:>7.0f}ms")
 for what, ours, fd, floor in (("every file of 10^6", "ours every file", "fd every file", "bfs -false 10^6"),
                               ("python trees", "ours python", "fd python", "bfs -false python")):
     ratio = r[ours]["mean"] / r[fd]["mean"]
     print(f"  {what}: ours / fd {ratio:.2f} (goal: at most 0.80, " + ("met" if ratio <= 0.80 else "NOT met") +
-          f"); ours / bfs -false {r[ours]['mean'] / r[floor]['mean']:.2f}")
+          f"; medians {r[ours]['median'] / r[fd]['median']:.2f}); ours / bfs -false {r[ours]['mean'] / r[floor]['mean']:.2f}")
 PY
