@@ -198,6 +198,17 @@ bool WriteRows(const ResultList& list, const std::vector<std::size_t>& rows, con
   return false;
 }
 
+// What the run's rows must carry, decided here alone: nothing but their
+// paths for a listing whose output and order read no figure (-0, which
+// prints paths only and has no total, in path order, either way, with no
+// idle filter). The lines form prints each row's size and JSON its figures;
+// a removal, --dry-run included, checks and counts what it would remove.
+RowFigures FiguresFor(const CommandLineOptions& options, const SearchRequest& request) {
+  const bool pathsOnly = options.mode == CommandLineMode::kList && options.form == OutputForm::kNul &&
+                         !options.total && options.sortColumn == SortColumn::kName && request.idleDays == 0;
+  return pathsOnly ? RowFigures::kNamesOnly : RowFigures::kAll;
+}
+
 std::vector<std::size_t> EveryRow(const ResultList& list) {
   std::vector<std::size_t> rows(list.size());
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i;
@@ -238,6 +249,8 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
     return kExitUsage;
   }
   const SearchPlan& plan = std::get<SearchPlan>(planned);
+  SearchRequest request = plan.request;
+  request.figures = FiguresFor(options, request);
   LiveSearchOptions live;
   StartLiveOptions(plan, options.sortColumn, live);
   const bool ask = removal && !recycle && !options.yes;
@@ -251,7 +264,7 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   const std::atomic<bool> notAbandoned{false};
   SearchListing listing = ListSearch([&] {
     return RunSearch(
-        plan.request, live, stop.stop, notAbandoned, [&](const SearchProgress& now) { progress.ShowSearch(now); },
+        request, live, stop.stop, notAbandoned, [&](const SearchProgress& now) { progress.ShowSearch(now); },
         context.walk, context.wrapWalk);
   });
   progress.Clear();

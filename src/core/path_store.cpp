@@ -16,7 +16,8 @@ std::string_view PathStore::Add(std::string_view first, std::string_view second)
   const std::size_t length = first.size() + second.size();
   if (blocks_.empty() || blocks_.back().size - used_ < length) {
     const std::size_t size = std::max(kBlockBytes, length);
-    blocks_.push_back({.bytes = std::make_unique<char[]>(size), .size = size});
+    // Not zeroed: every byte a path takes is written before it is read.
+    blocks_.push_back({.bytes = std::make_unique_for_overwrite<char[]>(size), .size = size});
     used_ = 0;
     held_ += size;
   }
