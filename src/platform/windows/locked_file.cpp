@@ -16,7 +16,7 @@ namespace quillfen {
 // has it holds it the same way: no writer can open it for writing, and no
 // one can rename or replace it, until the reader closes it.
 int CreateLockedFile(const std::string& path, FileHandle& file, const std::function<void()>& opened) {
-  file = FileHandle::Adopt(CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE | DELETE,
+  file = FileHandle::Adopt(CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE,
                                        FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.ok()) return LastErrno();
