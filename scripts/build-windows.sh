@@ -29,6 +29,8 @@ for arch in "${archs[@]}"; do
   cmake --build "$dir" -j "$jobs"
   if $test; then
     command -v wine >/dev/null || { echo "build-windows: wine not found (Debian: wine, wine64, wine32)" >&2; exit 1; }
+    # A server still running for an earlier run's prefix goes first.
+    env WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
     rm -rf "$prefix"
     winearch=win64
     [ "$arch" = i686 ] && winearch=win32
