@@ -76,29 +76,43 @@ class TreeWalker {
       return outcome;
     }
 
-    workers_.resize(threads_);
-    for (Worker& worker : workers_) worker.visitor = &visitors.MakeVisitor();
-    queue_.Start(root_);
+    // One worker to begin with; the queue asks for more as folders wait
+    // (WalkQueue), so an empty or small folder is read by one thread.
+    queue_.Start(root_, threads_);
     std::vector<std::thread> threads;
     threads.reserve(threads_);
+    Worker& first = AddWorker(visitors);
     // From here on nothing may leave this function before the workers are
     // joined: a thread destroyed unjoined ends the program.
     counters_.Begin();
     try {
-      for (Worker& worker : workers_) threads.emplace_back([this, &worker] { Work(worker); });
-    } catch (...) {  // no thread to be had: those started end at once
+      threads.emplace_back([this, &first] { Work(first); });
+    } catch (...) {  // no thread to be had
       queue_.Fail(std::current_exception());
     }
-    while (!queue_.WaitForEnd(tickEvery_)) {
+    auto nextTick = std::chrono::steady_clock::now() + tickEvery_;
+    for (;;) {
+      const WalkQueue::Wake wake = queue_.WaitUntil(nextTick);
+      if (wake.over) break;
+      if (wake.newWorkers > 0) {
+        try {
+          StartWorkers(wake.newWorkers, visitors, threads);
+        } catch (...) {  // no thread or visitor to be had: the walk ends as a failure
+          queue_.Fail(std::current_exception());
+        }
+        continue;
+      }
       try {
         if (tick) tick(counters_.Progress());
       } catch (...) {
         queue_.Fail(std::current_exception());
       }
+      nextTick = std::chrono::steady_clock::now() + tickEvery_;
     }
     for (std::thread& thread : threads) thread.join();
     counters_.End();
 
+    outcome.workersStarted = static_cast<unsigned>(threads.size());
     outcome.foldersRead = counters_.foldersRead();
     outcome.unreadable = counters_.unreadable();
     outcome.firstUnreadable = counters_.firstUnreadable();
@@ -122,6 +136,22 @@ class TreeWalker {
     std::vector<FileHandle> reopened;  // their handles, by the same index
     std::vector<FileHandle> toClose;   // let go of by the cache; closed outside its lock
   };
+
+  // A worker's state with a visitor of its own; on the calling thread.
+  Worker& AddWorker(WalkVisitorFactory& visitors) {
+    QUILLFEN_ASSERT(workers_.size() < threads_);
+    Worker& worker = workers_.emplace_back();
+    worker.visitor = &visitors.MakeVisitor();
+    return worker;
+  }
+
+  // Starts `count` more workers while others run, on the calling thread.
+  void StartWorkers(unsigned count, WalkVisitorFactory& visitors, std::vector<std::thread>& threads) {
+    for (unsigned i = 0; i < count; ++i) {
+      Worker& worker = AddWorker(visitors);
+      threads.emplace_back([this, &worker] { Work(worker); });
+    }
+  }
 
   // Nothing thrown here may leave the thread, which would end the program:
   // whatever a folder throws ends the walk. Handles the folder held close as
@@ -346,7 +376,9 @@ class TreeWalker {
   FoldersNotEntered notEntered_;  // frozen by Prepare before the workers start
   WalkFolder root_;
   FileHandle startHandle_;  // the start folder's, until the worker that reads it takes it
-  std::vector<Worker> workers_;
+  // One per worker started, added by the calling thread as workers start;
+  // a deque, so that a running worker's own stays where it is.
+  std::deque<Worker> workers_;
 };
 
 WalkOutcome WalkTree(const std::string& start, WalkVisitorFactory& visitors, const WalkSettings& settings,

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -133,7 +135,8 @@ TEST_F(WalkTest, EachWorkerHandsItsFilesToAVisitorOfItsOwn) {
     Recorders recorders(record);
     const std::atomic<bool> never{false};
     const WalkOutcome outcome = WalkTree(tree.root(), recorders, {.threads = threads}, never, {});
-    EXPECT_EQ(recorders.made().size(), threads);
+    EXPECT_EQ(recorders.made().size(), outcome.workersStarted);
+    EXPECT_LE(outcome.workersStarted, threads);
     EXPECT_EQ(record.Sorted().size(), 12u);
     EXPECT_FALSE(record.shared);
     EXPECT_EQ(outcome.foldersRead, 6u);
@@ -144,6 +147,79 @@ TEST_F(WalkTest, EachWorkerHandsItsFilesToAVisitorOfItsOwn) {
     }
     std::sort(used.begin(), used.end());
     EXPECT_EQ(std::adjacent_find(used.begin(), used.end()), used.end());
+  }
+}
+
+// A tree where no two folders wait at once is read by the one worker the
+// walk starts with, whatever its limit.
+TEST(WorkerGrowth, OneWorkerReadsATreeWhereNoTwoFoldersWait) {
+  TempTree empty;
+  TempTree flat;  // one folder of files
+  for (int i = 0; i < 100; ++i) flat.File("f" + std::to_string(i) + ".o");
+  TempTree chain;  // each folder holds a file and the next folder
+  std::string path;
+  for (int i = 0; i < 30; ++i) chain.File((path += "d/") + "x.o");
+  const std::pair<const TempTree*, std::size_t> trees[] = {{&empty, 0}, {&flat, 100}, {&chain, 30}};
+  const std::atomic<bool> never{false};
+  for (const auto& [tree, files] : trees) {
+    for (const unsigned threads : {0u, 8u}) {
+      SCOPED_TRACE(::testing::Message() << files << " files, threads " << threads);
+      Record record;
+      Recorders recorders(record);
+      const WalkOutcome outcome = WalkTree(tree->root(), recorders, {.threads = threads}, never, {});
+      EXPECT_EQ(outcome.workersStarted, 1u);
+      EXPECT_EQ(recorders.made().size(), 1u);
+      EXPECT_EQ(record.Sorted().size(), files);
+    }
+  }
+}
+
+// Holds each worker at its first file until `limit` workers are held, which
+// only a pool grown to the limit reaches; after a minute it lets them go,
+// and the count of workers then shows the fault.
+struct Holding {
+  unsigned limit = 0;
+  std::mutex mutex;
+  std::condition_variable all;
+  unsigned held = 0;
+  bool timedOut = false;
+  std::atomic<unsigned> files{0};
+};
+
+class HoldingVisitor final : public WalkVisitor {
+ public:
+  explicit HoldingVisitor(Holding& holding) : holding_(holding) {}
+  void File(const WalkFolder&, NativeHandle, const DirEntry&) override {
+    holding_.files.fetch_add(1);
+    if (std::exchange(held_, true)) return;
+    std::unique_lock lock(holding_.mutex);
+    if (++holding_.held == holding_.limit) holding_.all.notify_all();
+    if (!holding_.all.wait_for(lock, std::chrono::minutes(1), [&] { return holding_.held >= holding_.limit; })) {
+      holding_.timedOut = true;
+    }
+  }
+  bool Descend() override { return true; }
+
+ private:
+  Holding& holding_;
+  bool held_ = false;
+};
+
+TEST(WorkerGrowth, AWideTreeStartsWorkersUpToTheLimit) {
+  TempTree tree;
+  for (int i = 0; i < 32; ++i) tree.File("d" + std::to_string(i) + "/x.o");
+  const std::atomic<bool> never{false};
+  for (const unsigned threads : {2u, 5u}) {
+    SCOPED_TRACE(::testing::Message() << "threads " << threads);
+    Holding holding;
+    holding.limit = threads;
+    VisitorsOf<HoldingVisitor, Holding> visitors(holding);
+    const WalkOutcome outcome = WalkTree(tree.root(), visitors, {.threads = threads}, never, {});
+    EXPECT_FALSE(holding.timedOut);
+    EXPECT_EQ(outcome.workersStarted, threads);
+    EXPECT_EQ(visitors.made().size(), threads);
+    EXPECT_EQ(holding.files.load(), 32u);
+    EXPECT_EQ(outcome.foldersRead, 33u);
   }
 }
 
