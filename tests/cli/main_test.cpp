@@ -227,6 +227,28 @@ TEST_F(ProgramTest, GuardedRowsAreListedAndNeverRemoved) {
   }
 }
 
+// Git's library is loaded only once a search meets a repository: a run that
+// meets none never pays for it, and one that does still reads what it tracks.
+// The loader names every library it loads when LD_DEBUG asks it to.
+TEST_F(ProgramTest, GitsLibraryIsLoadedOnlyWhenASearchMeetsARepository) {
+  if (!testing::HaveGit()) GTEST_SKIP() << "git is not installed";
+  tree_.File("work/repo/model.o", 3);
+  ASSERT_EQ(::setenv("LD_DEBUG", "files", 1), 0);
+  const Exited without = RunArgs({"--list", "--masks", "*.o", tree_.Path("work")});
+  ASSERT_TRUE(testing::RunGit(At("repo"), "init -q"));
+  ASSERT_TRUE(testing::RunGit(At("repo"), "add model.o"));
+  const Exited with = RunArgs({"--list", "--json", "--masks", "*.o", tree_.Path("work")});
+  ::unsetenv("LD_DEBUG");
+  EXPECT_EQ(without.status, 0);
+  EXPECT_EQ(without.err.find("libgit2"), std::string::npos) << without.err;
+  EXPECT_NE(without.out.find(At("repo/model.o")), std::string::npos);
+  EXPECT_EQ(with.status, 0);
+  EXPECT_NE(with.err.find("libgit2"), std::string::npos) << with.err;
+  EXPECT_NE(with.out.find("\"path\":\"" + At("repo/model.o") + "\",\"bytes\":3,\"disk\":0,\"guard\":\"tracked\""),
+            std::string::npos)
+      << with.out;
+}
+
 // JSON says what each row takes on disk, a folder row's files and a file
 // with two links inside it once, and the total sums them; sizes stay bytes.
 TEST_F(ProgramTest, JsonSaysWhatEachRowTakesOnDisk) {
