@@ -76,23 +76,28 @@ class TreeWalker {
       return outcome;
     }
 
-    // One worker to begin with; the queue asks for more as folders wait
-    // (WalkQueue), so an empty or small folder is read by one thread.
+    // The calling thread reads the start folder itself, and worker threads
+    // are started only for the subfolders it leaves waiting, as the queue
+    // asks for them (WalkQueue): an empty folder or one of files starts none.
     queue_.Start(root_, threads_);
     std::vector<std::thread> threads;
     threads.reserve(threads_);
-    Worker& first = AddWorker(visitors);
+    Worker& caller = AddWorker(visitors);
+    caller.onCallingThread = true;
+    tick_ = &tick;
     // From here on nothing may leave this function before the workers are
     // joined: a thread destroyed unjoined ends the program.
     counters_.Begin();
-    try {
-      threads.emplace_back([this, &first] { Work(first); });
-    } catch (...) {  // no thread to be had
-      queue_.Fail(std::current_exception());
+    nextTick_ = std::chrono::steady_clock::now() + tickEvery_;
+    if (WalkFolder* folder = queue_.Take()) {
+      try {
+        Read(caller, *folder);
+      } catch (...) {
+        queue_.Fail(std::current_exception());
+      }
     }
-    auto nextTick = std::chrono::steady_clock::now() + tickEvery_;
     for (;;) {
-      const WalkQueue::Wake wake = queue_.WaitUntil(nextTick);
+      const WalkQueue::Wake wake = queue_.WaitUntil(nextTick_);
       if (wake.over) break;
       if (wake.newWorkers > 0) {
         try {
@@ -102,17 +107,12 @@ class TreeWalker {
         }
         continue;
       }
-      try {
-        if (tick) tick(counters_.Progress());
-      } catch (...) {
-        queue_.Fail(std::current_exception());
-      }
-      nextTick = std::chrono::steady_clock::now() + tickEvery_;
+      Tick();
     }
     for (std::thread& thread : threads) thread.join();
     counters_.End();
 
-    outcome.workersStarted = static_cast<unsigned>(threads.size());
+    outcome.threadsStarted = static_cast<unsigned>(threads.size());
     outcome.foldersRead = counters_.foldersRead();
     outcome.unreadable = counters_.unreadable();
     outcome.firstUnreadable = counters_.firstUnreadable();
@@ -125,6 +125,9 @@ class TreeWalker {
   // What one worker keeps between folders, so that it allocates little.
   struct Worker {
     WalkVisitor* visitor = nullptr;
+    // The calling thread, reading the start folder: it ticks between the
+    // folder's entries, and leaves the rest of the walk to worker threads.
+    bool onCallingThread = false;
     // Made by this worker; they never move, and go only with the walker,
     // once the walk is over: other workers and the tick read them.
     std::deque<WalkFolder> folders;
@@ -139,7 +142,7 @@ class TreeWalker {
 
   // A worker's state with a visitor of its own; on the calling thread.
   Worker& AddWorker(WalkVisitorFactory& visitors) {
-    QUILLFEN_ASSERT(workers_.size() < threads_);
+    QUILLFEN_ASSERT(workers_.size() <= threads_);  // the calling thread's, and one per thread
     Worker& worker = workers_.emplace_back();
     worker.visitor = &visitors.MakeVisitor();
     return worker;
@@ -150,6 +153,19 @@ class TreeWalker {
     for (unsigned i = 0; i < count; ++i) {
       Worker& worker = AddWorker(visitors);
       threads.emplace_back([this, &worker] { Work(worker); });
+    }
+  }
+
+  // Calling thread only: runs the tick, when it is due. What it throws ends
+  // the walk as its failure.
+  void Tick() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextTick_) return;
+    nextTick_ = now + tickEvery_;
+    try {
+      if (*tick_) (*tick_)(counters_.Progress());
+    } catch (...) {
+      queue_.Fail(std::current_exception());
     }
   }
 
@@ -188,9 +204,12 @@ class TreeWalker {
       std::int64_t newest = kUnknownModified;  // of the files counted here: one tally update per folder
       std::size_t seen = 0;
       for (const DirEntry& entry : worker.listing) {
-        if ((++seen & 1023) == 0 && queue_.Ending()) {
-          whole = false;
-          break;
+        if ((++seen & 1023) == 0) {
+          if (worker.onCallingThread) Tick();
+          if (queue_.Ending()) {
+            whole = false;
+            break;
+          }
         }
         if (IsDotOrDotDot(entry.name)) continue;
         if (folder.tally_ != nullptr) folder.tally_->Saw(entry.name);
@@ -361,7 +380,7 @@ class TreeWalker {
       folder.tally_->Queued(worker.queued.size());
       if (whole) folder.tally_->Read();
     }
-    queue_.Done(worker.queued);
+    queue_.Done(worker.queued, worker.onCallingThread ? WalkQueue::Next::kLeave : WalkQueue::Next::kTake);
   }
 
   const unsigned threads_;
@@ -375,7 +394,10 @@ class TreeWalker {
   WalkCounters counters_;
   FoldersNotEntered notEntered_;  // frozen by Prepare before the workers start
   WalkFolder root_;
-  FileHandle startHandle_;  // the start folder's, until the worker that reads it takes it
+  FileHandle startHandle_;  // the start folder's, until the calling thread reads it
+  // The calling thread's alone: the tick and when it is next due.
+  const std::function<void(const WalkProgress&)>* tick_ = nullptr;
+  std::chrono::steady_clock::time_point nextTick_;
   // One per worker started, added by the calling thread as workers start;
   // a deque, so that a running worker's own stays where it is.
   std::deque<Worker> workers_;

@@ -34,11 +34,12 @@ WalkFolder* WalkQueue::Take() {
   return folder;
 }
 
-void WalkQueue::Done(std::span<WalkFolder* const> subfolders) {
+void WalkQueue::Done(std::span<WalkFolder* const> subfolders, Next next) {
   std::lock_guard lock(mutex_);
-  QUILLFEN_ASSERT(outstanding_ > 0);
+  QUILLFEN_ASSERT(outstanding_ > 0 && running_ > 0);
   pending_.insert(pending_.end(), subfolders.rbegin(), subfolders.rend());
   --outstanding_;
+  if (next == Next::kLeave) --running_;
   if (pending_.empty() && outstanding_ == 0) {
     // A stop seen while the last folder was read may have kept its
     // subfolders out: the walk is then incomplete, and says so.
@@ -51,10 +52,10 @@ void WalkQueue::Done(std::span<WalkFolder* const> subfolders) {
   } else if (subfolders.size() == 1) {
     wake_.notify_one();
   }
-  // The worker calling this takes the next folder itself, and each idle
-  // worker and each one already asked for takes one more: only folders
-  // beyond those want another worker.
-  const std::size_t takers = std::size_t{1} + idle_ + wanted_;
+  // The worker calling this takes the next folder itself, unless it leaves,
+  // and each idle worker and each one already asked for takes one more:
+  // only folders beyond those want another worker.
+  const std::size_t takers = std::size_t{next == Next::kTake ? 1u : 0u} + idle_ + wanted_;
   const unsigned room = workerLimit_ - running_ - wanted_;
   QUILLFEN_ASSERT(running_ + wanted_ <= workerLimit_);
   if (!over_ && pending_.size() > takers && room > 0) {

@@ -15,10 +15,11 @@ class WalkFolder;
 // The folders a walk has still to read, and the one place that knows when
 // the walk is over: when no folder waits and none is being read, when the
 // caller's stop is seen, or when something failed. It also knows when
-// another worker would help: the walk starts with one, and asks the calling
-// thread for more only while more folders wait than the workers running can
-// take next, up to its limit, so that an empty or small folder is read by one
-// thread and a wide or cold tree still gets many reads in flight at once.
+// another worker would help: the walk starts with one (the calling thread),
+// and asks the calling thread for more only while more folders wait than the
+// workers running can take next, up to its limit, so that an empty or small
+// folder is read by one thread and a wide or cold tree still gets many reads
+// in flight at once.
 // Safe to call from any thread.
 class WalkQueue {
  public:
@@ -34,9 +35,14 @@ class WalkQueue {
   // some; null once the walk is over. The folder is outstanding until Done.
   WalkFolder* Take();
 
+  // What the worker calling Done does next: take another folder, or leave
+  // the walk to the others (the calling thread, once it has read the start
+  // folder; more workers are then asked for in its place).
+  enum class Next { kTake, kLeave };
+
   // A folder taken has been read, and `subfolders` (possibly none) are to be
   // read after it, the first of them next.
-  void Done(std::span<WalkFolder* const> subfolders);
+  void Done(std::span<WalkFolder* const> subfolders, Next next = Next::kTake);
 
   // Ends the walk as a stop does, keeping the first failure for the caller.
   void Fail(std::exception_ptr error);

@@ -135,8 +135,9 @@ TEST_F(WalkTest, EachWorkerHandsItsFilesToAVisitorOfItsOwn) {
     Recorders recorders(record);
     const std::atomic<bool> never{false};
     const WalkOutcome outcome = WalkTree(tree.root(), recorders, {.threads = threads}, never, {});
-    EXPECT_EQ(recorders.made().size(), outcome.workersStarted);
-    EXPECT_LE(outcome.workersStarted, threads);
+    // The calling thread's, and one per thread started.
+    EXPECT_EQ(recorders.made().size(), outcome.threadsStarted + 1);
+    EXPECT_LE(outcome.threadsStarted, threads);
     EXPECT_EQ(record.Sorted().size(), 12u);
     EXPECT_FALSE(record.shared);
     EXPECT_EQ(outcome.foldersRead, 6u);
@@ -150,26 +151,33 @@ TEST_F(WalkTest, EachWorkerHandsItsFilesToAVisitorOfItsOwn) {
   }
 }
 
-// A tree where no two folders wait at once is read by the one worker the
-// walk starts with, whatever its limit.
-TEST(WorkerGrowth, OneWorkerReadsATreeWhereNoTwoFoldersWait) {
+// The calling thread reads the start folder; a thread is started only for a
+// subfolder waiting, and another only while more than one waits: a tree
+// where no two folders wait at once is read by one thread at a time.
+TEST(WorkerGrowth, ThreadsStartOnlyForFoldersWaiting) {
   TempTree empty;
   TempTree flat;  // one folder of files
   for (int i = 0; i < 100; ++i) flat.File("f" + std::to_string(i) + ".o");
   TempTree chain;  // each folder holds a file and the next folder
   std::string path;
   for (int i = 0; i < 30; ++i) chain.File((path += "d/") + "x.o");
-  const std::pair<const TempTree*, std::size_t> trees[] = {{&empty, 0}, {&flat, 100}, {&chain, 30}};
+  struct Case {
+    const TempTree* tree;
+    std::size_t files;
+    unsigned threads;
+  };
+  const Case cases[] = {{&empty, 0, 0}, {&flat, 100, 0}, {&chain, 30, 1}};
   const std::atomic<bool> never{false};
-  for (const auto& [tree, files] : trees) {
-    for (const unsigned threads : {0u, 8u}) {
-      SCOPED_TRACE(::testing::Message() << files << " files, threads " << threads);
+  for (const Case& c : cases) {
+    for (const unsigned limit : {0u, 8u}) {
+      SCOPED_TRACE(::testing::Message() << c.files << " files, limit " << limit);
       Record record;
       Recorders recorders(record);
-      const WalkOutcome outcome = WalkTree(tree->root(), recorders, {.threads = threads}, never, {});
-      EXPECT_EQ(outcome.workersStarted, 1u);
-      EXPECT_EQ(recorders.made().size(), 1u);
-      EXPECT_EQ(record.Sorted().size(), files);
+      const WalkOutcome outcome = WalkTree(c.tree->root(), recorders, {.threads = limit}, never, {});
+      EXPECT_EQ(outcome.threadsStarted, c.threads);
+      EXPECT_EQ(recorders.made().size(), c.threads + 1);
+      EXPECT_EQ(record.Sorted().size(), c.files);
+      EXPECT_FALSE(record.shared);
     }
   }
 }
@@ -216,8 +224,8 @@ TEST(WorkerGrowth, AWideTreeStartsWorkersUpToTheLimit) {
     VisitorsOf<HoldingVisitor, Holding> visitors(holding);
     const WalkOutcome outcome = WalkTree(tree.root(), visitors, {.threads = threads}, never, {});
     EXPECT_FALSE(holding.timedOut);
-    EXPECT_EQ(outcome.workersStarted, threads);
-    EXPECT_EQ(visitors.made().size(), threads);
+    EXPECT_EQ(outcome.threadsStarted, threads);
+    EXPECT_EQ(visitors.made().size(), threads + 1);  // the calling thread's too
     EXPECT_EQ(holding.files.load(), 32u);
     EXPECT_EQ(outcome.foldersRead, 33u);
   }
@@ -564,11 +572,14 @@ TEST_F(WalkTest, WhatAWorkerThrowsEndsTheWalkAsItsFailure) {
 }
 
 TEST_F(WalkTest, WhatTheTickThrowsEndsTheWalkAsItsFailure) {
-  // A worker that reaches a file waits there until the tick has thrown, so
-  // the walk is still running when the tick comes.
+  // A worker that reaches a file below the start folder (which the calling
+  // thread reads, between its ticks) waits there until the tick has thrown,
+  // so the walk is still running when the tick comes.
   Gate thrown;
   Record record;
-  record.onFile = [&] { thrown.Wait(); };
+  record.onFile = [&] {
+    if (record.paths.back().find('/') != std::string::npos) thrown.Wait();
+  };
   Recorders recorders(record);
   const std::atomic<bool> never{false};
   const WalkOutcome outcome =

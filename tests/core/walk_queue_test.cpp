@@ -56,6 +56,27 @@ TEST(WalkQueueGrowth, AsksForAWorkerPerFolderWaitingBeyondTheNext) {
   }
 }
 
+// The calling thread reads the start folder and leaves: every folder it
+// leaves waiting asks for a thread, up to the limit.
+TEST(WalkQueueGrowth, AWorkerLeavingAsksForOneInItsPlace) {
+  struct Case {
+    unsigned limit;
+    std::size_t subfolders;
+    unsigned wanted;
+  };
+  const Case cases[] = {{8, 1, 1}, {8, 5, 5}, {8, 40, 8}, {1, 40, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "limit " << c.limit << " subfolders " << c.subfolders);
+    const std::atomic<bool> never{false};
+    WalkQueue queue(never);
+    Folders folders;
+    queue.Start(folders.all[0], c.limit);
+    ASSERT_EQ(queue.Take(), &folders.all[0]);
+    queue.Done(folders.First(c.subfolders), WalkQueue::Next::kLeave);
+    EXPECT_EQ(Wanted(queue), c.wanted);
+  }
+}
+
 TEST(WalkQueueGrowth, CountsWorkersAlreadyRunningOrAskedFor) {
   const std::atomic<bool> never{false};
   WalkQueue queue(never);
