@@ -19,16 +19,16 @@ class WalkFolder;
 // and asks the calling thread for more only while more folders wait than the
 // workers running can take next, up to its limit, so that an empty or small
 // folder is read by one thread and a wide or cold tree still gets many reads
-// in flight at once.
-// Safe to call from any thread.
+// in flight at once. Safe to call from any thread.
 class WalkQueue {
  public:
   explicit WalkQueue(const std::atomic<bool>& stop) : stop_(stop) {}
   WalkQueue(const WalkQueue&) = delete;
   WalkQueue& operator=(const WalkQueue&) = delete;
 
-  // Queues the start folder; before any worker runs. The walk counts one
-  // worker running from here on and asks for at most `workerLimit` in all.
+  // Queues the start folder; before any worker runs. The caller, which is to
+  // take it, counts as the one worker running from here on; the queue asks
+  // for at most `workerLimit` running at once.
   void Start(WalkFolder& start, unsigned workerLimit);
 
   // The next folder to read, waiting while another worker may still queue
