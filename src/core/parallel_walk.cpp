@@ -85,6 +85,7 @@ class TreeWalker {
     Worker& caller = AddWorker(visitors);
     caller.onCallingThread = true;
     tick_ = &tick;
+    callingThread_ = std::this_thread::get_id();
     // From here on nothing may leave this function before the workers are
     // joined: a thread destroyed unjoined ends the program.
     counters_.Begin();
@@ -159,6 +160,7 @@ class TreeWalker {
   // Calling thread only: runs the tick, when it is due. What it throws ends
   // the walk as its failure.
   void Tick() {
+    QUILLFEN_ASSERT(std::this_thread::get_id() == callingThread_);
     const auto now = std::chrono::steady_clock::now();
     if (now < nextTick_) return;
     nextTick_ = now + tickEvery_;
@@ -395,9 +397,11 @@ class TreeWalker {
   FoldersNotEntered notEntered_;  // frozen by Prepare before the workers start
   WalkFolder root_;
   FileHandle startHandle_;  // the start folder's, until the calling thread reads it
-  // The calling thread's alone: the tick and when it is next due.
+  // The calling thread's alone (Tick asserts it): the tick and when it is
+  // next due.
   const std::function<void(const WalkProgress&)>* tick_ = nullptr;
   std::chrono::steady_clock::time_point nextTick_;
+  std::thread::id callingThread_;
   // One per worker started, added by the calling thread as workers start;
   // a deque, so that a running worker's own stays where it is.
   std::deque<Worker> workers_;

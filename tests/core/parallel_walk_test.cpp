@@ -182,6 +182,32 @@ TEST(WorkerGrowth, ThreadsStartOnlyForFoldersWaiting) {
   }
 }
 
+// The calling thread reads the start folder, and still ticks while it does:
+// between its entries, so a large start folder shows progress as it is read.
+// A tick due at every check shows where those checks fall.
+TEST(WorkerGrowth, TheCallingThreadTicksWhileItReadsALargeStartFolder) {
+  TempTree tree;
+  constexpr int kFiles = 4100;
+  for (int i = 0; i < kFiles; ++i) tree.File("f" + std::to_string(i) + ".o");
+  Record record;
+  std::atomic<int> ticks{0};
+  std::vector<int> ticksSeen;  // by each file, as it is recorded
+  record.onFile = [&] { ticksSeen.push_back(ticks.load()); };
+  Recorders recorders(record);
+  const std::atomic<bool> never{false};
+  const WalkOutcome outcome =
+      WalkTree(tree.root(), recorders, {.threads = 4, .handleBudget = 0, .tickEvery = std::chrono::milliseconds(0)},
+               never, [&](const WalkProgress& progress) {
+                 EXPECT_EQ(progress.currentFolder, "");
+                 ++ticks;
+               });
+  EXPECT_EQ(outcome.threadsStarted, 0u);
+  ASSERT_EQ(ticksSeen.size(), static_cast<std::size_t>(kFiles));
+  // One check every 1024 entries ("." and ".." among them): four before the last file.
+  EXPECT_EQ(ticksSeen.front(), 0);
+  EXPECT_EQ(ticksSeen.back(), 4);
+}
+
 // Holds each worker at its first file until `limit` workers are held, which
 // only a pool grown to the limit reaches; after a minute it lets them go,
 // and the count of workers then shows the fault.
