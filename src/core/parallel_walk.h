@@ -53,7 +53,8 @@ class WalkVisitorFactory {
   // Called once per worker, on the calling thread, as that worker starts:
   // first for the calling thread itself, which reads the start folder, then
   // for each worker thread while others run (so a visitor made must stay
-  // where it is as more are made). The visitor stays
+  // where it is as more are made, and making one must not wait for anything
+  // a running visitor may hold). The visitor stays
   // the factory's, and must outlive the walk.
   virtual WalkVisitor& MakeVisitor() = 0;
 

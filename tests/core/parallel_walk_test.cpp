@@ -608,8 +608,10 @@ TEST_F(WalkTest, WhatTheTickThrowsEndsTheWalkAsItsFailure) {
   };
   Recorders recorders(record);
   const std::atomic<bool> never{false};
+  // One thread at most: a second one's visitor would be made (taking the
+  // record's lock) while the first waits at its file, holding that lock.
   const WalkOutcome outcome =
-      WalkTree(tree.root(), recorders, {.threads = 2, .handleBudget = 0, .tickEvery = std::chrono::milliseconds(1)},
+      WalkTree(tree.root(), recorders, {.threads = 1, .handleBudget = 0, .tickEvery = std::chrono::milliseconds(1)},
                never, [&](const WalkProgress&) {
                  thrown.Open();
                  throw std::runtime_error("the window is gone");
