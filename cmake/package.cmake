@@ -63,8 +63,14 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Folders the package creates: 0755 whatever the umask of the build.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-# Qt loads its window-system plugin at run time, so no library names it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Qt loads its window-system plugin at run time, so no library names it;
+# and the program loads libgit2 as a search first meets a repository
+# (src/platform), so the package holding the library it was built with is
+# named here.
+file(REAL_PATH "${QUILLFEN_LIBGIT2_FILE}" libgit2_real)
+execute_process(COMMAND dpkg-query -S "${libgit2_real}" OUTPUT_VARIABLE libgit2_owner COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX REPLACE "^([^:]+):.*" "\\1" libgit2_package "${libgit2_owner}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, ${libgit2_package}")
 # Qt's own texts (buttons, the folder browser) in Chinese, and the font the
 # window's Chinese texts are drawn with; the window works without either.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-arphic-uming")

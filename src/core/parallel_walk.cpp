@@ -76,29 +76,44 @@ class TreeWalker {
       return outcome;
     }
 
-    workers_.resize(threads_);
-    for (Worker& worker : workers_) worker.visitor = &visitors.MakeVisitor();
-    queue_.Start(root_);
+    // The calling thread reads the start folder itself, and worker threads
+    // are started only for the subfolders it leaves waiting, as the queue
+    // asks for them (WalkQueue): an empty folder or one of files starts none.
+    queue_.Start(root_, threads_);
     std::vector<std::thread> threads;
     threads.reserve(threads_);
+    Worker& caller = AddWorker(visitors);
+    caller.onCallingThread = true;
+    tick_ = &tick;
+    callingThread_ = std::this_thread::get_id();
     // From here on nothing may leave this function before the workers are
     // joined: a thread destroyed unjoined ends the program.
     counters_.Begin();
-    try {
-      for (Worker& worker : workers_) threads.emplace_back([this, &worker] { Work(worker); });
-    } catch (...) {  // no thread to be had: those started end at once
-      queue_.Fail(std::current_exception());
-    }
-    while (!queue_.WaitForEnd(tickEvery_)) {
+    nextTick_ = std::chrono::steady_clock::now() + tickEvery_;
+    if (WalkFolder* folder = queue_.Take()) {
       try {
-        if (tick) tick(counters_.Progress());
+        Read(caller, *folder);
       } catch (...) {
         queue_.Fail(std::current_exception());
       }
     }
+    for (;;) {
+      const WalkQueue::Wake wake = queue_.WaitUntil(nextTick_);
+      if (wake.over) break;
+      if (wake.newWorkers > 0) {
+        try {
+          StartWorkers(wake.newWorkers, visitors, threads);
+        } catch (...) {  // no thread or visitor to be had: the walk ends as a failure
+          queue_.Fail(std::current_exception());
+        }
+        continue;
+      }
+      Tick();
+    }
     for (std::thread& thread : threads) thread.join();
     counters_.End();
 
+    outcome.threadsStarted = static_cast<unsigned>(threads.size());
     outcome.foldersRead = counters_.foldersRead();
     outcome.unreadable = counters_.unreadable();
     outcome.firstUnreadable = counters_.firstUnreadable();
@@ -111,6 +126,9 @@ class TreeWalker {
   // What one worker keeps between folders, so that it allocates little.
   struct Worker {
     WalkVisitor* visitor = nullptr;
+    // The calling thread, reading the start folder: it ticks between the
+    // folder's entries, and leaves the rest of the walk to worker threads.
+    bool onCallingThread = false;
     // Made by this worker; they never move, and go only with the walker,
     // once the walk is over: other workers and the tick read them.
     std::deque<WalkFolder> folders;
@@ -122,6 +140,36 @@ class TreeWalker {
     std::vector<FileHandle> reopened;  // their handles, by the same index
     std::vector<FileHandle> toClose;   // let go of by the cache; closed outside its lock
   };
+
+  // A worker's state with a visitor of its own; on the calling thread.
+  Worker& AddWorker(WalkVisitorFactory& visitors) {
+    QUILLFEN_ASSERT(workers_.size() <= threads_);  // the calling thread's, and one per thread
+    Worker& worker = workers_.emplace_back();
+    worker.visitor = &visitors.MakeVisitor();
+    return worker;
+  }
+
+  // Starts `count` more workers while others run, on the calling thread.
+  void StartWorkers(unsigned count, WalkVisitorFactory& visitors, std::vector<std::thread>& threads) {
+    for (unsigned i = 0; i < count; ++i) {
+      Worker& worker = AddWorker(visitors);
+      threads.emplace_back([this, &worker] { Work(worker); });
+    }
+  }
+
+  // Calling thread only: runs the tick, when it is due. What it throws ends
+  // the walk as its failure.
+  void Tick() {
+    QUILLFEN_ASSERT(std::this_thread::get_id() == callingThread_);
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextTick_) return;
+    nextTick_ = now + tickEvery_;
+    try {
+      if (*tick_) (*tick_)(counters_.Progress());
+    } catch (...) {
+      queue_.Fail(std::current_exception());
+    }
+  }
 
   // Nothing thrown here may leave the thread, which would end the program:
   // whatever a folder throws ends the walk. Handles the folder held close as
@@ -158,9 +206,12 @@ class TreeWalker {
       std::int64_t newest = kUnknownModified;  // of the files counted here: one tally update per folder
       std::size_t seen = 0;
       for (const DirEntry& entry : worker.listing) {
-        if ((++seen & 1023) == 0 && queue_.Ending()) {
-          whole = false;
-          break;
+        if ((++seen & 1023) == 0) {
+          if (worker.onCallingThread) Tick();
+          if (queue_.Ending()) {
+            whole = false;
+            break;
+          }
         }
         if (IsDotOrDotDot(entry.name)) continue;
         if (folder.tally_ != nullptr) folder.tally_->Saw(entry.name);
@@ -331,7 +382,7 @@ class TreeWalker {
       folder.tally_->Queued(worker.queued.size());
       if (whole) folder.tally_->Read();
     }
-    queue_.Done(worker.queued);
+    queue_.Done(worker.queued, worker.onCallingThread ? WalkQueue::Next::kLeave : WalkQueue::Next::kTake);
   }
 
   const unsigned threads_;
@@ -345,8 +396,15 @@ class TreeWalker {
   WalkCounters counters_;
   FoldersNotEntered notEntered_;  // frozen by Prepare before the workers start
   WalkFolder root_;
-  FileHandle startHandle_;  // the start folder's, until the worker that reads it takes it
-  std::vector<Worker> workers_;
+  FileHandle startHandle_;  // the start folder's, until the calling thread reads it
+  // The calling thread's alone (Tick asserts it): the tick and when it is
+  // next due.
+  const std::function<void(const WalkProgress&)>* tick_ = nullptr;
+  std::chrono::steady_clock::time_point nextTick_;
+  std::thread::id callingThread_;
+  // One per worker started, added by the calling thread as workers start;
+  // a deque, so that a running worker's own stays where it is.
+  std::deque<Worker> workers_;
 };
 
 WalkOutcome WalkTree(const std::string& start, WalkVisitorFactory& visitors, const WalkSettings& settings,

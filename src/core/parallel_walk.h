@@ -50,8 +50,12 @@ class WalkVisitor {
 // it finds without sharing it; the maker collects from each at the end.
 class WalkVisitorFactory {
  public:
-  // Called once per worker, on the calling thread, before the workers start.
-  // The visitor stays the factory's, and must outlive the walk.
+  // Called once per worker, on the calling thread, as that worker starts:
+  // first for the calling thread itself, which reads the start folder, then
+  // for each worker thread while others run (so a visitor made must stay
+  // where it is as more are made, and making one must not wait for anything
+  // a running visitor may hold). The visitor stays
+  // the factory's, and must outlive the walk.
   virtual WalkVisitor& MakeVisitor() = 0;
 
  protected:
@@ -59,10 +63,13 @@ class WalkVisitorFactory {
 };
 
 struct WalkSettings {
-  // Worker threads; 0: kWalkThreads, or one per core where there are more.
-  // A cold walk is bound by the reads in flight, not by the cores: on two
-  // cores 16 workers read a cold tree in about three quarters of the time 4
-  // take, and a warm one about as fast (bench/README.md).
+  // Worker threads at most; 0: kWalkThreads, or one per core where there
+  // are more. The calling thread reads the start folder; the walk then
+  // starts threads only while more folders wait than those running can
+  // take, up to this limit. A cold walk
+  // is bound by the reads in flight, not by the cores: on two cores 16
+  // workers read a cold tree in about three quarters of the time 4 take, and
+  // a warm one about as fast (bench/README.md).
   unsigned threads = 0;
   // Handles kept open for folders whose subfolders wait; beyond it the least
   // recently used are closed and reopened from an ancestor when needed.
@@ -89,6 +96,9 @@ struct WalkOutcome {
   UnreadableFolder firstUnreadable;  // below the start folder
   bool stopped = false;
   bool startInTrash = false;  // the start folder is a trash or lies in one; nothing was read
+  // Worker threads the walk started, at most WorkerCount; none when the
+  // start folder had no subfolder to read.
+  unsigned threadsStarted = 0;
   // Why the walk failed: the first exception thrown by a visitor, the
   // tick or the walk itself while the workers ran (FailureReason), after
   // which the walk ended early. What it visited is then incomplete.
@@ -113,7 +123,11 @@ struct WalkOutcome {
 // workers run. Setting `stop` ends the walk soon after. Whatever is thrown
 // while the workers run, on any of them or by `tick`, ends the walk the same
 // way and comes back as `failure`, once every worker has ended; before the
-// workers start, or with no worker left, it is thrown to the caller.
+// workers start, or with no worker left, it is thrown to the caller. The
+// calling thread reads the start folder itself (ticking between its
+// entries), and worker threads are started only for the subfolders waiting:
+// as many as wait, then one more whenever more than one folder waits beyond
+// those running, up to `settings.threads`.
 WalkOutcome WalkTree(const std::string& start, WalkVisitorFactory& visitors, const WalkSettings& settings,
                      const std::atomic<bool>& stop, const std::function<void(const WalkProgress&)>& tick);
 

@@ -227,6 +227,62 @@ TEST_F(ProgramTest, GuardedRowsAreListedAndNeverRemoved) {
   }
 }
 
+// Git's library is loaded only once a search meets a repository: a run that
+// meets none never pays for it, and one that does still reads what it tracks.
+// The loader names every library it loads when LD_DEBUG asks it to.
+TEST_F(ProgramTest, GitsLibraryIsLoadedOnlyWhenASearchMeetsARepository) {
+  if (!testing::HaveGit()) GTEST_SKIP() << "git is not installed";
+  tree_.File("work/repo/model.o", 3);
+  ASSERT_EQ(::setenv("LD_DEBUG", "files", 1), 0);
+  const Exited without = RunArgs({"--list", "--masks", "*.o", tree_.Path("work")});
+  ASSERT_TRUE(testing::RunGit(At("repo"), "init -q"));
+  ASSERT_TRUE(testing::RunGit(At("repo"), "add model.o"));
+  const Exited with = RunArgs({"--list", "--json", "--masks", "*.o", tree_.Path("work")});
+  ::unsetenv("LD_DEBUG");
+  EXPECT_EQ(without.status, 0);
+  EXPECT_EQ(without.err.find("libgit2"), std::string::npos) << without.err;
+  EXPECT_NE(without.out.find(At("repo/model.o")), std::string::npos);
+  EXPECT_EQ(with.status, 0);
+  EXPECT_NE(with.err.find("libgit2"), std::string::npos) << with.err;
+  EXPECT_NE(with.out.find("\"path\":\"" + At("repo/model.o") + "\",\"bytes\":3,\"disk\":0,\"guard\":\"tracked\""),
+            std::string::npos)
+      << with.out;
+}
+
+// A Git library that cannot be loaded fails a search that meets a
+// repository, saying what the loader said, rather than guarding nothing the
+// repository tracks; a search that meets none lists as before. The library
+// the loader finds is hidden behind an empty file, in this test's own mounts.
+TEST_F(ProgramTest, AGitLibraryThatCannotBeLoadedFailsOnlyASearchThatMeetsARepository) {
+  if (!testing::HaveGit()) GTEST_SKIP() << "git is not installed";
+  if (const int error = testing::EnterPrivateMounts(); error != 0) GTEST_SKIP() << "no mount namespace: " << error;
+  tree_.File("work/repo/model.o", 3);
+  ASSERT_TRUE(testing::RunGit(At("repo"), "init -q"));
+  ASSERT_TRUE(testing::RunGit(At("repo"), "add model.o"));
+  ASSERT_EQ(::setenv("LD_DEBUG", "files", 1), 0);
+  const Exited found = RunArgs({"--list", "--masks", "*.o", tree_.Path("work")});
+  ::unsetenv("LD_DEBUG");
+  const std::string init = "calling init: ";
+  std::string library;
+  for (std::size_t at = found.err.find(init); at != std::string::npos; at = found.err.find(init, at + 1)) {
+    const std::size_t from = at + init.size();
+    const std::string path = found.err.substr(from, found.err.find('\n', from) - from);
+    if (path.find("libgit2") != std::string::npos) library = std::filesystem::canonical(path).string();
+  }
+  ASSERT_FALSE(library.empty()) << found.err;
+  ASSERT_EQ(::mount("/dev/null", library.c_str(), nullptr, MS_BIND, nullptr), 0) << errno;
+
+  const Exited failed = RunArgs({"--list", "--masks", "*.o", tree_.Path("work")});
+  const Exited elsewhere = RunArgs({"--list", "--masks", "*.o", At("sub")});
+  ::umount2(library.c_str(), MNT_DETACH);
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_EQ(failed.err.rfind("quillfen: 搜尋失敗：", 0), 0u) << failed.err;
+  EXPECT_NE(failed.err.find("libgit2"), std::string::npos) << failed.err;
+  EXPECT_EQ(elsewhere.status, 0) << elsewhere.err;
+  EXPECT_EQ(elsewhere.out, "2\t" + At("sub/b.o") + "\n");
+}
+
 // JSON says what each row takes on disk, a folder row's files and a file
 // with two links inside it once, and the total sums them; sizes stay bytes.
 TEST_F(ProgramTest, JsonSaysWhatEachRowTakesOnDisk) {

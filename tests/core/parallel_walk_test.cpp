@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -133,7 +135,9 @@ TEST_F(WalkTest, EachWorkerHandsItsFilesToAVisitorOfItsOwn) {
     Recorders recorders(record);
     const std::atomic<bool> never{false};
     const WalkOutcome outcome = WalkTree(tree.root(), recorders, {.threads = threads}, never, {});
-    EXPECT_EQ(recorders.made().size(), threads);
+    // The calling thread's, and one per thread started.
+    EXPECT_EQ(recorders.made().size(), outcome.threadsStarted + 1);
+    EXPECT_LE(outcome.threadsStarted, threads);
     EXPECT_EQ(record.Sorted().size(), 12u);
     EXPECT_FALSE(record.shared);
     EXPECT_EQ(outcome.foldersRead, 6u);
@@ -144,6 +148,112 @@ TEST_F(WalkTest, EachWorkerHandsItsFilesToAVisitorOfItsOwn) {
     }
     std::sort(used.begin(), used.end());
     EXPECT_EQ(std::adjacent_find(used.begin(), used.end()), used.end());
+  }
+}
+
+// The calling thread reads the start folder; a thread is started only for a
+// subfolder waiting, and another only while more than one waits: a tree
+// where no two folders wait at once is read by one thread at a time.
+TEST(WorkerGrowth, ThreadsStartOnlyForFoldersWaiting) {
+  TempTree empty;
+  TempTree flat;  // one folder of files
+  for (int i = 0; i < 100; ++i) flat.File("f" + std::to_string(i) + ".o");
+  TempTree chain;  // each folder holds a file and the next folder
+  std::string path;
+  for (int i = 0; i < 30; ++i) chain.File((path += "d/") + "x.o");
+  struct Case {
+    const TempTree* tree;
+    std::size_t files;
+    unsigned threads;
+  };
+  const Case cases[] = {{&empty, 0, 0}, {&flat, 100, 0}, {&chain, 30, 1}};
+  const std::atomic<bool> never{false};
+  for (const Case& c : cases) {
+    for (const unsigned limit : {0u, 8u}) {
+      SCOPED_TRACE(::testing::Message() << c.files << " files, limit " << limit);
+      Record record;
+      Recorders recorders(record);
+      const WalkOutcome outcome = WalkTree(c.tree->root(), recorders, {.threads = limit}, never, {});
+      EXPECT_EQ(outcome.threadsStarted, c.threads);
+      EXPECT_EQ(recorders.made().size(), c.threads + 1);
+      EXPECT_EQ(record.Sorted().size(), c.files);
+      EXPECT_FALSE(record.shared);
+    }
+  }
+}
+
+// The calling thread reads the start folder, and still ticks while it does:
+// between its entries, so a large start folder shows progress as it is read.
+// A tick due at every check shows where those checks fall.
+TEST(WorkerGrowth, TheCallingThreadTicksWhileItReadsALargeStartFolder) {
+  TempTree tree;
+  constexpr int kFiles = 4100;
+  for (int i = 0; i < kFiles; ++i) tree.File("f" + std::to_string(i) + ".o");
+  Record record;
+  std::atomic<int> ticks{0};
+  std::vector<int> ticksSeen;  // by each file, as it is recorded
+  record.onFile = [&] { ticksSeen.push_back(ticks.load()); };
+  Recorders recorders(record);
+  const std::atomic<bool> never{false};
+  const WalkOutcome outcome =
+      WalkTree(tree.root(), recorders, {.threads = 4, .handleBudget = 0, .tickEvery = std::chrono::milliseconds(0)},
+               never, [&](const WalkProgress& progress) {
+                 EXPECT_EQ(progress.currentFolder, "");
+                 ++ticks;
+               });
+  EXPECT_EQ(outcome.threadsStarted, 0u);
+  ASSERT_EQ(ticksSeen.size(), static_cast<std::size_t>(kFiles));
+  // One check every 1024 entries ("." and ".." among them): four before the last file.
+  EXPECT_EQ(ticksSeen.front(), 0);
+  EXPECT_EQ(ticksSeen.back(), 4);
+}
+
+// Holds each worker at its first file until `limit` workers are held, which
+// only a pool grown to the limit reaches; after a minute it lets them go,
+// and the count of workers then shows the fault.
+struct Holding {
+  unsigned limit = 0;
+  std::mutex mutex;
+  std::condition_variable all;
+  unsigned held = 0;
+  bool timedOut = false;
+  std::atomic<unsigned> files{0};
+};
+
+class HoldingVisitor final : public WalkVisitor {
+ public:
+  explicit HoldingVisitor(Holding& holding) : holding_(holding) {}
+  void File(const WalkFolder&, NativeHandle, const DirEntry&) override {
+    holding_.files.fetch_add(1);
+    if (std::exchange(held_, true)) return;
+    std::unique_lock lock(holding_.mutex);
+    if (++holding_.held == holding_.limit) holding_.all.notify_all();
+    if (!holding_.all.wait_for(lock, std::chrono::minutes(1), [&] { return holding_.held >= holding_.limit; })) {
+      holding_.timedOut = true;
+    }
+  }
+  bool Descend() override { return true; }
+
+ private:
+  Holding& holding_;
+  bool held_ = false;
+};
+
+TEST(WorkerGrowth, AWideTreeStartsWorkersUpToTheLimit) {
+  TempTree tree;
+  for (int i = 0; i < 32; ++i) tree.File("d" + std::to_string(i) + "/x.o");
+  const std::atomic<bool> never{false};
+  for (const unsigned threads : {2u, 5u}) {
+    SCOPED_TRACE(::testing::Message() << "threads " << threads);
+    Holding holding;
+    holding.limit = threads;
+    VisitorsOf<HoldingVisitor, Holding> visitors(holding);
+    const WalkOutcome outcome = WalkTree(tree.root(), visitors, {.threads = threads}, never, {});
+    EXPECT_FALSE(holding.timedOut);
+    EXPECT_EQ(outcome.threadsStarted, threads);
+    EXPECT_EQ(visitors.made().size(), threads + 1);  // the calling thread's too
+    EXPECT_EQ(holding.files.load(), 32u);
+    EXPECT_EQ(outcome.foldersRead, 33u);
   }
 }
 
@@ -488,15 +598,20 @@ TEST_F(WalkTest, WhatAWorkerThrowsEndsTheWalkAsItsFailure) {
 }
 
 TEST_F(WalkTest, WhatTheTickThrowsEndsTheWalkAsItsFailure) {
-  // A worker that reaches a file waits there until the tick has thrown, so
-  // the walk is still running when the tick comes.
+  // A worker that reaches a file below the start folder (which the calling
+  // thread reads, between its ticks) waits there until the tick has thrown,
+  // so the walk is still running when the tick comes.
   Gate thrown;
   Record record;
-  record.onFile = [&] { thrown.Wait(); };
+  record.onFile = [&] {
+    if (record.paths.back().find('/') != std::string::npos) thrown.Wait();
+  };
   Recorders recorders(record);
   const std::atomic<bool> never{false};
+  // One thread at most: a second one's visitor would be made (taking the
+  // record's lock) while the first waits at its file, holding that lock.
   const WalkOutcome outcome =
-      WalkTree(tree.root(), recorders, {.threads = 2, .handleBudget = 0, .tickEvery = std::chrono::milliseconds(1)},
+      WalkTree(tree.root(), recorders, {.threads = 1, .handleBudget = 0, .tickEvery = std::chrono::milliseconds(1)},
                never, [&](const WalkProgress&) {
                  thrown.Open();
                  throw std::runtime_error("the window is gone");

@@ -250,14 +250,17 @@ TEST(RunSearch, BuiltInTicksAreReadAfterTheWalk) {
   SearchRequest request{.startFolder = tree.root(), .custom = false, .customText = ""};
   LiveSearchOptions live;
   live.builtInTicked[3] = true;
-  // The first file waits for a progress report, so one comes while the walk
-  // runs; then "*.dsk" is ticked, still during the walk.
+  // The first file below the start folder (which the calling thread reads
+  // between its own progress reports) waits for a progress report, so one
+  // comes while the walk runs; then "*.dsk" is ticked, still during the walk.
   Gate reported;
   std::atomic<bool> first{true};
   std::vector<std::string> reports;
   const std::atomic<bool> never{false};
-  WrappedVisitors wrapped([&](const WalkFolder&, const DirEntry&) {
-    if (!first.exchange(false)) return;
+  WrappedVisitors wrapped([&](const WalkFolder& folder, const DirEntry&) {
+    std::string below;
+    folder.AppendRelativePath(below);
+    if (below.empty() || !first.exchange(false)) return;
     reported.Wait();
     live.builtInTicked[5] = true;
   });
