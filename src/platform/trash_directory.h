@@ -76,10 +76,12 @@ class TrashDirectory {
   // "directorysizes").
   bool ClearLeftInfo(const std::string& trashName, bool folder) const;
 
+#ifndef _WIN32
   // The open files/ folder, to read an item in it (an undo stamps and checks it).
   int files() const { return files_.fd(); }
   // The open info/ folder, where a recovery clears an info file it left.
   int info() const { return info_.fd(); }
+#endif
 
   // The trash directory's path, as it was opened (empty when not known).
   const std::string& path() const { return path_; }
