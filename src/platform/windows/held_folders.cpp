@@ -69,6 +69,10 @@ HeldFolders::Opened HeldFolders::Open(std::string_view startFolder, FileIdentity
     const std::size_t slash = relative.find('/');
     const std::string_view name = relative.substr(0, slash);
     relative = slash == std::string_view::npos ? std::string_view() : relative.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") {
+      held_.clear();
+      return {.outcome = Outcome::kOutside};
+    }
     int error = 0;
     FileHandle next = OpenRelative(held_.back().native(), name,
                                    {.access = kFolderAccess, .share = kFolderShare, .disposition = FILE_OPEN,

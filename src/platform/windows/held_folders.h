@@ -26,6 +26,7 @@ class HeldFolders {
     kStartChanged,  // the start folder is no longer the folder searched
     kChanged,       // a reparse point or a non-folder where a folder of `relative` was
     kMissing,       // a folder of `relative` is gone
+    kOutside,       // `relative` holds an empty, "." or ".." name: it names no folder below the start
     kSystem,        // a call failed: `code` is its errno value
   };
   struct Opened {

@@ -107,6 +107,7 @@ RemovalResult ListedFileRestorer::Restore(std::string_view listedPath, const Tra
   HeldFolders& folders = held_->folders;
   const HeldFolders::Opened opened = folders.Open(startFolder_, startIdentity_, place->folder);
   if (opened.outcome == HeldFolders::Outcome::kSystem) return Failure(listedPath, RemovalCause::kSystem, opened.code);
+  if (opened.outcome == HeldFolders::Outcome::kOutside) return Failure(listedPath, RemovalCause::kNotInStartFolder);
   if (!opened.held() || IdentityOf(folders.last()) != placement.folder) {
     folders.Release();
     return Failure(listedPath, RemovalCause::kOriginalFolderChanged);

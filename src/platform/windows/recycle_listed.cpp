@@ -29,6 +29,8 @@ RemovalResult HeldFailure(std::string_view path, const HeldFolders::Opened& open
     case HeldFolders::Outcome::kChanged:
     case HeldFolders::Outcome::kMissing:
       return Failure(path, RemovalCause::kNotListedFile);
+    case HeldFolders::Outcome::kOutside:
+      return Failure(path, RemovalCause::kNotInStartFolder);
     case HeldFolders::Outcome::kSystem:
       break;
   }
