@@ -74,14 +74,14 @@ HeldFolders::Opened HeldFolders::Open(std::string_view startFolder, FileIdentity
       return {.outcome = Outcome::kOutside};
     }
     int error = 0;
-    FileHandle next = OpenRelative(held_.back().native(), name,
-                                   {.access = kFolderAccess, .share = kFolderShare, .disposition = FILE_OPEN,
-                                    .options = FILE_DIRECTORY_FILE},
-                                   &error);
+    FileHandle next = OpenRelative(
+        held_.back().native(), name,
+        {.access = kFolderAccess, .share = kFolderShare, .disposition = FILE_OPEN, .options = FILE_DIRECTORY_FILE},
+        &error);
     Opened failed;
     FILE_BASIC_INFO basic{};
     if (!next.ok()) {
-      failed = {.outcome = error == ENOTDIR ? Outcome::kChanged
+      failed = {.outcome = error == ENOTDIR  ? Outcome::kChanged
                            : error == ENOENT ? Outcome::kMissing
                                              : Outcome::kSystem,
                 .code = error};
@@ -101,10 +101,10 @@ HeldFolders::Opened HeldFolders::Open(std::string_view startFolder, FileIdentity
 
 int OpenEntry(NativeHandle folder, std::string_view name, OpenedEntry& entry) {
   int error = 0;
-  entry.handle = OpenRelative(folder, name,
-                              {.access = FILE_READ_ATTRIBUTES | SYNCHRONIZE, .share = kEntryShare,
-                               .disposition = FILE_OPEN, .options = 0},
-                              &error);
+  entry.handle = OpenRelative(
+      folder, name,
+      {.access = FILE_READ_ATTRIBUTES | SYNCHRONIZE, .share = kEntryShare, .disposition = FILE_OPEN, .options = 0},
+      &error);
   if (!entry.handle.ok()) return error;
   return ReadFacts(entry.handle.native(), entry);
 }

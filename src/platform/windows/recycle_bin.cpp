@@ -1,9 +1,9 @@
 #include "platform/windows/recycle_bin.h"
 
-#include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shlwapi.h>
+#include <windows.h>
 
 #include <cerrno>
 

@@ -15,9 +15,7 @@
 namespace quillfen {
 namespace {
 
-bool UnderWine() {
-  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
+bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 class ListedFileRestorerTest : public RecycleFixture {
  protected:
@@ -39,8 +37,8 @@ class ListedFileRestorerTest : public RecycleFixture {
     EXPECT_TRUE(MoveFileW(SystemPath(Path(entry)).c_str(), SystemPath(Path("bin/" + stored)).c_str()));
     MakeFile("bin/$I" + std::to_string(stashed_), "record");
     std::string bin = Path("bin");
-    auto placement = std::make_shared<TrashPlacement>(OpenTrashDirectory(bin), stored, listed.identity,
-                                                      parent.identity, folder);
+    auto placement =
+        std::make_shared<TrashPlacement>(OpenTrashDirectory(bin), stored, listed.identity, parent.identity, folder);
     placement->stamp = listed.stamp;
     return placement;
   }

@@ -161,8 +161,8 @@ TEST_F(RecycleListedTest, AnItemTheBinDoesNotTakeIsKept) {
   const StampedFile listed = Listed("busy.o");
   HANDLE holder = INVALID_HANDLE_VALUE;
   const RemovalResult result = Recycle("busy.o", listed, [&] {
-    holder = CreateFileW(SystemPath(Path("busy.o")).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_EXISTING, 0, nullptr);
+    holder = CreateFileW(SystemPath(Path("busy.o")).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
   });
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   CloseHandle(holder);
