@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/windows/file_facts.h"
 #include "platform/windows/relative_open.h"
 #include "platform/windows/system_error.h"
 #include "platform/windows/wide_text.h"
@@ -18,33 +19,16 @@ constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_
 constexpr DWORD kFolderShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD kEntryShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// FILETIME ticks (100 ns since 1601) between 1601 and 1970.
-constexpr std::int64_t kTicksTo1970 = 116444736000000000;
-
+// The facts of the open entry, read where the walk reads them, so that an
+// undo compares the very numbers the search recorded.
 int ReadFacts(HANDLE handle, OpenedEntry& entry) {
-  FILE_BASIC_INFO basic{};
-  FILE_STANDARD_INFO standard{};
-  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
-      !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
-    return LastErrno();
-  }
-  const std::optional<FileIdentity> identity = IdentityOf(handle);
-  if (!identity) return LastErrno();
-  const std::int64_t ticks = basic.CreationTime.QuadPart - kTicksTo1970;
-  std::int64_t seconds = ticks / 10'000'000;
-  std::int64_t rest = ticks % 10'000'000;
-  if (rest < 0) {
-    rest += 10'000'000;
-    --seconds;
-  }
-  entry.reparse = (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  entry.facts = {.identity = *identity,
-                 .stamp = {.time = FileStamp::Time::kBirth,
-                           .seconds = seconds,
-                           .nanoseconds = static_cast<std::uint32_t>(rest * 100),
-                           .size = standard.Directory ? 0 : static_cast<std::uint64_t>(standard.EndOfFile.QuadPart)},
+  FileFacts facts;
+  if (const int error = ReadFileFacts(handle, facts); error != 0) return error;
+  entry.reparse = facts.reparsePoint();
+  entry.facts = {.identity = facts.identity,
+                 .stamp = FileStampOfCreation(facts.creationTicks, facts.bytes),
                  // A linked folder is the link itself: never a folder row's folder.
-                 .folder = standard.Directory != 0 && !entry.reparse};
+                 .folder = facts.folder() && !facts.reparsePoint()};
   return 0;
 }
 

@@ -1,9 +1,12 @@
 #include "platform/windows/recycle_bin.h"
 
+// windows.h first: the shell's headers build on it.
+#include <windows.h>
+// clang-format off
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shlwapi.h>
-#include <windows.h>
+// clang-format on
 
 #include <cerrno>
 

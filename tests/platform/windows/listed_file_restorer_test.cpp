@@ -11,11 +11,10 @@
 #include "platform/windows/recycle_bin.h"
 #include "platform/windows/recycle_listed.h"
 #include "recycle_fixture.h"
+#include "under_wine.h"
 
 namespace quillfen {
 namespace {
-
-bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 class ListedFileRestorerTest : public RecycleFixture {
  protected:
@@ -132,11 +131,11 @@ TEST_F(ListedFileRestorerTest, WhatAPassRecycledComesBackFromTheBin) {
                                                folders);
   ASSERT_TRUE(recycled.ok());
   const RemovalResult back = Restore("w/x.o", *recycled.trashed);
-  if (UnderWine()) {
+  if (testing::UnderWine()) {
     EXPECT_EQ(back.error.cause, RemovalCause::kSystem);
     EXPECT_EQ(back.error.code, ENOTSUP);
     EXPECT_FALSE(Exists("w/x.o"));
-    GTEST_SKIP() << "only Windows can settle this: Wine's Recycle Bin does not say where an item lies";
+    QUILLFEN_SKIP_UNDER_WINE("Wine's Recycle Bin does not say where an item lies, so an undo cannot check it");
   }
   ASSERT_TRUE(back.ok()) << static_cast<int>(back.error.cause) << " " << back.error.code;
   EXPECT_EQ(Listed("w/x.o").identity, listed.identity);
