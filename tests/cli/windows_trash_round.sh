@@ -2,8 +2,11 @@
 # The Windows program's trash pass and undo under Wine, seen from Linux:
 # `--trash` hands the rows to the Recycle Bin, which under Wine is the
 # freedesktop trash, so trash-list must show each row at its own path; then
-# `--undo` must bring them back. Usage: windows_trash_round.sh PROGRAM.exe
-# trash|undo. Exit 77 (skipped) without the program, Wine or trash-cli.
+# `--undo` must bring them back; and where the bin cannot take an item (no
+# trash can be made: Wine's shell then asks before deleting for good, and
+# with no one to answer the answer is no), the item stays and the run says
+# so. Usage: windows_trash_round.sh PROGRAM.exe trash|undo|refused. Exit 77
+# (skipped) without the program, Wine or trash-cli.
 set -euo pipefail
 program="$1"
 step="$2"
@@ -23,6 +26,19 @@ printf 'object' >"$work/tree/a.o"
 printf '物件' >"$work/tree/子資料夾/物件.o"
 printf 'source' >"$work/tree/keep.c"
 windowsTree="Z:${work//\//\\}\\tree"
+
+if [ "$step" = refused ]; then
+  printf 'not a folder' >"$work/no-trash"
+  status=0
+  XDG_DATA_HOME="$work/no-trash" wine "$program" --trash --masks '*.o' "$windowsTree" >"$work/out" 2>"$work/err" ||
+    status=$?
+  [ "$status" -eq 3 ] || { echo "--trash without a bin exited $status"; cat "$work/out" "$work/err"; exit 1; }
+  for kept in a.o 子資料夾/物件.o; do
+    [ -f "$work/tree/$kept" ] || { echo "$kept was not kept"; exit 1; }
+  done
+  [ -s "$work/err" ] || { echo "nothing said why the items were kept"; exit 1; }
+  exit 0
+fi
 
 status=0
 wine "$program" --trash --masks '*.o' "$windowsTree" >"$work/out" 2>"$work/err" || status=$?
