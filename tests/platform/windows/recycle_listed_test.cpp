@@ -11,6 +11,7 @@
 #include "platform/trash_directory.h"
 #include "platform/windows/recycle_bin.h"
 #include "recycle_fixture.h"
+#include "under_wine.h"
 
 namespace quillfen {
 namespace {
@@ -74,6 +75,29 @@ TEST_F(RecycleListedTest, ItemsGoToTheBinWithWhatAnUndoChecks) {
   ASSERT_NE(placed.directory, nullptr);
   EXPECT_FALSE(placed.directory->path().empty());
   EXPECT_TRUE(folderResult.trashed->isFolder);
+}
+
+// A path longer than MAX_PATH reaches the shell without the "\\?\" prefix
+// it does not take: the item goes to the bin, or, where the shell cannot
+// take so long a path, stays where it is; it is never deleted outright.
+TEST_F(RecycleListedTest, ALongPathGoesToTheBinOrStays) {
+  std::string folder;
+  for (char letter = 'a'; letter < 'g'; ++letter) {
+    folder += (folder.empty() ? "" : "/") + std::string(50, letter);
+    MakeFolder(folder);
+  }
+  const std::string relative = folder + "/long.o";
+  MakeFile(relative);
+  ASSERT_GT(Path(relative).size(), std::size_t{MAX_PATH});
+  const StampedFile listed = Listed(relative);
+  const RemovalResult result = Recycle(relative, listed);
+  if (result.ok()) {
+    EXPECT_FALSE(Exists(relative));
+    EXPECT_EQ(result.trashed->file, listed.identity);
+  } else {
+    EXPECT_TRUE(Exists(relative)) << static_cast<int>(result.error.cause);
+  }
+  if (testing::UnderWine()) EXPECT_TRUE(result.ok()) << "Wine's shell takes long paths";
 }
 
 // What is not the listed item, or not reached as the search reached it, is
