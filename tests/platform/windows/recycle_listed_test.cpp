@@ -97,7 +97,9 @@ TEST_F(RecycleListedTest, ALongPathGoesToTheBinOrStays) {
   } else {
     EXPECT_TRUE(Exists(relative)) << static_cast<int>(result.error.cause);
   }
-  if (testing::UnderWine()) EXPECT_TRUE(result.ok()) << "Wine's shell takes long paths";
+  if (testing::UnderWine()) {
+    EXPECT_TRUE(result.ok()) << "Wine's shell takes long paths";
+  }
 }
 
 // What is not the listed item, or not reached as the search reached it, is
