@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/folder_chain.h"
 #include "platform/folder_place.h"
 #include "platform/listed_file_check.h"
 #include "platform/listed_path.h"
@@ -10,6 +11,12 @@
 #include "platform/trash_directory.h"
 
 namespace quillfen {
+
+struct ListedFileRestorer::Held {
+  std::optional<FolderChain> folders;
+  std::optional<std::string> startRealPath;  // where the start folder was when first opened
+};
+
 namespace {
 
 RemovalResult RestoreFailure(std::string_view path, int code) {
@@ -24,7 +31,8 @@ ListedFileRestorer::ListedFileRestorer(std::string startFolder, FileIdentity sta
 ListedFileRestorer::ListedFileRestorer(std::string startFolder, FileIdentity startIdentity, RestorerSeams seams)
     : startFolder_(std::move(startFolder)),
       startIdentity_(startIdentity),
-      seams_(std::make_unique<const RestorerSeams>(seams)) {}
+      seams_(std::make_unique<const RestorerSeams>(seams)),
+      held_(std::make_unique<Held>()) {}
 
 ListedFileRestorer::~ListedFileRestorer() = default;
 ListedFileRestorer::ListedFileRestorer(ListedFileRestorer&&) noexcept = default;
@@ -40,12 +48,12 @@ RemovalResult ListedFileRestorer::Restore(std::string_view listedPath, const Tra
   }
   if (!placement.directory) return RestoreFailure(listedPath, ENOENT);  // its trash can no longer be opened
 
-  if (const int error = OpenStartFolder(startFolder_, startIdentity_, folders_); error != 0) {
+  if (const int error = OpenStartFolder(startFolder_, startIdentity_, held_->folders); error != 0) {
     return RestoreFailure(listedPath, error == ENOENT ? ESTALE : error);
   }
   // A folder that is gone, or a link or a non-folder on the way, is a folder
   // that changed; so is another folder under the same name.
-  const FolderChain::Opened folder = folders_->Open(place->folder);
+  const FolderChain::Opened folder = held_->folders->Open(place->folder);
   if (folder.fd < 0) {
     if (folder.error == EINVAL)
       return {.error = ErrorOf(RemovalAction::kRestore, listedPath, RemovalCause::kNotInStartFolder)};
@@ -55,8 +63,8 @@ RemovalResult ListedFileRestorer::Restore(std::string_view listedPath, const Tra
   if (IdentityOf(folder.fd) != placement.folder) return RestoreFailure(listedPath, ESTALE);
   // The handles are kept from file to file: the folder must still be where
   // its names say, not moved out of the searched folder since.
-  if (!startRealPath_) startRealPath_ = HeldFolderPath(folders_->start(), startFolder_);
-  if (!FolderStillInPlace(*startRealPath_, place->folder, folder.fd)) return RestoreFailure(listedPath, ESTALE);
+  if (!held_->startRealPath) held_->startRealPath = HeldFolderPath(held_->folders->start(), startFolder_);
+  if (!FolderStillInPlace(*held_->startRealPath, place->folder, folder.fd)) return RestoreFailure(listedPath, ESTALE);
 
   // The trash checks device and inode again as it moves the item out; the
   // stamp, which a later file given the same inode number cannot match, is

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "platform/file_identity.h"
-#include "platform/folder_chain.h"
 #include "platform/removal_result.h"
 #include "platform/trash_placement.h"
 
@@ -45,8 +44,9 @@ class ListedFileRestorer {
   std::string startFolder_;
   FileIdentity startIdentity_;
   std::unique_ptr<const RestorerSeams> seams_;  // never null but when moved from
-  std::optional<FolderChain> folders_;
-  std::optional<std::string> startRealPath_;  // where the start folder was when first opened
+  // The system's own part: the folder handles kept from item to item.
+  struct Held;
+  std::unique_ptr<Held> held_;  // never null but when moved from
 };
 
 }  // namespace quillfen

@@ -76,10 +76,12 @@ class TrashDirectory {
   // "directorysizes").
   bool ClearLeftInfo(const std::string& trashName, bool folder) const;
 
+#ifndef _WIN32
   // The open files/ folder, to read an item in it (an undo stamps and checks it).
   NativeHandle files() const { return files_.native(); }
   // The open info/ folder, where a recovery clears an info file it left.
   NativeHandle info() const { return info_.native(); }
+#endif
 
   // The trash directory's path, as it was opened (empty when not known).
   const std::string& path() const { return path_; }
