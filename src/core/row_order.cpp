@@ -118,10 +118,10 @@ int CompareRows(const ResultRow& a, const ResultRow& b, SortColumn column, bool 
       result = ComparePaths(a.Path(), b.Path());
       break;
     case SortColumn::kSize:
-      result = CompareSizes(a.facts.bytes, b.facts.bytes);
+      result = CompareSizes(a.bytes, b.bytes);
       break;
     case SortColumn::kModified:
-      result = a.facts.modified < b.facts.modified ? -1 : (a.facts.modified > b.facts.modified ? 1 : 0);
+      result = a.Modified() < b.Modified() ? -1 : (a.Modified() > b.Modified() ? 1 : 0);
       break;
   }
   return descending ? -result : result;
