@@ -138,7 +138,7 @@ const char* PathStore::AddRecorded(std::string_view first, std::string_view seco
   return path;
 }
 
-std::size_t PathStore::RecordedLength(const char* path) {
+std::size_t PathStore::LongLength(const char* path) {
   std::size_t length = 0;
   unsigned shift = 0;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(path) - 1;; --p, shift += 7) {

@@ -43,7 +43,10 @@ class PathStore {
   const char* AddRecorded(std::string_view first, std::string_view second, const PathVolume& volume,
                           std::size_t reserve);
   // What AddRecorded kept of the path starting at `path`.
-  static std::size_t RecordedLength(const char* path);
+  static std::size_t RecordedLength(const char* path) {
+    const auto last = static_cast<unsigned char>(path[-1]);
+    return last < 0x80 ? last : LongLength(path);  // most paths: one byte
+  }
   static PathVolume RecordedVolume(const char* path);
   // The `reserve` bytes before a recorded path, writable by whoever owns it.
   static char* Reserved(const char* path, std::size_t reserve);
@@ -55,6 +58,7 @@ class PathStore {
   std::size_t HeldBytes() const { return held_; }
 
  private:
+  static std::size_t LongLength(const char* path);
   struct Free {
     void operator()(char* block) const;
   };

@@ -82,6 +82,15 @@ static_assert(sizeof(ResultRow) <= 40);
 // How many rows nameRank can number.
 inline constexpr std::size_t kRankLimit = std::size_t{1} << 28;
 
+// Orders two rows by modification time, unknown first: on the packed codes,
+// which keep the times' order, unless a row keeps its facts whole.
+inline int CompareModified(const ResultRow& a, const ResultRow& b) {
+  if (!a.spilled && !b.spilled) return a.modifiedCode < b.modifiedCode ? -1 : (a.modifiedCode > b.modifiedCode ? 1 : 0);
+  const std::int64_t x = a.Modified();
+  const std::int64_t y = b.Modified();
+  return x < y ? -1 : (x > y ? 1 : 0);
+}
+
 // Records the path `first` followed by `second` in `store` and makes its row.
 ResultRow StoreRow(PathStore& store, const RowSpec& spec, std::string_view first, std::string_view second = {});
 

@@ -121,7 +121,7 @@ int CompareRows(const ResultRow& a, const ResultRow& b, SortColumn column, bool 
       result = CompareSizes(a.bytes, b.bytes);
       break;
     case SortColumn::kModified:
-      result = a.Modified() < b.Modified() ? -1 : (a.Modified() > b.Modified() ? 1 : 0);
+      result = CompareModified(a, b);
       break;
   }
   return descending ? -result : result;
