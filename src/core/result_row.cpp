@@ -41,6 +41,7 @@ RowFacts ResultRow::Facts() const {
 }
 
 FileIdentity ResultRow::Identity() const {
+  if (path == nullptr) return {};  // a row made by no store has no facts
   if (spilled) return LoadRecord(path).identity;
   const PathVolume volume = PathStore::RecordedVolume(path);
   return {.device = volume.device, .inode = volume.inodeHigh << 32 | inodeLow};
