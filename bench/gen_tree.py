@@ -99,11 +99,16 @@ def main():
     parser.add_argument("--junk", type=float, default=0.07, help="share of junk files")
     parser.add_argument("--ecosystems", type=float, default=0.0,
                         help="share of the entries planted as build tools' folders and their markers")
+    parser.add_argument("--folders", type=int, default=0,
+                        help="how many of the entries are folders (default: 8%%)")
+    parser.add_argument("--shape", choices=("build", "python"), default="build",
+                        help="python: packages of sources with their __pycache__/*.pyc, C files with their "
+                             "objects, a few *.bak")
     args = parser.parse_args()
 
     rng = random.Random(args.seed)
     n = max(args.entries, 2)
-    n_dirs = max(1, int(n * 0.08))
+    n_dirs = args.folders if args.folders > 0 else max(1, int(n * 0.08))
     planted_budget = int(n * args.ecosystems)
     n_files = n - n_dirs - planted_budget
 
@@ -168,6 +173,10 @@ def main():
     for i in range(1, len(names)):
         paths.append(os.path.join(paths[parents[i]], names[i]))
         os.mkdir(paths[i])
+    if args.shape == "python":
+        made_files = python_files(paths, counts, rng)
+        print(f"gen_tree: {len(names) - 1} folders, {made_files} files under {args.root} (python shape)")
+        return
     made_files = 0
     for i in range(len(names)):
         dfd = os.open(paths[i], os.O_RDONLY | os.O_DIRECTORY)
@@ -193,6 +202,44 @@ def main():
     planted = plant_ecosystems(paths, child_names, planted_budget, random.Random(args.seed + 1))
     print(f"gen_tree: {len(names) - 1} folders, {made_files} files under {args.root}" +
           (f", {planted} entries planted by --ecosystems" if args.ecosystems else ""))
+
+
+def python_files(paths, counts, rng):
+    """Fills each folder with about its count of files as an installed
+    Python library and a C extension's build leave them: NAME.py with
+    __pycache__/NAME.cpython-311.pyc, NAME.c with NAME.o beside, headers,
+    data files, and a few NAME.bak. Returns how many files were made."""
+    made = 0
+    for i, path in enumerate(paths):
+        want = counts[i]
+        if want == 0:
+            continue
+        cache = None
+        k = 0
+        while want > 0:
+            stem = f"{rng.choice(WORDS)}{k}"
+            k += 1
+            r = rng.random()
+            if r < 0.45:
+                if cache is None:
+                    cache = os.path.join(path, "__pycache__")
+                    os.mkdir(cache)
+                touch(os.path.join(path, stem + ".py"), int(rng.paretovariate(1.1) * 900))
+                touch(os.path.join(cache, stem + ".cpython-311.pyc"), int(rng.paretovariate(1.1) * 700))
+                want -= 2
+                made += 2
+            elif r < 0.60:
+                touch(os.path.join(path, stem + ".c"), int(rng.paretovariate(1.1) * 900))
+                touch(os.path.join(path, stem + ".o"), int(rng.paretovariate(1.1) * 1200))
+                want -= 2
+                made += 2
+            else:
+                ext = rng.choices((".h", ".txt", ".json", ".pyi", ".so", ".bak", ".cfg"),
+                                  weights=(20, 10, 8, 10, 4, 3, 5))[0]
+                touch(os.path.join(path, stem + ext), int(rng.paretovariate(1.1) * 600))
+                want -= 1
+                made += 1
+    return made
 
 
 def touch(path, size):

@@ -10,6 +10,10 @@
 // would, moves them to the trash (of a home made beside ROOT, on its file
 // system), undoes that, and deletes them for good: a removal's and an undo's
 // end on a list of ROOT's length. The folder and the home are removed at exit.
+//
+// With --idle DAYS the window's idle filter is set to DAYS (as Setting.ini
+// holds it) before the search, so that the handover includes the filter's
+// work, and the rows it held back are printed with the row count.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -84,12 +88,13 @@ void SelectRows(quillfen::ReportView* view, std::size_t first, std::size_t last)
 
 int main(int argc, char** argv) {
   long removeCount = 0;
-  if (argc >= 4 && std::strcmp(argv[argc - 2], "--remove") == 0) {
-    removeCount = std::atol(argv[argc - 1]);
+  long idleDays = 0;
+  while (argc >= 4 && (std::strcmp(argv[argc - 2], "--remove") == 0 || std::strcmp(argv[argc - 2], "--idle") == 0)) {
+    (std::strcmp(argv[argc - 2], "--remove") == 0 ? removeCount : idleDays) = std::atol(argv[argc - 1]);
     argc -= 2;
   }
-  if ((argc != 2 && argc != 3) || removeCount < 0) {
-    std::fprintf(stderr, "usage: %s ROOT [MASKS] [--remove N]\n", argv[0]);
+  if ((argc != 2 && argc != 3) || removeCount < 0 || idleDays < 0) {
+    std::fprintf(stderr, "usage: %s ROOT [MASKS] [--remove N] [--idle DAYS]\n", argv[0]);
     return 2;
   }
   const std::string root = std::filesystem::absolute(argv[1]).lexically_normal().native();
@@ -109,7 +114,9 @@ int main(int argc, char** argv) {
   quillfen::ReturnLargeBlocksAtOnce();  // as the program does
   quillfen::Application app(argc, argv);
   QTemporaryDir settings;  // keep the benchmark's choices away from the real Setting.ini
-  quillfen::TForm1 form((settings.path() + "/Setting.ini").toStdString());
+  const std::string ini = (settings.path() + "/Setting.ini").toStdString();
+  if (idleDays > 0) std::ofstream(ini) << "[Quillfen]\nIdleDays=" << idleDays << "\n";
+  quillfen::TForm1 form(ini);
   form.show();
   QCoreApplication::processEvents();
   quillfen::SetCustomSearch(form, QFile::decodeName(argv[1]),
@@ -151,6 +158,9 @@ int main(int argc, char** argv) {
       {"header: size again", [&] { header->sectionClicked(1); }},
       {"header: path", [&] { header->sectionClicked(0); }},
       {"header: path again", [&] { header->sectionClicked(0); }},
+      {"header: modified", [&] { header->sectionClicked(2); }},
+      {"header: modified again", [&] { header->sectionClicked(2); }},
+      {"header: path, after modified", [&] { header->sectionClicked(0); }},
       // Rows next to each other by path lie scattered once sorted by size:
       // the selection then runs in as many pieces as it has rows.
       {"Shift+click: the first 10^5 rows", [&] { SelectRows(view, 0, 100'000); }},
@@ -219,7 +229,10 @@ int main(int argc, char** argv) {
     measuring = false;
     std::printf("  %-34s pause %4lld ms   done %5lld ms\n", actions[next].name, static_cast<long long>(longestGap),
                 static_cast<long long>(doneAt));
-    if (next == 0) std::printf("  rows %zu\n", form.Results().size());
+    if (next == 0) {
+      std::printf("  rows %zu, held back by the idle filter %zu\n", form.Results().size(),
+                  static_cast<std::size_t>(form.Jobs().lastSearch().heldBackActive));
+    }
     std::fflush(stdout);
     ++next;
     QTimer::singleShot(50, startNext);

@@ -53,11 +53,16 @@ std::string StillHeldNote(const PassSummary& pass) {
   return std::string(kStillHeldText);
 }
 
-std::string FreeSpaceGainNote(const PassSummary& pass) {
+std::string FreeSpaceGainText(const PassSummary& pass) {
   if (pass.kind != PassSummary::Kind::Deleted || !pass.freeSpaceGain) return {};
   const std::int64_t gain = *pass.freeSpaceGain;
-  if (gain >= 0) return "（磁碟可用空間增加 " + ShortSizeText(static_cast<std::uint64_t>(gain)) + "）";
-  return "（磁碟可用空間減少 " + ShortSizeText(static_cast<std::uint64_t>(-(gain + 1)) + 1) + "：期間另有寫入）";
+  if (gain >= 0) return "磁碟可用空間增加 " + ShortSizeText(static_cast<std::uint64_t>(gain));
+  return "磁碟可用空間減少 " + ShortSizeText(static_cast<std::uint64_t>(-(gain + 1)) + 1) + "：期間另有寫入";
+}
+
+std::string FreeSpaceGainNote(const PassSummary& pass) {
+  const std::string text = FreeSpaceGainText(pass);
+  return text.empty() ? text : "（" + text + "）";
 }
 
 std::string EmptyQuestion(const SavedPassSummary& pass) {

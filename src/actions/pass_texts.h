@@ -34,10 +34,13 @@ inline constexpr std::string_view kStillHeldText = "（仍佔用磁碟空間，�
 // after the pass's summary, and the first to give way where room is short.
 std::string StillHeldNote(const PassSummary& pass);
 
-// What a permanent pass was measured to free: "（磁碟可用空間增加 X）", or,
-// when other writers took more meanwhile, "（磁碟可用空間減少 X：期間另有寫入）";
-// empty where nothing was measured. The window's status line says it; the
-// command line's summary, which scripts compare, does not.
+// What a permanent pass was measured to free: "磁碟可用空間增加 X", or,
+// when other writers took more meanwhile, "磁碟可用空間減少 X：期間另有寫入";
+// empty where nothing was measured. The command line says it on a line of
+// its own after the summary, and only on a terminal: the summary, which
+// scripts compare, never holds it.
+std::string FreeSpaceGainText(const PassSummary& pass);
+// The same in brackets, after the summary in the window's status line.
 std::string FreeSpaceGainNote(const PassSummary& pass);
 
 // Said when there is no last trash pass to empty.

@@ -6,7 +6,8 @@ namespace quillfen {
 
 std::string SearchingText(const SearchProgress& progress) {
   std::string text = "搜尋中：已讀取 " + std::to_string(progress.foldersRead) + " 個資料夾，找到 " +
-                     std::to_string(progress.filesFound) + " 個檔案，" + ShortSizeText(progress.bytesFound);
+                     std::to_string(progress.filesFound) + " 個檔案";
+  if (progress.bytesKnown) text += "，" + ShortSizeText(progress.bytesFound);
   if (progress.filesInFolders > 0) text += "，資料夾內已讀取 " + std::to_string(progress.filesInFolders) + " 個檔案";
   return text;
 }

@@ -198,6 +198,17 @@ bool WriteRows(const ResultList& list, const std::vector<std::size_t>& rows, con
   return false;
 }
 
+// What the run's rows must carry, decided here alone: nothing but their
+// paths for a listing whose output and order read no figure (-0, which
+// prints paths only and has no total, in path order, either way, with no
+// idle filter). The lines form prints each row's size and JSON its figures;
+// a removal, --dry-run included, checks and counts what it would remove.
+RowFigures FiguresFor(const CommandLineOptions& options, const SearchRequest& request) {
+  const bool pathsOnly = options.mode == CommandLineMode::kList && options.form == OutputForm::kNul &&
+                         !options.total && options.sortColumn == SortColumn::kName && request.idleDays == 0;
+  return pathsOnly ? RowFigures::kNamesOnly : RowFigures::kAll;
+}
+
 std::vector<std::size_t> EveryRow(const ResultList& list) {
   std::vector<std::size_t> rows(list.size());
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i;
@@ -238,6 +249,8 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
     return kExitUsage;
   }
   const SearchPlan& plan = std::get<SearchPlan>(planned);
+  SearchRequest request = plan.request;
+  request.figures = FiguresFor(options, request);
   LiveSearchOptions live;
   StartLiveOptions(plan, options.sortColumn, live);
   const bool ask = removal && !recycle && !options.yes;
@@ -251,7 +264,7 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   const std::atomic<bool> notAbandoned{false};
   SearchListing listing = ListSearch([&] {
     return RunSearch(
-        plan.request, live, stop.stop, notAbandoned, [&](const SearchProgress& now) { progress.ShowSearch(now); },
+        request, live, stop.stop, notAbandoned, [&](const SearchProgress& now) { progress.ShowSearch(now); },
         context.walk, context.wrapWalk);
   });
   progress.Clear();
@@ -300,6 +313,9 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
       .searchedFolder = options.folder, .searchedIdentity = outcome.startIdentity, .stateFolder = context.stateFolder};
   PassRemover remover = ListedFileRemoval(place.searchedFolder, place.searchedIdentity, place.stateFolder);
   if (context.wrapRemoval) remover.remove = context.wrapRemoval(std::move(remover.remove));
+  // What a permanent pass freed is measured only for a reader at a
+  // terminal, who is told it on a line of its own after the summary.
+  const bool sayGain = !recycle && context.errTerminal && !options.quiet;
   SelectedRemoval pass =
       RunRemoval(list, recycle, std::move(remover), place,
                  {.stop = &stop.stop,
@@ -307,7 +323,8 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
                       [&](const RemovalProgress& now) {
                         progress.ShowRemoval(now, recycle ? PassSummary::Kind::Trashed : PassSummary::Kind::Deleted);
                       },
-                  .keepGoing = options.keepGoing});
+                  .keepGoing = options.keepGoing,
+                  .measureFreeSpace = sayGain});
   progress.Clear();
   if (pass.recordError != 0) Say(context.err, RecordFailureText(context.stateFolder, pass.recordError));
   std::vector<std::size_t> removed;
@@ -317,6 +334,9 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   if (!options.quiet) {
     const PassSummary summary = SummaryOf(pass, recycle);
     WriteAll(context.err, PassSummaryText(summary) + StillHeldNote(summary) + "\n");
+    if (const std::string gain = FreeSpaceGainText(summary); sayGain && !gain.empty()) {
+      WriteAll(context.err, gain + "\n");
+    }
   }
   if (pass.outcome.failure) {
     // Each failure, in order: one without --keep-going, which stops at it.

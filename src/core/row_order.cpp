@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 #include "core/size_text.h"
 #include "text/ascii_fold.h"
@@ -27,12 +29,44 @@ int CompareKeys(double x, double y) {
 
 constexpr std::uint64_t kExactKeysBelow = 1'000'000'000'000'000;
 
+// Rows enough for a thread of their own to pay for its start.
+constexpr std::ptrdiff_t kRowsPerSortThread = 64 * 1024;
+
+// Threads a large sort uses at most: one per core, up to eight.
+unsigned SortThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
+
+// std::sort of [first, last) on up to `threads` threads, in place: the range
+// is split at its middle row (nth_element puts no greater row before it and
+// no less one after it) and each half is sorted on a thread of its own, and
+// so on down. A thread that cannot be had leaves its half to this one.
+// Every thread is joined before this returns; neither nth_element nor sort
+// throws with the comparers here, so nothing else can leave it early.
+template <typename It, typename Less>
+void SortInParallel(It first, It last, Less less, unsigned threads) {
+  const std::ptrdiff_t count = last - first;
+  if (threads < 2 || count < 2 * kRowsPerSortThread) {
+    std::sort(first, last, less);
+    return;
+  }
+  const It middle = first + count / 2;
+  std::nth_element(first, middle, last, less);
+  const unsigned lower = threads / 2;
+  std::thread other;
+  try {
+    other = std::thread([=] { SortInParallel(first, middle, less, lower); });
+  } catch (const std::system_error&) {
+    SortInParallel(first, middle, less, 1);
+  }
+  SortInParallel(middle, last, less, threads - lower);
+  if (other.joinable()) other.join();
+}
+
 // Rows already in order (a removal pass keeps the order; so does the first
 // click after a search) are left as they are: checking costs one comparison
 // per row, sorting about twenty.
 template <typename It, typename Less>
 void SortUnlessSorted(It first, It last, Less less) {
-  if (!std::is_sorted(first, last, less)) std::sort(first, last, less);
+  if (!std::is_sorted(first, last, less)) SortInParallel(first, last, less, SortThreads());
 }
 
 // The row comparer as a strict order for std::sort, its column fixed so
@@ -43,12 +77,36 @@ struct RowLess {
   bool operator()(const ResultRow& a, const ResultRow& b) const { return CompareRows(a, b, column, descending) < 0; }
 };
 
+// The path comparer for rows whose paths all begin with the same `skip`
+// bytes (the searched folder, at least): those are not compared again.
+struct PathLess {
+  std::size_t skip;
+  bool descending;
+  bool operator()(const ResultRow& a, const ResultRow& b) const {
+    const int result = ComparePaths(a.Path().substr(skip), b.Path().substr(skip));
+    return descending ? result > 0 : result < 0;
+  }
+};
+
+// How many bytes every path of [first, last) begins with alike.
+template <typename It>
+std::size_t CommonStart(It first, It last) {
+  if (first == last) return 0;
+  const std::string_view one = first->Path();
+  std::size_t common = one.size();
+  for (It at = first + 1; at != last && common > 0; ++at) {
+    const std::string_view path = at->Path().substr(0, common);
+    common = static_cast<std::size_t>(std::mismatch(path.begin(), path.end(), one.begin()).first - path.begin());
+  }
+  return common;
+}
+
 // Sorts [first, last) by `column` through the row comparer.
 template <typename It>
 void SortByColumn(It first, It last, SortColumn column, bool descending) {
   switch (column) {  // no default: a column not handled here is a warning
     case SortColumn::kName:
-      SortUnlessSorted(first, last, RowLess<SortColumn::kName>{.descending = descending});
+      SortUnlessSorted(first, last, PathLess{.skip = CommonStart(first, last), .descending = descending});
       return;
     case SortColumn::kSize:
       SortUnlessSorted(first, last, RowLess<SortColumn::kSize>{.descending = descending});
@@ -66,6 +124,14 @@ struct RankLess {
     return descending ? b.nameRank < a.nameRank : a.nameRank < b.nameRank;
   }
 };
+
+// Whether the rows' paths rise in memory but at one row in 64 or fewer: a
+// pass of pointer comparisons, against a sort's twenty.
+bool MostlyInStoreOrder(const std::vector<ResultRow>& rows) {
+  std::size_t falls = 0;
+  for (std::size_t i = 1; i < rows.size(); ++i) falls += rows[i].path < rows[i - 1].path ? 1 : 0;
+  return falls * 64 <= rows.size();
+}
 
 void SetRanks(std::vector<ResultRow>& rows, bool descending, bool& ranked) {
   ranked = false;
@@ -135,8 +201,10 @@ void SortRows(std::vector<ResultRow>& rows, SortColumn column, bool descending, 
   if (column == SortColumn::kName) {
     // Comparing paths reads them at random; from store order (the order the
     // walk found them, each folder's files together) the sort's later,
-    // smaller partitions stay in cache.
-    SortUnlessSorted(rows.begin(), rows.end(), [](const ResultRow& a, const ResultRow& b) { return a.path < b.path; });
+    // smaller partitions stay in cache. Rows as a search hands them over are
+    // in that order already, but for a few seams between blocks.
+    if (!MostlyInStoreOrder(rows))
+      SortUnlessSorted(rows.begin(), rows.end(), [](const ResultRow& a, const ResultRow& b) { return a.path < b.path; });
     SortByColumn(rows.begin(), rows.end(), column, descending);
     SetRanks(rows, descending, ranked);
     return;

@@ -22,39 +22,33 @@ namespace quillfen {
 namespace {
 
 // Rows gathered in blocks that never move or double: a large search holds
-// no spare half-empty vectors at its peak.
+// no spare half-empty vectors at its peak. A block's room is reserved, not
+// filled: each row is written once, as it is found.
 class RowBlocks {
  public:
   void push_back(const ResultRow& row) {
-    if (blocks_.empty() || used_ == capacity_) {
-      capacity_ = blocks_.empty() ? 64 : std::min<std::size_t>(capacity_ * 2, 4096);
-      blocks_.push_back(std::make_unique<ResultRow[]>(capacity_));
-      sizes_.push_back(0);
-      used_ = 0;
+    if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
+      const std::size_t capacity = blocks_.empty() ? 64 : std::min<std::size_t>(blocks_.back().capacity() * 2, 4096);
+      blocks_.emplace_back().reserve(capacity);
     }
-    blocks_.back()[used_++] = row;
-    ++sizes_.back();
-  }
-  std::size_t size() const {
-    std::size_t total = 0;
-    for (std::size_t s : sizes_) total += s;
-    return total;
+    blocks_.back().push_back(row);
   }
   // Appends every row to `out` and frees the blocks as it goes.
   void MoveTo(std::vector<ResultRow>& out) {
-    for (std::size_t b = 0; b < blocks_.size(); ++b) {
-      out.insert(out.end(), blocks_[b].get(), blocks_[b].get() + sizes_[b]);
-      blocks_[b].reset();
+    for (std::vector<ResultRow>& block : blocks_) {
+      out.insert(out.end(), block.begin(), block.end());
+      block = {};
     }
     blocks_.clear();
-    sizes_.clear();
+  }
+  std::size_t size() const {
+    std::size_t total = 0;
+    for (const std::vector<ResultRow>& block : blocks_) total += block.size();
+    return total;
   }
 
  private:
-  std::vector<std::unique_ptr<ResultRow[]>> blocks_;
-  std::vector<std::size_t> sizes_;
-  std::size_t capacity_ = 0;
-  std::size_t used_ = 0;
+  std::vector<std::vector<ResultRow>> blocks_;
 };
 
 std::vector<std::string> CustomMasks(const SearchRequest& request) {
@@ -90,7 +84,11 @@ std::uint64_t DropRows(std::vector<ResultRow>& rows, std::vector<const char*>& p
 class MaskVisitor final : public WalkVisitor {
  public:
   explicit MaskVisitor(SearchFinds& finds)
-      : finds_(finds), startRows_(finds.masks_.size()), deeperRows_(finds.masks_.size()) {
+      : finds_(finds),
+        startRows_(finds.masks_.size()),
+        deeperRows_(finds.masks_.size()),
+        // The idle filter reads each row's time, whatever the rows carry.
+        namesOnly_(finds.request_.figures == RowFigures::kNamesOnly && finds.request_.idleDays == 0) {
     if (finds.request_.idleDays > 0) activity_.emplace(finds.request_.startFolder);
   }
 
@@ -105,6 +103,10 @@ class MaskVisitor final : public WalkVisitor {
     if (!matched_.empty() && !finds_.fileRules_.empty()) KeepFileEvidence(dir, entry.name);
     if (matched_.empty()) {
       NoteProjectFile(folder, dir, entry.name);
+      return;
+    }
+    if (namesOnly_) {
+      AddRows(folder, StoreRow(paths_, {}, FolderPath(folder), entry.name));
       return;
     }
     const auto stat = StatEntry(dir, entry.name.data());
@@ -238,9 +240,13 @@ class MaskVisitor final : public WalkVisitor {
   PathStore paths_;
   std::vector<RowBlocks> startRows_;
   std::vector<RowBlocks> deeperRows_;
+  const bool namesOnly_;  // matched files are not stat'ed
   const WalkFolder* folder_ = nullptr;  // whose path `folderPath_` holds
   std::string folderPath_;
   std::vector<std::size_t> matched_;
+  static constexpr std::uint64_t kSayEvery = 256;
+  std::uint64_t unsaidFiles_ = 0;  // found here and not yet in the search's progress
+  std::uint64_t unsaidBytes_ = 0;
   bool matchedTwice_ = false;
   std::string scratch_;
   std::deque<FolderTally> tallies_;  // of the folders matched here, read by every worker
@@ -284,8 +290,19 @@ class MaskVisitor final : public WalkVisitor {
     });
   }
 
+  // Adds what this worker found since it last said so to the search's
+  // progress: every kSayEvery files and at each folder, so that the workers
+  // do not all write the same counters for every file.
+  void SayFound() {
+    finds_.filesFound_.fetch_add(unsaidFiles_, std::memory_order_relaxed);
+    finds_.bytesFound_.fetch_add(unsaidBytes_, std::memory_order_relaxed);
+    unsaidFiles_ = 0;
+    unsaidBytes_ = 0;
+  }
+
   const std::string& FolderPath(const WalkFolder& folder) {
     if (folder_ != &folder) {
+      if (unsaidFiles_ > 0) SayFound();
       folder_ = &folder;
       folderPath_ = finds_.request_.startFolder;
       folder.AppendRelativePath(folderPath_);
@@ -304,8 +321,9 @@ class MaskVisitor final : public WalkVisitor {
               finds_.options_.builtInTicked[m - finds_.customCount_].load(std::memory_order_relaxed);
     }
     if (inUse) {
-      finds_.filesFound_.fetch_add(1, std::memory_order_relaxed);
-      finds_.bytesFound_.fetch_add(row.bytes, std::memory_order_relaxed);
+      ++unsaidFiles_;
+      unsaidBytes_ += row.bytes;
+      if (unsaidFiles_ == kSayEvery) SayFound();
     }
   }
 };
@@ -353,6 +371,7 @@ SearchProgress SearchFinds::Progress(const WalkProgress& walked) const {
           .unreadable = walked.unreadable,
           .filesFound = filesFound_.load(std::memory_order_relaxed),
           .bytesFound = bytesFound_.load(std::memory_order_relaxed),
+          .bytesKnown = request_.figures == RowFigures::kAll || request_.idleDays > 0,
           .currentFolder = request_.startFolder + walked.currentFolder,
           .filesInFolders = walked.filesCounted};
 }

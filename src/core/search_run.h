@@ -22,6 +22,20 @@
 
 namespace quillfen {
 
+// What the rows of a search must carry beside their paths.
+enum class RowFigures : std::uint8_t {
+  // Size, disk usage, identity, stamp and time, read for every matched file:
+  // what the window's list, a total, a sort by size or time, the idle filter
+  // and a removal read.
+  kAll,
+  // Nothing a stat gives: a matched file's row holds its path alone (its
+  // figures zero, its identity unknown), read from the folder's listing
+  // without one call more; for a listing that prints paths only, in path
+  // order. Folder rows are still counted whole: the count finds what
+  // guards them.
+  kNamesOnly,
+};
+
 // What a search is asked once, when it starts.
 struct SearchRequest {
   std::string startFolder;  // ends with '/'
@@ -32,6 +46,9 @@ struct SearchRequest {
   // Lists only rows whose project has been idle at least this many days
   // (ProjectActivity); 0 lists every row and reads no time it need not.
   int idleDays = 0;
+  // Whether the rows' files are stat'ed; kNamesOnly with an idle filter
+  // still reads the times the filter needs.
+  RowFigures figures = RowFigures::kAll;
   // Whether Git ignores a path (a full path; a folder's ends in '/'): asked
   // for folders a ":git-ignored" condition names, and for every folder row's
   // evidence, from any of the walk's threads. Null: the search asks the
@@ -52,6 +69,7 @@ struct SearchProgress {
   std::uint64_t unreadable = 0;
   std::uint64_t filesFound = 0;  // files matching a mask in use at the time
   std::uint64_t bytesFound = 0;
+  bool bytesKnown = true;            // false where the search reads no size (RowFigures::kNamesOnly)
   std::string currentFolder;         // a folder being read, full path
   std::uint64_t filesInFolders = 0;  // files read inside matched folders, which count whole
 };

@@ -25,9 +25,15 @@ namespace {
 //       [<pass id>]]
 //   <bytes> <device> <inode> <folder device> <folder inode> <b|c|-> <seconds> <nanoseconds> <size>
 //       <trash directory> <name in its files/> <listed path> [d <files> <folders> <0|1 holds a mount>]
+//   [+ <modified seconds, or - when not known> <disk bytes>]
 // The bracketed fields follow a folder row's line alone (its listed path
 // ends in '/'); a line without them is a file's, as every line of a record
-// written before folder rows could be trashed is. The header's bracketed
+// written before folder rows could be trashed is. The "+" line belongs to
+// the row line just before it, and gives the facts a row shows that records
+// once lacked; it is a line of its own so that each row's line keeps the
+// shape it had: a reader from before skips the "+" line as one it cannot
+// read and still undoes the row, and a record from before, without them,
+// reads as rows of no time and no disk usage. The header's bracketed
 // counts, for the offer of an undo, are there when folder rows are or an id
 // follows; the pass's id (16 hex digits) is in every record written since
 // records had one.
@@ -53,28 +59,49 @@ bool Read(std::string_view text, Number& value) {
   return ReadJournalNumber(text, value);
 }
 
-// A row's facts, its line's first three fields. Taken apart whole, so that
-// a fact added to RowFacts does not compile here until the record keeps it
-// (after the fields a record has today, which old records lack).
+// A row's facts: its line's first three fields into `out`, and the "+"
+// line after it into `later`. Taken apart whole, so that a fact added to
+// RowFacts does not compile here until the record keeps it (on the "+"
+// line, after the fields it has today, which records written before lack).
 // A row's stamp is not written: the stamp the trash read stands for it once
-// the row is back (see RowsBack), nor its disk usage: a row back counts
-// none until a search lists it again.
-void WriteFacts(std::string& out, const RowFacts& facts) {
+// the row is back (see RowsBack).
+constexpr std::string_view kLaterFacts = "+";
+
+void WriteFacts(std::string& out, std::string& later, const RowFacts& facts) {
   const auto& [bytes, identity, stamp, modified, disk] = facts;
   (void)stamp;
-  (void)modified;  // a row put back from a saved record shows no time
-  (void)disk;
   Number(out, bytes);
   Number(out, identity.device);
   Number(out, identity.inode);
+  later = kLaterFacts;
+  later += ' ';
+  if (modified == kUnknownModified) {
+    later += "- ";
+  } else {
+    SignedNumber(later, modified);
+  }
+  AppendJournalNumber(later, disk);
+  later += '\n';
 }
 
 bool ReadFacts(const std::vector<std::string_view>& fields, RowFacts& facts) {
   auto& [bytes, identity, stamp, modified, disk] = facts;
   stamp = {};
-  modified = kUnknownModified;
+  modified = kUnknownModified;  // until a "+" line says
   disk = 0;
   return Read(fields[0], bytes) && Read(fields[1], identity.device) && Read(fields[2], identity.inode);
+}
+
+// The "+" line's facts into `facts`; a damaged line changes nothing.
+void ReadLaterFacts(const std::vector<std::string_view>& fields, RowFacts& facts) {
+  std::int64_t modified = kUnknownModified;
+  std::uint64_t disk = 0;
+  if (fields.size() != 3 || (fields[1] != "-" && (!Read(fields[1], modified) || modified == kUnknownModified)) ||
+      !Read(fields[2], disk)) {
+    return;
+  }
+  facts.modified = modified;
+  facts.disk = disk;
 }
 
 bool ReadHeader(std::string_view line, SavedPassSummary& summary, TrashPass* pass, std::uint64_t* id = nullptr) {
@@ -143,10 +170,11 @@ int Save(const std::string& folder, const TrashPass& pass) {
   text += PassText(pass.id);
   text += '\n';
   int error = 0;
+  std::string later;
   for (const TrashedRow& row : pass.rows) {
     const TrashPlacement* place = row.placement.get();
     if (place == nullptr || place->directory == nullptr) continue;
-    WriteFacts(text, row.facts);
+    WriteFacts(text, later, row.facts);
     Number(text, place->folder.device);
     Number(text, place->folder.inode);
     if (place->stamp) {
@@ -169,6 +197,7 @@ int Save(const std::string& folder, const TrashPass& pass) {
       text += row.contents.holdsMount ? '1' : '0';
     }
     text += '\n';
+    text += later;
     if (text.size() >= kChunkBytes) {
       error = file.Write(text);
       text.clear();
@@ -229,8 +258,17 @@ std::optional<TrashPass> LoadTrashPass(const std::string& folder, int& error) {
   // Each trash directory is opened once, for all its rows.
   std::map<std::string, std::shared_ptr<TrashDirectory>, std::less<>> trashes;
   pass.rows.reserve(summary.rows);
+  // Whether the last row line was read: a "+" line after a damaged one is its, and skipped with it.
+  bool rowRead = false;
   while (std::getline(in, line)) {
     const std::vector<std::string_view> f = JournalFields(line);
+    if (!f.empty() && f[0] == kLaterFacts) {
+      // One "+" line a row; a damaged one leaves the row as a record without them would.
+      if (rowRead) ReadLaterFacts(f, pass.rows.back().facts);
+      rowRead = false;
+      continue;
+    }
+    rowRead = false;
     TrashedRow row;
     FileIdentity folderIdentity;
     FileStamp stamp;
@@ -264,6 +302,7 @@ std::optional<TrashPass> LoadTrashPass(const std::string& folder, int& error) {
     row.placement = std::move(placement);
     pass.bytes += row.facts.bytes;
     pass.rows.push_back(std::move(row));
+    rowRead = true;
   }
   return pass;
 }

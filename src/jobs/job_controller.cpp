@@ -4,6 +4,13 @@
 #include "core/debug_check.h"
 
 namespace quillfen {
+namespace {
+
+[[maybe_unused]] bool SameCount(const RowCount& a, const RowCount& b) {
+  return a.files == b.files && a.folders == b.folders && a.bytes == b.bytes && a.disk == b.disk && a.freed == b.freed;
+}
+
+}  // namespace
 
 JobController::JobController(QObject* parent, SortFunction sort, BeforeListStep beforeStep,
                              WorkerMailbox::ThreadStart startThread)
@@ -20,11 +27,13 @@ bool JobController::ReserveWorker(Job job) {
 JobController::~JobController() = default;
 
 template <typename Change>
-void JobController::ChangeList(Change change) {
+void JobController::ChangeList(Change change, ListChange kind) {
   // No worker reads the rows as they change.
   QUILLFEN_ASSERT(mailbox_.OnOwningThread() && !mailbox_.Running());
   emit listAboutToChange();
   change(list_);
+  if (kind == ListChange::Rows) listCount_ = list_.Count();
+  QUILLFEN_ASSERT(SameCount(listCount_, list_.Count()));
   emit listChanged();
 }
 
@@ -248,11 +257,13 @@ void JobController::FinishWithSort(bool descending, const std::function<void(Res
   bool sorted = false;
   // Unchanged and long, the list is not touched until its sort is over.
   if (change || list_.size() < kSortInPlaceBelow) {
-    ChangeList([&](ResultList& list) {
-      if (change) change(list);
-      sorted = list.size() < kSortInPlaceBelow;
-      if (sorted) list.Sort(descending);
-    });
+    ChangeList(
+        [&](ResultList& list) {
+          if (change) change(list);
+          sorted = list.size() < kSortInPlaceBelow;
+          if (sorted) list.Sort(descending);
+        },
+        change ? ListChange::Rows : ListChange::Order);
   }
   if (sorted) {
     End();
@@ -277,7 +288,7 @@ void JobController::ColumnClick(SortColumn column) {
       break;
   }
   if (list_.size() < kSortInPlaceBelow) {
-    ChangeList([&](ResultList& list) { list.Sort(descending); });
+    ChangeList([&](ResultList& list) { list.Sort(descending); }, ListChange::Order);
     return;
   }
   Begin(Job::Sort, Phase::Sorting);
@@ -308,7 +319,7 @@ void JobController::SortDone(std::shared_ptr<SortEnd> sorted) {
     ending_.sortFailure = std::move(sorted->failure);  // the rows keep their order
     replay_.Clear();
   } else {
-    ChangeList([&](ResultList& list) { freeing_.Free(TakeSort(list, *sorted, replay_)); });
+    ChangeList([&](ResultList& list) { freeing_.Free(TakeSort(list, *sorted, replay_)); }, ListChange::Order);
   }
   freeing_.Free(std::move(sorted));  // the old places of the rows, among others
   if (queuedSort_) {

@@ -69,6 +69,11 @@ class JobController : public QObject {
   ~JobController() override;
 
   const ResultList& list() const { return list_; }
+  // What the whole list comes to (its ResultList::Count), counted once each
+  // time the list changes: the totals read it on every selection change,
+  // and counting a list with folder rows or files with several links walks
+  // those rows.
+  const RowCount& ListCount() const { return listCount_; }
 
   // The check boxes a running search reads, mirrored here by the window as
   // they change.
@@ -187,9 +192,12 @@ class JobController : public QObject {
     std::optional<std::string> sortFailure = {};
   };
 
+  // What a change of the list does to it: its rows (ListCount is counted
+  // again), or only their order (a sort: ListCount stays).
+  enum class ListChange { Rows, Order };
   // Changes the list in one step, told to the view once.
   template <typename Change>
-  void ChangeList(Change change);
+  void ChangeList(Change change, ListChange kind = ListChange::Rows);
   // Changes the selection as `change` does, unless a removal pass holds it.
   template <typename Change>
   bool ChangeSelection(Change change);
@@ -242,6 +250,11 @@ class JobController : public QObject {
   // where it may (noted in replay_ for the job's end), and changes the sort
   // column and direction (ColumnClick), which no worker reads.
   ResultList list_;
+  // list_.Count() as the list stands: on the window's thread, set by
+  // ChangeList after every change of the list's rows (the only place they
+  // change; a sort, which only orders them, and a selection change leave it
+  // as it is). Debug builds check it after each change.
+  RowCount listCount_;
   // Written by the window's thread, read by a search's threads while they
   // walk: atomics, each read afresh.
   LiveSearchOptions options_;

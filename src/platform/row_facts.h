@@ -28,8 +28,8 @@ struct RowFacts {
   ListedStamp stamp{};
   // When it was last modified, in seconds since 1970 (a folder row: the
   // newest of itself and of every folder and regular file below it), or
-  // kUnknownModified where no walk read it (a row put back from a saved
-  // trash pass record, which keeps no time). Whole seconds: what the list
+  // kUnknownModified where no walk read it (a row put back from a trash
+  // pass record written before records kept times). Whole seconds: what the list
   // shows and sorts by, at 64 bits so that no date is out of range.
   std::int64_t modified = kUnknownModified;
   // What it takes on disk (allocated blocks, in bytes); a folder row's, that

@@ -558,10 +558,11 @@ void TForm1::ShowTotals() {
   const ResultList& list = jobs_->list();
   // Counted as the question and a pass's outcome count (CountOf): the files
   // and folders folder rows hold too, the totals' "rows" being both together.
-  const RowCount all = list.Count(), selected = list.SelectedRowCount();
+  const RowCount& all = jobs_->ListCount();  // counted once per change of the list
+  const RowCount selected = list.SelectedRowCount();
   StatusText status = TotalsText(all.files + all.folders, all.bytes, selected.files + selected.folders, selected.bytes,
                                  jobs_->lastSearch(), jobs_->lastPass(), all.folders, selected.folders,
-                                 list.GuardedCount(), selected.freed);
+                                 list.GuardedCount(), selected.freed, all.freed);
   if (!notice_.isEmpty()) {
     status.lead = status.lead.isEmpty() ? notice_ : notice_ + QString::fromUtf8("　") + status.lead;
   }

@@ -119,6 +119,11 @@ QString FittedSentence(const QString& sentence, const QFontMetrics& metrics, int
 QString FittedLine(const StatusText& status, const QFontMetrics& metrics, int width) {
   const QString whole = status.Whole();
   if (metrics.horizontalAdvance(whole) <= width) return whole;
+  if (!status.aside.isEmpty()) {
+    StatusText without = status;
+    without.aside.clear();
+    return FittedLine(without, metrics, width);
+  }
   if (!status.note.isEmpty()) {
     StatusText without = status;
     without.note.clear();

@@ -1,5 +1,7 @@
 #include "ui/status_messages.h"
 
+#include <algorithm>
+
 #include "actions/folder_read_texts.h"
 #include "actions/pass_texts.h"
 #include "actions/progress_texts.h"
@@ -19,10 +21,16 @@ constexpr char kGap[] = "　";  // between the parts of a line
 
 }  // namespace
 
+QString StatusText::FullText() const {
+  if (aside.isEmpty()) return text;
+  QString full = text;
+  return full.insert(std::min(asideAt, text.size()), aside);
+}
+
 QString StatusText::Whole() const {
   QString whole = lead + note;
   if (!whole.isEmpty()) whole += QString::fromUtf8(kGap);
-  return whole + text + path;
+  return whole + FullText() + path;
 }
 
 StatusText SearchProgressText(const SearchProgress& progress) {
@@ -52,7 +60,8 @@ QString JobStartFailureText(const std::string& reason) {
 
 StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selected, std::uint64_t selectedBytes,
                       const SearchSummary& search, const PassSummary& pass, std::size_t folders,
-                      std::size_t selectedFolders, std::size_t guarded, std::optional<std::uint64_t> selectedFreed) {
+                      std::size_t selectedFolders, std::size_t guarded, std::optional<std::uint64_t> selectedFreed,
+                      std::optional<std::uint64_t> listFreed) {
   if (search.failure) return {.text = SearchFailureText(*search.failure), .path = {}, .lead = {}};
   const QString lead = PassText(pass);
   const auto count = [&](std::size_t all, std::size_t inFolders) {
@@ -63,17 +72,23 @@ StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selecte
   // stay short enough for what the last pass did to show whole before it.
   const QString freeing =
       selectedFreed && selected > 0 ? QString::fromUtf8("，可釋放 ") + Size(*selectedFreed) : QString();
-  QString text = QString::fromUtf8("共 %1，%2%3　已選取 %4，%5%6")
-                     .arg(count(rows, folders), Size(bytes), kept, count(selected, selectedFolders),
-                          Size(selectedBytes), freeing);
+  const QString listed = QString::fromUtf8("共 %1，%2%3").arg(count(rows, folders), Size(bytes), kept);
+  // The list's figure gives way first: beside what the last pass did, the
+  // line at the window's default width has no room for it.
+  const QString listFreeing =
+      listFreed && rows > 0 ? QString::fromUtf8("，可釋放 ") + Size(*listFreed) : QString();
+  QString text =
+      listed + QString::fromUtf8("　已選取 %1，%2%3").arg(count(selected, selectedFolders), Size(selectedBytes), freeing);
   if (search.heldBackActive > 0) text += QString::fromStdString("，" + HeldBackActiveText(search.heldBackActive));
   if (search.stopped) text += QString::fromStdString("　（" + StoppedSearchText(search.foldersUncounted) + "）");
   if (search.startInTrash) text += QString::fromUtf8(kGap) + Utf8(kStartInTrashText);
   const QString note = Utf8(StillHeldNote(pass) + FreeSpaceGainNote(pass));
-  if (search.unreadable == 0) return {.text = text, .path = {}, .lead = lead, .note = note};
+  StatusText status{.text = text, .path = {}, .lead = lead, .note = note, .aside = listFreeing, .asideAt = listed.size()};
+  if (search.unreadable == 0) return status;
   // The reason is that of the folder named after it, which gives way first.
-  text += QString::fromUtf8(kGap) + PathText(UnreadableFoldersText(search.unreadable, search.firstUnreadableError));
-  return {.text = text, .path = ShownPathText(search.firstUnreadable), .lead = lead, .note = note};
+  status.text += QString::fromUtf8(kGap) + PathText(UnreadableFoldersText(search.unreadable, search.firstUnreadableError));
+  status.path = ShownPathText(search.firstUnreadable);
+  return status;
 }
 
 QString FolderContentsText(const FolderContents& contents) {

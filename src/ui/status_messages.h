@@ -25,9 +25,16 @@ struct StatusText {
   QString path;
   QString lead;
   // Said right after the lead where the line has room for all of it, else
-  // only in the whole line (tooltip, assistive technology): the first to give way.
+  // only in the whole line (tooltip, assistive technology): the first to give
+  // way after the aside.
   QString note = {};
+  // Said inside the text, at `asideAt`, where the line has room for all of
+  // it, else only in the whole line: the first of all to give way.
+  QString aside = {};
+  qsizetype asideAt = 0;
 
+  // The text with its aside in place.
+  QString FullText() const;
   // The line as it reads when nothing gives way.
   QString Whole() const;
 };
@@ -55,11 +62,15 @@ QString JobStartFailureText(const std::string& reason);
 // apart. `guarded` rows, counted among `rows` and never selected, are
 // named after the list's total. `selectedFreed`, where given, is what
 // removing the selected rows would free on disk: with rows selected, their
-// total then says "可釋放 X" after its bytes.
+// total then says "可釋放 X" after its bytes. `listFreed`, where given, is
+// what removing every row would free: with rows listed, the list's total
+// says it as its aside (the line's first part to give way, so that what the
+// last pass did stays in view).
 StatusText TotalsText(std::size_t rows, std::uint64_t bytes, std::size_t selected, std::uint64_t selectedBytes,
                       const SearchSummary& search, const PassSummary& pass = {}, std::size_t folders = 0,
                       std::size_t selectedFolders = 0, std::size_t guarded = 0,
-                      std::optional<std::uint64_t> selectedFreed = std::nullopt);
+                      std::optional<std::uint64_t> selectedFreed = std::nullopt,
+                      std::optional<std::uint64_t> listFreed = std::nullopt);
 // What a folder row's tooltip adds below its path: what it holds, and a
 // mount inside it.
 QString FolderContentsText(const FolderContents& contents);

@@ -12,6 +12,9 @@ TEST(SearchingText, CountsWhatTheSearchReadAndFound) {
   EXPECT_EQ(
       SearchingText({.foldersRead = 9, .filesFound = 0, .bytesFound = 0, .currentFolder = {}, .filesInFolders = 40000}),
       "搜尋中：已讀取 9 個資料夾，找到 0 個檔案，0 B，資料夾內已讀取 40000 個檔案");
+  // A search that reads no size says none.
+  EXPECT_EQ(SearchingText({.foldersRead = 2, .filesFound = 3, .bytesFound = 0, .bytesKnown = false, .currentFolder = {}}),
+            "搜尋中：已讀取 2 個資料夾，找到 3 個檔案");
 }
 
 TEST(RemovingText, NamesWhatThePassDoesThenItsCounts) {

@@ -169,6 +169,47 @@ TEST_F(RunTest, ExitStatusSaysWhatWasFound) {
   EXPECT_TRUE(Exists(At("a.o")));  // the trash run found nothing to move
 }
 
+// A listing that prints paths alone, in path order, stats no matched file:
+// a file taken away between its folder's listing and its row is still listed,
+// as the listing named it. Every run that prints, orders by or removes by a
+// figure stats each file and so leaves the vanished one out.
+TEST_F(RunTest, OnlyAPathListingInPathOrderStatsNoMatchedFile) {
+  struct Case {
+    std::vector<std::string> args;
+    bool stats;
+  };
+  const std::vector<Case> table = {
+      {{"--list", "-0"}, false},
+      {{"--list", "-0", "--desc"}, false},
+      {{"--list", "-0", "--no-subdirs"}, false},
+      {{"--list"}, true},  // each line starts with its size
+      {{"--list", "--json"}, true},
+      {{"--list", "--total"}, true},
+      {{"--list", "-0", "--sort", "size"}, true},
+      {{"--list", "-0", "--sort", "modified"}, true},
+      {{"--trash", "--dry-run", "-0"}, true},
+  };
+  for (const Case& row : table) {
+    std::string shown;
+    for (const std::string& arg : row.args) shown += arg + " ";
+    SCOPED_TRACE(shown);
+    tree_.File("work/b.o", 2);
+    testing::WrappedVisitors wrapped([&](const WalkFolder&, const DirEntry& entry) {
+      if (entry.name == "b.o") {
+        ASSERT_EQ(::unlink(At("b.o").c_str()), 0);
+      }
+    });
+    CommandLineContext context;
+    context.wrapWalk = wrapped.Wrapper();
+    std::vector<std::string> args = row.args;
+    args.insert(args.end(), {"--masks", "*.o", Work()});
+    const Ran ran = RunArgs(args, context);
+    EXPECT_EQ(ran.status, kExitFound);
+    EXPECT_EQ(ran.out.find(At("b.o")) == std::string::npos, row.stats) << ran.out;
+    EXPECT_NE(ran.out.find(At("a.o")), std::string::npos) << ran.out;
+  }
+}
+
 TEST_F(RunTest, WithoutMasksTheSavedChoicesCount) {
   tree_.File("work/old.bak");
   tree_.File("work/desk.dsk");
@@ -408,7 +449,8 @@ TEST_F(RunTest, EveryCountOfANestedFolderRowAgrees) {
       {{"--list", "--total"}, "7\t共 2 個檔案與 2 個資料夾\n", {}},
       {{"--delete"},
        "",
-       {"確定要永久刪除 " + files + "，可釋放 0 B 嗎？", "刪除中：2 / 2 個檔案，7 B / 7 B", "已永久刪除 " + files}},
+       {"確定要永久刪除 " + files + "，可釋放 0 B 嗎？", "刪除中：2 / 2 個檔案，7 B / 7 B", "已永久刪除 " + files + "\n",
+        "\n磁碟可用空間"}},  // measured, on a line of its own at a terminal
       {{"--trash", "--json", "--total"},
        "{\"files\":2,\"folders\":2,\"bytes\":7,\"disk\":0}\n",
        {"丟到資源回收筒中：2 / 2 個檔案", "已將 " + files + "丟到資源回收筒"}},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -148,6 +149,116 @@ TEST_F(TrashPassRecordTest, ARecordWithoutFolderFieldsIsReadAsFiles) {
   EXPECT_FALSE(loaded->rows[0].placement->isFolder);
   EXPECT_EQ(loaded->rows[0].placement->stamp->size, 3u);
   EXPECT_EQ(loaded->rows[0].placement->trashName, "c.obj");
+}
+
+// The time and disk usage a row showed come back with it through the record,
+// on a line of their own after the row's: each row's line keeps the shape
+// an older reader takes (12 fields, 16 for a folder row), and a "+" line it
+// cannot read is one it skips.
+TEST_F(TrashPassRecordTest, ARowsTimeAndDiskUsageComeBackThroughTheRecord) {
+  TrashPass pass = TrashBoth();
+  pass.rows[0].facts.modified = -86'400;  // before 1970
+  pass.rows[0].facts.disk = 12'288;
+  pass.rows[1].facts.modified = 1'700'000'000;
+  pass.rows[1].facts.disk = 4'096;
+  ASSERT_EQ(SaveTrashPass(state_, pass), 0);
+
+  const std::optional<std::string> saved = ReadBytes(state_ + "/last-trash-pass");
+  ASSERT_TRUE(saved);
+  std::vector<std::string> lines;
+  for (std::size_t from = 0, end; (end = saved->find('\n', from)) != std::string::npos; from = end + 1) {
+    lines.push_back(saved->substr(from, end - from));
+  }
+  ASSERT_EQ(lines.size(), 5u);
+  for (std::size_t i = 1; i < lines.size(); i += 2) {
+    const std::size_t fields = std::count(lines[i].begin(), lines[i].end(), ' ') + 1;
+    EXPECT_EQ(fields, lines[i].find(" d ") != std::string::npos ? 16u : 12u) << lines[i];
+    EXPECT_TRUE(lines[i + 1].starts_with("+ ")) << lines[i + 1];
+  }
+
+  int error = -1;
+  const std::optional<TrashPass> loaded = LoadTrashPass(state_, error);
+  ASSERT_TRUE(loaded) << error;
+  ASSERT_EQ(loaded->rows.size(), 2u);
+  UndoOutcome outcome;
+  RestoreRows(loaded->rows, ListedFileRestoration(loaded->startFolder, loaded->startIdentity), nullptr, {}, outcome);
+  ASSERT_EQ(outcome.restored.size(), 2u);
+  ResultList list;
+  list.AppendSelected(RowsBack(loaded->rows, outcome.restored));
+  ASSERT_EQ(list.size(), 2u);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const TrashedRow& was = pass.rows[list.Path(i) == start_ + "build/" ? 0 : 1];
+    EXPECT_EQ(list.Facts(i).modified, was.facts.modified) << list.Path(i);
+    EXPECT_EQ(list.Disk(i), was.facts.disk) << list.Path(i);
+  }
+  EXPECT_EQ(list.Count().disk, 16'384u);
+}
+
+// A record as the build before times and disk usage wrote it (no "+" lines)
+// still loads and undoes; its rows come back with no time and no disk usage.
+// A damaged "+" line leaves its row so, and one after a row line that could
+// not be read is not taken for the row before.
+TEST_F(TrashPassRecordTest, ARecordWithoutTimesStillUndoesAndDamagedTimesAreLeftOut) {
+  const TrashPass pass = TrashBoth();
+  const std::string trash = home_.Path("data/Trash");
+  const auto ids = [](const FileIdentity& id) { return std::to_string(id.device) + " " + std::to_string(id.inode); };
+  const TrashedRow& folder = pass.rows[0];
+  const TrashedRow& file = pass.rows[1];
+  const auto stamp = [](const TrashedRow& row) {
+    const FileStamp& at = *row.placement->stamp;
+    return std::string(at.time == FileStamp::Time::kBirth ? "b " : "c ") + std::to_string(at.seconds) + " " +
+           std::to_string(at.nanoseconds) + " " + std::to_string(at.size);
+  };
+  const std::string header = "quillfen-trash-pass-1 2 9 " + ids(pass.startIdentity) + " " + start_ + " 1 2 " +
+                             "00000000000abcde\n";
+  const std::string folderLine = "6 " + ids(folder.facts.identity) + " " + ids(folder.placement->folder) + " " +
+                                 stamp(folder) + " " + trash + " " + folder.placement->trashName + " " + folder.path +
+                                 " d 2 1 0\n";
+  const std::string fileLine = "3 " + ids(file.facts.identity) + " " + ids(file.placement->folder) + " " +
+                               stamp(file) + " " + trash + " " + file.placement->trashName + " " + file.path + "\n";
+  struct Case {
+    const char* name;
+    std::string record;
+    std::size_t rows;
+    std::int64_t fileModified;
+    std::uint64_t fileDisk;
+  };
+  const Case cases[] = {
+      {"as written before", header + folderLine + fileLine, 2, kUnknownModified, 0},
+      {"a damaged + line", header + folderLine + "+ soon 4096\n" + fileLine + "+ 5 x\n+ 6 64\n", 2, kUnknownModified,
+       0},
+      {"a + line after a damaged row", header + folderLine + "6 damaged\n+ 7 4096\n" + fileLine + "+ 9 512\n", 2, 9,
+       512},
+      {"an unknown time, a second + line", header + folderLine + fileLine + "+ - 512\n+ 9 1024\n", 2,
+       kUnknownModified, 512},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(state_);
+    WriteBytes(state_ + "/last-trash-pass", c.record);
+    int error = -1;
+    const std::optional<TrashPass> loaded = LoadTrashPass(state_, error);
+    ASSERT_EQ(error, 0);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->rows.size(), c.rows);
+    EXPECT_EQ(loaded->id, 0xabcdeu);
+    EXPECT_EQ(loaded->rows[0].facts.modified, kUnknownModified);
+    EXPECT_EQ(loaded->rows[0].facts.disk, 0u);
+    EXPECT_EQ(loaded->rows[1].facts.modified, c.fileModified);
+    EXPECT_EQ(loaded->rows[1].facts.disk, c.fileDisk);
+  }
+
+  // The record as written before undoes: both come back where they were.
+  WriteBytes(state_ + "/last-trash-pass", header + folderLine + fileLine);
+  int error = -1;
+  const std::optional<TrashPass> loaded = LoadTrashPass(state_, error);
+  ASSERT_TRUE(loaded);
+  UndoOutcome outcome;
+  RestoreRows(loaded->rows, ListedFileRestoration(loaded->startFolder, loaded->startIdentity), nullptr, {}, outcome);
+  EXPECT_EQ(outcome.restored.size(), 2u);
+  EXPECT_EQ(outcome.failed, 0u);
+  EXPECT_EQ(ReadBytes(start_ + "build/sub/b.o"), "bb");
+  EXPECT_EQ(ReadBytes(start_ + "c.obj"), "ccc");
 }
 
 // The record is replaced whole or left as it was, and removed once no row is

@@ -472,6 +472,35 @@ TEST(JobController, RemovalStopsAtAFailureOrAStopAndDropsTheRowsRemoved) {
   EXPECT_TRUE(list.Selected(0));
 }
 
+// The whole list's count, which the totals read on every selection change,
+// is counted as each step changes the list and stays as it is meanwhile.
+TEST(JobController, TheListsCountFollowsEveryChangeOfTheList) {
+  JobController jobs;
+  const auto expectCounted = [&](const char* after) {
+    const RowCount counted = jobs.list().Count();
+    EXPECT_EQ(jobs.ListCount().files, counted.files) << after;
+    EXPECT_EQ(jobs.ListCount().bytes, counted.bytes) << after;
+    EXPECT_EQ(jobs.ListCount().freed, counted.freed) << after;
+  };
+  expectCounted("nothing yet");
+  Load(jobs, {{.path = "/r/a", .bytes = 1}, {.path = "/r/b", .bytes = 20}, {.path = "/r/c", .bytes = 300}});
+  EXPECT_EQ(jobs.ListCount().bytes, 321u);
+  expectCounted("a search");
+  ASSERT_TRUE(jobs.SetSelected(1, 3, true));
+  EXPECT_EQ(jobs.ListCount().files, 3u);
+  jobs.ColumnClick(SortColumn::kSize);
+  expectCounted("a sort");
+  jobs.StartRemoval(false, [](const RemovalItem&, bool) { return RemovalResult{}; });
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  ASSERT_EQ(jobs.list().size(), 1u);
+  EXPECT_EQ(jobs.ListCount().bytes, 1u);
+  expectCounted("a removal");
+  jobs.StartSearch(CustomSearch("/r/", "*"), [](auto&&...) -> SearchOutcome { throw std::bad_alloc(); });
+  ASSERT_TRUE(WaitFor([&] { return !jobs.Busy(); }));
+  EXPECT_EQ(jobs.ListCount().files, 0u);
+  expectCounted("a failed search");
+}
+
 TEST(JobController, ARemovalThatThrowsEndsAtItsFileAndTellsWhy) {
   struct Case {
     const char* name;

@@ -1639,12 +1639,15 @@ class Form1Test : public QObject {
     auto form = NewForm();
     QCOMPARE(form->lblStatus->text(), QString::fromUtf8("共 0 個檔案，0 B　已選取 0 個檔案，0 B"));
     Search(*form, files_->root());
-    QCOMPARE(form->lblStatus->text(), QString::fromUtf8("共 3 個檔案，5.0 KB　已選取 0 個檔案，0 B"));
+    // The list's total says what removing every row frees, the selection's what removing it does.
+    QCOMPARE(form->lblStatus->text(), QString::fromUtf8("共 3 個檔案，5.0 KB，可釋放 %1　已選取 0 個檔案，0 B").arg(disk));
     QTest::mouseClick(form->btnSelectAll, Qt::LeftButton);
-    QCOMPARE(form->lblStatus->text(), QString::fromUtf8("共 3 個檔案，5.0 KB　已選取 3 個檔案，5.0 KB，可釋放 %1").arg(disk));
+    QCOMPARE(form->lblStatus->text(),
+             QString::fromUtf8("共 3 個檔案，5.0 KB，可釋放 %1　已選取 3 個檔案，5.0 KB，可釋放 %1").arg(disk));
     form->ListView1->selectionModel()->select(form->ListView1->model()->index(1, 0),
                                               QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    QCOMPARE(form->lblStatus->text(), QString::fromUtf8("共 3 個檔案，5.0 KB　已選取 2 個檔案，101 B，可釋放 0 B"));
+    QCOMPARE(form->lblStatus->text(),
+             QString::fromUtf8("共 3 個檔案，5.0 KB，可釋放 %1　已選取 2 個檔案，101 B，可釋放 0 B").arg(disk));
   }
 
   void aFailedSearchSaysWhyOnceAndLeavesTheWindowIdle() {

@@ -6,6 +6,7 @@
 
 using quillfen::PassSummary;
 using quillfen::SearchSummary;
+using quillfen::StatusText;
 using quillfen::TotalsText;
 
 class TestStatusMessages : public QObject {
@@ -167,6 +168,27 @@ class TestStatusMessages : public QObject {
     for (const auto& c : cases) {
       QCOMPARE(TotalsText(5, 3072, c.selected, 1024, SearchSummary{}, {}, 0, 0, 0, c.freed).text,
                QString::fromUtf8(c.expected));
+    }
+  }
+
+  // What removing every row frees follows the list's bytes and its guarded
+  // count, only while rows are listed, as the aside that gives way first;
+  // the whole line always says it.
+  void theListsTotalSaysWhatItFreesAsItsAside() {
+    const struct {
+      std::size_t rows, guarded;
+      std::optional<std::uint64_t> freed;
+      const char* whole;
+    } cases[] = {
+        {5, 0, 8192, "共 5 個檔案，3.0 KB，可釋放 8.0 KB　已選取 2 個檔案，1.0 KB，可釋放 4.0 KB"},
+        {5, 1, 8192, "共 5 個檔案，3.0 KB（受保護 1 個），可釋放 8.0 KB　已選取 2 個檔案，1.0 KB，可釋放 4.0 KB"},
+        {0, 0, 0, "共 0 個檔案，3.0 KB　已選取 2 個檔案，1.0 KB，可釋放 4.0 KB"},
+        {5, 0, std::nullopt, "共 5 個檔案，3.0 KB　已選取 2 個檔案，1.0 KB，可釋放 4.0 KB"},
+    };
+    for (const auto& c : cases) {
+      const StatusText status = TotalsText(c.rows, 3072, 2, 1024, SearchSummary{}, {}, 0, 0, c.guarded, 4096, c.freed);
+      QCOMPARE(status.Whole(), QString::fromUtf8(c.whole));
+      QVERIFY(!status.text.contains(QString::fromUtf8("8.0 KB")));  // the aside alone says it
     }
   }
 
