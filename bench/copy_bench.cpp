@@ -38,10 +38,9 @@ quillfen::SearchFunction MadeRows(long count) {
     for (long i = 0; i < count; ++i) {
       const int length = std::snprintf(path, sizeof path,
                                        "/home/user/src/project/module_%03ld/obj/release/unit_%07ld.obj", i / 10000, i);
-      const std::string_view stored = outcome.rows.paths.Add(std::string_view(path, static_cast<std::size_t>(length)));
-      outcome.rows.rows.push_back(quillfen::ResultRow{.path = stored.data(),
-                                                      .facts = {.bytes = static_cast<std::uint64_t>(i % 65536)},
-                                                      .length = static_cast<std::uint32_t>(length)});
+      outcome.rows.rows.push_back(quillfen::StoreRow(outcome.rows.paths,
+                                                     {.facts = {.bytes = static_cast<std::uint64_t>(i % 65536)}},
+                                                     std::string_view(path, static_cast<std::size_t>(length))));
     }
     outcome.sortedBy = options.sortColumn;
     return outcome;

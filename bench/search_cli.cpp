@@ -44,6 +44,6 @@ int main(int argc, char** argv) {
   if (argc == 3) walk.threads = static_cast<unsigned>(std::atoi(argv[2]));
   const std::atomic<bool> never{false};
   const quillfen::SearchOutcome outcome = quillfen::RunSearch(request, options, never, never, {}, walk);
-  for (const quillfen::ResultRow& row : outcome.rows.rows) WriteRow(row.Path(), row.facts.bytes);
+  for (const quillfen::ResultRow& row : outcome.rows.rows) WriteRow(row.Path(), row.bytes);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -68,10 +68,7 @@ void Fill(ResultList& list) {
   ResultRows rows;
   rows.rows.reserve(SearchRows().size());
   for (const FoundFile& f : SearchRows()) {
-    const std::string_view stored = rows.paths.Add(f.path);
-    rows.rows.push_back(ResultRow{.path = stored.data(),
-                                  .facts = {.bytes = f.bytes, .modified = f.modified},
-                                  .length = static_cast<std::uint32_t>(f.path.size())});
+    rows.rows.push_back(StoreRow(rows.paths, {.facts = {.bytes = f.bytes, .modified = f.modified}}, f.path));
   }
   list.Clear();
   list.Adopt(std::move(rows));

@@ -69,7 +69,7 @@ class ActivityJudge {
 
   // The time `row` is judged by.
   std::int64_t TimeOf(const ResultRow& row) {
-    const Seen* project = ProjectOf(Parent(std::string_view(row.path, row.length)));
+    const Seen* project = ProjectOf(Parent(row.Path()));
     if (project != nullptr && project->activity != kNoActivity) return project->activity;
     const auto own = own_.find(row.path);
     return own == own_.end() ? kNoActivity : own->second;

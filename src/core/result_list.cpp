@@ -1,7 +1,6 @@
 #include "core/result_list.h"
 
 #include <algorithm>
-#include <limits>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,23 +17,15 @@ ResultList::Discarded ResultList::AppendSelected(const std::vector<AddedRow>& ro
 }
 
 ResultList::Appended ResultList::PrepareAppend(const std::vector<AddedRow>& rows, RowSelection selection) const {
-  for (const AddedRow& row : rows) {
-    if (row.path.size() > std::numeric_limits<std::uint32_t>::max()) {
-      throw std::length_error("path too long for the result list");
-    }
-  }
   Appended appended;
   appended.from = rows_.size();
   appended.rows.reserve(rows_.size() + rows.size());
   appended.rows.assign(rows_.begin(), rows_.end());
   appended.folders = folders_;
   for (const AddedRow& row : rows) {
-    const std::string_view stored = appended.paths.Add(row.path);
-    appended.rows.push_back(ResultRow{.path = stored.data(),
-                                      .facts = row.facts,
-                                      .length = static_cast<std::uint32_t>(row.path.size()),
-                                      .folder = row.folder != nullptr});
-    if (row.folder != nullptr) appended.folders.Add(stored.data(), *row.folder);
+    const ResultRow& added = appended.rows.emplace_back(
+        StoreRow(appended.paths, {.facts = row.facts, .folder = row.folder != nullptr}, row.path));
+    if (row.folder != nullptr) appended.folders.Add(added.path, *row.folder);
   }
   appended.folders.Seal();
   appended.selection = std::move(selection);
@@ -81,7 +72,7 @@ ResultList::Discarded ResultList::Adopt(ResultRows&& rows, RowSelection&& none) 
   return discarded;
 }
 
-std::string ResultList::SizeText(std::size_t i) const { return FormatSize(rows_[i].facts.bytes).size; }
+std::string ResultList::SizeText(std::size_t i) const { return FormatSize(rows_[i].bytes).size; }
 
 void ResultList::SelectAll() {
   selection_.SetAll(true);
@@ -105,16 +96,16 @@ RowCount ResultList::CountRows(bool selectedOnly, bool removable) const {
          row = selection_.NextGuarded(*row + 1, selectedOnly)) {
       if (rows_[*row].folder) continue;
       --count.files;
-      count.bytes -= rows_[*row].facts.bytes;
-      count.disk -= rows_[*row].facts.disk;
+      count.bytes -= rows_[*row].bytes;
+      count.disk -= rows_[*row].Disk();
     }
   }
   for (std::optional<std::size_t> row = folderRows == 0 ? std::nullopt : selection_.NextFolder(0, selectedOnly); row;
        row = selection_.NextFolder(*row + 1, selectedOnly)) {
     const FolderContents* contents = Folder(*row);
     if (removable && UnremovableRow(*row) != Unremovable::No) {
-      count.bytes -= rows_[*row].facts.bytes;
-      count.disk -= rows_[*row].facts.disk;
+      count.bytes -= rows_[*row].bytes;
+      count.disk -= rows_[*row].Disk();
       continue;
     }
     RowCount folder = CountOf(contents, 0);
@@ -126,7 +117,7 @@ RowCount ResultList::CountRows(bool selectedOnly, bool removable) const {
 }
 
 std::uint64_t ResultList::UnlinkedDisk(std::size_t i) const {
-  std::uint64_t disk = rows_[i].facts.disk;
+  std::uint64_t disk = rows_[i].Disk();
   if (!rows_[i].linked) return disk;
   for (const auto& [path, file] : links_.Find(rows_[i].path)) disk -= file.disk;
   return disk;
@@ -191,7 +182,7 @@ ResultList::KeptRows ResultList::PrepareKept(const std::vector<std::size_t>& row
     if (folder.row >= rows_.size() || !rows_[folder.row].folder) continue;
     const auto at = std::lower_bound(from.begin(), from.end(), static_cast<std::uint32_t>(folder.row));
     if (at == from.end() || *at != folder.row) continue;  // removed after all
-    kept.rows[static_cast<std::size_t>(at - from.begin())].facts.bytes = folder.contents.bytes;
+    kept.rows[static_cast<std::size_t>(at - from.begin())].bytes = folder.contents.bytes;
     kept.shrunk.emplace_back(rows_[folder.row].path, folder.contents);
   }
   kept.selection = RowSelection(kept.rows, selection_, from);

@@ -73,13 +73,13 @@ class ResultList {
   std::string_view Path(std::size_t i) const { return rows_[i].Path(); }
   // What the search learnt of the row, whole: what a removal item and a
   // trash pass's row are made from.
-  const RowFacts& Facts(std::size_t i) const { return rows_[i].facts; }
-  std::uint64_t Bytes(std::size_t i) const { return rows_[i].facts.bytes; }
-  std::uint64_t Disk(std::size_t i) const { return rows_[i].facts.disk; }
+  RowFacts Facts(std::size_t i) const { return rows_[i].Facts(); }
+  std::uint64_t Bytes(std::size_t i) const { return rows_[i].bytes; }
+  std::uint64_t Disk(std::size_t i) const { return rows_[i].Disk(); }
   // What of that its files with a single link take: what removing it frees
   // whatever other rows go with it.
   std::uint64_t UnlinkedDisk(std::size_t i) const;
-  FileIdentity Identity(std::size_t i) const { return rows_[i].facts.identity; }
+  FileIdentity Identity(std::size_t i) const { return rows_[i].Identity(); }
   // What the row holds when it is a folder (its path ends in '/'); null for a file.
   const FolderContents* Folder(std::size_t i) const { return rows_[i].folder ? folders_.Find(rows_[i].path) : nullptr; }
   std::string SizeText(std::size_t i) const;

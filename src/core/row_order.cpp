@@ -184,10 +184,10 @@ int CompareRows(const ResultRow& a, const ResultRow& b, SortColumn column, bool 
       result = ComparePaths(a.Path(), b.Path());
       break;
     case SortColumn::kSize:
-      result = CompareSizes(a.facts.bytes, b.facts.bytes);
+      result = CompareSizes(a.bytes, b.bytes);
       break;
     case SortColumn::kModified:
-      result = a.facts.modified < b.facts.modified ? -1 : (a.facts.modified > b.facts.modified ? 1 : 0);
+      result = CompareModified(a, b);
       break;
   }
   return descending ? -result : result;

@@ -21,7 +21,7 @@ struct RowAmount {
   std::uint64_t bytes = 0;
   std::uint64_t disk = 0;
 
-  static RowAmount Of(const ResultRow& row) { return {.bytes = row.facts.bytes, .disk = row.facts.disk}; }
+  static RowAmount Of(const ResultRow& row) { return {.bytes = row.bytes, .disk = row.Disk()}; }
   RowAmount& operator+=(const RowAmount& other) {
     bytes += other.bytes;
     disk += other.disk;

@@ -106,30 +106,29 @@ class MaskVisitor final : public WalkVisitor {
       return;
     }
     if (namesOnly_) {
-      const std::string_view path = paths_.Add(FolderPath(folder), entry.name);
-      AddRows(folder, {.path = path.data(), .facts = {}, .length = static_cast<std::uint32_t>(path.size())});
+      AddRows(folder, StoreRow(paths_, {}, FolderPath(folder), entry.name));
       return;
     }
     const auto stat = StatEntry(dir, entry.name.data());
     if (!stat) return;  // gone since it was listed
-    const std::string_view path = paths_.Add(FolderPath(folder), entry.name);
-    if (activity_) activity_->Row(path.data(), stat->modified);
     // Only a file with several links needs more than its row: what removing
     // it frees depends on where its other links are.
     const bool linked = stat->regular && stat->links > 1;
+    const ResultRow row = StoreRow(paths_,
+                                   {.facts = {.bytes = stat->bytes,
+                                              .identity = stat->identity,
+                                              .stamp = stat->stamp,
+                                              .modified = stat->modified,
+                                              .disk = stat->diskBytes},
+                                    .linked = linked},
+                                   FolderPath(folder), entry.name);
+    if (activity_) activity_->Row(row.path, stat->modified);
     if (linked)
-      fileLinks_.emplace_back(path.data(), LinkedFile{.identity = stat->identity,
-                                                      .disk = stat->diskBytes,
-                                                      .links = stat->links,
-                                                      .inside = 1});
-    AddRows(folder, {.path = path.data(),
-                     .facts = {.bytes = stat->bytes,
-                               .identity = stat->identity,
-                               .stamp = stat->stamp,
-                               .modified = stat->modified,
-                               .disk = stat->diskBytes},
-                     .length = static_cast<std::uint32_t>(path.size()),
-                     .linked = linked});
+      fileLinks_.emplace_back(row.path, LinkedFile{.identity = stat->identity,
+                                                   .disk = stat->diskBytes,
+                                                   .links = stat->links,
+                                                   .inside = 1});
+    AddRows(folder, row);
   }
 
   bool Descend() override { return finds_.options_.subfolders.load(std::memory_order_relaxed); }
@@ -164,14 +163,13 @@ class MaskVisitor final : public WalkVisitor {
     // matched folder, not for every folder).
     const auto stat = StatEntry(dir, entry.name.data());
     if (!stat) return {.skip = true};  // gone since it was listed
-    const std::string_view path = paths_.Add(makePath());
     // Its size is known once the walk is over: List fills it in.
-    AddRows(folder, {.path = path.data(),
-                     .facts = {.identity = stat->identity, .stamp = stat->stamp, .modified = stat->modified},
-                     .length = static_cast<std::uint32_t>(path.size()),
-                     .folder = 1});
+    const ResultRow row = StoreRow(
+        paths_, {.facts = {.identity = stat->identity, .stamp = stat->stamp, .modified = stat->modified}, .folder = true},
+        makePath());
+    AddRows(folder, row);
     FolderTally& tally = tallies_.emplace_back();
-    folderRows_.push_back({.path = path.data(),
+    folderRows_.push_back({.path = row.path,
                            .tally = &tally,
                            .evidence = std::move(evidence),
                            .modified = stat->modified});
@@ -324,7 +322,7 @@ class MaskVisitor final : public WalkVisitor {
     }
     if (inUse) {
       ++unsaidFiles_;
-      unsaidBytes_ += row.facts.bytes;
+      unsaidBytes_ += row.bytes;
       if (unsaidFiles_ == kSayEvery) SayFound();
     }
   }
@@ -386,7 +384,7 @@ void SearchFinds::TakeNewest(std::vector<ResultRow>& rows) const {
   for (ResultRow& row : rows) {
     if (!row.folder) continue;
     const auto at = std::lower_bound(newest.begin(), newest.end(), std::pair{row.path, kUnknownModified});
-    if (at != newest.end() && at->first == row.path) row.facts.modified = std::max(row.facts.modified, at->second);
+    if (at != newest.end() && at->first == row.path) row.SetModified(std::max(row.Modified(), at->second));
   }
 }
 
@@ -448,8 +446,8 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
   if (!folders.empty()) {
     for (ResultRow& row : rows) {
       if (const FolderContents* contents = row.folder ? folders.Find(row.path) : nullptr) {
-        row.facts.bytes = contents->bytes;
-        row.facts.disk = contents->disk;
+        row.bytes = contents->bytes;
+        row.SetDisk(contents->disk);
         row.linked = !links.empty() && !links.Find(row.path).empty();
       }
     }

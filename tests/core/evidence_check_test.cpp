@@ -23,7 +23,7 @@ std::vector<std::string> Listed(const TempTree& tree, const std::string& masks, 
   const SearchOutcome outcome = RunSearch(request, options, stop, abandon, {}, {.threads = 2});
   std::vector<std::string> listed;
   for (const ResultRow& row : outcome.rows.rows) {
-    std::string text(std::string_view(row.path, row.length).substr(tree.root().size()));
+    std::string text(row.Path().substr(tree.root().size()));
     if (const FolderContents* contents = outcome.rows.folders.Find(row.path)) {
       if (contents->evidence.gitIgnored) text += " git";
       if (contents->evidence.cacheDirTag) text += " tag";

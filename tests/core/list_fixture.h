@@ -23,11 +23,11 @@ inline ResultRows MakeRows(const std::vector<ListedFile>& files) {
   ResultRows rows;
   rows.rows.reserve(files.size());
   for (const ListedFile& file : files) {
-    const std::string_view stored = rows.paths.Add(file.path);
-    rows.rows.push_back(ResultRow{.path = stored.data(),
-                                  .facts = {.bytes = file.bytes, .identity = file.identity, .modified = file.modified},
-                                  .length = static_cast<std::uint32_t>(file.path.size()),
-                                  .folder = file.path.ends_with('/')});
+    rows.rows.push_back(
+        StoreRow(rows.paths,
+                 {.facts = {.bytes = file.bytes, .identity = file.identity, .modified = file.modified},
+                  .folder = file.path.ends_with('/')},
+                 file.path));
   }
   return rows;
 }

@@ -57,7 +57,7 @@ std::set<std::string> Listed(const TempTree& tree, const std::string& masks) {
   const SearchOutcome outcome = RunSearch(request, options, stop, abandon, {}, {.threads = 2});
   std::set<std::string> listed;
   for (const ResultRow& row : outcome.rows.rows) {
-    std::string text(std::string_view(row.path, row.length).substr(tree.root().size()));
+    std::string text(row.Path().substr(tree.root().size()));
     if (const FolderContents* contents = outcome.rows.folders.Find(row.path); contents && !contents->evidence.empty())
       text += " [" + EvidenceText(contents->evidence) + "]";
     listed.insert(text);

@@ -323,7 +323,7 @@ inline void Mirror(const Options& options, LiveSearchOptions& live) {
 
 inline Rows RowsOf(const SearchOutcome& outcome) {
   Rows rows;
-  for (const ResultRow& row : outcome.rows.rows) rows.emplace_back(std::string(row.Path()), row.facts.bytes);
+  for (const ResultRow& row : outcome.rows.rows) rows.emplace_back(std::string(row.Path()), row.bytes);
   return rows;
 }
 

@@ -108,10 +108,9 @@ TEST(CompareSizes, HugeKeysCompareAsTheirFifteenDigitNumbers) {
 }
 
 TEST(CompareRows, DescendingReverses) {
-  const auto row = [](std::string_view path, std::uint64_t bytes, std::int64_t modified) {
-    return ResultRow{.path = path.data(),
-                     .facts = {.bytes = bytes, .modified = modified},
-                     .length = static_cast<std::uint32_t>(path.size())};
+  PathStore paths;
+  const auto row = [&](std::string_view path, std::uint64_t bytes, std::int64_t modified) {
+    return StoreRow(paths, {.facts = {.bytes = bytes, .modified = modified}}, path);
   };
   const ResultRow a = row("/a", 9, 100);
   const ResultRow b = row("/b", 1, 200);

@@ -108,8 +108,7 @@ TEST_F(RowGuards, AfterAStopTheGuardsLookOnDisk) {
   ResultRows rows;
   for (const char* name : {"repo/model.obj", "repo/stray.obj", "repo/keep/k.obj"}) {
     const std::string path = tree.Path(name);
-    const std::string_view stored = rows.paths.Add(path);
-    rows.rows.push_back({.path = stored.data(), .facts = {}, .length = static_cast<std::uint32_t>(path.size())});
+    rows.rows.push_back(StoreRow(rows.paths, {}, path));
   }
   const std::string start = tree.Path("repo/");
   for (const bool complete : {true, false}) {

@@ -25,10 +25,8 @@ class LargeSortTest : public ::testing::Test {
       // A long start most paths share, some only when case is folded.
       std::string name = i % 7 == 0 ? "/r/Deep/" : "/r/deep/";
       for (int n = 2 + static_cast<int>(random() % 10); n > 0; --n) name += letters[random() % letters.size()];
-      const std::string_view path = paths_.Add(name);
-      const ResultRow row{.path = path.data(),
-                          .facts = {.bytes = random() % 50, .modified = static_cast<std::int64_t>(random() % 20)},
-                          .length = static_cast<std::uint32_t>(path.size())};
+      const ResultRow row = StoreRow(
+          paths_, {.facts = {.bytes = random() % 50, .modified = static_cast<std::int64_t>(random() % 20)}}, name);
       rows_.push_back(row);
       if (i % 10 == 0) rows_.push_back(row);
     }

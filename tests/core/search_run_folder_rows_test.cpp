@@ -153,9 +153,9 @@ TEST(FolderRows, CountEveryFileOnceAndFollowNoLink) {
     EXPECT_EQ(contents->files, 7u);    // index.js twice, c.o, same, far and the two links
     EXPECT_EQ(contents->folders, 4u);  // a, a/node_modules, its b, empty
     EXPECT_FALSE(contents->holdsMount);
-    EXPECT_EQ(row.facts.identity, Identity(tree.Path("node_modules")));
+    EXPECT_EQ(row.Identity(), Identity(tree.Path("node_modules")));
     const ReferenceContents expected = ReferenceFolderContents(tree.Path("node_modules/"));
-    EXPECT_EQ(expected.bytes, row.facts.bytes);
+    EXPECT_EQ(expected.bytes, row.bytes);
     EXPECT_EQ(expected.files, contents->files);
     EXPECT_EQ(expected.folders, contents->folders);
   }
@@ -170,7 +170,7 @@ TEST(FolderRows, AFolderMatchedByTwoMasksSharesItsCounts) {
   const SearchOutcome outcome = RunWith(tree.root(), options);
   ASSERT_EQ(outcome.rows.rows.size(), 2u);
   EXPECT_EQ(outcome.rows.rows[0].path, outcome.rows.rows[1].path);
-  EXPECT_EQ(outcome.rows.rows[1].facts.bytes, 7u);
+  EXPECT_EQ(outcome.rows.rows[1].bytes, 7u);
   EXPECT_EQ(outcome.rows.folders.Find(outcome.rows.rows[1].path)->files, 1u);
 }
 

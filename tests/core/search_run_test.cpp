@@ -167,7 +167,7 @@ TEST(RunSearch, RowsCarryTheirModificationTimeAndAFolderRowTheNewestInside) {
   for (unsigned threads : {1u, 4u}) {
     std::map<std::string, std::int64_t> times;
     for (const ResultRow& row : RunWith(tree.root(), options, {.threads = threads}).rows.rows)
-      times[std::string(row.Path())] = row.facts.modified;
+      times[std::string(row.Path())] = row.Modified();
     EXPECT_EQ(times, expected) << threads << " threads";
   }
 }
@@ -183,7 +183,7 @@ TEST(RunSearch, AFileMatchingTwoMasksIsListedTwiceWithItsIdentity) {
   EXPECT_EQ(rows[0], rows[1]);
   struct stat st;
   ASSERT_EQ(::lstat(tree.Path("unit1.~pas~").c_str(), &st), 0);
-  EXPECT_EQ(outcome.rows.rows[0].facts.identity, (FileIdentity{.device = st.st_dev, .inode = st.st_ino}));
+  EXPECT_EQ(outcome.rows.rows[0].Identity(), (FileIdentity{.device = st.st_dev, .inode = st.st_ino}));
   ASSERT_EQ(::stat(tree.root().c_str(), &st), 0);
   EXPECT_EQ(outcome.startIdentity, (FileIdentity{.device = st.st_dev, .inode = st.st_ino}));
 }
@@ -386,7 +386,7 @@ TEST(RunSearch, AListedFolderRowIsNeverShortAfterAStop) {
         const FolderContents* contents = outcome.rows.folders.Find(row.path);
         ASSERT_NE(contents, nullptr);
         const ReferenceContents expected = ReferenceFolderContents(std::string(row.Path()));
-        EXPECT_EQ(row.facts.bytes, expected.bytes) << row.Path();
+        EXPECT_EQ(row.bytes, expected.bytes) << row.Path();
         EXPECT_EQ(contents->files, expected.files) << row.Path();
         EXPECT_EQ(contents->folders, expected.folders) << row.Path();
       }

@@ -139,7 +139,7 @@ TEST(SelectionReplay, ChangesMadeDuringAJobReachThePreparedSelection) {
     std::uint64_t bytes = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       count += test.expected[i] ? 1 : 0;
-      bytes += test.expected[i] ? rows[i].facts.bytes : 0;
+      bytes += test.expected[i] ? rows[i].bytes : 0;
     }
     EXPECT_EQ(prepared.Count(), count);
     EXPECT_EQ(prepared.Bytes(), bytes);

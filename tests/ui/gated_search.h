@@ -31,7 +31,7 @@ inline SearchFunction GatedSearch(Gate& gate, std::atomic<bool>* passed = nullpt
     found.foldersRead = outcome.summary.foldersRead;
     found.unreadable = outcome.summary.unreadable;
     found.filesFound = outcome.rows.rows.size();
-    for (const ResultRow& row : outcome.rows.rows) found.bytesFound += row.facts.bytes;
+    for (const ResultRow& row : outcome.rows.rows) found.bytesFound += row.bytes;
     found.currentFolder = request.startFolder;
     progress(found);
     gate.Wait();
