@@ -28,7 +28,7 @@ int HandleChain::OpenStart(const std::string& startFolder, FileIdentity identity
                                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!start.ok()) return LastErrno();
   const std::optional<HandleFacts> facts = FactsOf(start.native());
-  if (!facts) return LastErrno();
+  if (!facts) return errno;
   if (!facts->folder || facts->identity != identity) return kChanged;
   start_ = std::move(start);
   volume_ = facts->identity.device;
@@ -59,7 +59,7 @@ HandleChain::Opened HandleChain::Open(std::string_view relative) {
     // A file where a folder was: something on the way changed.
     if (!folder.ok()) return {.handle = kNoHandle, .error = error == ENOTDIR ? kChanged : error};
     const std::optional<HandleFacts> facts = FactsOf(folder.native());
-    if (!facts) return {.handle = kNoHandle, .error = LastErrno()};
+    if (!facts) return {.handle = kNoHandle, .error = errno};
     // A junction, a link or a mount point is never gone through, and no
     // folder of another volume is one the search went into.
     if (!facts->folder || facts->identity.device != volume_) return {.handle = kNoHandle, .error = kChanged};

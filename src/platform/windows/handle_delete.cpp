@@ -130,7 +130,7 @@ FolderTreeOutcome RemoveFolderTreeByHandle(NativeHandle folder, const FolderRemo
     return outcome;
   };
   const std::optional<HandleFacts> top = FactsOf(folder);
-  if (!top) return fail(LastErrno(), "");
+  if (!top) return fail(errno, "");
   std::vector<Level> levels;
   levels.push_back({.folder = {}, .names = {}, .next = 0, .relative = {}});
   if (const DWORD error = ReadNames(folder, levels.back().names); error != 0) return fail(ErrnoFromWindows(error), "");
@@ -144,7 +144,8 @@ FolderTreeOutcome RemoveFolderTreeByHandle(NativeHandle folder, const FolderRemo
       // Emptied: the folder itself goes, but the row's own folder is the caller's.
       if (levels.size() > 1) {
         const std::optional<HandleFacts> facts = FactsOf(here);
-        const DWORD error = facts ? DeleteByHandle(here, facts->readOnly, facts->attributes) : GetLastError();
+        if (!facts) return fail(errno, level.relative);
+        const DWORD error = DeleteByHandle(here, facts->readOnly, facts->attributes);
         level.folder = FileHandle();  // the classic form deletes at the close
         if (error != 0) return fail(ErrnoFromWindows(error), level.relative);
       }
@@ -160,7 +161,7 @@ FolderTreeOutcome RemoveFolderTreeByHandle(NativeHandle folder, const FolderRemo
       return fail(openError, shown);
     }
     const std::optional<HandleFacts> facts = FactsOf(entry.native());
-    if (!facts) return fail(LastErrno(), shown);
+    if (!facts) return fail(errno, shown);
     if (facts->folder) {
       if (facts->identity.device != top->identity.device) {
         outcome.cause = RemovalCause::kMountMet;

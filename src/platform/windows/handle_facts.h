@@ -8,8 +8,9 @@
 
 namespace quillfen {
 
-// What the removal reads of an entry it holds open, in two calls on its
-// handle: which file it is, its stamp, and what kind of entry it is.
+// What the removal reads of an entry it holds open (through ReadFileFacts,
+// the one place identities and stamps are made): which file it is, its
+// stamp, and what kind of entry it is.
 struct HandleFacts {
   FileIdentity identity;
   ListedStamp stamp;  // its creation time, as the search recorded it
@@ -18,14 +19,10 @@ struct HandleFacts {
   bool reparse = false;  // a junction, a symbolic link, a mount point: never entered
   bool readOnly = false;
   std::uint64_t size = 0;   // a file's bytes
-  std::uint32_t links = 1;  // a file's names
+  std::uint64_t links = 1;  // a file's names
 };
 
-// Reads them, or nothing with the thread's last error set.
+// Reads them, or nothing with errno set.
 std::optional<HandleFacts> FactsOf(NativeHandle handle);
-
-// A creation time in 100 ns ticks since 1601 as the stamp a search records
-// (a birth time: it survives a rename).
-ListedStamp StampOfCreationTime(std::int64_t ticks);
 
 }  // namespace quillfen

@@ -42,8 +42,8 @@ RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity iden
     return {.error = opened == HandleChain::kChanged ? ErrorOf(action, path, RemovalCause::kStartFolderChanged)
                                                      : ErrorOf(action, path, opened)};
   }
-  if (seams_->beforeLastStep) seams_->beforeLastStep();
-  RemovalError error = DeleteListedItem(parts.folders, path, *place, identity, stamp, folderRow, folderSteps_);
+  RemovalError error =
+      DeleteListedItem(parts.folders, path, *place, identity, stamp, folderRow, folderSteps_, seams_->beforeLastStep);
   // A file reached under two paths is gone from the second once removed
   // from the first. The same path twice is the same row again: not found.
   const std::size_t pathHash = std::hash<std::string_view>()(path);

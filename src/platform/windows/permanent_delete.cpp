@@ -57,7 +57,7 @@ bool IsListed(const HandleFacts& facts, FileIdentity identity, ListedStamp stamp
 
 RemovalError DeleteListedItem(HandleChain& chain, std::string_view path, const ItemPlace& place,
                               FileIdentity identity, ListedStamp stamp, bool folderRow,
-                              const FolderRemovalSteps& steps) {
+                              const FolderRemovalSteps& steps, const std::function<void()>& beforeDelete) {
   constexpr RemovalAction kDelete = RemovalAction::kDelete;
   const HandleChain::Opened parent = chain.Open(place.folder);
   if (parent.handle == kNoHandle) {
@@ -73,8 +73,9 @@ RemovalError DeleteListedItem(HandleChain& chain, std::string_view path, const I
     return ErrorOf(kDelete, path, error);
   }
   const std::optional<HandleFacts> facts = FactsOf(item.native());
-  if (!facts) return ErrorOf(kDelete, path, LastErrno());
+  if (!facts) return ErrorOf(kDelete, path, errno);
   if (!IsListed(*facts, identity, stamp, folderRow)) return ErrorOf(kDelete, path, RemovalCause::kNotListedFile);
+  if (beforeDelete) beforeDelete();
   if (folderRow) {
     const FolderTreeOutcome tree = RemoveFolderTreeByHandle(item.native(), steps);
     const std::string inside = std::string(path) + tree.failedPath;

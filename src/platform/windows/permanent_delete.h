@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string_view>
 
 #include "platform/file_identity.h"
@@ -31,8 +33,10 @@ std::optional<ItemPlace> PlaceBelow(std::string_view startFolder, std::string_vi
 // its place, even when it is swapped at the last moment. A folder row is
 // emptied from the bottom up first (RemoveFolderTreeByHandle, with `steps`)
 // and goes last; stopped or failed, it stays with what is left in it.
+// `beforeDelete`, for tests: runs once the item is open and found to be the
+// listed one, just before anything of it goes.
 RemovalError DeleteListedItem(HandleChain& chain, std::string_view path, const ItemPlace& place,
                               FileIdentity identity, ListedStamp stamp, bool folderRow,
-                              const FolderRemovalSteps& steps);
+                              const FolderRemovalSteps& steps, const std::function<void()>& beforeDelete = {});
 
 }  // namespace quillfen
