@@ -169,9 +169,10 @@ FolderTreeOutcome RemoveFolderTreeByHandle(NativeHandle folder, const FolderRemo
         return outcome;
       }
       // Held to be listed and emptied, and so that nobody moves it away
-      // meanwhile: the same folder, opened again from the same handle.
-      FileHandle held = OpenEntry(here, name, kFolderAccess, FILE_DIRECTORY_FILE, openError);
+      // meanwhile: the same folder, opened again from the same handle (once
+      // the first handle, which shares no delete, is closed).
       entry = FileHandle();
+      FileHandle held = OpenEntry(here, name, kFolderAccess, FILE_DIRECTORY_FILE, openError);
       if (!held.ok()) return fail(openError, shown + '/');
       const std::optional<HandleFacts> again = FactsOf(held.native());
       if (!again || again->identity != facts->identity || !again->folder) {
