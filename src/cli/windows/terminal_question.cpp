@@ -17,20 +17,33 @@ namespace {
 // How often a wait looks at the stop request.
 constexpr DWORD kLookEveryMs = 100;
 
+// Whether a key has been pressed on the console `console`. Other events
+// (a key let go, the mouse, a resize, the focus) are taken away, so that a
+// wait for a key is not woken by them again.
+bool KeyWaiting(HANDLE console) {
+  for (;;) {
+    INPUT_RECORD event{};
+    DWORD count = 0;
+    if (!PeekConsoleInputW(console, &event, 1, &count) || count == 0) return false;
+    if (event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown) return true;
+    if (!ReadConsoleInputW(console, &event, 1, &count)) return false;
+  }
+}
+
 // One line typed on the console `console`, without its end; nothing once
 // `stop` is raised or the input ends. The console reads a line in its own
-// way (editing, echo) and hands it over at Enter.
+// way (editing, echo) and hands it over at Enter; until a key is pressed
+// the wait looks at `stop` every few moments, and a Ctrl+C once typing
+// began ends the console's read.
 std::optional<std::string> ReadConsoleLine(HANDLE console, const std::atomic<bool>& stop) {
   std::wstring line;
   for (;;) {
-    // Ctrl+C ends a read with nothing; the wait wakes for it too.
     if (stop.load()) return std::nullopt;
-    if (WaitForSingleObject(console, kLookEveryMs) == WAIT_TIMEOUT) continue;
+    if (WaitForSingleObject(console, kLookEveryMs) == WAIT_TIMEOUT || !KeyWaiting(console)) continue;
     wchar_t piece[256];
     DWORD got = 0;
     if (!ReadConsoleW(console, piece, static_cast<DWORD>(std::size(piece)), &got, nullptr)) return std::nullopt;
     if (stop.load()) return std::nullopt;
-    if (got == 0) continue;  // only other events (a key up, a resize) were waiting
     line.append(piece, got);
     if (const std::size_t end = line.find(L'\n'); end != std::wstring::npos) {
       line.resize(end);
