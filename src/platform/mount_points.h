@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/native_handle.h"
+
 namespace quillfen {
 
 // The mount point under which `path` (absolute, without links) lies: the
@@ -37,7 +39,7 @@ std::vector<std::string> MountPointsOfPartlyMounted(const std::vector<std::strin
 // the first field of the mount table), which tells a bind mount of the
 // same file system from the folder it shows; nothing when the kernel cannot
 // say.
-std::optional<std::uint64_t> MountIdOf(int fd);
+std::optional<std::uint64_t> MountIdOf(NativeHandle fd);
 
 // The IDs of every mount in this process's mount table now, sorted; empty
 // when it cannot be read.
