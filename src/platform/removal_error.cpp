@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/error_codes.h"
+
 namespace quillfen {
 
 RemovalError ErrorOf(RemovalAction action, std::string_view path, int code) {
