@@ -7,7 +7,11 @@
 #   refused  `--delete` with no terminal and no --yes removes nothing, exits 2;
 #   delete   `--delete --yes -0`: every row goes, read-only files and a
 #            folder row with read-only files inside too; what no mask names
-#            stays; the rows removed come out NUL-separated as on Linux.
+#            stays; the rows removed come out NUL-separated as on Linux;
+#   swapped  `--delete` on a terminal (a console under Wine): while the
+#            question waits, a row's file is swapped for another; the "y"
+#            typed then removes nothing of it, and the run exits 3 saying
+#            it changed since the search.
 # Usage: windows_delete_round.sh LINUX_PROGRAM WINDOWS_PROGRAM.exe STEP.
 # Exits 77 (skipped) when the Windows program or Wine is not there.
 set -euo pipefail
@@ -78,6 +82,24 @@ case "$step" in
     cmp -s "$work/linux.rows" "$work/wine.rows" ||
       { echo "the removed rows differ (< listed on Linux, > removed under Wine):"
         diff <(tr '\0' '\n' <"$work/linux.rows") <(tr '\0' '\n' <"$work/wine.rows"); exit 1; }
+    ;;
+  swapped)
+    command -v script >/dev/null || { echo "skipped: no script (util-linux) for a terminal"; exit 77; }
+    log="$work/terminal"
+    # The answer is typed once the question is on the terminal, and the
+    # terminal is held until the run has ended (two minutes at most each).
+    waitFor() { for _ in $(seq 1200); do grep -q "$1" "$log" 2>/dev/null && return; sleep 0.1; done; }
+    {
+      waitFor 'y/N'
+      printf 'other' >"$tree/a.o.new"
+      mv "$tree/a.o.new" "$tree/a.o"
+      printf 'y\r'
+      waitFor 'EXIT='
+    } | timeout 120 script -qfec "wine '$windows' --delete --masks a.o '$windowsTree'; echo EXIT=\$?" "$log" >/dev/null
+    said="$(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$log" | tr -d '\r')"
+    grep -q 'EXIT=3' <<<"$said" || { echo "the run did not exit 3:"; echo "$said"; exit 1; }
+    grep -qF '檔案在搜尋後已變更' <<<"$said" || { echo "it did not say the file changed:"; echo "$said"; exit 1; }
+    [ "$(cat "$tree/a.o")" = other ] || { echo "the file swapped in was removed"; exit 1; }
     ;;
   *) echo "no step $step" >&2; exit 1 ;;
 esac
