@@ -187,6 +187,12 @@ FolderTreeOutcome RemoveFolderTreeByHandle(NativeHandle folder, const FolderRemo
       levels.push_back(std::move(inner));
       continue;
     }
+    // Another volume mounted inside: the row is not removed further.
+    if (facts->reparse && IsVolumeMountPoint(entry.native())) {
+      outcome.cause = RemovalCause::kHoldsMount;
+      outcome.failedPath = shown + '/';
+      return outcome;
+    }
     // A file, or a reparse point of either kind, which goes as itself.
     if (const DWORD error = DeleteByHandle(entry.native(), facts->readOnly, facts->attributes); error != 0) {
       return fail(ErrnoFromWindows(error), shown);

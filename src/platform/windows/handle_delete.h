@@ -29,8 +29,9 @@ unsigned long DeleteByHandle(NativeHandle handle, bool readOnly, std::uint32_t a
 // and leaves the folder, empty, to the caller. Every folder inside is opened
 // from its parent's handle, without following a reparse point and without
 // letting anyone rename it while it is held; a reparse point (junction,
-// symbolic link, mount point) is deleted as itself and never entered, and a
-// folder on another volume than `folder`'s is never entered (kMountMet).
+// symbolic link) is deleted as itself and never entered, a volume's mount
+// point ends the removal (kHoldsMount: what is left stays), and a folder on
+// another volume than `folder`'s is never entered (kMountMet).
 // Since no held folder can be moved, what is emptied is always the tree
 // below `folder`. On a failure or a stop what is left stays in place.
 FolderTreeOutcome RemoveFolderTreeByHandle(NativeHandle folder, const FolderRemovalSteps& steps);

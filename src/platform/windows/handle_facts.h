@@ -25,4 +25,10 @@ struct HandleFacts {
 // Reads them, or nothing with errno set.
 std::optional<HandleFacts> FactsOf(NativeHandle handle);
 
+// Whether the reparse point open as `handle` is a volume's mount point (a
+// folder where another volume is mounted), not a junction to a folder: a
+// mount point's target is a volume's own name. Deleting it would take the
+// volume out of its place, so it is never removed.
+bool IsVolumeMountPoint(NativeHandle handle);
+
 }  // namespace quillfen

@@ -75,6 +75,8 @@ RemovalError DeleteListedItem(HandleChain& chain, std::string_view path, const I
   const std::optional<HandleFacts> facts = FactsOf(item.native());
   if (!facts) return ErrorOf(kDelete, path, errno);
   if (!IsListed(*facts, identity, stamp, folderRow)) return ErrorOf(kDelete, path, RemovalCause::kNotListedFile);
+  // A row that is a volume's mount point: removing it would unmount the volume.
+  if (facts->reparse && IsVolumeMountPoint(item.native())) return ErrorOf(kDelete, path, RemovalCause::kIsMountPoint);
   if (beforeDelete) beforeDelete();
   if (folderRow) {
     const FolderTreeOutcome tree = RemoveFolderTreeByHandle(item.native(), steps);

@@ -30,7 +30,9 @@ std::optional<ItemPlace> PlaceBelow(std::string_view startFolder, std::string_vi
 // is never followed) and checked to be the listed one (`identity`, `stamp`,
 // and of the listed kind: a folder row, `folderRow`, is a folder, anything
 // else is not), then deleted by that handle: nothing else can be deleted in
-// its place, even when it is swapped at the last moment. A folder row is
+// its place, even when it is swapped at the last moment. A row that is a
+// volume's mount point is refused (kIsMountPoint), and so is a folder row
+// found holding one (kHoldsMount, what is left of it staying). A folder row is
 // emptied from the bottom up first (RemoveFolderTreeByHandle, with `steps`)
 // and goes last; stopped or failed, it stays with what is left in it.
 // `beforeDelete`, for tests: runs once the item is open and found to be the
