@@ -18,10 +18,11 @@ struct StopRequest {
 int StoppedStatus(const StopRequest& request);
 
 // While it lives, SIGINT, SIGTERM and SIGHUP (on Windows: Ctrl+C and
-// Ctrl+Break, as SIGINT) set its request instead of ending the program: a search ends within a tick and a removal pass after
-// its current file. Each handler then steps back, so a second Ctrl+C ends
-// the program at once. Only one may live at a time; it puts the handlers
-// it found back when it goes.
+// Ctrl+Break, as SIGINT) set its request instead of ending the program: a
+// search ends within a tick and a removal pass after its current file. Each
+// handler then steps back, so a second Ctrl+C ends the program at once.
+// Only one may live at a time; it puts the handlers it found back when it
+// goes.
 class StopSignals {
  public:
   StopSignals();

@@ -46,7 +46,9 @@ bool SetAttributes(HANDLE handle, DWORD attributes) {
 
 }  // namespace
 
-DispositionForm CurrentDispositionForm() { return posixRefused.load() ? DispositionForm::kClassic : DispositionForm::kPosix; }
+DispositionForm CurrentDispositionForm() {
+  return posixRefused.load() ? DispositionForm::kClassic : DispositionForm::kPosix;
+}
 
 unsigned long DeleteByHandle(NativeHandle handle, bool readOnly, std::uint32_t attributes) {
   if (!posixRefused.load()) {
@@ -107,8 +109,8 @@ constexpr DWORD kFolderAccess = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRI
 // delete or rename it meanwhile. One that lets us delete it but not change
 // its attributes is opened for the delete alone. `error`: an errno value.
 FileHandle OpenEntry(HANDLE folder, std::string_view name, DWORD access, ULONG options, int& error) {
-  const RelativeOpen how{.access = access, .share = FILE_SHARE_READ | FILE_SHARE_WRITE, .disposition = FILE_OPEN,
-                         .options = options};
+  const RelativeOpen how{
+      .access = access, .share = FILE_SHARE_READ | FILE_SHARE_WRITE, .disposition = FILE_OPEN, .options = options};
   FileHandle opened = OpenRelative(folder, name, how, &error);
   if (!opened.ok() && error == EACCES) {
     RelativeOpen narrower = how;
@@ -134,9 +136,7 @@ FolderTreeOutcome RemoveFolderTreeByHandle(NativeHandle folder, const FolderRemo
   std::vector<Level> levels;
   levels.push_back({.folder = {}, .names = {}, .next = 0, .relative = {}});
   if (const DWORD error = ReadNames(folder, levels.back().names); error != 0) return fail(ErrnoFromWindows(error), "");
-  const auto handleOf = [&levels, folder](std::size_t at) {
-    return at == 0 ? folder : levels[at].folder.native();
-  };
+  const auto handleOf = [&levels, folder](std::size_t at) { return at == 0 ? folder : levels[at].folder.native(); };
   while (!levels.empty()) {
     Level& level = levels.back();
     const HANDLE here = handleOf(levels.size() - 1);

@@ -55,9 +55,9 @@ bool IsListed(const HandleFacts& facts, FileIdentity identity, ListedStamp stamp
 
 }  // namespace
 
-RemovalError DeleteListedItem(HandleChain& chain, std::string_view path, const ItemPlace& place,
-                              FileIdentity identity, ListedStamp stamp, bool folderRow,
-                              const FolderRemovalSteps& steps, const std::function<void()>& beforeDelete) {
+RemovalError DeleteListedItem(HandleChain& chain, std::string_view path, const ItemPlace& place, FileIdentity identity,
+                              ListedStamp stamp, bool folderRow, const FolderRemovalSteps& steps,
+                              const std::function<void()>& beforeDelete) {
   constexpr RemovalAction kDelete = RemovalAction::kDelete;
   const HandleChain::Opened parent = chain.Open(place.folder);
   if (parent.handle == kNoHandle) {

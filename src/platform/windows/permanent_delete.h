@@ -37,8 +37,8 @@ std::optional<ItemPlace> PlaceBelow(std::string_view startFolder, std::string_vi
 // and goes last; stopped or failed, it stays with what is left in it.
 // `beforeDelete`, for tests: runs once the item is open and found to be the
 // listed one, just before anything of it goes.
-RemovalError DeleteListedItem(HandleChain& chain, std::string_view path, const ItemPlace& place,
-                              FileIdentity identity, ListedStamp stamp, bool folderRow,
-                              const FolderRemovalSteps& steps, const std::function<void()>& beforeDelete = {});
+RemovalError DeleteListedItem(HandleChain& chain, std::string_view path, const ItemPlace& place, FileIdentity identity,
+                              ListedStamp stamp, bool folderRow, const FolderRemovalSteps& steps,
+                              const std::function<void()>& beforeDelete = {});
 
 }  // namespace quillfen

@@ -18,11 +18,13 @@ class TestConsole {
     if (GetConsoleWindow() == nullptr) AllocConsole();
     const HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    nullptr, OPEN_EXISTING, 0, nullptr);
-    const HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
     DWORD mode = 0;
-    if (out != INVALID_HANDLE_VALUE && GetConsoleMode(out, &mode)) out_ = _open_osfhandle(reinterpret_cast<intptr_t>(out), 0);
-    if (in != INVALID_HANDLE_VALUE && GetConsoleMode(in, &mode)) in_ = _open_osfhandle(reinterpret_cast<intptr_t>(in), 0);
+    if (out != INVALID_HANDLE_VALUE && GetConsoleMode(out, &mode))
+      out_ = _open_osfhandle(reinterpret_cast<intptr_t>(out), 0);
+    if (in != INVALID_HANDLE_VALUE && GetConsoleMode(in, &mode))
+      in_ = _open_osfhandle(reinterpret_cast<intptr_t>(in), 0);
   }
   ~TestConsole() {
     if (out_ >= 0) _close(out_);
@@ -101,9 +103,9 @@ class TestPipe {
 }  // namespace quillfen::testing
 
 // Skips a test that needs a console where none can be had.
-#define QUILLFEN_NEEDS_CONSOLE(console)                                                                  \
-  do {                                                                                                    \
-    if (!(console).ok())                                                                                  \
+#define QUILLFEN_NEEDS_CONSOLE(console)                                                                    \
+  do {                                                                                                     \
+    if (!(console).ok())                                                                                   \
       GTEST_SKIP() << "no console: Wine makes one only for a program started on a terminal (AllocConsole " \
-                      "fails with error 5)";                                                              \
+                      "fails with error 5)";                                                               \
   } while (false)

@@ -87,32 +87,41 @@ TEST_F(WindowsRemoverTest, FilesGoByHandleReadOnlyOnesToo) {
 TEST_F(WindowsRemoverTest, WhatIsNotTheListedItemIsLeftAlone) {
   struct Case {
     const char* what;
-    std::string listed;                       // the listed path, relative
+    std::string listed;                           // the listed path, relative
     std::function<void(const TempTree&)> change;  // between the search and the removal
-    std::vector<std::string> stays;           // what must be there afterwards
+    std::vector<std::string> stays;               // what must be there afterwards
     RemovalCause cause;
   };
   const std::vector<Case> cases = {
-      {"another file under the listed name", "x/file.o", [](const TempTree& t) { SwapFile(t.Path("x/file.o")); },
-       {"x/file.o"}, RemovalCause::kNotListedFile},
-      {"a file where its folder was", "y/sub/file.o",
+      {"another file under the listed name",
+       "x/file.o",
+       [](const TempTree& t) { SwapFile(t.Path("x/file.o")); },
+       {"x/file.o"},
+       RemovalCause::kNotListedFile},
+      {"a file where its folder was",
+       "y/sub/file.o",
        [](const TempTree& t) {
          Rename(t.Path("y/sub"), t.Path("y/sub-old"));
          t.File("y/sub");
        },
-       {"y/sub", "y/sub-old/file.o"}, RemovalCause::kNotListedFile},
-      {"another folder in its folder's place", "z/sub/file.o",
+       {"y/sub", "y/sub-old/file.o"},
+       RemovalCause::kNotListedFile},
+      {"another folder in its folder's place",
+       "z/sub/file.o",
        [](const TempTree& t) {
          Rename(t.Path("z/sub"), t.Path("z/sub-old"));
          t.File("z/sub/file.o");
        },
-       {"z/sub/file.o", "z/sub-old/file.o"}, RemovalCause::kNotListedFile},
-      {"a folder under a file's name", "w/file.o",
+       {"z/sub/file.o", "z/sub-old/file.o"},
+       RemovalCause::kNotListedFile},
+      {"a folder under a file's name",
+       "w/file.o",
        [](const TempTree& t) {
          Rename(t.Path("w/file.o"), t.Path("w/file.old"));
          t.Folder("w/file.o");
        },
-       {"w/file.o", "w/file.old"}, RemovalCause::kNotListedFile},
+       {"w/file.o", "w/file.old"},
+       RemovalCause::kNotListedFile},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -213,9 +222,9 @@ TEST_F(WindowsRemoverTest, AFolderRowStoppedMidwayStaysWithWhatIsLeft) {
 TEST_F(WindowsRemoverTest, ANameGoesAtOnceWhileAnotherHandleHoldsTheFile) {
   QUILLFEN_SKIP_UNDER_WINE("FileDispositionInfoEx with POSIX semantics fails there with error 87");
   tree_.File("h/held.o", 1);
-  const HANDLE other = CreateFileW(SystemPath(tree_.Path("h/held.o")).c_str(), GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                                   nullptr);
+  const HANDLE other =
+      CreateFileW(SystemPath(tree_.Path("h/held.o")).c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   ListedFileRemover remover = Remover();
   EXPECT_TRUE(Delete(remover, "h/held.o").ok());
