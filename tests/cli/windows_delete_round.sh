@@ -28,7 +28,9 @@ export WINEPREFIX="${QUILLFEN_WINE_PREFIX:-/tmp/qf-wine-delete-prefix-$(id -u)}"
 unset DISPLAY WAYLAND_DISPLAY
 [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
 
-tree="$work/tree"
+# A Chinese name in the folder argument: the program reads its arguments
+# as UTF-16, which the ANSI code page could not hold.
+tree="$work/資料夾 tree"
 mk() { mkdir -p "$(dirname "$tree/$1")"; printf '%s' "${2:-x}" >"$tree/$1"; }
 mk "a.o" "object"
 mk "子資料夾/物件.o" "物件"
