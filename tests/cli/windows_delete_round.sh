@@ -6,7 +6,8 @@
 #            the Windows paths are read in the Linux form;
 #   refused  `--delete` with no terminal and no --yes removes nothing, exits 2;
 #   delete   `--delete --yes -0`: every row goes, read-only files and a
-#            folder row with read-only files inside too; what no mask names
+#            folder row with read-only files inside too, names Windows
+#            reserves, a path longer than MAX_PATH; what no mask names
 #            stays; the rows removed come out NUL-separated as on Linux;
 #   swapped  `--delete` on a terminal (a console under Wine): while the
 #            question waits, a row's file is swapped for another; the "y"
@@ -40,6 +41,15 @@ mk "proj/obj/deep/inner.bin" "0123456789"
 mk "proj/obj/ro.bin" "r"
 chmod 444 "$tree/proj/obj/ro.bin"
 mk "keep.c" "source"
+# Names Windows reserves for devices, and a path longer than MAX_PATH: ten
+# folders of 30 characters.
+mk "names/con.o"
+mk "names/nul.o"
+mk "names/com1.o"
+long=$(printf 'd%.0s' {1..29})
+deep=""
+for i in 0 1 2 3 4 5 6 7 8 9; do deep="$deep$long$i/"; done
+mk "${deep}far.o" "far"
 windowsTree="Z:${tree//\//\\}"
 # Windows output in the Linux form: "Z:" dropped, '\' read as '/'.
 as_linux() { python3 -c '
@@ -76,7 +86,7 @@ case "$step" in
     "$linux" --list -0 --masks '*.o;obj/' "$tree" >"$work/linux.rows"
     run --delete --yes -0 --masks '*.o;obj/' "$windowsTree"
     [ "$status" -eq 0 ] || { echo "--delete --yes exited $status"; cat "$work/out" "$work/err"; exit 1; }
-    for gone in a.o 子資料夾/物件.o 唯讀/locked.o proj/obj; do
+    for gone in a.o 子資料夾/物件.o 唯讀/locked.o proj/obj names/con.o names/nul.o names/com1.o "${deep}far.o"; do
       [ ! -e "$tree/$gone" ] || { echo "$gone is still there"; cat "$work/err"; exit 1; }
     done
     [ -f "$tree/keep.c" ] && [ -d "$tree/proj" ] || { echo "what no mask names went too"; exit 1; }
