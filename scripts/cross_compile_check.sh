@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # CI: compiles every source of src/text and src/core, and each of their
 # headers alone, for Windows with mingw-w64 g++ (64- and 32-bit, POSIX
-# threads), so that core keeps no POSIX type or call: the first step toward
-# a Windows build. Only what core may see is on the include path (text,
-# platform's headers, core), as the build's own include rules have it. The
-# objects are thrown away: nothing here links, the Windows platform layer
-# comes later. Installs the compilers when they are missing.
+# threads), so that core keeps no POSIX type or call. Only what core may see
+# is on the include path (text, platform's headers, core), as the build's own
+# include rules have it. The objects are thrown away: the Windows build
+# itself is scripts/build-windows.sh; this check adds what that build does
+# not see (each header alone, and POSIX types that mingw would compile).
+# Installs the compilers when they are missing.
 #
 # mingw has <sys/types.h>, so a dev_t or ino_t still compiles there, as a
 # narrower number that makes different files look the same. So every file
