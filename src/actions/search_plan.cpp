@@ -6,6 +6,9 @@
 
 #include "core/start_folder.h"
 #include "text/blank_trim.h"
+#ifdef _WIN32
+#include "platform/windows/wide_text.h"
+#endif
 
 namespace quillfen {
 
@@ -48,7 +51,13 @@ void StartLiveOptions(const SearchPlan& plan, SortColumn sortColumn, LiveSearchO
 
 bool FolderMissing(const std::string& folder) {
   std::error_code error;
+#ifdef _WIN32
+  // The folder's UTF-16 form: a narrow path would be read in the ANSI code
+  // page, which cannot hold every name.
+  const auto status = std::filesystem::status(std::filesystem::path(SystemPath(folder)), error);
+#else
   const auto status = std::filesystem::status(folder, error);
+#endif
   if (error) return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
   return !std::filesystem::is_directory(status);
 }

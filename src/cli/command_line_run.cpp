@@ -1,8 +1,5 @@
 #include "cli/command_line_run.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -25,6 +22,7 @@
 #include "cli/help_text.h"
 #include "cli/output_stream.h"
 #include "cli/progress_line.h"
+#include "cli/standard_streams.h"
 #include "cli/terminal_question.h"
 #include "cli/usage_texts.h"
 #include "core/failure_reason.h"
@@ -35,14 +33,13 @@
 #include "core/undo_pass.h"
 #include "platform/open_file_limit.h"
 #include "platform/state_folder.h"
-#include "platform/write_all.h"
 #include "settings/ini_file.h"
 #include "settings/settings_location.h"
 
 namespace quillfen {
 namespace {
 
-void Say(int fd, const std::string& text) { WriteAll(fd, "quillfen: " + text + "\n"); }
+void Say(int fd, const std::string& text) { WriteText(fd, "quillfen: " + text + "\n"); }
 
 // Where a removal run begins its work: its arguments are accepted and
 // nothing is searched or removed yet. A pass that a kill or a crash cut
@@ -70,7 +67,7 @@ std::optional<int> AskFirst(const std::string& question, const CommandLineContex
       Say(context.err, "已取消，未刪除任何檔案");
       return kExitNothingFound;
     case Answer::kStopped:
-      WriteAll(context.err, "\n");
+      WriteText(context.err, "\n");
       return StoppedStatus(stop);
   }
   return kExitNothingFound;
@@ -116,7 +113,7 @@ int RunUndo(const CommandLineOptions& options, const CommandLineContext& context
   if (out.failed()) Say(context.err, OutputFailureText(out.error()));
   for (const std::string& failure : failures) Say(context.err, failure);
   if (undo.cutShort) Say(context.err, *undo.cutShort);
-  if (!options.quiet) WriteAll(context.err, PassSummaryText(SummaryOf(undo)) + "\n");
+  if (!options.quiet) WriteText(context.err, PassSummaryText(SummaryOf(undo)) + "\n");
   // The files are back, but what the run says it put back never arrived.
   if (out.failed()) return kExitUsage;
   if (undo.outcome.stopped) return StoppedStatus(stop);
@@ -157,7 +154,7 @@ int RunEmptyLastPass(const CommandLineOptions& options, const CommandLineContext
   }
   if (run.writeError != 0) Say(context.err, RecordFailureText(context.stateFolder, run.writeError));
   if (run.firstFailure) Say(context.err, RemovalFailureText(*run.firstFailure));
-  if (!options.quiet) WriteAll(context.err, PassSummaryText(SummaryOf(run)) + "\n");
+  if (!options.quiet) WriteText(context.err, PassSummaryText(SummaryOf(run)) + "\n");
   if (run.failed > 0) return kExitRemovalFailed;
   if (run.stopped) return StoppedStatus(stop);
   return kExitFound;
@@ -222,7 +219,7 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   const StopRequest& stop = context.stop != nullptr ? *context.stop : noStop;
   if (options.mode == CommandLineMode::kUndo) return RunUndo(options, context, stop);
   if (options.mode == CommandLineMode::kEmptyLastPass) return RunEmptyLastPass(options, context, stop);
-  if (options.mode == CommandLineMode::kPresets) return WriteAll(context.out, PresetsText()) ? 0 : kExitUsage;
+  if (options.mode == CommandLineMode::kPresets) return WriteText(context.out, PresetsText()) ? 0 : kExitUsage;
   const bool removal = options.mode != CommandLineMode::kList && !options.dryRun;
   const bool recycle = options.mode == CommandLineMode::kTrash;
 
@@ -333,9 +330,9 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   const bool written = WriteRows(list, removed, options, context);
   if (!options.quiet) {
     const PassSummary summary = SummaryOf(pass, recycle);
-    WriteAll(context.err, PassSummaryText(summary) + StillHeldNote(summary) + "\n");
+    WriteText(context.err, PassSummaryText(summary) + StillHeldNote(summary) + "\n");
     if (const std::string gain = FreeSpaceGainText(summary); sayGain && !gain.empty()) {
-      WriteAll(context.err, gain + "\n");
+      WriteText(context.err, gain + "\n");
     }
   }
   if (pass.outcome.failure) {
@@ -358,17 +355,17 @@ int CommandLineMain(std::span<const std::string> arguments) {
   // A working folder that is gone leaves relative folders taken from the root, as the window does.
   const ParsedCommandLine parsed = ParseCommandLine(arguments, error ? std::string("/") : working.string());
   if (!parsed.options) {
-    WriteAll(2, UsageErrorText(parsed.error));
+    WriteText(2, UsageErrorText(parsed.error));
     return kExitUsage;
   }
   // A reader that goes away (`| head`) makes writes fail with EPIPE, which
   // ends the output quietly, rather than ending a removal midway.
-  ::signal(SIGPIPE, SIG_IGN);
+  PrepareStandardStreams();
   RaiseOpenFileLimit();
   StopSignals signals;
   CommandLineContext context;
-  context.inTerminal = ::isatty(0) == 1;
-  context.errTerminal = ::isatty(2) == 1;
+  context.inTerminal = IsTerminal(0);
+  context.errTerminal = IsTerminal(2);
   context.savedChoices = [] { return LoadChoices(IniFile(SettingsFileLocation())); };
   context.stop = &signals.request();
   context.stateFolder = StateFolder();

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
+#include "cli/standard_streams.h"
 #include "core/system_reason.h"
-#include "platform/write_all.h"
 
 namespace quillfen {
 
@@ -12,7 +12,7 @@ void OutputStream::WriteIfFull() {
 }
 
 void OutputStream::Flush() {
-  if (state_ == State::kOpen && !buffer_.empty() && !WriteAll(fd_, buffer_)) {
+  if (state_ == State::kOpen && !buffer_.empty() && !WriteText(fd_, buffer_)) {
     error_ = errno;
     state_ = error_ == EPIPE ? State::kReaderGone : State::kFailed;
   }
@@ -26,7 +26,7 @@ int WriteWhole(int fd, int err, std::string_view text) {
   out.Buffer().assign(text);
   out.Flush();
   if (!out.failed()) return 0;
-  WriteAll(err, "quillfen: " + OutputFailureText(out.error()) + "\n");
+  WriteText(err, "quillfen: " + OutputFailureText(out.error()) + "\n");
   return 2;
 }
 

@@ -1,7 +1,7 @@
 #include "cli/progress_line.h"
 
 #include "actions/progress_texts.h"
-#include "platform/write_all.h"
+#include "cli/standard_streams.h"
 
 namespace quillfen {
 namespace {
@@ -25,13 +25,13 @@ void ProgressLine::Show(const std::string& text, bool last) {
   if (now < next_ && !last) return;
   next_ = now + kEvery;
   // Back to the start of the line, the text, and the rest of the old line cleared.
-  WriteAll(fd_, "\r" + text + "\x1b[K");
+  WriteText(fd_, "\r" + text + "\x1b[K");
   shown_ = true;
 }
 
 void ProgressLine::Clear() {
   if (!shown_) return;
-  WriteAll(fd_, "\r\x1b[K");
+  WriteText(fd_, "\r\x1b[K");
   shown_ = false;
 }
 

@@ -17,11 +17,12 @@ struct StopRequest {
 // as a shell reports it (130 for Ctrl+C), 130 when no signal is known.
 int StoppedStatus(const StopRequest& request);
 
-// While it lives, SIGINT, SIGTERM and SIGHUP set its request instead of
-// ending the program: a search ends within a tick and a removal pass after
-// its current file. Each handler then steps back, so a second Ctrl+C ends
-// the program at once. Only one may live at a time; it puts the handlers
-// it found back when it goes.
+// While it lives, SIGINT, SIGTERM and SIGHUP (on Windows: Ctrl+C and
+// Ctrl+Break, as SIGINT) set its request instead of ending the program: a
+// search ends within a tick and a removal pass after its current file. Each
+// handler then steps back, so a second Ctrl+C ends the program at once.
+// Only one may live at a time; it puts the handlers it found back when it
+// goes.
 class StopSignals {
  public:
   StopSignals();
@@ -33,7 +34,9 @@ class StopSignals {
 
  private:
   StopRequest request_;
+#ifndef _WIN32
   struct sigaction previous_[3];
+#endif
 };
 
 }  // namespace quillfen

@@ -6,14 +6,14 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/write_all.h"
+#include "cli/standard_streams.h"
 #include "text/ascii_fold.h"
 #include "text/blank_trim.h"
 
 namespace quillfen {
 
 Answer AskOnTerminal(int inFd, int errFd, std::string_view question, const std::atomic<bool>& stop) {
-  WriteAll(errFd, question);
+  WriteText(errFd, question);
   std::string line;
   for (;;) {
     if (stop.load()) return Answer::kStopped;

@@ -40,6 +40,11 @@ inline constexpr std::string_view kUndoOptionsText = "--undo 只接受 --quiet�
 // "OPTION 只能用於 MODES", the modes as ModeNames lists them with "與".
 std::string BelongsToText(std::string_view option, std::string_view modes);
 
+// What the program says on Windows when no mode is named, as it has no
+// window there yet.
+inline constexpr std::string_view kNoWindowHereText =
+    "Windows 版尚無視窗，請以 --list、--trash、--delete 或 --undo 執行";
+
 // What follows a usage error: where the whole use is told.
 inline constexpr std::string_view kHelpHintText = "請執行「quillfen --help」查看用法。";
 // What a program prints for a usage error: "quillfen: ERROR", then the hint,

@@ -9,14 +9,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/announced_removals.h"
 #include "platform/file_identity.h"
-#include "platform/folder_chain.h"
-#include "platform/folder_place_check.h"
-#include "platform/folder_row_refusal.h"
 #include "platform/folder_tree_removal.h"
 #include "platform/listed_file.h"
 #include "platform/removal_result.h"
+#ifndef _WIN32
+#include "platform/announced_removals.h"
+#include "platform/folder_chain.h"
+#include "platform/folder_place_check.h"
+#include "platform/folder_row_refusal.h"
+#endif
 
 namespace quillfen {
 
@@ -104,6 +106,15 @@ class ListedFileRemover {
   void SetFolderSteps(FolderRemovalSteps steps) { folderSteps_ = std::move(steps); }
 
  private:
+  std::string startFolder_;
+  FileIdentity startIdentity_;
+  std::unique_ptr<const RemoverSeams> seams_;  // never null but when moved from
+  FolderRemovalSteps folderSteps_;
+#ifdef _WIN32
+  // The handles and the bookkeeping of a pass on Windows
+  // (platform/windows/remover_parts.h); never null but when moved from.
+  std::unique_ptr<struct WindowsRemoverParts> windows_;
+#else
   // Opens the start folder unless it is open: no failure, or why `path`
   // cannot be reached.
   RemovalError OpenStart(RemovalAction action, std::string_view path);
@@ -114,20 +125,17 @@ class ListedFileRemover {
   RemovalError DeleteFolder(const RemovalSite& site, std::string_view path, int parent, const ListedPlace& place,
                             FileIdentity identity, ListedStamp stamp);
 
-  std::string startFolder_;
-  FileIdentity startIdentity_;
-  std::unique_ptr<const RemoverSeams> seams_;  // never null but when moved from
   std::optional<FolderChain> folders_;
   // Made as the start folder is first opened, with its real path then.
   std::optional<FolderPlaceCheck> place_;
   FolderRowRefusal refusal_;
   std::unique_ptr<UserTrash> trash_;
-  FolderRemovalSteps folderSteps_;
   AnnouncedRemovals announced_;
   // The files this remover removed, each with a hash of the path it was
   // removed under. (A hash that clashes makes a second path look like the
   // first: its row is then reported not found, never wrongly done.)
   std::unordered_map<FileIdentity, std::size_t> removed_;
+#endif
 };
 
 }  // namespace quillfen
