@@ -90,6 +90,8 @@ std::string_view GuardKey(Guard guard) {
       return "own-git";
     case Guard::KeepFile:
       return "keep-file";
+    case Guard::IndexUnread:
+      return "index-unread";
   }
   return {};
 }

@@ -62,8 +62,9 @@ GitPlace GitRepositories::FindLocked(const std::string& folder, const std::uniqu
     if (Exists(marker)) {
       auto& repository = opened_[std::string(at)];
       if (!repository) repository = GitRepository::Open(std::string(at));
-      // A `.git` that is no repository (or an unreadable one) guards nothing
-      // and hides nothing above it: Git itself stops at the nearest.
+      // A `.git` that is no repository guards nothing and hides nothing
+      // above it: Git itself stops at the nearest. A repository whose index
+      // cannot be read guards all it holds (GitRepository::IndexRead).
       place = {.repository = repository.get(), .rootLength = at.size()};
       break;
     }

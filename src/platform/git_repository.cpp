@@ -29,8 +29,8 @@ void InitOnce() {
 
 }  // namespace
 
-GitRepository::GitRepository(std::unique_ptr<Native> native, std::vector<std::string> tracked)
-    : native_(std::move(native)), tracked_(std::move(tracked)) {}
+GitRepository::GitRepository(std::unique_ptr<Native> native, std::vector<std::string> tracked, bool indexRead)
+    : native_(std::move(native)), tracked_(std::move(tracked)), indexRead_(indexRead) {}
 
 GitRepository::~GitRepository() = default;
 
@@ -41,7 +41,8 @@ std::unique_ptr<GitRepository> GitRepository::Open(const std::string& workdir) {
     return nullptr;
   if (git_repository_is_bare(native->repository)) return nullptr;
   git_index* index = nullptr;
-  if (git_repository_index(&index, native->repository) != 0) return nullptr;
+  if (git_repository_index(&index, native->repository) != 0)
+    return std::unique_ptr<GitRepository>(new GitRepository(std::move(native), {}, false));
   std::vector<std::string> tracked;
   const std::size_t count = git_index_entrycount(index);
   tracked.reserve(count);
@@ -51,7 +52,7 @@ std::unique_ptr<GitRepository> GitRepository::Open(const std::string& workdir) {
   git_index_free(index);
   std::sort(tracked.begin(), tracked.end());
   tracked.erase(std::unique(tracked.begin(), tracked.end()), tracked.end());  // conflict stages share a path
-  return std::unique_ptr<GitRepository>(new GitRepository(std::move(native), std::move(tracked)));
+  return std::unique_ptr<GitRepository>(new GitRepository(std::move(native), std::move(tracked), true));
 }
 
 bool GitRepository::Tracked(std::string_view relative, bool folder) const {
