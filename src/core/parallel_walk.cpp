@@ -68,7 +68,7 @@ class TreeWalker {
       return outcome;
     }
     root_.identity_ = *identity;
-    if (oneFileSystem_) startMount_ = MountIdOf(startHandle_.fd());
+    if (oneFileSystem_) startMount_ = MountIdOf(startHandle_.native());
     outcome.opened = true;
     outcome.startIdentity = *identity;
     if (notEntered_.Prepare(start, root_)) {
@@ -308,7 +308,7 @@ class TreeWalker {
         if (oneFileSystem_ && !counting && notEntered_.IsMountPoint(folder, entry)) continue;
         FolderTally* tally = folder.tally_;
         if (!counting) {
-          const SubfolderChoice choice = worker.visitor->Subfolder(folder, handle.fd(), entry);
+          const SubfolderChoice choice = worker.visitor->Subfolder(folder, handle.native(), entry);
           if (choice.skip || (choice.tally == nullptr && !descend)) continue;
           tally = choice.tally;
         }
