@@ -22,9 +22,17 @@ class ScopedVariable {
  private:
   void Set(const char* value) {
     if (value != nullptr) {
+#ifdef _WIN32
+      _putenv_s(name_, value);
+#else
       ::setenv(name_, value, 1);
+#endif
     } else {
+#ifdef _WIN32
+      _putenv_s(name_, "");  // an empty value removes it
+#else
       ::unsetenv(name_);
+#endif
     }
   }
 

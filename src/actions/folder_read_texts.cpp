@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "core/system_reason.h"
+#include "platform/error_codes.h"
 
 namespace quillfen {
 

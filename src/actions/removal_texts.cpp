@@ -5,6 +5,7 @@
 
 #include "actions/shown_name.h"
 #include "core/system_reason.h"
+#include "platform/error_codes.h"
 
 namespace quillfen {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "core/failure_reason.h"
 #include "core/trash_pass_record.h"
+#include "platform/error_codes.h"
 #include "platform/trash_directory.h"
 #include "platform/trash_emptying.h"
 

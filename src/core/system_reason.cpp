@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/error_codes.h"
+
 namespace quillfen {
 namespace {
 

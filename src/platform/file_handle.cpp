@@ -7,6 +7,8 @@
 
 namespace quillfen {
 
+FileHandle FileHandle::Adopt(NativeHandle handle) { return FileHandle(handle < 0 ? kNoHandle : handle); }
+
 FileHandle FileHandle::Open(const char* path) { return FileHandle(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC)); }
 
 FileHandle FileHandle::OpenChild(NativeHandle parent, const char* name) {
@@ -19,20 +21,20 @@ FileHandle FileHandle::CreatePrivate(const char* path) {
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
+    if (handle_ >= 0) ::close(handle_);
+    handle_ = other.handle_;
+    other.handle_ = kNoHandle;
   }
   return *this;
 }
 
 FileHandle::~FileHandle() {
-  if (fd_ >= 0) ::close(fd_);
+  if (handle_ >= 0) ::close(handle_);
 }
 
 int FileHandle::Close() {
-  const int fd = fd_;
-  fd_ = -1;
+  const int fd = handle_;
+  handle_ = kNoHandle;
   return fd < 0 || ::close(fd) == 0 ? 0 : errno;
 }
 

@@ -16,10 +16,11 @@ class FileHandle {
   // Creates the file `path` for writing, only its owner may read it; fails
   // when anything, a link included, is there already.
   static FileHandle CreatePrivate(const char* path);
-  // Takes ownership of an open handle (-1 gives an empty handle).
-  static FileHandle Adopt(NativeHandle handle) { return FileHandle(handle); }
+  // Takes ownership of an open handle (kNoHandle, or -1 on Linux and
+  // INVALID_HANDLE_VALUE on Windows, gives an empty handle).
+  static FileHandle Adopt(NativeHandle handle);
 
-  FileHandle(FileHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FileHandle(FileHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
   FileHandle& operator=(FileHandle&& other) noexcept;
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
@@ -29,17 +30,20 @@ class FileHandle {
   // failed (a written file's last data): 0 or an errno value.
   int Close();
 
-  bool ok() const { return fd_ >= 0; }
-  NativeHandle native() const { return fd_; }
+  bool ok() const { return handle_ != kNoHandle; }
+  NativeHandle native() const { return handle_; }
+#ifndef _WIN32
   // The same handle, as platform's system calls name it.
-  int fd() const { return fd_; }
+  int fd() const { return handle_; }
+#endif
 
  private:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit FileHandle(NativeHandle handle) : handle_(handle) {}
+  NativeHandle handle_ = kNoHandle;
 };
 
-// Whether an open failed with `error` (an errno value) because the process
+// Whether an open failed with `error` (an errno value; on Windows the
+// system's error turned into one, windows/system_error.h) because the process
 // or the system holds as many open handles as it may: one closed, the open
 // may be tried again.
 bool IsOutOfHandles(int error);

@@ -5,7 +5,8 @@
 namespace quillfen {
 
 // A wake-up one thread raises and another waits for in its event loop (an
-// eventfd): readable from the first Raise() until Clear(). Raising and
+// eventfd; on Windows a manual-reset event): readable, or signalled, from the
+// first Raise() until Clear(). Raising and
 // clearing go through the kernel, so a thread sanitizer sees the raise
 // happen before the clear, as it cannot see inside a toolkit's own queued
 // calls.
@@ -14,8 +15,12 @@ class WakeSignal {
   // Throws std::system_error when no descriptor can be had.
   WakeSignal();
 
+#ifndef _WIN32
   // The descriptor to watch for reading.
   int fd() const { return handle_.fd(); }
+#endif
+  // The handle to wait for.
+  NativeHandle native() const { return handle_.native(); }
   // Any thread.
   void Raise();
   // The waiting thread, before it takes what the raise announced: a raise

@@ -2,6 +2,7 @@
 
 #include "platform/file_handle.h"
 #include "platform/write_all.h"
+#include "settings/temporary_name.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -52,36 +53,13 @@ std::string FolderOf(const std::string& path) {
 
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// Temporary files are named ".NAME.XXXXXXXX.tmp", eight hex digits.
-constexpr std::size_t kHexDigits = 8;
-// A writer creates its temporary file and then locks it; in between, only
-// its age tells it from one whose writer died. No writer takes that long
-// between the two calls, and a leftover waits this long for the next save.
-constexpr std::time_t kLeftoverAgeSeconds = 60;
-constexpr std::string_view kTempSuffix = ".tmp";
-
-bool IsTemporaryOf(std::string_view candidate, const std::string& name) {
-  const std::size_t head = 1 + name.size() + 1;  // ".NAME."
-  if (candidate.size() != head + kHexDigits + kTempSuffix.size()) return false;
-  if (candidate[0] != '.' || candidate.substr(1, name.size()) != name || candidate[head - 1] != '.') {
-    return false;
-  }
-  if (!candidate.ends_with(kTempSuffix)) return false;
-  for (const char c : candidate.substr(head, kHexDigits)) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
-
 // A new, exclusively created and locked file beside `target`; returns its
 // descriptor.
 int CreateSibling(const std::string& target, std::string& tempPath) {
   const std::string dir = FolderOf(target) + "/";
   std::random_device seed;
   for (int attempt = 0; attempt < 32; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(seed()));
-    tempPath = dir + "." + NameOf(target) + suffix;
+    tempPath = dir + TemporaryNameOf(NameOf(target), static_cast<std::uint32_t>(seed()));
     // 0666 lets the process's umask decide, as for any newly created file.
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {

@@ -11,8 +11,10 @@
 namespace quillfen {
 namespace {
 
+// An absolute path is kept as it is, in its bytes: on Windows the standard
+// library would read it in the ANSI code page, not as UTF-8.
 std::string FullPath(const std::string& path) {
-  if (path.empty()) return path;
+  if (path.empty() || path.front() == '/' || (path.size() > 2 && path[1] == ':' && path[2] == '/')) return path;
   std::error_code ec;
   const auto full = std::filesystem::absolute(path, ec);
   return ec ? path : full.string();
@@ -88,7 +90,7 @@ void IniFile::WriteValues(std::span<const IniValue> values) {
   const std::string text = WithIniValues(*current, values);
   // A file this long could not be read whole, nor edited again.
   if (text.size() > kMaxFileBytes) throw IniWriteError(path_);
-  if (makeFolder_ && !MakePrivateFolders(std::filesystem::path(path_).parent_path().string())) {
+  if (makeFolder_ && !MakePrivateFolders(path_.substr(0, path_.rfind('/')))) {
     throw IniWriteError(path_);
   }
   if (!ReplaceFileAtomically(path_, text)) throw IniWriteError(path_);

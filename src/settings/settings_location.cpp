@@ -1,11 +1,5 @@
 #include "settings/settings_location.h"
 
-#include "platform/home_folder.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-
-
 #include "platform/program_path.h"
 
 namespace quillfen {
@@ -26,12 +20,6 @@ SettingsLocation ChooseSettingsLocation(const std::string& programFolder, bool p
   perUser.readFallback = beside.path;
   perUser.makeFolder = true;
   return perUser;
-}
-
-std::string UserConfigHome() { return UserBaseFolder("XDG_CONFIG_HOME", ".config"); }
-
-bool FolderWritable(const std::string& folder) {
-  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 bool ThisProgramInstalled() {

@@ -33,7 +33,9 @@ SettingsLocation ChooseSettingsLocation(const std::string& programFolder, bool p
 
 // The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute
 // path, otherwise .config in the home folder ($HOME, or the user database's
-// entry when HOME is unset or empty). Empty when there is no home folder.
+// entry when HOME is unset or empty); on Windows %APPDATA% (the roaming
+// profile's folder), else AppData/Roaming in the profile. Empty when there
+// is no home folder. (user_folders.cpp; windows/user_folders.cpp)
 std::string UserConfigHome();
 
 // Whether this process may create files in `folder`.

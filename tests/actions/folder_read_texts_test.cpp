@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/error_codes.h"
+
 namespace quillfen {
 namespace {
 

@@ -7,6 +7,8 @@
 #include <regex>
 #include <string>
 
+#include "platform/error_codes.h"
+
 namespace quillfen {
 namespace {
 

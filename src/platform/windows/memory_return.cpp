@@ -1,0 +1,10 @@
+#include "platform/memory_return.h"
+
+namespace quillfen {
+
+// Nothing to set on Windows: the C runtime allocates from the process heap,
+// which takes a block above its threshold (under a megabyte) straight from
+// the system and gives it back the moment it is freed.
+void ReturnLargeBlocksAtOnce() {}
+
+}  // namespace quillfen
