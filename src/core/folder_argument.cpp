@@ -144,10 +144,14 @@ FolderArgument WindowsFolder(std::string_view argument, std::string_view working
       return {.folder = TidyBelow(own->first, Joined(workingBelow, rest)), .problem = Problem::kNone};
     return {.folder = TidyBelow(own->first, rest), .problem = Problem::kNone};
   }
-  if (!workingRoot) return {.folder = {}, .problem = Problem::kNotLocal};
-  // "\src" is below the working folder's root; "src" below the working folder.
-  if (rest.starts_with('/')) return {.folder = TidyBelow(workingRoot->first, rest), .problem = Problem::kNone};
-  return {.folder = TidyBelow(workingRoot->first, Joined(workingBelow, rest)), .problem = Problem::kNone};
+  // "\src" is below the working folder's root; "src" below the working
+  // folder. A working folder without a drive, "\work", is the current
+  // drive's, which Win32 fills in: the folder stays rooted at '/' too.
+  const std::string root = workingRoot ? workingRoot->first : working.starts_with('/') ? "/" : "";
+  if (root.empty()) return {.folder = {}, .problem = Problem::kNotLocal};
+  if (rest.starts_with('/')) return {.folder = TidyBelow(root, rest), .problem = Problem::kNone};
+  const std::string_view below = workingRoot ? workingBelow : std::string_view(working);
+  return {.folder = TidyBelow(root, Joined(below, rest)), .problem = Problem::kNone};
 }
 
 }  // namespace
