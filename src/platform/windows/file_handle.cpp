@@ -24,11 +24,27 @@ FileHandle FileHandle::Open(const char* path) {
 }
 
 FileHandle FileHandle::OpenChild(NativeHandle parent, const char* name) {
-  return OpenRelative(parent, name,
-                      {.access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_TRAVERSE,
-                       .share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       .disposition = FILE_OPEN,
-                       .options = FILE_DIRECTORY_FILE});
+  int error = 0;
+  FileHandle folder = OpenRelative(parent, name,
+                                   {.access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | FILE_TRAVERSE,
+                                    .share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    .disposition = FILE_OPEN,
+                                    .options = FILE_DIRECTORY_FILE},
+                                   &error);
+  // A reparse point opens as itself, and a junction or a link to a folder is
+  // a folder to FILE_DIRECTORY_FILE: one put in place of the folder since it
+  // was listed is refused here, so that no walk ever enters one.
+  FILE_ATTRIBUTE_TAG_INFO tag;
+  if (folder.ok() && !GetFileInformationByHandleEx(folder.native(), FileAttributeTagInfo, &tag, sizeof tag)) {
+    error = LastErrno();
+    folder = FileHandle();
+  } else if (folder.ok() && (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    error = ELOOP;
+    folder = FileHandle();
+  }
+  // The walk reads why an open failed from errno, as on Linux.
+  if (!folder.ok()) errno = error;
+  return folder;
 }
 
 FileHandle FileHandle::CreatePrivate(const char* path) {
