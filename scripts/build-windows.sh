@@ -27,8 +27,18 @@ for arch in "${archs[@]}"; do
   cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw-$arch.cmake" \
         -DQUILLFEN_WINE_PREFIX="$prefix" "${args[@]}" >/dev/null
   cmake --build "$dir" -j "$jobs"
+  # Static: the program loads no DLL of the compiler's (libstdc++, libgcc,
+  # winpthread), only the system's own.
+  if [ -e "$dir/quillfen.exe" ]; then
+    if runtime=$("$arch-w64-mingw32-objdump" -p "$dir/quillfen.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | grep -i '^lib'); then
+      echo "build-windows: $dir/quillfen.exe needs DLLs that are not the system's: $runtime" >&2
+      exit 1
+    fi
+  fi
   if $test; then
     command -v wine >/dev/null || { echo "build-windows: wine not found (Debian: wine, wine64, wine32)" >&2; exit 1; }
+    # A server still running for an earlier run's prefix goes first.
+    env WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
     rm -rf "$prefix"
     winearch=win64
     [ "$arch" = i686 ] && winearch=win32

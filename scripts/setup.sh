@@ -19,6 +19,11 @@ packages=(
 if [ "${QUILLFEN_BENCH_TOOLS:-0}" = 1 ]; then
   packages+=(bfs fd-find findutils hyperfine python3)
 fi
+# The Windows build (scripts/build-windows.sh): mingw-w64 and GoogleTest's
+# source to build, Wine 64- and 32-bit to run the tests.
+if [ "${QUILLFEN_WINDOWS_TOOLS:-0}" = 1 ]; then
+  packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 wine32:i386)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -35,6 +40,11 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# 32-bit Wine is a package of the i386 architecture, which the package lists
+# must hold before it can be found.
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo[@]}" dpkg --add-architecture i386
+fi
 # Another apt or an unattended upgrade may hold the package locks: wait for
 # them, saying so, rather than fail at once. apt-get install waits for the
 # dpkg lock itself; update does not wait for the lists' lock, so it is tried

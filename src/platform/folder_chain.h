@@ -69,7 +69,7 @@ class FolderChain {
   // The first levels below the start, each held with a handle of its own.
   static constexpr std::size_t kNamedLevels = 64;
 
-  int start() const { return start_.fd(); }
+  NativeHandle start() const { return start_.native(); }
 
  private:
   // One opened piece of the way: a folder, how much of the path it reaches,

@@ -77,9 +77,9 @@ class TrashDirectory {
   bool ClearLeftInfo(const std::string& trashName, bool folder) const;
 
   // The open files/ folder, to read an item in it (an undo stamps and checks it).
-  int files() const { return files_.fd(); }
+  NativeHandle files() const { return files_.native(); }
   // The open info/ folder, where a recovery clears an info file it left.
-  int info() const { return info_.fd(); }
+  NativeHandle info() const { return info_.native(); }
 
   // The trash directory's path, as it was opened (empty when not known).
   const std::string& path() const { return path_; }

@@ -1,7 +1,11 @@
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dirent.h>
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -14,6 +18,9 @@
 
 #include "core/built_in_masks.h"
 #include "core/search_run.h"
+#ifdef _WIN32
+#include "platform/windows/wide_text.h"
+#endif
 
 namespace quillfen::testing {
 
@@ -149,26 +156,82 @@ struct ReferenceRules {
   }
 };
 
-// What a folder holds, counted plainly: recursion with lstat, a file with
-// several links once, nothing on another device entered.
+// The two questions the reference asks the system, asked as plainly: the
+// names in a folder ("." and ".." among them, as readdir gives them), and
+// what an entry is, itself and not what a link points to (lstat; on Windows
+// a reparse point is opened as itself and is no folder).
+inline std::vector<std::string> ReferenceNames(const std::string& folder) {
+  std::vector<std::string> names;
+#ifdef _WIN32
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(SystemPath(folder + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.push_back(Utf8FromWide(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+#else
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+  ::closedir(dir);
+#endif
+  return names;
+}
+
+struct ReferenceEntry {
+  bool exists = false, folder = false, regular = false;
+  std::uint64_t size = 0, device = 0, inode = 0, links = 0;
+};
+
+inline ReferenceEntry ReferenceStat(const std::string& path) {
+#ifdef _WIN32
+  const HANDLE file = CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool read = GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  if (!read) return {};
+  const bool reparse = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !reparse;
+  return {.exists = true,
+          .folder = folder,
+          .regular = !folder && !reparse,
+          .size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
+          .device = info.dwVolumeSerialNumber,
+          .inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+          .links = info.nNumberOfLinks};
+#else
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return {};
+  return {.exists = true,
+          .folder = S_ISDIR(st.st_mode),
+          .regular = S_ISREG(st.st_mode),
+          .size = static_cast<std::uint64_t>(st.st_size),
+          .device = st.st_dev,
+          .inode = st.st_ino,
+          .links = st.st_nlink};
+#endif
+}
+
+// What a folder holds, counted plainly: recursion, a file with several
+// links once, nothing on another device entered.
 struct ReferenceContents {
   std::uint64_t bytes = 0, files = 0, folders = 0;
   bool holdsMount = false;
 };
 
-inline void ReferenceCount(const std::string& folder, dev_t device, std::vector<ino_t>& linked,
+inline void ReferenceCount(const std::string& folder, std::uint64_t device, std::vector<std::uint64_t>& linked,
                            ReferenceContents& contents) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
-  ::closedir(dir);
-  for (const std::string& name : names) {
-    struct stat st;
-    if (name == "." || name == ".." || ::lstat((folder + name).c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
+  for (const std::string& name : ReferenceNames(folder)) {
+    if (name == "." || name == "..") continue;
+    const ReferenceEntry entry = ReferenceStat(folder + name);
+    if (!entry.exists) continue;
+    if (entry.folder) {
       ++contents.folders;
-      if (st.st_dev != device) {
+      if (entry.device != device) {
         contents.holdsMount = true;
       } else {
         ReferenceCount(folder + name + "/", device, linked, contents);
@@ -176,21 +239,21 @@ inline void ReferenceCount(const std::string& folder, dev_t device, std::vector<
       continue;
     }
     ++contents.files;
-    if (!S_ISREG(st.st_mode)) continue;
-    if (st.st_nlink > 1) {
-      if (std::find(linked.begin(), linked.end(), st.st_ino) != linked.end()) continue;
-      linked.push_back(st.st_ino);
+    if (!entry.regular) continue;
+    if (entry.links > 1) {
+      if (std::find(linked.begin(), linked.end(), entry.inode) != linked.end()) continue;
+      linked.push_back(entry.inode);
     }
-    contents.bytes += st.st_size;
+    contents.bytes += entry.size;
   }
 }
 
 inline ReferenceContents ReferenceFolderContents(const std::string& folder) {
   ReferenceContents contents;
-  struct stat st;
-  if (::lstat(folder.c_str(), &st) != 0) return contents;
-  std::vector<ino_t> linked;
-  ReferenceCount(folder, st.st_dev, linked, contents);
+  const ReferenceEntry self = ReferenceStat(folder);
+  if (!self.exists) return contents;
+  std::vector<std::uint64_t> linked;
+  ReferenceCount(folder, self.device, linked, contents);
   return contents;
 }
 
@@ -198,32 +261,22 @@ inline ReferenceContents ReferenceFolderContents(const std::string& folder) {
 // twice (its matching files, then its subfolders): an independent reference.
 inline void ReferenceScan(const std::string& folder, const ReferenceMask& mask, bool recurse,
                           const ReferenceRules& rules, Rows& rows) {
-  auto list = [&](auto&& each) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    while (const dirent* entry = ::readdir(dir)) each(std::string(entry->d_name));
-    ::closedir(dir);
-  };
-  auto isDir = [&](const std::string& name) {
-    struct stat st;
-    return ::lstat((folder + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  };
-  list([&](const std::string& name) {
-    struct stat st;
-    if (mask.kind != ReferenceMask::Kind::kFile || isDir(name) || !ReferenceMatches(mask.name, name) ||
-        ::lstat((folder + name).c_str(), &st) != 0)
-      return;
-    rows.emplace_back(folder + name, st.st_size);
-  });
-  list([&](const std::string& name) {
-    if (name == "." || name == ".." || !isDir(name) || rules.Skips(name)) return;
+  const std::vector<std::string> names = ReferenceNames(folder);
+  auto isDir = [&](const std::string& name) { return ReferenceStat(folder + name).folder; };
+  for (const std::string& name : names) {
+    if (mask.kind != ReferenceMask::Kind::kFile || isDir(name) || !ReferenceMatches(mask.name, name)) continue;
+    const ReferenceEntry entry = ReferenceStat(folder + name);
+    if (entry.exists) rows.emplace_back(folder + name, entry.size);
+  }
+  for (const std::string& name : names) {
+    if (name == "." || name == ".." || !isDir(name) || rules.Skips(name)) continue;
     if (rules.Lists(name)) {
       if (mask.kind == ReferenceMask::Kind::kFolder && ReferenceFolderMatches(mask.name, name))
         rows.emplace_back(folder + name + "/", ReferenceFolderContents(folder + name + "/").bytes);
-      return;
+      continue;
     }
     if (recurse) ReferenceScan(folder + name + "/", mask, true, rules, rows);
-  });
+  }
 }
 
 inline void ReferenceScan(const std::string& folder, std::string_view mask, bool recurse, Rows& rows) {

@@ -1,9 +1,13 @@
 // Setting.ini files that users, crashes and other programs leave behind:
 // each must load; one within the bound must save and converge, and one past
 // it must be left exactly as it is, with the usual error.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -14,6 +18,10 @@
 
 #include "settings/user_choices.h"
 #include "temp_tree.h"
+#ifdef _WIN32
+#include "platform/file_handle.h"
+#include "platform/windows/wide_text.h"
+#endif
 
 namespace quillfen {
 namespace {
@@ -29,7 +37,18 @@ constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 // `start` followed by a hole up to `size` bytes.
 void WriteSparse(const std::string& path, const std::string& start, std::uint64_t size) {
   WriteBytes(path, start);
+#ifdef _WIN32
+  const FileHandle file = FileHandle::Adopt(
+      CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(file.ok());
+  DWORD returned = 0;
+  DeviceIoControl(file.native(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);  // where it can be
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  ASSERT_TRUE(SetFilePointerEx(file.native(), end, nullptr, FILE_BEGIN) && SetEndOfFile(file.native()));
+#else
   ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+#endif
 }
 
 std::string Repeated(const std::string& line, std::size_t bytes) {
@@ -58,22 +77,40 @@ void ExpectSame(const UserChoices& a, const UserChoices& b, const std::string& n
 }
 
 // What tells a file that was left alone: the same inode, size, blocks and
-// modification time (a file of gigabytes is not read to compare it).
+// modification time (a file of gigabytes is not read to compare it); on
+// Windows the same file index, size, allocated size and last write time.
 struct FileState {
-  ino_t inode = 0;
-  off_t size = 0;
-  blkcnt_t blocks = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t blocks = 0;
   std::int64_t modifiedNs = 0;
   bool operator==(const FileState&) const = default;
 };
 
 FileState StateOf(const std::string& path) {
+#ifdef _WIN32
+  const FileHandle file = FileHandle::Adopt(CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                        nullptr, OPEN_EXISTING, 0, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  FILE_STANDARD_INFO standard;
+  if (!file.ok() || !GetFileInformationByHandle(file.native(), &info) ||
+      !GetFileInformationByHandleEx(file.native(), FileStandardInfo, &standard, sizeof standard)) {
+    return {};
+  }
+  return {.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+          .size = standard.EndOfFile.QuadPart,
+          .blocks = standard.AllocationSize.QuadPart,
+          .modifiedNs =
+              ((std::int64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime) * 100};
+#else
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return {};
   return {.inode = st.st_ino,
           .size = st.st_size,
           .blocks = st.st_blocks,
           .modifiedNs = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+#endif
 }
 
 struct Hostile {

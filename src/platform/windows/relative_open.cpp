@@ -14,7 +14,8 @@ FileHandle OpenRelative(NativeHandle dir, std::string_view name, const RelativeO
   std::wstring wide = WideFromUtf8(name);
   // A counted string holds at most 32767 characters.
   if (wide.size() > 32767 || wide.find_first_of(L"\\/") != std::wstring::npos || wide.empty()) {
-    if (error != nullptr) *error = wide.empty() ? ENOENT : wide.size() > 32767 ? ENAMETOOLONG : EINVAL;
+    errno = wide.empty() ? ENOENT : wide.size() > 32767 ? ENAMETOOLONG : EINVAL;
+    if (error != nullptr) *error = errno;
     return {};
   }
   UNICODE_STRING text{.Length = static_cast<USHORT>(wide.size() * sizeof(wchar_t)),
@@ -28,7 +29,8 @@ FileHandle OpenRelative(NativeHandle dir, std::string_view name, const RelativeO
                                        FILE_ATTRIBUTE_NORMAL, how.share, how.disposition,
                                        how.options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
   if (status < 0) {
-    if (error != nullptr) *error = ErrnoFromStatus(status);
+    errno = ErrnoFromStatus(status);
+    if (error != nullptr) *error = errno;
     return {};
   }
   if (error != nullptr) *error = 0;

@@ -21,7 +21,7 @@ struct RelativeOpen {
 // Opens the entry `name` (one name, UTF-8, no separator) of the open folder
 // `dir` relative to that handle, as openat does: a folder renamed or
 // replaced above `dir` changes nothing. An empty handle on failure, with
-// `*error` (when given) an errno value. Names are compared as the file
+// errno and `*error` (when given) the errno value of the cause. Names are compared as the file
 // system compares them (case-insensitively on NTFS).
 FileHandle OpenRelative(NativeHandle dir, std::string_view name, const RelativeOpen& how, int* error = nullptr);
 

@@ -17,7 +17,7 @@ ReplacingFile::~ReplacingFile() {
 
 int ReplacingFile::Create(std::string fresh) {
   file_ = FileHandle::CreatePrivate(fresh.c_str());
-  if (!file_.ok()) return LastErrno();
+  if (!file_.ok()) return errno;
   fresh_ = std::move(fresh);
   return 0;
 }

@@ -14,7 +14,7 @@ std::string UserConfigHome() { return UserBaseFolder("APPDATA", "AppData/Roaming
 bool FolderWritable(const std::string& folder) {
   std::string probe = folder;
   if (!probe.ends_with('/')) probe += '/';
-  probe += ".quillfen-write-test-" + std::to_string(GetCurrentProcessId());
+  probe += ".quillfen-write-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetCurrentThreadId());
   const HANDLE file = CreateFileW(SystemPath(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;

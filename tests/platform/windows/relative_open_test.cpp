@@ -9,6 +9,7 @@
 
 #include "platform/windows/wide_text.h"
 #include "temp_tree.h"
+#include "under_wine.h"
 
 namespace quillfen {
 namespace {
@@ -53,6 +54,25 @@ TEST(WindowsRelativeOpen, RefusesWhatIsNoSingleName) {
   EXPECT_FALSE(FileHandle::OpenChild(folder.native(), "none").ok());
   // A file is no folder to open as one.
   EXPECT_FALSE(FileHandle::OpenChild(FileHandle::OpenChild(folder.native(), "sub").native(), "file").ok());
+}
+
+// A link to a folder is refused as a folder to open, as O_NOFOLLOW refuses
+// one on Linux: nothing is entered through it.
+TEST(WindowsRelativeOpen, AFolderLinkIsNoFolderToOpen) {
+  QUILLFEN_SKIP_UNDER_WINE(
+      "CreateSymbolicLinkW reports success and makes nothing, and a link opened as itself "
+      "(FILE_FLAG_OPEN_REPARSE_POINT) opens its target");
+  const TempTree tree;
+  tree.Folder("target");
+  if (!CreateSymbolicLinkW(SystemPath(tree.Path("link")).c_str(), SystemPath(tree.Path("target")).c_str(),
+                           SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+    GTEST_SKIP() << "this account may not make symbolic links (no developer mode or privilege)";
+  }
+  const FileHandle folder = FileHandle::Open(tree.root().c_str());
+  EXPECT_TRUE(FileHandle::OpenChild(folder.native(), "target").ok());
+  errno = 0;
+  EXPECT_FALSE(FileHandle::OpenChild(folder.native(), "link").ok());
+  EXPECT_EQ(errno, ELOOP);
 }
 
 }  // namespace
