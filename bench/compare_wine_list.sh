@@ -45,7 +45,8 @@ linux = open(sys.argv[1], 'rb').read()
 wine = b''.join(r[2:].replace(b'\\', b'/') + b'\0' for r in open(sys.argv[2], 'rb').read().split(b'\0')[:-1])
 if linux != wine:
     sys.exit('the two programs list different rows')
-print(f"both list the same {linux.count(b'\0')} rows")
+rows = linux.count(b'\0')
+print(f"both list the same {rows} rows")
 PY
 
 hyperfine --warmup 1 --runs 1 --export-json "$work/results.json" \

@@ -104,10 +104,10 @@ class MaskVisitor final : public WalkVisitor {
     }
     if (!matched_.empty() && !finds_.fileRules_.empty()) KeepFileEvidence(dir, entry.name);
     if (matched_.empty()) {
-      NoteProjectFile(folder, dir, entry.name);
+      NoteProjectFile(folder, dir, entry);
       return;
     }
-    const auto stat = StatEntry(dir, entry.name.data());
+    const auto stat = StatEntry(dir, entry);
     if (!stat) return;  // gone since it was listed
     const std::string_view path = paths_.Add(FolderPath(folder), entry.name);
     if (activity_) activity_->Row(path.data(), stat->modified);
@@ -159,7 +159,7 @@ class MaskVisitor final : public WalkVisitor {
     if (matched_.empty()) return {};
     // Its identity and time, which removal compares (one call for each
     // matched folder, not for every folder).
-    const auto stat = StatEntry(dir, entry.name.data());
+    const auto stat = StatEntry(dir, entry);
     if (!stat) return {.skip = true};  // gone since it was listed
     const std::string_view path = paths_.Add(makePath());
     // Its size is known once the walk is over: List fills it in.
@@ -270,9 +270,9 @@ class MaskVisitor final : public WalkVisitor {
 
   // A file no mask matched is the project's own: its time is its activity
   // (one more statx, so only with an idle filter).
-  void NoteProjectFile(const WalkFolder& folder, NativeHandle dir, std::string_view name) {
+  void NoteProjectFile(const WalkFolder& folder, NativeHandle dir, const DirEntry& entry) {
     if (!activity_) return;
-    if (const auto stat = StatEntry(dir, name.data())) activity_->File(FolderPath(folder), stat->modified);
+    if (const auto stat = StatEntry(dir, entry)) activity_->File(FolderPath(folder), stat->modified);
   }
 
   // Leaves in `matched_` the masks whose conditions, if any, hold for the

@@ -60,11 +60,17 @@ static_assert(offsetof(IdExtdRecord, fileId) == 72 && offsetof(IdExtdRecord, fil
 std::atomic<bool> noExtdRecords{false};
 
 // What the listing keeps per entry: this header, the name's UTF-8 bytes and
-// a NUL, padded to the header's alignment.
+// a NUL, padded to the header's alignment. The header holds all the
+// listing told of the entry, so StatEntry needs no call of its own.
 struct Packed {
   std::uint32_t size;  // of the whole record, padding included
+  std::uint32_t attributes;
   EntryType type;
-  std::uint64_t inode;
+  FileIdentity identity;
+  std::uint64_t bytes;
+  std::uint64_t allocated;
+  std::int64_t created;  // 100 ns ticks since 1601
+  std::int64_t written;
   char name[1];
 };
 constexpr std::size_t kNameAt = offsetof(Packed, name);
@@ -88,19 +94,38 @@ std::vector<char>& RawBuffer() {
   return raw;
 }
 
-void Append(std::vector<char>& buffer, std::size_t& used, std::wstring_view name, ULONG attributes,
-            std::uint64_t inode) {
-  const std::string bytes = Utf8FromWide(name);
+struct Listed {
+  std::wstring_view name;
+  ULONG attributes;
+  std::uint64_t inode;
+  LARGE_INTEGER bytes, allocated, created, written;
+};
+
+void Append(std::vector<char>& buffer, std::size_t& used, const Listed& entry, std::uint64_t device) {
+  const std::string bytes = Utf8FromWide(entry.name);
   const std::size_t size = (kNameAt + bytes.size() + 1 + alignof(Packed) - 1) / alignof(Packed) * alignof(Packed);
   if (buffer.size() - used < size) buffer.resize(std::max(buffer.size() * 2, used + size + kReadChunk));
   char* at = buffer.data() + used;
   std::memset(at, 0, size);
   Packed* record = reinterpret_cast<Packed*>(at);
   record->size = static_cast<std::uint32_t>(size);
-  record->type = TypeOf(attributes);
-  record->inode = inode;
+  record->attributes = entry.attributes;
+  record->type = TypeOf(entry.attributes);
+  record->identity = {.device = device, .inode = entry.inode};
+  record->bytes = static_cast<std::uint64_t>(entry.bytes.QuadPart);
+  record->allocated = static_cast<std::uint64_t>(entry.allocated.QuadPart);
+  record->created = entry.created.QuadPart;
+  record->written = entry.written.QuadPart;
   std::memcpy(at + kNameAt, bytes.data(), bytes.size());
   used += size;
+}
+
+// The volume serial of the folder `dir`, as its entries' identities carry it.
+std::uint64_t VolumeOf(NativeHandle dir) {
+  FILE_ID_INFO id;
+  if (GetFileInformationByHandleEx(dir, FileIdInfo, &id, sizeof id)) return id.VolumeSerialNumber;
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileInformationByHandle(dir, &info) ? info.dwVolumeSerialNumber : 0;
 }
 
 bool ClassMissing(NTSTATUS status) {
@@ -115,6 +140,9 @@ int DirListing::Read(NativeHandle dir) {
   used_ = 0;
   if (buffer_.size() < kReadChunk) buffer_.resize(2 * kReadChunk);
   std::vector<char>& raw = RawBuffer();
+  // As ReadFileFacts reads it, so that a listed identity is the one the
+  // entry's own handle shows.
+  const std::uint64_t device = VolumeOf(dir);
   bool restart = true;  // each Read lists the folder from its first entry, on the same handle too
   for (;;) {
     const bool extd = !noExtdRecords.load(std::memory_order_relaxed);
@@ -141,13 +169,27 @@ int DirListing::Read(NativeHandle dir) {
         std::uint64_t high = 0;
         std::memcpy(&low, record->fileId, 8);
         std::memcpy(&high, record->fileId + 8, 8);
-        Append(buffer_, used_, std::wstring_view(record->fileName, record->fileNameLength / sizeof(WCHAR)),
-               record->fileAttributes, FoldedFileId(low, high));
+        Append(buffer_, used_,
+               {.name = std::wstring_view(record->fileName, record->fileNameLength / sizeof(WCHAR)),
+                .attributes = record->fileAttributes,
+                .inode = FoldedFileId(low, high),
+                .bytes = record->endOfFile,
+                .allocated = record->allocationSize,
+                .created = record->creationTime,
+                .written = record->lastWriteTime},
+               device);
         next = record->nextEntryOffset;
       } else {
         const auto* record = reinterpret_cast<const IdBothRecord*>(entry);
-        Append(buffer_, used_, std::wstring_view(record->fileName, record->fileNameLength / sizeof(WCHAR)),
-               record->fileAttributes, static_cast<std::uint64_t>(record->fileId.QuadPart));
+        Append(buffer_, used_,
+               {.name = std::wstring_view(record->fileName, record->fileNameLength / sizeof(WCHAR)),
+                .attributes = record->fileAttributes,
+                .inode = static_cast<std::uint64_t>(record->fileId.QuadPart),
+                .bytes = record->endOfFile,
+                .allocated = record->allocationSize,
+                .created = record->creationTime,
+                .written = record->lastWriteTime},
+               device);
         next = record->nextEntryOffset;
       }
       if (next == 0) break;
@@ -158,7 +200,10 @@ int DirListing::Read(NativeHandle dir) {
 
 DirEntry DirListing::Iterator::operator*() const {
   const Packed* record = Record(at_);
-  return {.name = std::string_view(at_ + kNameAt), .type = record->type, .inode = record->inode};
+  return {.name = std::string_view(at_ + kNameAt),
+          .type = record->type,
+          .inode = record->identity.inode,
+          .listed = record};
 }
 
 DirListing::Iterator& DirListing::Iterator::operator++() {
@@ -183,6 +228,20 @@ std::optional<EntryStat> StatEntry(NativeHandle dir, const char* name) {
                    .links = facts.links,
                    .modified = facts.modified,
                    .diskBytes = facts.diskBytes};
+}
+
+std::optional<EntryStat> StatEntry(NativeHandle dir, const DirEntry& entry) {
+  if (entry.listed == nullptr) return StatEntry(dir, entry.name.data());
+  const Packed& record = *static_cast<const Packed*>(entry.listed);
+  const bool folder = (record.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const bool reparse = (record.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  return EntryStat{.bytes = record.bytes,
+                   .identity = record.identity,
+                   .stamp = StampOfCreation(record.created),
+                   .regular = !folder && !reparse,
+                   .links = 1,
+                   .modified = UnixSecondsOf(record.written),
+                   .diskBytes = record.allocated};
 }
 
 std::optional<std::int64_t> ModifiedTimeOf(NativeHandle handle) {

@@ -141,6 +141,29 @@ TEST(WindowsDirListing, StatEntryGivesTheFilesOwnFacts) {
   EXPECT_FALSE(StatEntry(folder.native(), "a.obj").has_value());
 }
 
+// A listed entry's facts come with the listing, no call of its own: the same
+// as its own handle shows, but for its links, which no listing tells.
+TEST(WindowsDirListing, AListedEntrysFactsAreWhatItsOwnHandleShows) {
+  const TempTree tree;
+  tree.File("a.obj", 70'000);
+  tree.Folder("sub");
+  const FileHandle folder = FileHandle::Open(tree.root().c_str());
+  DirListing listing;
+  const auto entries = Listed(listing, folder.native());
+  for (const char* name : {"a.obj", "sub"}) {
+    const auto listed = StatEntry(folder.native(), entries.at(name));
+    const auto own = StatEntry(folder.native(), name);
+    ASSERT_TRUE(listed && own) << name;
+    EXPECT_EQ(listed->bytes, own->bytes) << name;
+    EXPECT_EQ(listed->identity, own->identity) << name;
+    EXPECT_EQ(listed->stamp, own->stamp) << name;
+    EXPECT_EQ(listed->modified, own->modified) << name;
+    EXPECT_EQ(listed->diskBytes, own->diskBytes) << name;
+    EXPECT_EQ(listed->regular, own->regular) << name;
+  }
+  EXPECT_EQ(StatEntry(folder.native(), entries.at("a.obj"))->bytes, 70'000u);
+}
+
 // The file ID's 128 bits are its identity's 64 exactly where they fit, and
 // both halves count where they do not.
 TEST(WindowsFileFacts, FileIdsFoldExactlyWhereTheyFit) {
