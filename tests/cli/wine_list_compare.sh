@@ -7,14 +7,17 @@
 # symbolic link to a file and one to a folder (a junction's stand-in: Wine
 # shows it as a reparse point, never to be entered), read-only files.
 #
-# Usage: wine_list_compare.sh LINUX_PROGRAM WINDOWS_PROGRAM.exe
-# Exits 77 (skipped) when the Windows program or Wine is not there.
+# Usage: wine_list_compare.sh LINUX_PROGRAM WINDOWS_PROGRAM.exe...
+# Each Windows program there (64- and 32-bit) is compared; exits 77
+# (skipped) when none is there, or Wine is not.
 set -euo pipefail
 
 linux=$1
-windows=$2
+shift
+windows=()
+for program in "$@"; do [ -e "$program" ] && windows+=("$program"); done
 if [ ! -x "$linux" ]; then echo "no Linux program at $linux" >&2; exit 1; fi
-if [ ! -e "$windows" ]; then echo "skipped: no Windows program at $windows (bash scripts/build-windows.sh)"; exit 77; fi
+if [ ${#windows[@]} -eq 0 ]; then echo "skipped: no Windows program at $* (bash scripts/build-windows.sh)"; exit 77; fi
 if ! command -v wine >/dev/null; then echo "skipped: wine is not installed"; exit 77; fi
 
 # Wine sees / as Z:\, so the tree lies under a path both read.
@@ -62,13 +65,16 @@ if dangling not in rows:
 open(sys.argv[2], 'wb').write(rows.replace(dangling, b'', 1))
 PY
 winpath="Z:$(printf '%s' "$tree" | tr '/' '\\')"
-wine "$windows" --list -0 --masks '*' "$winpath" >"$work/wine.rows" 2>"$work/wine.err" || {
-  echo "the Windows program failed:" >&2
-  cat "$work/wine.err" >&2
-  exit 1
-}
-# The Windows rows in the Linux form: "Z:" dropped, '\' read as '/'.
-python3 - "$work/wine.rows" "$work/wine.as-linux" <<'PY'
+status=0
+for program in "${windows[@]}"; do
+  wine "$program" --list -0 --masks '*' "$winpath" >"$work/wine.rows" 2>"$work/wine.err" || {
+    echo "$program failed:" >&2
+    cat "$work/wine.err" >&2
+    status=1
+    continue
+  }
+  # The Windows rows in the Linux form: "Z:" dropped, '\' read as '/'.
+  python3 - "$work/wine.rows" "$work/wine.as-linux" <<'PY'
 import sys
 rows = open(sys.argv[1], 'rb').read()
 out = b''.join((r[2:] if r.startswith(b'Z:') else b'?' + r).replace(b'\\', b'/') + b'\0'
@@ -77,12 +83,13 @@ if rows and not rows.endswith(b'\0'):
     out += b'?unterminated'
 open(sys.argv[2], 'wb').write(out)
 PY
-
+  if cmp -s "$work/linux.rows" "$work/wine.as-linux"; then
+    echo "$program: the same $(tr -cd '\0' <"$work/linux.rows" | wc -c) rows under Wine as on Linux"
+  else
+    echo "$program: the rows differ (< Linux, > Windows under Wine):" >&2
+    diff <(tr '\0' '\n' <"$work/linux.rows") <(tr '\0' '\n' <"$work/wine.as-linux") >&2 || true
+    status=1
+  fi
+done
 chmod 755 "$tree/readonly/locked"
-if cmp -s "$work/linux.rows" "$work/wine.as-linux"; then
-  echo "same $(tr -cd '\0' <"$work/linux.rows" | wc -c) rows under Wine as on Linux"
-  exit 0
-fi
-echo "the rows differ (< Linux, > Windows under Wine):" >&2
-diff <(tr '\0' '\n' <"$work/linux.rows") <(tr '\0' '\n' <"$work/wine.as-linux") >&2 || true
-exit 1
+exit $status
