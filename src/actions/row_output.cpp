@@ -6,6 +6,7 @@
 #include "actions/json_object.h"
 #include "actions/shown_name.h"
 #include "actions/summary_texts.h"
+#include "platform/path_form.h"
 #include "text/decimal.h"
 
 namespace quillfen {
@@ -37,6 +38,14 @@ std::string UtcText(std::int64_t seconds) {
 
 namespace {
 
+// `path` as the system writes it; a copy in `scratch` only where the forms
+// differ, so that a Linux listing copies no path.
+std::string_view InSystemForm(std::string_view path, std::string& scratch) {
+  if constexpr (kSystemPathForm == PathForm::kPosix) return path;
+  AppendInForm(scratch, path);
+  return scratch;
+}
+
 void AddModified(JsonObject& row, std::int64_t modified) {
   if (modified == kUnknownModified) return;
   row.Signed("modified", modified);
@@ -56,12 +65,13 @@ void AppendRow(std::string& out, OutputForm form, std::string_view path, std::ui
       out += '\n';
       return;
     case OutputForm::kNul:
-      out.append(path);
+      AppendInForm(out, path);
       out += '\0';
       return;
     case OutputForm::kJson: {
       JsonObject row(out);
-      row.String("path", path).Number("bytes", bytes);
+      std::string scratch;
+      row.String("path", InSystemForm(path, scratch)).Number("bytes", bytes);
       if (disk) row.Number("disk", *disk);
       if (path.ends_with('/')) {
         row.Bool("folder", true);
@@ -90,6 +100,8 @@ std::string_view GuardKey(Guard guard) {
       return "own-git";
     case Guard::KeepFile:
       return "keep-file";
+    case Guard::IndexUnread:
+      return "index-unread";
   }
   return {};
 }

@@ -47,7 +47,8 @@ void AppendRow(std::string& out, OutputForm form, std::string_view path, std::ui
 std::string UtcText(std::int64_t seconds);
 
 // The JSON word for why a row is guarded: "tracked" (by its Git repository,
-// or holding a file it tracks), "own-git", "keep-file"; empty for none.
+// or holding a file it tracks), "own-git", "keep-file", "index-unread" (in a
+// repository whose index could not be read); empty for none.
 std::string_view GuardKey(Guard guard);
 
 // Appends the closing line of --total, counting as the window's status line

@@ -20,7 +20,7 @@ bool ShownEscaped(char32_t c) {
          (c >= 0x202A && c <= 0x202E) || c == 0x2060 || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
-void AppendShownName(std::string& out, std::string_view bytes) {
+void AppendShownName(std::string& out, std::string_view bytes, PathForm form) {
   out.reserve(out.size() + bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
@@ -37,6 +37,11 @@ void AppendShownName(std::string& out, std::string_view bytes) {
       } else if (byte < 0x20 || byte == 0x7F) {
         AppendHex(out, 'x', byte, 2);
       } else {
+        if (byte == '/' && form == PathForm::kWindows) {
+          out += '\\';
+          ++i;
+          continue;
+        }
         if (byte == '\\') out += '\\';
         out += static_cast<char>(byte);
       }
@@ -49,9 +54,9 @@ void AppendShownName(std::string& out, std::string_view bytes) {
   }
 }
 
-std::string ShownName(std::string_view bytes) {
+std::string ShownName(std::string_view bytes, PathForm form) {
   std::string shown;
-  AppendShownName(shown, bytes);
+  AppendShownName(shown, bytes, form);
   return shown;
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/path_form.h"
+
 namespace quillfen {
 
 // The one way both front ends show a name (or a path) to a person: as UTF-8
@@ -20,8 +22,12 @@ namespace quillfen {
 //   - a byte that is not part of well-formed UTF-8 is "\x" and two hex digits.
 // Hex digits are lower case. For display and line-based output only: the
 // machine forms (NUL-separated, JSON) keep the exact bytes.
-std::string ShownName(std::string_view bytes);
-void AppendShownName(std::string& out, std::string_view bytes);
+// A path is shown in the system's form (platform/path_form.h): on Windows
+// each '/' as '', which no Windows name holds, so a backslash is never
+// doubled there. Known limit: a '' between names can then read as the
+// start of an escape (a name beginning "x1b"); the machine forms are exact.
+std::string ShownName(std::string_view bytes, PathForm form = kSystemPathForm);
+void AppendShownName(std::string& out, std::string_view bytes, PathForm form = kSystemPathForm);
 
 // Whether the character `c` is one ShownName writes as "\uXXXX".
 bool ShownEscaped(char32_t c);

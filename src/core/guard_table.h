@@ -16,6 +16,10 @@ enum class Guard : std::uint8_t {
   HoldsTracked,  // a folder holding a file its Git repository's index holds
   OwnGit,        // a folder holding a `.git` of its own (a nested repository, a submodule)
   KeepFile,      // in or below a folder holding a `.quillfen-keep`, or holding one
+  // In a Git work tree whose index could not be read (a broken index, or a
+  // build that cannot read indexes): whether Git tracks it cannot be known,
+  // so it is kept as if it did.
+  IndexUnread,
 };
 
 // The guards of a list's rows, apart from the rows (whose `guarded` bit

@@ -277,7 +277,7 @@ class TreeWalker {
       ++counted.files;
       return;
     }
-    const auto stat = StatEntry(dir, entry.name.data());
+    const auto stat = StatEntry(dir, entry);
     if (!stat) return;  // gone since it was listed
     ++counted.files;
     newest = std::max(newest, stat->modified);

@@ -54,9 +54,12 @@ GuardTable GuardRows(std::vector<ResultRow>& rows, const FolderTable& folders, c
     if (guard == Guard::None &&
         (keepAbove || lastKept || (!keep.empty() && UnderKeep(path, signs.startFolder.size(), keep))))
       guard = Guard::KeepFile;
-    if (guard == Guard::None && gitUsed) {
-      if (lastPlace.repository != nullptr && lastPlace.repository->Tracked(path.substr(lastPlace.rootLength), row.folder))
+    if (guard == Guard::None && gitUsed && lastPlace.repository != nullptr) {
+      if (!lastPlace.repository->IndexRead()) {
+        guard = Guard::IndexUnread;
+      } else if (lastPlace.repository->Tracked(path.substr(lastPlace.rootLength), row.folder)) {
         guard = row.folder ? Guard::HoldsTracked : Guard::Tracked;
+      }
     }
     if (guard == Guard::None) continue;
     row.guarded = 1;

@@ -28,7 +28,8 @@ struct GuardSigns {
 // Finds each row's guard, marks the guarded rows and returns why each is,
 // sealed: a folder holding a `.git` of its own or a `.quillfen-keep`; a row
 // in or below a folder holding a `.quillfen-keep` (above the start folder
-// too); a file tracked by its repository, or a folder holding one. Git is
+// too); a file tracked by its repository, or a folder holding one; any row
+// of a repository whose index could not be read. Git is
 // asked only where some repository may hold a row, each repository's index
 // read once through `git`.
 GuardTable GuardRows(std::vector<ResultRow>& rows, const FolderTable& folders, const GuardSigns& signs,

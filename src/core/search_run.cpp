@@ -102,14 +102,14 @@ class MaskVisitor final : public WalkVisitor {
     }
     if (!matched_.empty() && !finds_.fileRules_.empty()) KeepFileEvidence(dir, entry.name);
     if (matched_.empty()) {
-      NoteProjectFile(folder, dir, entry.name);
+      NoteProjectFile(folder, dir, entry);
       return;
     }
     if (namesOnly_) {
       AddRows(folder, StoreRow(paths_, {}, FolderPath(folder), entry.name));
       return;
     }
-    const auto stat = StatEntry(dir, entry.name.data());
+    const auto stat = StatEntry(dir, entry);
     if (!stat) return;  // gone since it was listed
     // Only a file with several links needs more than its row: what removing
     // it frees depends on where its other links are.
@@ -161,7 +161,7 @@ class MaskVisitor final : public WalkVisitor {
     if (matched_.empty()) return {};
     // Its identity and time, which removal compares (one call for each
     // matched folder, not for every folder).
-    const auto stat = StatEntry(dir, entry.name.data());
+    const auto stat = StatEntry(dir, entry);
     if (!stat) return {.skip = true};  // gone since it was listed
     // Its size is known once the walk is over: List fills it in.
     const ResultRow row = StoreRow(
@@ -275,9 +275,9 @@ class MaskVisitor final : public WalkVisitor {
 
   // A file no mask matched is the project's own: its time is its activity
   // (one more statx, so only with an idle filter).
-  void NoteProjectFile(const WalkFolder& folder, NativeHandle dir, std::string_view name) {
+  void NoteProjectFile(const WalkFolder& folder, NativeHandle dir, const DirEntry& entry) {
     if (!activity_) return;
-    if (const auto stat = StatEntry(dir, name.data())) activity_->File(FolderPath(folder), stat->modified);
+    if (const auto stat = StatEntry(dir, entry)) activity_->File(FolderPath(folder), stat->modified);
   }
 
   // Leaves in `matched_` the masks whose conditions, if any, hold for the

@@ -18,6 +18,7 @@ enum class Unremovable : std::uint8_t {
   HoldsTracked,  // guarded: a folder holding a tracked file
   OwnGit,        // guarded: a folder holding a `.git` of its own
   KeepFile,      // guarded: in, below or holding a `.quillfen-keep`
+  IndexUnread,   // guarded: in a Git work tree whose index could not be read
 };
 
 // What the search learnt of a row: `contents` for a folder row, null for a
@@ -34,6 +35,8 @@ inline Unremovable UnremovableReason(const FolderContents* contents, Guard guard
       return Unremovable::OwnGit;
     case Guard::KeepFile:
       return Unremovable::KeepFile;
+    case Guard::IndexUnread:
+      return Unremovable::IndexUnread;
   }
   return contents != nullptr && contents->holdsMount ? Unremovable::MountInside : Unremovable::No;
 }

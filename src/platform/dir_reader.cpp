@@ -84,6 +84,8 @@ std::optional<EntryStat> StatEntry(NativeHandle dir, const char* name) {
       .diskBytes = (sx.stx_mask & STATX_BLOCKS) != 0 ? sx.stx_blocks * 512 : sx.stx_size};
 }
 
+std::optional<EntryStat> StatEntry(NativeHandle dir, const DirEntry& entry) { return StatEntry(dir, entry.name.data()); }
+
 std::optional<std::int64_t> ModifiedTimeOf(NativeHandle handle) {
   struct statx sx;
   if (::statx(handle, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MTIME, &sx) != 0 ||

@@ -18,6 +18,10 @@ struct DirEntry {
   std::string_view name;  // raw bytes; name.data() is NUL-terminated
   EntryType type;         // as the file system reports it
   std::uint64_t inode;    // as the folder lists it
+  // What the listing told of the entry beyond its name, where the system
+  // tells it in the same call (Windows), for StatEntry(dir, entry); null
+  // where it does not (Linux). Lives as long as the listing's entries.
+  const void* listed = nullptr;
 };
 
 // Every entry of one directory, read with getdents64. The buffer is kept
@@ -65,6 +69,11 @@ struct EntryStat {
   std::uint64_t diskBytes = 0;
 };
 std::optional<EntryStat> StatEntry(NativeHandle dir, const char* name);
+// The same for an entry of a listing of `dir`: from what the listing told,
+// as it was when listed, where it told it (no call at all; a removal checks
+// the file again), else as above. Known limit on Windows: a listing tells
+// no hard links, so `links` is 1.
+std::optional<EntryStat> StatEntry(NativeHandle dir, const DirEntry& entry);
 
 // The modification time (seconds since 1970) of the open file `handle`, if
 // it can be read.

@@ -1,19 +1,12 @@
 #include "platform/git_repositories.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cassert>
 #include <vector>
 
+#include "platform/path_exists.h"
+
 namespace quillfen {
 namespace {
-
-bool Exists(const std::string& path) {
-  struct stat st{};
-  return ::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
 
 // The folder above `folder` (both ending in '/'); empty above the root.
 std::string_view Parent(std::string_view folder) {
@@ -28,7 +21,7 @@ bool HeldAtOrAbove(std::string_view folder, std::string_view name) {
   for (; !folder.empty(); folder = Parent(folder)) {
     std::string path(folder);
     path.append(name);
-    if (Exists(path)) return true;
+    if (PathExists(path)) return true;
   }
   return false;
 }
@@ -59,11 +52,12 @@ GitPlace GitRepositories::FindLocked(const std::string& folder, const std::uniqu
     passed.push_back(at);
     std::string marker(at);
     marker += ".git";
-    if (Exists(marker)) {
+    if (PathExists(marker)) {
       auto& repository = opened_[std::string(at)];
       if (!repository) repository = GitRepository::Open(std::string(at));
-      // A `.git` that is no repository (or an unreadable one) guards nothing
-      // and hides nothing above it: Git itself stops at the nearest.
+      // A `.git` that is no repository guards nothing and hides nothing
+      // above it: Git itself stops at the nearest. A repository whose index
+      // cannot be read guards all it holds (GitRepository::IndexRead).
       place = {.repository = repository.get(), .rootLength = at.size()};
       break;
     }

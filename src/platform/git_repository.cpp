@@ -76,8 +76,8 @@ struct GitRepository::Native {
   }
 };
 
-GitRepository::GitRepository(std::unique_ptr<Native> native, std::vector<std::string> tracked)
-    : native_(std::move(native)), tracked_(std::move(tracked)) {}
+GitRepository::GitRepository(std::unique_ptr<Native> native, std::vector<std::string> tracked, bool indexRead)
+    : native_(std::move(native)), tracked_(std::move(tracked)), indexRead_(indexRead) {}
 
 GitRepository::~GitRepository() = default;
 
@@ -87,7 +87,8 @@ std::unique_ptr<GitRepository> GitRepository::Open(const std::string& workdir) {
   if (git.openExt(&native->repository, workdir.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) != 0) return nullptr;
   if (git.isBare(native->repository)) return nullptr;
   git_index* index = nullptr;
-  if (git.index(&index, native->repository) != 0) return nullptr;
+  if (git.index(&index, native->repository) != 0)
+    return std::unique_ptr<GitRepository>(new GitRepository(std::move(native), {}, false));
   std::vector<std::string> tracked;
   const std::size_t count = git.entryCount(index);
   tracked.reserve(count);
@@ -97,7 +98,7 @@ std::unique_ptr<GitRepository> GitRepository::Open(const std::string& workdir) {
   git.freeIndex(index);
   std::sort(tracked.begin(), tracked.end());
   tracked.erase(std::unique(tracked.begin(), tracked.end()), tracked.end());  // conflict stages share a path
-  return std::unique_ptr<GitRepository>(new GitRepository(std::move(native), std::move(tracked)));
+  return std::unique_ptr<GitRepository>(new GitRepository(std::move(native), std::move(tracked), true));
 }
 
 bool GitRepository::Tracked(std::string_view relative, bool folder) const {

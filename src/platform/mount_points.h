@@ -35,11 +35,11 @@ std::vector<std::string> MountPointsBelow(const std::string& folder);
 // Empty when the mount table cannot be read.
 std::vector<std::string> MountPointsOfPartlyMounted(const std::vector<std::string>& points);
 
-// The identity of the mount the open file `fd` lies on (statx's mount ID,
-// the first field of the mount table), which tells a bind mount of the
+// The identity of the mount the open file `handle` lies on (statx's mount
+// ID, the first field of the mount table), which tells a bind mount of the
 // same file system from the folder it shows; nothing when the kernel cannot
-// say.
-std::optional<std::uint64_t> MountIdOf(NativeHandle fd);
+// say. On Windows, the volume's serial number.
+std::optional<std::uint64_t> MountIdOf(NativeHandle handle);
 
 // The IDs of every mount in this process's mount table now, sorted; empty
 // when it cannot be read.

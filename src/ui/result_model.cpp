@@ -43,6 +43,8 @@ QString UnremovableText(Unremovable reason) {
       return QString::fromUtf8("受保護：內含自己的 .git");
     case Unremovable::KeepFile:
       return QString::fromUtf8("受保護：位於有 .quillfen-keep 的資料夾");
+    case Unremovable::IndexUnread:
+      return QString::fromUtf8("受保護：無法讀取所在 Git 儲存庫的索引");
   }
   return {};
 }

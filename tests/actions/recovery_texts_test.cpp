@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "system_form.h"
+
 #include <string>
 
 namespace quillfen {
@@ -24,18 +26,18 @@ TEST(RecoveryTexts, AKeptItemSaysWhereItIsNow) {
       {{.listedPath = "/p/node_modules/", .wherePath = "/t/.Trash-1000/files/node_modules.2", .inTrash = true},
        "「/p/node_modules/」現在位於資源回收筒中的「/t/.Trash-1000/files/node_modules.2」"},
   };
-  for (const Case& c : cases) EXPECT_EQ(KeptItemText(c.item), c.text) << c.item.listedPath;
+  for (const Case& c : cases) EXPECT_EQ(KeptItemText(c.item), testing::InSystemForm(c.text)) << c.item.listedPath;
 }
 
 TEST(RecoveryTexts, AnUnreachableFolderIsNamedAsWaiting) {
   EXPECT_EQ(UnreachableFolderText("/gone/"),
-            "上次在「/gone/"
+            testing::InSystemForm("上次在「/gone/"
             "」的刪除在完成前中斷了，而這個資料夾目前無法存取（已改名、已卸載或已變更）；資料夾回到原處後，下次啟動時會"
-            "完成。");
+            "完成。"));
   EXPECT_EQ(UnreachableFolderText("/g\xFE/"),
-            "上次在「/g\\xfe/"
+            testing::InSystemForm("上次在「/g\\xfe/"
             "」的刪除在完成前中斷了，而這個資料夾目前無法存取（已改名、已卸載或已變更）；資料夾回到原處後，下次啟動時會"
-            "完成。");
+            "完成。"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "system_form.h"
+
 #include <string>
 
 namespace quillfen {
@@ -16,10 +18,10 @@ TEST(RowOutput, JsonFolderRowsWithAndWithoutTheirContents) {
   AppendRow(out, OutputForm::kJson, "/a/b/", 7, &mounted);
   AppendRow(out, OutputForm::kJson, "/a/c/", 0);
   AppendRow(out, OutputForm::kJson, "/a/c", 18446744073709551615u, &mounted);
-  EXPECT_EQ(out,
-            "{\"path\":\"/a/b/\",\"bytes\":7,\"folder\":true,\"files\":3,\"folders\":1,\"mount\":true}\n"
-            "{\"path\":\"/a/c/\",\"bytes\":0,\"folder\":true}\n"
-            "{\"path\":\"/a/c\",\"bytes\":18446744073709551615}\n");
+  EXPECT_EQ(out, testing::JsonInSystemForm(
+                     "{\"path\":\"/a/b/\",\"bytes\":7,\"folder\":true,\"files\":3,\"folders\":1,\"mount\":true}\n"
+                     "{\"path\":\"/a/c/\",\"bytes\":0,\"folder\":true}\n"
+                     "{\"path\":\"/a/c\",\"bytes\":18446744073709551615}\n"));
 }
 
 // The time's two keys end a row; its text only within the years ISO 8601
@@ -39,10 +41,12 @@ TEST(RowOutput, JsonModificationTimeAtItsEdges) {
   for (const auto& [seconds, keys] : cases) {
     std::string out;
     AppendRow(out, OutputForm::kJson, "/a/b/", 7, nullptr, Guard::KeepFile, std::nullopt, seconds);
-    EXPECT_EQ(out, "{\"path\":\"/a/b/\",\"bytes\":7,\"folder\":true,\"guard\":\"keep-file\"" + keys + "}\n") << seconds;
+    EXPECT_EQ(out, testing::JsonInSystemForm("{\"path\":\"/a/b/\",") +
+                       "\"bytes\":7,\"folder\":true,\"guard\":\"keep-file\"" + keys + "}\n")
+        << seconds;
     out.clear();
     AppendRow(out, OutputForm::kLines, "/a/c", 7, nullptr, Guard::None, std::nullopt, seconds);
-    EXPECT_EQ(out, "7\t/a/c\n");
+    EXPECT_EQ(out, testing::InSystemForm("7\t/a/c\n"));
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "system_form.h"
+
 #include "actions/search_texts.h"
 #include "temp_tree.h"
 
@@ -94,7 +96,7 @@ TEST(SearchRefusalText, SaysEachRefusalAsTheWindowsBoxDoes) {
   EXPECT_EQ(SearchRefusalText({.kind = Kind::NoFolder, .folder = ""}), "請先選擇要搜尋的資料夾 !");
   EXPECT_EQ(SearchRefusalText({.kind = Kind::NoType, .folder = "/x"}), "請至少選取一種要搜尋的檔案類型 !");
   // The folder's bytes as they are, however odd.
-  EXPECT_EQ(SearchRefusalText({.kind = Kind::MissingFolder, .folder = "/t/\xFF"}), "資料夾不存在：「/t/\\xff」");
+  EXPECT_EQ(SearchRefusalText({.kind = Kind::MissingFolder, .folder = "/t/\xFF"}), testing::InSystemForm("資料夾不存在：「/t/\\xff」"));
 }
 
 TEST(FolderMissing, OnlyWhatSurelyIsNoFolder) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "system_form.h"
+
 #include <cerrno>
 
 namespace quillfen {
@@ -14,7 +16,7 @@ TEST(SearchTexts, UnreadableFoldersNameTheFirstOnesReason) {
 
 TEST(SearchTexts, AFailedSearchSaysWhy) {
   EXPECT_EQ(FailedSearchText("記憶體不足"), "搜尋失敗：記憶體不足");
-  EXPECT_EQ(MissingFolderText("/home/u/missing"), "資料夾不存在：「/home/u/missing」");
+  EXPECT_EQ(MissingFolderText("/home/u/missing"), testing::InSystemForm("資料夾不存在：「/home/u/missing」"));
 }
 
 }  // namespace

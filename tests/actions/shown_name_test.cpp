@@ -50,19 +50,26 @@ const ShownCase kCases[] = {
 };
 
 TEST(ShownName, EscapesWhatCouldReadAsAnotherName) {
-  for (const ShownCase& c : kCases) EXPECT_EQ(ShownName(c.bytes), c.shown) << c.what;
+  for (const ShownCase& c : kCases) EXPECT_EQ(ShownName(c.bytes, PathForm::kPosix), c.shown) << c.what;
+}
+
+// On Windows a path shows '\' between names; the escapes stay as they are.
+TEST(ShownName, AWindowsPathShowsBackslashesBetweenNames) {
+  EXPECT_EQ(ShownName("C:/t/垃圾.bak", PathForm::kWindows), "C:\\t\\垃圾.bak");
+  EXPECT_EQ(ShownName("C:/t/a\tb", PathForm::kWindows), "C:\\t\\a\\tb");
+  EXPECT_EQ(ShownName("C:/\x1b", PathForm::kWindows), "C:\\\\x1b");
 }
 
 // The shown text is one line of well-formed UTF-8 that reads back to the
 // very bytes, so no two names are shown alike.
 TEST(ShownName, ReadsBackToTheVeryBytes) {
   for (const ShownCase& c : kCases) {
-    const std::string shown = ShownName(c.bytes);
+    const std::string shown = ShownName(c.bytes, PathForm::kPosix);
     EXPECT_EQ(shown.find('\n'), std::string::npos) << c.what;
     EXPECT_EQ(testing::ReadShownName(shown), c.bytes) << c.what;
   }
-  EXPECT_NE(ShownName("a\\x41"), ShownName("a\x41"));
-  EXPECT_NE(ShownName("a\xFF"), ShownName("a\\xff"));
+  EXPECT_NE(ShownName("a\\x41", PathForm::kPosix), ShownName("a\x41", PathForm::kPosix));
+  EXPECT_NE(ShownName("a\xFF", PathForm::kPosix), ShownName("a\\xff", PathForm::kPosix));
 }
 
 TEST(ShownName, AppendsAfterWhatIsThere) {

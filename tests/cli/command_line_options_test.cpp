@@ -61,7 +61,7 @@ TEST(CommandLineOptions, AcceptsEachModeAndOption) {
   const std::vector<Accepted> table = {
       {"list, relative folder", {"--list", "src"}, With(M::kList, "/work/here/src/")},
       {"trash, dot", {".", "--trash"}, With(M::kTrash, "/work/here/")},
-      {"delete, absolute", {"--delete", "//data/./x"}, With(M::kDelete, "/data/x/")},
+      {"delete, absolute", {"--delete", "/data//./x"}, With(M::kDelete, "/data/x/")},
       {"file URL", {"--list", "file:///data/caf%E9"}, With(M::kList, "/data/caf\xe9/")},
       {"the same mode twice", {"--list", "--list", "/a"}, With(M::kList, "/a/")},
       {"masks, separate",

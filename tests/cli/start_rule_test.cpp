@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/path_form.h"
+
 namespace quillfen {
 namespace {
 
@@ -30,9 +32,12 @@ TEST(StartRule, ChoosesWhatTheArgumentsAndThePlaceSay) {
   const std::vector<Case> table = {
       {"relative", {"sub/dir"}, false, last, home, open, "/work/here/sub/dir/"},
       {"absolute", {"/data/x"}, true, last, home, open, "/data/x/"},
-      {"absolute with slashes", {"//data//x/./"}, false, last, home, open, "/data/x/"},
+      // (Two slashes first would name a share on Windows.)
+      {"absolute with slashes", {"/data//x/./"}, false, last, home, open, "/data/x/"},
       {"dot", {"."}, true, last, home, open, "/work/here/"},
-      {"dot dot stays", {"../b"}, false, last, home, open, "/work/here/../b/"},
+      // On Linux ".." stays, as a link may lie below it; Windows reads it away.
+      {"dot dot", {"../b"}, false, last, home, open,
+       kSystemPathForm == PathForm::kPosix ? "/work/here/../b/" : "/work/b/"},
       {"file URL with escapes",
        {"file:///home/u/My%20Files/%E4%b8%AD%25"},
        false,

@@ -130,6 +130,24 @@ TEST_F(RowGuards, AfterAStopTheGuardsLookOnDisk) {
   EXPECT_EQ(fromAbove.Find(outside[0].path), Guard::Tracked);  // no .git met, yet looked for
 }
 
+// An index that cannot be read tells nothing of what the repository tracks:
+// every row in its work tree is kept, folder rows too (a nested repository
+// whose index reads keeps its own answers).
+TEST_F(RowGuards, AnIndexThatCannotBeReadGuardsEveryRowOfItsWorkTree) {
+  WriteBytes(tree.Path("repo/.git/index"), "DIRC garbage, no index at all");
+  EXPECT_EQ(Guards("", "*.obj;target/"),
+            (std::map<std::string, Guard>{{"loose.obj", Guard::None},
+                                          {"repo/model.obj", Guard::IndexUnread},
+                                          {"repo/stray.obj", Guard::IndexUnread},
+                                          {"repo/build/x.obj", Guard::IndexUnread},
+                                          {"repo/target/", Guard::IndexUnread},
+                                          {"repo/vendor/lib/z.obj", Guard::None},
+                                          {"repo/vendor/lib/z2.obj", Guard::Tracked},
+                                          {"repo/keep/k.obj", Guard::KeepFile},
+                                          {"repo/keep/deep/d.obj", Guard::KeepFile},
+                                          {"repo/out/o.obj", Guard::IndexUnread}}));
+}
+
 TEST(RowGuardsWithoutGit, ATreeWithoutRepositoriesOrKeepFilesGuardsNothing) {
   TempTree tree;
   tree.File("a.obj", 1);
