@@ -21,12 +21,12 @@ struct PassSummary {
   Kind kind = Kind::None;
   // Files deleted for good, moved to the trash or put back: each file row
   // one, a folder row the files inside it.
-  std::size_t files = 0;
+  std::uint64_t files = 0;
   std::uint64_t bytes = 0;
   std::size_t notRestored = 0;  // an undo's files that stayed in the trash
   bool stopped = false;
   // Folders that went (or came back) whole: the folder rows and the folders inside them.
-  std::size_t folders = 0;
+  std::uint64_t folders = 0;
   // Rows known to be unremovable that a pass left in place.
   std::size_t skipped = 0;
   // Guarded rows it left, apart from those.

@@ -16,10 +16,17 @@
 namespace quillfen {
 namespace {
 
-// Marks the open file for deletion as its handle closes.
+// Marks the open file for deletion as its last handle closes. The journal's
+// own handle has no DELETE access (so that plain readers may still look at
+// it), so a second handle to the same file, with that access, marks it. If
+// that fails, the journal stays, and the next start finishes it as a killed
+// undo's, which changes nothing where every item it names is back.
 void DeleteOnClose(NativeHandle handle) {
+  const HANDLE deleting = ReOpenFile(handle, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  if (deleting == INVALID_HANDLE_VALUE) return;
   FILE_DISPOSITION_INFO dispose{.DeleteFile = TRUE};
-  SetFileInformationByHandle(handle, FileDispositionInfo, &dispose, sizeof dispose);
+  SetFileInformationByHandle(deleting, FileDispositionInfo, &dispose, sizeof dispose);
+  CloseHandle(deleting);
 }
 
 }  // namespace
