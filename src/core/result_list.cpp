@@ -193,6 +193,26 @@ void ResultList::SetSelectedRange(std::size_t first, std::size_t last, bool sele
   QUILLFEN_ASSERT(OnOwnerThread());
   turns_.clear();
   selection_.SetRange(rows_, first, last, selected, &turns_);
+  // A change of most linked rows (Shift+End over the list, say) costs
+  // what it leaves: counted from every row less those unselected, or
+  // from none with those selected, when fewer rows than it turned.
+  const std::size_t turned = turns_.entered.size() + turns_.left.size();
+  if (turned > 64 && selection_.EveryLink()) {
+    const std::size_t selectedNow = linkTally_.LinkedRows() + turns_.entered.size() - turns_.left.size();
+    const std::size_t unselectedNow = selection_.EveryLink()->linkedRows - selectedNow;
+    if (std::min(selectedNow, unselectedNow) < turned) {
+      turns_.clear();
+      if (selectedNow <= unselectedNow) {
+        RecountLinks();
+      } else {
+        linkTally_.Start(selection_.EveryLink());
+        for (std::optional<std::size_t> row = selection_.NextUnselectedLinked(0); row;
+             row = selection_.NextUnselectedLinked(*row + 1))
+          linkTally_.Leave(links_, selection_.LinkPath(*row));
+      }
+      return;
+    }
+  }
   TakeTurns();
 }
 

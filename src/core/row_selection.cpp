@@ -275,6 +275,17 @@ std::optional<std::size_t> RowSelection::NextLinked(std::size_t from, bool selec
   return block * kBlock + static_cast<std::size_t>(std::countr_zero(bits));
 }
 
+std::optional<std::size_t> RowSelection::NextUnselectedLinked(std::size_t from) const {
+  if (from >= size_ || linkBits_.empty()) return std::nullopt;
+  std::size_t block = from / kBlock;
+  std::uint64_t bits = linkBits_[block] & ~bits_[block] & (~std::uint64_t{0} << (from % kBlock));
+  while (bits == 0) {
+    if (++block == linkBits_.size()) return std::nullopt;
+    bits = linkBits_[block] & ~bits_[block];
+  }
+  return block * kBlock + static_cast<std::size_t>(std::countr_zero(bits));
+}
+
 std::size_t RowSelection::RunEnd(std::size_t from) const {
   if (from >= size_) return size_;
   std::size_t block = from / kBlock;

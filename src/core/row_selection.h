@@ -125,6 +125,8 @@ class RowSelection {
   std::optional<std::size_t> NextGuarded(std::size_t from, bool selectedOnly = false) const;
   // The same for rows holding a file with several links.
   std::optional<std::size_t> NextLinked(std::size_t from, bool selectedOnly = false) const;
+  // The first linked row at or after `from` that is not selected.
+  std::optional<std::size_t> NextUnselectedLinked(std::size_t from) const;
   // The end of the run of selected rows that starts at `from`: the first
   // row after it that is not selected, or size().
   std::size_t RunEnd(std::size_t from) const;
