@@ -1,11 +1,9 @@
 #include "core/result_list.h"
 
 #include <algorithm>
-#include <stdexcept>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
+#include "core/debug_check.h"
 #include "core/size_text.h"
 
 namespace quillfen {
@@ -34,38 +32,47 @@ ResultList::Appended ResultList::PrepareAppend(const std::vector<AddedRow>& rows
 }
 
 bool ResultList::TakeAppended(Appended&& appended, Discarded& discarded) {
+  QUILLFEN_ASSERT(OnOwnerThread());
   if (appended.from != rows_.size() || appended.selection.size() != appended.rows.size()) return false;
   discarded.rows = std::exchange(rows_, std::move(appended.rows));
   discarded.selection = std::exchange(selection_, std::move(appended.selection));
   paths_.Adopt(std::move(appended.paths));  // moves block pointers, not bytes
   folders_ = std::move(appended.folders);   // its keys point into those blocks, which stay put
   ranked_ = false;
+  // The rows added are in no LinkTable: the tally counts the same rows as
+  // before, unless the selection was carried unlike the list's.
+  if (linkTally_.LinkedRows() != selection_.SelectedLinked()) RecountLinks();
   return true;
 }
 
 ResultList::Discarded ResultList::Clear() {
+  QUILLFEN_ASSERT(OnOwnerThread());
   Discarded discarded{
       .rows = std::exchange(rows_, {}), .selection = std::exchange(selection_, {}), .paths = std::exchange(paths_, {})};
   folders_.clear();
   guards_.clear();
   links_.clear();
+  linkTally_.Start(nullptr);
   ranked_ = false;
   mayRepeat_ = false;
   return discarded;
 }
 
 ResultList::Discarded ResultList::Adopt(ResultRows&& rows) {
-  RowSelection none(rows.rows);
+  RowSelection none(rows.rows, &rows.links);
   return Adopt(std::move(rows), std::move(none));
 }
 
 ResultList::Discarded ResultList::Adopt(ResultRows&& rows, RowSelection&& none) {
+  QUILLFEN_ASSERT(OnOwnerThread());
+  if (none.LinkTablePaths() != rows.links.PathCount()) none = RowSelection(rows.rows, &rows.links);
   Discarded discarded{.rows = std::exchange(rows_, std::move(rows.rows)),
                       .selection = std::exchange(selection_, std::move(none)),
                       .paths = std::exchange(paths_, std::move(rows.paths))};
   folders_ = std::move(rows.folders);
   guards_ = std::move(rows.guards);
   links_ = std::move(rows.links);
+  linkTally_.Start(nullptr);
   ranked_ = rows.ranked;
   mayRepeat_ = rows.mayRepeat;
   descending_ = false;  // a search hands its rows over in ascending order
@@ -75,12 +82,57 @@ ResultList::Discarded ResultList::Adopt(ResultRows&& rows, RowSelection&& none) 
 std::string ResultList::SizeText(std::size_t i) const { return FormatSize(rows_[i].bytes).size; }
 
 void ResultList::SelectAll() {
+  QUILLFEN_ASSERT(OnOwnerThread());
   selection_.SetAll(true);
+  // Every row's counts, less the guarded rows, which stay unselected: a step per guarded row.
+  linkTally_.Start(selection_.EveryLink());
+  if (selection_.EveryLink()) {
+    for (std::optional<std::size_t> row = selection_.NextGuarded(0); row; row = selection_.NextGuarded(*row + 1)) {
+      if (rows_[*row].linked) linkTally_.Leave(links_, selection_.LinkPath(*row));
+    }
+  }
   if (folders_.empty()) return;
   for (std::optional<std::size_t> row = selection_.NextFolder(0); row; row = selection_.NextFolder(*row + 1)) {
-    if (UnremovableRow(*row) != Unremovable::No) selection_.SetRange(rows_, *row, *row + 1, false);
+    if (UnremovableRow(*row) != Unremovable::No) SetSelectedRange(*row, *row + 1, false);
   }
 }
+
+void ResultList::SelectEvery() {
+  QUILLFEN_ASSERT(OnOwnerThread());
+  selection_.SetAll(true, true);
+  linkTally_.Start(selection_.EveryLink());
+}
+
+void ResultList::SelectNone() {
+  QUILLFEN_ASSERT(OnOwnerThread());
+  selection_.SetAll(false);
+  linkTally_.Start(nullptr);
+}
+
+void ResultList::RestoreSelection(const RowSelection::Saved& saved) {
+  QUILLFEN_ASSERT(OnOwnerThread());
+  turns_.clear();
+  selection_.Restore(saved, &turns_);
+  TakeTurns();
+}
+
+void ResultList::TakeTurns() {
+  for (const std::uint32_t path : turns_.left) linkTally_.Leave(links_, path);
+  for (const std::uint32_t path : turns_.entered) linkTally_.Enter(links_, path);
+  turns_.clear();
+}
+
+void ResultList::CountSelectedLinks(const RowSelection& selection, LinkTally& tally) const {
+  if (selection.Count() == selection.size()) {
+    tally.Start(selection.EveryLink());
+    return;
+  }
+  tally.Start(nullptr);
+  for (std::optional<std::size_t> row = selection.NextLinked(0, true); row; row = selection.NextLinked(*row + 1, true))
+    tally.Enter(links_, selection.LinkPath(*row));
+}
+
+void ResultList::RecountLinks() { CountSelectedLinks(selection_, linkTally_); }
 
 RowCount ResultList::CountRows(bool selectedOnly, bool removable) const {
   const std::size_t folderRows = selectedOnly ? selection_.Folders() : selection_.TotalFolders();
@@ -89,6 +141,8 @@ RowCount ResultList::CountRows(bool selectedOnly, bool removable) const {
                  .bytes = selectedOnly ? selection_.Bytes() : selection_.TotalBytes(),
                  .disk = selectedOnly ? selection_.Disk() : selection_.TotalDisk(),
                  .freed = 0};
+  // The linked rows counted that `removable` leaves out.
+  std::vector<std::uint32_t> leftOut;
   if (removable) {
     // Guarded file rows (folder rows are left out below), which only
     // SelectEvery selects.
@@ -98,6 +152,7 @@ RowCount ResultList::CountRows(bool selectedOnly, bool removable) const {
       --count.files;
       count.bytes -= rows_[*row].bytes;
       count.disk -= rows_[*row].Disk();
+      if (rows_[*row].linked) leftOut.push_back(selection_.LinkPath(*row));
     }
   }
   for (std::optional<std::size_t> row = folderRows == 0 ? std::nullopt : selection_.NextFolder(0, selectedOnly); row;
@@ -106,57 +161,59 @@ RowCount ResultList::CountRows(bool selectedOnly, bool removable) const {
     if (removable && UnremovableRow(*row) != Unremovable::No) {
       count.bytes -= rows_[*row].bytes;
       count.disk -= rows_[*row].Disk();
+      if (rows_[*row].linked) leftOut.push_back(selection_.LinkPath(*row));
       continue;
     }
     RowCount folder = CountOf(contents, 0);
     count.files += folder.files;
     count.folders += folder.folders;
   }
-  count.freed = count.disk - LinkedShortfall(selectedOnly, removable);
+  // What the counted rows' disk usage holds that removing them would not
+  // free: the blocks of files with several links, some of whose links lie
+  // elsewhere. Kept for the selection; for every row, known once per change
+  // of the rows.
+  std::uint64_t shortfall = 0;
+  if (selectedOnly) {
+    shortfall = linkTally_.ShortfallWithout(links_, leftOut);
+  } else if (selection_.EveryLink()) {
+    LinkTally every;
+    every.Start(selection_.EveryLink());
+    shortfall = every.ShortfallWithout(links_, leftOut);
+  }
+  count.freed = count.disk - shortfall;
   return count;
 }
 
 std::uint64_t ResultList::UnlinkedDisk(std::size_t i) const {
-  std::uint64_t disk = rows_[i].Disk();
-  if (!rows_[i].linked) return disk;
-  for (const auto& [path, file] : links_.Find(rows_[i].path)) disk -= file.disk;
-  return disk;
-}
-
-std::uint64_t ResultList::LinkedShortfall(bool selectedOnly, bool removable) const {
-  if (links_.empty()) return 0;
-  // Each file with several links: its links among the rows counted, and its blocks.
-  struct Met {
-    std::uint64_t inside = 0;
-    const LinkedFile* file = nullptr;
-  };
-  std::unordered_map<std::uint64_t, std::unordered_map<std::uint64_t, Met>> met;  // device, then inode
-  std::unordered_set<const char*> rowsMet;  // two masks' rows of one file share its links
-  std::uint64_t linkedDisk = 0;
-  for (std::optional<std::size_t> row = selection_.NextLinked(0, selectedOnly); row;
-       row = selection_.NextLinked(*row + 1, selectedOnly)) {
-    if (removable && UnremovableRow(*row) != Unremovable::No) continue;
-    const bool first = rowsMet.insert(rows_[*row].path).second;
-    for (const auto& [path, file] : links_.Find(rows_[*row].path)) {
-      // Each row counts its files' blocks in its disk usage, a repeated row too.
-      linkedDisk += file.disk;
-      if (!first) continue;
-      Met& at = met[file.identity.device][file.identity.inode];
-      at.inside += file.inside;
-      at.file = &file;
-    }
-  }
-  std::uint64_t freed = 0;
-  for (const auto& [device, files] : met) {
-    for (const auto& [inode, at] : files) {
-      if (at.inside >= at.file->links) freed += at.file->disk;
-    }
-  }
-  return linkedDisk - freed;
+  const std::uint64_t disk = rows_[i].Disk();
+  return rows_[i].linked ? disk - links_.PathDisk(links_.PathIndex(rows_[i].path)) : disk;
 }
 
 void ResultList::SetSelectedRange(std::size_t first, std::size_t last, bool selected) {
-  selection_.SetRange(rows_, first, last, selected);
+  QUILLFEN_ASSERT(OnOwnerThread());
+  turns_.clear();
+  selection_.SetRange(rows_, first, last, selected, &turns_);
+  // A change of most linked rows (Shift+End over the list, say) costs
+  // what it leaves: counted from every row less those unselected, or
+  // from none with those selected, when fewer rows than it turned.
+  const std::size_t turned = turns_.entered.size() + turns_.left.size();
+  if (turned > 64 && selection_.EveryLink()) {
+    const std::size_t selectedNow = linkTally_.LinkedRows() + turns_.entered.size() - turns_.left.size();
+    const std::size_t unselectedNow = selection_.EveryLink()->linkedRows - selectedNow;
+    if (std::min(selectedNow, unselectedNow) < turned) {
+      turns_.clear();
+      if (selectedNow <= unselectedNow) {
+        RecountLinks();
+      } else {
+        linkTally_.Start(selection_.EveryLink());
+        for (std::optional<std::size_t> row = selection_.NextUnselectedLinked(0); row;
+             row = selection_.NextUnselectedLinked(*row + 1))
+          linkTally_.Leave(links_, selection_.LinkPath(*row));
+      }
+      return;
+    }
+  }
+  TakeTurns();
 }
 
 ResultList::KeptRows ResultList::PrepareKept(const std::vector<std::size_t>& rows,
@@ -185,21 +242,25 @@ ResultList::KeptRows ResultList::PrepareKept(const std::vector<std::size_t>& row
     kept.rows[static_cast<std::size_t>(at - from.begin())].bytes = folder.contents.bytes;
     kept.shrunk.emplace_back(rows_[folder.row].path, folder.contents);
   }
-  kept.selection = RowSelection(kept.rows, selection_, from);
+  kept.selection = RowSelection(kept.rows, selection_, from, &links_);
+  CountSelectedLinks(kept.selection, kept.linkTally);
   return kept;
 }
 
 ResultList::Discarded ResultList::TakeKept(KeptRows&& kept) {
+  QUILLFEN_ASSERT(OnOwnerThread());
   Discarded discarded;
   if (kept.from != rows_.size() || (kept.removed == 0 && kept.shrunk.empty())) return discarded;
   discarded.rows = std::exchange(rows_, std::move(kept.rows));
   discarded.selection = std::exchange(selection_, std::move(kept.selection));
+  linkTally_ = std::move(kept.linkTally);
   for (const auto& [path, contents] : kept.shrunk) folders_.Replace(path, contents);
   if (rows_.empty()) {
     discarded.paths = std::exchange(paths_, {});
     folders_.clear();
     guards_.clear();
     links_.clear();
+    linkTally_.Start(nullptr);
   }
   return discarded;
 }
@@ -213,11 +274,13 @@ bool ResultList::ClickColumn(quillfen::SortColumn column) {
 }
 
 void ResultList::Sort(bool descending) {
+  QUILLFEN_ASSERT(OnOwnerThread());
   descending_ = descending;
   // The selection travels with its rows through a copy; in place when nothing is selected.
   if (SelectedCount() == 0) {
     SortRows(rows_, sortColumn_, descending, ranked_);
-    selection_ = RowSelection(rows_);
+    selection_ = RowSelection(rows_, &links_);
+    linkTally_.Start(nullptr);
   } else {
     TakeOrder(SortCopy(rows_, sortColumn_, descending, ranked_));
   }
@@ -230,18 +293,23 @@ ResultList::Discarded ResultList::TakeOrder(SortedCopy&& sorted) {
 }
 
 ResultList::Discarded ResultList::TakeOrder(SortedCopy&& sorted, RowSelection&& carried) {
+  QUILLFEN_ASSERT(OnOwnerThread());
   Discarded discarded;
   if (sorted.rows.size() != rows_.size() || carried.size() != rows_.size()) return discarded;
   discarded.rows = std::exchange(rows_, std::move(sorted.rows));
   discarded.selection = std::exchange(selection_, std::move(carried));
   ranked_ = sorted.ranked;
   descending_ = sorted.descending;
+  // The same rows are selected in their new places, and the tally counts
+  // rows, not places; unless the carried selection went its own way.
+  QUILLFEN_ASSERT(selection_.EveryLink() == discarded.selection.EveryLink());
+  if (linkTally_.LinkedRows() != selection_.SelectedLinked()) RecountLinks();
   return discarded;
 }
 
 std::size_t ResultList::HeldBytes() const {
   return paths_.HeldBytes() + rows_.capacity() * sizeof(ResultRow) + selection_.HeldBytes() + folders_.HeldBytes() +
-         guards_.HeldBytes() + links_.HeldBytes();
+         guards_.HeldBytes() + links_.HeldBytes() + linkTally_.HeldBytes();
 }
 
 }  // namespace quillfen

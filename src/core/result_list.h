@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "core/link_tally.h"
 #include "core/result_row.h"
 #include "core/row_order.h"
 #include "core/row_selection.h"
@@ -19,7 +21,9 @@ namespace quillfen {
 // The found files in display order, each with a selected flag, the sort
 // column and the direction toggle of header clicks. Size texts are derived
 // from the byte counts. The list tells nobody of its changes: its owner
-// changes it in whole steps and tells the view once per step.
+// changes it in whole steps and tells the view once per step. Its owner is
+// the thread that made it (the window's): only that thread changes it, the
+// selection included; other threads read it while it does not change.
 class ResultList {
  public:
   ResultList() = default;
@@ -39,7 +43,8 @@ class ResultList {
   // Takes over a search's rows, in their order, with nothing selected.
   Discarded Adopt(ResultRows&& rows);
   // The same with the empty selection made for them beforehand (off the
-  // window thread, as its block totals walk every row): constant time.
+  // window thread, as its block totals walk every row), with the rows'
+  // LinkTable: constant time. One made without that table is made again here.
   Discarded Adopt(ResultRows&& rows, RowSelection&& none);
 
   // Appends rows at the end in one step, each selected; they are not sorted:
@@ -101,7 +106,7 @@ class ResultList {
   void SelectAll();
   // Every row, those known to be unremovable and the guarded ones too: a
   // pass then skips them, saying so. No other way selects a guarded row.
-  void SelectEvery() { selection_.SetAll(true, true); }
+  void SelectEvery();
   // Why row i is known not to be removable, or Unremovable::No.
   Unremovable UnremovableRow(std::size_t i) const { return UnremovableReason(Folder(i), GuardOf(i)); }
   // Why row i is guarded, or Guard::None.
@@ -109,9 +114,9 @@ class ResultList {
   // The guarded rows, and their bytes: the totals count them apart.
   std::size_t GuardedCount() const { return selection_.TotalGuarded(); }
   std::uint64_t GuardedBytes() const { return selection_.GuardedBytes(); }
-  void SelectNone() { selection_.SetAll(false); }
+  void SelectNone();
   // Puts back rows saved from Selection() by RowSelection::Save.
-  void RestoreSelection(const RowSelection::Saved& saved) { selection_.Restore(saved); }
+  void RestoreSelection(const RowSelection::Saved& saved);
   std::size_t SelectedCount() const { return selection_.Count(); }
   // Folder rows, in the list and among the selected rows.
   std::size_t FolderCount() const { return selection_.TotalFolders(); }
@@ -119,9 +124,10 @@ class ResultList {
   std::uint64_t SelectedBytes() const { return selection_.Bytes(); }
   // What the rows, and the selected rows, come to as CountOf counts them,
   // with their disk usage and what removing them frees: constant time
-  // without folder rows or files with several links, else a step per block
-  // and one per such row counted. `removable` leaves out rows known unremovable
-  // (and guarded ones, a step per guarded row selected).
+  // without folder rows, else a step per block and one per folder row
+  // counted; what the rows' files with several links free is kept as the
+  // selection changes. `removable` leaves out rows known unremovable (and
+  // guarded ones, a step per guarded row selected).
   RowCount Count() const { return CountRows(false, false); }
   RowCount SelectedRowCount(bool removable = false) const { return CountRows(true, removable); }
   // Whether some file may have several rows here (its search listed it under
@@ -147,6 +153,7 @@ class ResultList {
     std::size_t from = 0;     // the number of rows it was made from
     std::size_t removed = 0;  // none, and nothing shrunk: nothing to take
     std::vector<std::pair<const char*, FolderContents>> shrunk;
+    LinkTally linkTally;  // what the selected rows kept hold of files with several links
   };
   KeptRows PrepareKept(const std::vector<std::size_t>& rows, const std::vector<ShrunkFolder>& shrunk = {}) const;
   Discarded TakeKept(KeptRows&& kept);
@@ -183,14 +190,29 @@ class ResultList {
 
  private:
   RowCount CountRows(bool selectedOnly, bool removable) const;
-  // What the counted rows' disk usage holds that removing them would not
-  // free: the blocks of files with several links, some of whose links lie
-  // elsewhere. A step per linked row counted and per file of theirs.
-  std::uint64_t LinkedShortfall(bool selectedOnly, bool removable) const;
+  bool OnOwnerThread() const { return std::this_thread::get_id() == owner_; }
+  // Changes linkTally_ by the rows turns_ holds, and empties it.
+  void TakeTurns();
+  // Starts linkTally_ afresh from the selected rows: a step per selected
+  // linked row. For a selection put in place that selects other rows than
+  // the tally counts (seen by their number); never on an ordinary change.
+  void RecountLinks();
+  // Makes `tally` count the selected rows of `selection`: a step per
+  // selected linked row, none when every row is.
+  void CountSelectedLinks(const RowSelection& selection, LinkTally& tally) const;
 
   PathStore paths_;
   std::vector<ResultRow> rows_;
-  RowSelection selection_;  // apart from the rows: a sort may read those meanwhile
+  // Apart from the rows: a sort may read those meanwhile. Changed only on
+  // the owner's thread (asserted), with linkTally_ in the same step.
+  RowSelection selection_;
+  // What the selected rows hold of files with several links, kept as rows
+  // enter and leave the selection: the owner's thread's alone, as the
+  // selection is (asserted where it changes). Counts the rows selection_
+  // selects, always.
+  LinkTally linkTally_;
+  RowSelection::LinkedTurns turns_;  // the last change's linked rows: scratch of the owner's thread
+  std::thread::id owner_ = std::this_thread::get_id();
   FolderTable folders_;     // keyed by path pointers into paths_, so it goes with them
   GuardTable guards_;       // the same, for the guarded rows
   LinkTable links_;         // the same, for the rows holding files with several links

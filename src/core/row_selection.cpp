@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <utility>
+
+#include "core/debug_check.h"
 
 namespace quillfen {
 
-RowSelection::RowSelection(const std::vector<ResultRow>& rows)
+RowSelection::RowSelection(const std::vector<ResultRow>& rows, const LinkTable* links)
     : bits_((rows.size() + kBlock - 1) / kBlock, 0),
       blockBytes_(bits_.size()),
       blockSelected_(bits_.size()),
@@ -18,8 +21,10 @@ RowSelection::RowSelection(const std::vector<ResultRow>& rows)
     if (rows[i].linked) {
       if (linkBits_.empty()) linkBits_.assign(bits_.size(), 0);
       linkBits_[i / kBlock] |= std::uint64_t{1} << (i % kBlock);
+      linkPaths_.push_back(links == nullptr ? LinkTable::kNoPath : links->PathIndex(rows[i].path));
     }
   }
+  IndexLinks(links);
   for (const RowAmount& bytes : blockBytes_) total_ += bytes;
   for (const std::uint64_t folders : folderBits_) totalFolders_ += static_cast<std::size_t>(std::popcount(folders));
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -36,8 +41,22 @@ RowSelection::RowSelection(const std::vector<ResultRow>& rows)
 }
 
 RowSelection::RowSelection(const std::vector<ResultRow>& rows, const RowSelection& old,
-                           const std::vector<std::uint32_t>& from)
+                           const std::vector<std::uint32_t>& from, const LinkTable* links)
     : RowSelection(rows) {
+  if (!linkPaths_.empty()) {
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < size_; ++i) {
+      if (rows[i].linked) linkPaths_[next++] = old.LinkPath(from[i]);
+    }
+  }
+  linkTablePaths_ = old.linkTablePaths_;
+  if (size_ == old.size_) {
+    everyLink_ = old.everyLink_;  // the same rows in another order
+  } else if (!linkPaths_.empty()) {
+    QUILLFEN_ASSERT(links != nullptr || old.linkTablePaths_ == 0);  // else nobody can count what the rest hold
+    IndexLinks(links);
+    linkTablePaths_ = old.linkTablePaths_;
+  }
   if (old.count_ == 0) return;
   if (old.count_ == old.size_ && size_ == old.size_) {
     SetAll(true, true);
@@ -50,6 +69,45 @@ RowSelection::RowSelection(const std::vector<ResultRow>& rows, const RowSelectio
     bytes_ += RowAmount::Of(rows[i]);
     ++count_;
     folders_ += rows[i].folder;
+  }
+}
+
+void RowSelection::IndexLinks(const LinkTable* links) {
+  static const LinkTable kNoLinks;
+  linkTablePaths_ = links == nullptr ? 0 : links->PathCount();
+  linkFirst_.clear();
+  everyLink_.reset();
+  if (linkBits_.empty()) return;
+  linkFirst_.resize(linkBits_.size());
+  std::uint32_t before = 0;
+  for (std::size_t block = 0; block < linkBits_.size(); ++block) {
+    linkFirst_[block] = before;
+    before += static_cast<std::uint32_t>(std::popcount(linkBits_[block]));
+  }
+  everyLink_ = std::make_shared<const LinkCounts>(CountLinks(links == nullptr ? kNoLinks : *links, linkPaths_));
+}
+
+std::uint32_t RowSelection::LinkPath(std::size_t i) const {
+  if (linkBits_.empty() || i >= size_) return LinkTable::kNoPath;
+  const std::size_t block = i / kBlock;
+  const std::uint64_t bit = std::uint64_t{1} << (i % kBlock);
+  if ((linkBits_[block] & bit) == 0) return LinkTable::kNoPath;
+  return linkPaths_[linkFirst_[block] + static_cast<std::size_t>(std::popcount(linkBits_[block] & (bit - 1)))];
+}
+
+std::size_t RowSelection::SelectedLinked() const {
+  std::size_t linked = 0;
+  for (std::size_t block = 0; block < linkBits_.size(); ++block)
+    linked += static_cast<std::size_t>(std::popcount(linkBits_[block] & bits_[block]));
+  return linked;
+}
+
+void RowSelection::NoteTurns(std::size_t block, std::uint64_t changed, bool selected, LinkedTurns* turns) const {
+  if (turns == nullptr || linkBits_.empty()) return;
+  std::vector<std::uint32_t>& to = selected ? turns->entered : turns->left;
+  for (std::uint64_t rest = changed & linkBits_[block]; rest != 0; rest &= rest - 1) {
+    const std::uint64_t bit = rest & (~rest + 1);
+    to.push_back(linkPaths_[linkFirst_[block] + static_cast<std::size_t>(std::popcount(linkBits_[block] & (bit - 1)))]);
   }
 }
 
@@ -75,7 +133,8 @@ void RowSelection::Apply(std::size_t block, std::uint64_t changed, RowAmount byt
   }
 }
 
-void RowSelection::SetRange(const std::vector<ResultRow>& rows, std::size_t first, std::size_t last, bool selected) {
+void RowSelection::SetRange(const std::vector<ResultRow>& rows, std::size_t first, std::size_t last, bool selected,
+                            LinkedTurns* turns) {
   last = std::min(last, size_);
   if (first >= last) return;
   const std::size_t firstBlock = first / kBlock;
@@ -97,6 +156,7 @@ void RowSelection::SetRange(const std::vector<ResultRow>& rows, std::size_t firs
         bytes += RowAmount::Of(rows[block * kBlock + static_cast<std::size_t>(std::countr_zero(rest))]);
       }
     }
+    NoteTurns(block, changed, selected, turns);
     Apply(block, changed, bytes, selected);
   }
 }
@@ -123,6 +183,7 @@ void RowSelection::SetAll(bool selected, bool guardedToo) {
 }
 
 void RowSelection::AppendSelected(const std::vector<ResultRow>& rows) {
+  std::size_t linkedAdded = 0;
   for (std::size_t i = size_; i < rows.size(); ++i) {
     if (i % kBlock == 0) {
       bits_.push_back(0);
@@ -133,7 +194,10 @@ void RowSelection::AppendSelected(const std::vector<ResultRow>& rows) {
         guardBits_.push_back(0);
         guardBytes_.push_back({});
       }
-      if (!linkBits_.empty()) linkBits_.push_back(0);
+      if (!linkBits_.empty()) {
+        linkBits_.push_back(0);
+        linkFirst_.push_back(static_cast<std::uint32_t>(linkPaths_.size()));
+      }
     }
     const std::size_t block = i / kBlock;
     bits_[block] |= std::uint64_t{1} << (i % kBlock);
@@ -141,8 +205,13 @@ void RowSelection::AppendSelected(const std::vector<ResultRow>& rows) {
     totalFolders_ += rows[i].folder;
     folders_ += rows[i].folder;
     if (rows[i].linked) {
-      if (linkBits_.empty()) linkBits_.assign(bits_.size(), 0);
+      if (linkBits_.empty()) {
+        linkBits_.assign(bits_.size(), 0);
+        linkFirst_.assign(bits_.size(), 0);
+      }
       linkBits_[block] |= std::uint64_t{1} << (i % kBlock);
+      linkPaths_.push_back(LinkTable::kNoPath);
+      ++linkedAdded;
     }
     blockBytes_[block] += RowAmount::Of(rows[i]);
     blockSelected_[block] += RowAmount::Of(rows[i]);
@@ -151,6 +220,12 @@ void RowSelection::AppendSelected(const std::vector<ResultRow>& rows) {
     ++count_;
   }
   size_ = std::max(size_, rows.size());
+  if (linkedAdded > 0) {
+    // Rows without entries: they count as linked rows and hold nothing more.
+    LinkCounts every = everyLink_ ? *everyLink_ : LinkCounts{};
+    every.linkedRows += linkedAdded;
+    everyLink_ = std::make_shared<const LinkCounts>(std::move(every));
+  }
 }
 
 std::optional<std::size_t> RowSelection::FirstSelected(std::size_t from) const {
@@ -200,6 +275,17 @@ std::optional<std::size_t> RowSelection::NextLinked(std::size_t from, bool selec
   return block * kBlock + static_cast<std::size_t>(std::countr_zero(bits));
 }
 
+std::optional<std::size_t> RowSelection::NextUnselectedLinked(std::size_t from) const {
+  if (from >= size_ || linkBits_.empty()) return std::nullopt;
+  std::size_t block = from / kBlock;
+  std::uint64_t bits = linkBits_[block] & ~bits_[block] & (~std::uint64_t{0} << (from % kBlock));
+  while (bits == 0) {
+    if (++block == linkBits_.size()) return std::nullopt;
+    bits = linkBits_[block] & ~bits_[block];
+  }
+  return block * kBlock + static_cast<std::size_t>(std::countr_zero(bits));
+}
+
 std::size_t RowSelection::RunEnd(std::size_t from) const {
   if (from >= size_) return size_;
   std::size_t block = from / kBlock;
@@ -240,10 +326,13 @@ void RowSelection::Save(std::size_t first, std::size_t last, Saved& saved) const
   }
 }
 
-void RowSelection::Restore(const Saved& saved) {
+void RowSelection::Restore(const Saved& saved, LinkedTurns* turns) {
   if (saved.rows != size_ || saved.firstBlock + saved.bits.size() > bits_.size()) return;
   for (std::size_t i = 0; i < saved.bits.size(); ++i) {
     const std::size_t block = saved.firstBlock + i;
+    const std::uint64_t changed = saved.bits[i] ^ bits_[block];
+    NoteTurns(block, changed & saved.bits[i], true, turns);
+    NoteTurns(block, changed & bits_[block], false, turns);
     count_ = count_ + static_cast<std::size_t>(std::popcount(saved.bits[i])) -
              static_cast<std::size_t>(std::popcount(bits_[block]));
     folders_ = folders_ + static_cast<std::size_t>(std::popcount(saved.bits[i] & folderBits_[block])) -
@@ -255,9 +344,12 @@ void RowSelection::Restore(const Saved& saved) {
 }
 
 std::size_t RowSelection::HeldBytes() const {
+  const std::size_t every =
+      everyLink_ ? everyLink_->inside.capacity() * sizeof(std::uint64_t) + everyLink_->rows.capacity() * 4 : 0;
   return (bits_.capacity() + folderBits_.capacity() + guardBits_.capacity() + linkBits_.capacity()) *
              sizeof(std::uint64_t) +
-         (blockBytes_.capacity() + blockSelected_.capacity() + guardBytes_.capacity()) * sizeof(RowAmount);
+         (blockBytes_.capacity() + blockSelected_.capacity() + guardBytes_.capacity()) * sizeof(RowAmount) +
+         (linkFirst_.capacity() + linkPaths_.capacity()) * sizeof(std::uint32_t) + every;
 }
 
 }  // namespace quillfen

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "core/link_tally.h"
 #include "core/result_row.h"
 
 namespace quillfen {
@@ -55,13 +57,28 @@ class RowSelection {
     bool Selected(std::size_t row) const { return (bits[row / kBlock - firstBlock] >> (row % kBlock)) & 1u; }
   };
 
+  // The linked rows whose selection a change turned, by their path index in
+  // the list's LinkTable (LinkTable::kNoPath for a row without entries).
+  struct LinkedTurns {
+    std::vector<std::uint32_t> entered;
+    std::vector<std::uint32_t> left;
+    void clear() {
+      entered.clear();
+      left.clear();
+    }
+  };
+
   RowSelection() = default;
-  // Nothing selected among `rows`, whose byte totals it takes in blocks: a
-  // walk of every row, meant for a worker thread.
-  explicit RowSelection(const std::vector<ResultRow>& rows);
+  // Nothing selected among `rows`, whose byte totals it takes in blocks, and
+  // with `links` (the rows' LinkTable, sealed), each linked row's path index
+  // and what every row holds of files with several links: a walk of every
+  // row, meant for a worker thread.
+  explicit RowSelection(const std::vector<ResultRow>& rows, const LinkTable* links = nullptr);
   // The selection carried into a new order: row i of `rows` is selected
-  // when row from[i] of `old` was. Also a walk of every row.
-  RowSelection(const std::vector<ResultRow>& rows, const RowSelection& old, const std::vector<std::uint32_t>& from);
+  // when row from[i] of `old` was. Also a walk of every row. When `rows` are
+  // fewer than old's (some left the list), `links` counts what the rest hold.
+  RowSelection(const std::vector<ResultRow>& rows, const RowSelection& old, const std::vector<std::uint32_t>& from,
+               const LinkTable* links = nullptr);
 
   std::size_t size() const { return size_; }
   bool Selected(std::size_t i) const { return (bits_[i / kBlock] >> (i % kBlock)) & 1u; }
@@ -78,14 +95,26 @@ class RowSelection {
   std::size_t TotalGuarded() const { return totalGuarded_; }
   std::uint64_t GuardedBytes() const { return guardedBytes_.bytes; }
   std::uint64_t GuardedDisk() const { return guardedBytes_.disk; }
+  // Linked row i's path index in the LinkTable it was made with; kNoPath
+  // for a row without entries there, or one that is not linked.
+  std::uint32_t LinkPath(std::size_t i) const;
+  // What every row holds of files with several links; null while no row is linked.
+  const std::shared_ptr<const LinkCounts>& EveryLink() const { return everyLink_; }
+  // How many rows of the LinkTable it was made with (0: made without one).
+  std::size_t LinkTablePaths() const { return linkTablePaths_; }
+  // Linked rows selected: a step per block.
+  std::size_t SelectedLinked() const;
 
   // Rows [first, last) of `rows` (the rows this selection was made for)
-  // become selected or not; a guarded row never becomes selected.
-  void SetRange(const std::vector<ResultRow>& rows, std::size_t first, std::size_t last, bool selected);
+  // become selected or not; a guarded row never becomes selected. The
+  // linked rows turned are added to `turns`, when given.
+  void SetRange(const std::vector<ResultRow>& rows, std::size_t first, std::size_t last, bool selected,
+                LinkedTurns* turns = nullptr);
   // Every row, or none; guarded rows too only when `guardedToo` (so that a
   // pass over every row can say it skipped them).
   void SetAll(bool selected, bool guardedToo = false);
-  // Appends the last rows of `rows`, beyond size(), each selected.
+  // Appends the last rows of `rows`, beyond size(), each selected (a linked
+  // one without entries: appended rows are not in the LinkTable).
   void AppendSelected(const std::vector<ResultRow>& rows);
   // The first selected row at or after `from`.
   std::optional<std::size_t> FirstSelected(std::size_t from) const;
@@ -96,6 +125,8 @@ class RowSelection {
   std::optional<std::size_t> NextGuarded(std::size_t from, bool selectedOnly = false) const;
   // The same for rows holding a file with several links.
   std::optional<std::size_t> NextLinked(std::size_t from, bool selectedOnly = false) const;
+  // The first linked row at or after `from` that is not selected.
+  std::optional<std::size_t> NextUnselectedLinked(std::size_t from) const;
   // The end of the run of selected rows that starts at `from`: the first
   // row after it that is not selected, or size().
   std::size_t RunEnd(std::size_t from) const;
@@ -108,8 +139,8 @@ class RowSelection {
   void Save(std::size_t first, std::size_t last, Saved& saved) const;
   // Puts the saved blocks back as they were, with the count and the bytes:
   // one step per saved block. A set saved from a selection of another size
-  // is stale and ignored.
-  void Restore(const Saved& saved);
+  // is stale and ignored. The linked rows turned are added to `turns`.
+  void Restore(const Saved& saved, LinkedTurns* turns = nullptr);
 
   std::size_t HeldBytes() const;
 
@@ -118,6 +149,10 @@ class RowSelection {
   // Sets the bits of `changed` in block `block` to `selected`, their rows
   // holding `bytes`; `changed` holds only bits that differ from it now.
   void Apply(std::size_t block, std::uint64_t changed, RowAmount bytes, bool selected);
+  // Adds the linked rows among `changed`, in block `block`, to `turns`.
+  void NoteTurns(std::size_t block, std::uint64_t changed, bool selected, LinkedTurns* turns) const;
+  // Makes linkFirst_ from linkBits_, and everyLink_ from linkPaths_ (with `links`).
+  void IndexLinks(const LinkTable* links);
   // The bits of block `block` that stand for rows.
   std::uint64_t BlockMask(std::size_t block) const;
   // Which rows of block `block` are guarded: none when no row is.
@@ -132,8 +167,14 @@ class RowSelection {
   // row is, as in nearly every list.
   std::vector<std::uint64_t> guardBits_;
   std::vector<RowAmount> guardBytes_;
-  // Which rows hold a file with several links, per block; empty while none does.
+  // Which rows hold a file with several links, per block; empty while none
+  // does. Then also, per block, how many linked rows lie before it, and each
+  // linked row's path index, in order: a row's index is found in one step.
   std::vector<std::uint64_t> linkBits_;
+  std::vector<std::uint32_t> linkFirst_;
+  std::vector<std::uint32_t> linkPaths_;
+  std::shared_ptr<const LinkCounts> everyLink_;  // shared by the copies: it changes only with the rows
+  std::size_t linkTablePaths_ = 0;
   std::size_t totalGuarded_ = 0;
   RowAmount guardedBytes_;
   std::size_t size_ = 0;

@@ -10,7 +10,7 @@ SearchListing ListSearch(const std::function<SearchOutcome()>& search) noexcept 
   SearchListing listing;
   try {
     listing.outcome = search();
-    listing.none = RowSelection(listing.outcome.rows.rows);
+    listing.none = RowSelection(listing.outcome.rows.rows, &listing.outcome.rows.links);
   } catch (...) {
     // By now unwound and freed: the search lists nothing and says why.
     listing.outcome = SearchOutcome{};

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -598,6 +601,192 @@ TEST(ResultListGuards, AGuardedRowIsNeverSelectedButByEveryRow) {
   list.SelectAll();
   EXPECT_FALSE(list.Selected(0));
   EXPECT_EQ(list.SelectedCount(), unguarded);
+}
+
+// What removing rows frees, counted afresh as the list once counted it on
+// every change: each linked row counted adds its files' blocks (a repeated
+// row again); a file's links count once per distinct row path, and its
+// blocks are freed when its links among the rows reach all its links.
+std::uint64_t WalkedShortfall(const ResultList& list,
+                              const std::unordered_map<const char*, std::vector<LinkedFile>>& links,
+                              bool selectedOnly, bool removable) {
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::pair<std::uint64_t, const LinkedFile*>> met;
+  std::set<const char*> pathsMet;
+  std::uint64_t linkedDisk = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const ResultRow& row = list.Rows()[i];
+    if (!row.linked || (selectedOnly && !list.Selected(i))) continue;
+    if (removable && list.UnremovableRow(i) != Unremovable::No) continue;
+    const bool first = pathsMet.insert(row.path).second;
+    const auto found = links.find(row.path);
+    if (found == links.end()) continue;
+    for (const LinkedFile& file : found->second) {
+      linkedDisk += file.disk;
+      if (!first) continue;
+      auto& [inside, seen] = met[{file.identity.device, file.identity.inode}];
+      inside += file.inside;
+      seen = &file;
+    }
+  }
+  std::uint64_t freed = 0;
+  for (const auto& [identity, at] : met) {
+    if (at.first >= at.second->links) freed += at.second->disk;
+  }
+  return linkedDisk - freed;
+}
+
+// What the selection frees, kept as rows enter and leave it, is what a walk
+// of the selected rows finds, after every kind of change, over many random
+// ones: rows of files whose links all lie in the list and of files linked
+// from outside it, on two file systems with the same inode numbers, folder
+// rows holding several such files, rows repeated (two masks' rows of one
+// file share its path), rows without entries, a folder row holding a mount
+// and guarded rows (counted by the selection, not by what a pass removes).
+TEST(ResultListLinks, WhatTheSelectionFreesIsWhatAWalkOfItFinds) {
+  std::mt19937 rng(20270105);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  // 60 files: links 2 to 4; blocks a multiple of 4096.
+  std::vector<LinkedFile> files;
+  for (std::uint64_t f = 0; f < 60; ++f) {
+    files.push_back({.identity = {.device = 1 + f % 2, .inode = 100 + f / 2},
+                     .disk = 4096 * (1 + f % 5),
+                     .links = 2 + f % 3,
+                     .inside = 1});
+  }
+  ResultRows rows;
+  std::unordered_map<const char*, std::vector<LinkedFile>> links;
+  const auto addRow = [&](const std::string& path, std::vector<LinkedFile> held, std::uint64_t ownDisk,
+                          bool linkedWithout = false) {
+    const bool folder = path.ends_with('/');
+    std::uint64_t disk = ownDisk;
+    for (const LinkedFile& file : held) disk += file.disk;
+    const ResultRow& row = rows.rows.emplace_back(
+        StoreRow(rows.paths,
+                 {.facts = {.bytes = disk / 2, .identity = {.device = 9, .inode = rows.rows.size() + 1}, .disk = disk},
+                  .folder = folder,
+                  .linked = !held.empty() || linkedWithout},
+                 path));
+    if (folder) rows.folders.Add(row.path, {.bytes = disk / 2, .disk = disk, .files = held.size() + 1});
+    for (const LinkedFile& file : held) rows.links.Add(row.path, file);
+    if (!held.empty()) links[row.path] = std::move(held);
+  };
+  for (std::size_t i = 0; i < 260; ++i) {
+    const std::string name = "/r/" + std::to_string(1000 + i);
+    switch (i % 6) {
+      case 0:
+        addRow(name, {}, 512 * (1 + i % 7));  // an ordinary row
+        break;
+      case 1:
+      case 2:
+      case 3:
+        addRow(name + ".o", {files[pick(files.size())]}, 0);  // a link of one file
+        break;
+      case 4: {  // a folder row holding some links of a few files
+        std::vector<LinkedFile> held;
+        for (std::size_t k = 1 + pick(3); k > 0; --k) {
+          LinkedFile file = files[pick(files.size())];
+          file.inside = 1 + pick(file.links);
+          held.push_back(file);
+        }
+        addRow(name + "/", held, 4096);
+        break;
+      }
+      default:
+        addRow(name + ".x", {}, 1024, i % 12 == 5);  // every other one linked, without entries
+    }
+  }
+  // Rows of one file listed by two masks: the same path.
+  for (std::size_t k = 0; k < 30; ++k) rows.rows.push_back(rows.rows[pick(260)]);
+  rows.mayRepeat = true;
+  // A folder row holding a mount, and guarded rows.
+  rows.folders.Seal();
+  for (const std::size_t at : {4, 16, 40}) {
+    rows.folders.Replace(rows.rows[at].path, {.bytes = 1, .files = 1, .holdsMount = true});
+  }
+  for (const std::size_t at : {1, 8, 10, 22, 70, 100}) {
+    rows.rows[at].guarded = 1;
+    rows.guards.Add(rows.rows[at].path, Guard::Tracked);
+  }
+  rows.guards.Seal();
+  rows.links.Seal();
+  std::shuffle(rows.rows.begin(), rows.rows.end(), rng);
+  for (std::size_t i = 0; i < rows.rows.size(); ++i) {
+    // Guarded copies of a repeated row are guarded too: they are the same file.
+    if (rows.guards.Find(rows.rows[i].path) != Guard::None) rows.rows[i].guarded = 1;
+  }
+
+  ResultList list;
+  // Made without the LinkTable, the empty selection is made again with it.
+  RowSelection none(rows.rows);
+  list.Adopt(std::move(rows), std::move(none));
+  const auto check = [&](const std::string& step) {
+    ASSERT_EQ(list.Count().freed, list.Count().disk - WalkedShortfall(list, links, false, false)) << step;
+    for (const bool removable : {false, true}) {
+      const RowCount selected = list.SelectedRowCount(removable);
+      ASSERT_EQ(selected.freed, selected.disk - WalkedShortfall(list, links, true, removable))
+          << step << (removable ? ", removable" : "");
+    }
+  };
+  check("adopted");
+  EXPECT_LT(list.Count().freed, list.Count().disk);  // some files are linked from outside
+  RowSelection::Saved saved;
+  for (int step = 0; step < 1500; ++step) {
+    const std::size_t n = list.size();
+    const std::size_t first = pick(n);
+    const std::size_t last = first + 1 + (pick(4) == 0 ? pick(n) : pick(3));  // rows, or blocks
+    std::string what;
+    switch (pick(12)) {
+      case 0:
+        list.SelectAll();
+        what = "select all";
+        break;
+      case 1:
+        list.SelectNone();
+        what = "select none";
+        break;
+      case 2:
+        list.SelectEvery();
+        what = "select every row";
+        break;
+      case 3:
+        list.Selection().Save(first, last, saved);
+        what = "saved";
+        break;
+      case 4:
+        list.RestoreSelection(saved);
+        what = "restored";
+        break;
+      case 5: {
+        list.SetSortColumn(pick(2) == 0 ? SortColumn::kSize : SortColumn::kName);
+        list.Sort(pick(2) == 0);  // in place when nothing is selected
+        what = "sorted";
+        break;
+      }
+      case 6: {
+        // A sort's end, with a change made meanwhile replayed on the carried selection.
+        SortedCopy sorted = SortCopy(list.Rows(), SortColumn::kSize, pick(2) == 0, list.Ranked());
+        RowSelection carried(sorted.rows, list.Selection(), sorted.from);
+        carried.SetRange(sorted.rows, first, last, pick(2) == 0);
+        list.TakeOrder(std::move(sorted), std::move(carried));
+        what = "sorted, a change replayed";
+        break;
+      }
+      case 7:
+        if (n > 200) list.RemoveRows({first});
+        what = "row removed";
+        break;
+      case 8:
+        list.AppendSelected({{.path = "/r/back" + std::to_string(step), .facts = {.bytes = 1, .disk = 512}}});
+        what = "row appended";
+        break;
+      default: {
+        const bool selected = pick(2) == 0;
+        list.SetSelectedRange(first, last, selected);
+        what = selected ? "range selected" : "range cleared";
+      }
+    }
+    check("step " + std::to_string(step) + ": " + what);
+  }
 }
 
 TEST_F(ResultListTest, RepeatedSortsStayInPathOrderThroughAppendsAndRemovals) {
