@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/debug_check.h"
 #include "core/size_text.h"
 #include "text/ascii_fold.h"
 
@@ -133,6 +134,151 @@ bool MostlyInStoreOrder(const std::vector<ResultRow>& rows) {
   return falls * 64 <= rows.size();
 }
 
+// Where a row's folder ends in its path: past the last '/' before its name
+// (a folder row's own trailing '/' belongs to its name).
+std::size_t FolderLength(const ResultRow& row) {
+  const std::string_view path = row.Path();
+  const std::size_t end = !path.empty() && path.back() == '/' ? path.size() - 1 : path.size();
+  const std::size_t slash = path.substr(0, end).rfind('/');
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+// Whether `a` begins with the first `length` bytes of `b` as ComparePaths
+// sees them (ASCII case folded); `b` is at least that long.
+bool StartsFolded(std::string_view a, std::string_view b, std::size_t length) {
+  return a.size() >= length && ComparePaths(a.substr(0, length), b.substr(0, length)) == 0;
+}
+
+// Rows of one folder next to each other in `rows`, as a walk hands them
+// over: [begin, end), and their folder's path.
+struct FolderRun {
+  std::size_t begin;
+  std::size_t end;
+  std::string_view folder;
+};
+
+// The rows of one folder (folders whose paths differ in case alone count as
+// one), as a slice of the sort's pointers to rows.
+struct FolderRows {
+  std::string_view folder;  // ends with '/'
+  const ResultRow** first;
+  const ResultRow** last;
+};
+
+// Sorts each folder's pointers by the rows' names, on up to `threads`
+// threads, each taking a share of the folders by their rows. Rows with
+// equal paths keep their order: ties go by address, which is that order.
+// Every thread is joined before this returns: nothing here throws but the
+// start of a thread, whose share this thread then takes.
+void SortEachFolder(const std::vector<FolderRows>& folders, std::size_t rowCount, unsigned threads) {
+  const auto sortShare = [&folders](std::size_t from, std::size_t to) {
+    for (std::size_t f = from; f < to; ++f) {
+      const std::size_t skip = folders[f].folder.size();
+      std::sort(folders[f].first, folders[f].last, [skip](const ResultRow* a, const ResultRow* b) {
+        const int result = ComparePaths(a->Path().substr(skip), b->Path().substr(skip));
+        return result != 0 ? result < 0 : a < b;
+      });
+    }
+  };
+  if (rowCount < 2 * static_cast<std::size_t>(kRowsPerSortThread)) threads = 1;
+  std::vector<std::thread> others;
+  others.reserve(threads - 1);  // before any thread starts: no push below can throw
+  std::size_t from = 0;
+  std::size_t rowsBefore = 0;
+  for (unsigned t = 1; t < threads; ++t) {
+    const std::size_t target = rowCount * t / threads;
+    std::size_t to = from;
+    for (; to < folders.size() && rowsBefore < target; ++to)
+      rowsBefore += static_cast<std::size_t>(folders[to].last - folders[to].first);
+    try {
+      others.emplace_back(sortShare, from, to);
+    } catch (...) {  // no thread to be had (system_error, or no memory for its start)
+      sortShare(from, to);
+    }
+    from = to;
+  }
+  sortShare(from, folders.size());
+  for (std::thread& other : others) other.join();
+}
+
+// Ascending path order from the folders the rows lie in, for rows that come
+// folder by folder: each folder's rows are sorted by name (a few dozen rows
+// in cache, not a million read at random), the folders by path, and the
+// rows are then laid out as a walk of that folder tree would meet them: a
+// folder's rows, with each subfolder's whole tree where its name
+// ("name/") falls among them, since every path in it begins alike.
+// Rows with equal paths keep their order. False, with `rows` unchanged,
+// when the rows come in too many pieces for it to pay.
+bool SortByFolders(std::vector<ResultRow>& rows) {
+  std::vector<FolderRun> runs;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string_view folder = rows[i].Path().substr(0, FolderLength(rows[i]));
+    if (runs.empty() || runs.back().folder != folder) {
+      if (!runs.empty()) runs.back().end = i;
+      runs.push_back({.begin = i, .end = rows.size(), .folder = folder});
+    }
+  }
+  // Rows in few pieces only: below four rows a piece, a plain sort is cheaper.
+  if (runs.size() * 4 > rows.size()) return false;
+  std::sort(runs.begin(), runs.end(), [](const FolderRun& a, const FolderRun& b) {
+    const int result = ComparePaths(a.folder, b.folder);
+    return result != 0 ? result < 0 : a.begin < b.begin;
+  });
+
+  // A folder's pointers, its runs' one after another (a folder may come in
+  // several runs: two masks listed its files, or its path differs in case
+  // from another's); then each folder's sorted by name.
+  std::vector<const ResultRow*> order;
+  order.reserve(rows.size());
+  std::vector<FolderRows> folders;
+  for (std::size_t r = 0; r < runs.size();) {
+    std::size_t last = r + 1;
+    while (last < runs.size() && ComparePaths(runs[last].folder, runs[r].folder) == 0) ++last;
+    const std::size_t from = order.size();
+    for (std::size_t k = r; k < last; ++k) {
+      for (std::size_t i = runs[k].begin; i < runs[k].end; ++i) order.push_back(&rows[i]);
+    }
+    folders.push_back({.folder = runs[r].folder, .first = order.data() + from, .last = order.data() + order.size()});
+    r = last;
+  }
+  SortEachFolder(folders, rows.size(), SortThreads());
+
+  // The walk of the tree, without recursion (trees are deep): the folders
+  // open on the way down to the next one, each with its rows not yet laid
+  // out. A folder holding no row has no level: its subfolders' trees come in
+  // their order all the same.
+  struct Level {
+    std::string_view path;  // ends with '/', or empty above every folder
+    const ResultRow* const* next;
+    const ResultRow* const* last;
+  };
+  std::vector<ResultRow> out;
+  out.reserve(rows.size());
+  std::vector<Level> levels{{.path = {}, .next = nullptr, .last = nullptr}};
+  std::size_t f = 0;
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (f < folders.size() && StartsFolded(folders[f].folder, level.path, level.path.size())) {
+      // The next folder lies below this level: the rows of this level whose
+      // names come before the subfolder leading to it go first ("a" and
+      // "a.b" before "a/", "a0" after it; a folder row "a/" before what it holds).
+      const std::string_view below = folders[f].folder;
+      const std::size_t end = below.find('/', level.path.size()) + 1;
+      const std::string_view step = below.substr(level.path.size(), end - level.path.size());
+      while (level.next != level.last && ComparePaths((*level.next)->Path().substr(level.path.size()), step) <= 0)
+        out.push_back(**level.next++);
+      levels.push_back({.path = below, .next = folders[f].first, .last = folders[f].last});
+      ++f;
+      continue;
+    }
+    for (; level.next != level.last; ++level.next) out.push_back(**level.next);
+    levels.pop_back();
+  }
+  QUILLFEN_ASSERT(out.size() == rows.size());
+  rows.swap(out);
+  return true;
+}
+
 void SetRanks(std::vector<ResultRow>& rows, bool descending, bool& ranked) {
   ranked = false;
   if (rows.size() > kRankLimit) return;
@@ -204,8 +350,9 @@ void SortRows(std::vector<ResultRow>& rows, SortColumn column, bool descending, 
     // smaller partitions stay in cache. Rows as a search hands them over are
     // in that order already, but for a few seams between blocks.
     if (!MostlyInStoreOrder(rows))
-      SortUnlessSorted(rows.begin(), rows.end(), [](const ResultRow& a, const ResultRow& b) { return a.path < b.path; });
-    SortByColumn(rows.begin(), rows.end(), column, descending);
+      SortUnlessSorted(rows.begin(), rows.end(),
+                       [](const ResultRow& a, const ResultRow& b) { return a.path < b.path; });
+    if (descending || !SortByFolders(rows)) SortByColumn(rows.begin(), rows.end(), column, descending);
     SetRanks(rows, descending, ranked);
     return;
   }
