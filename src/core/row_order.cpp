@@ -4,8 +4,10 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numeric>
+#include <span>
 #include <system_error>
 #include <thread>
 
@@ -149,12 +151,13 @@ bool StartsFolded(std::string_view a, std::string_view b, std::size_t length) {
   return a.size() >= length && ComparePaths(a.substr(0, length), b.substr(0, length)) == 0;
 }
 
-// Rows of one folder next to each other in `rows`, as a walk hands them
-// over: [begin, end), and their folder's path.
+// Rows of one folder next to each other, as a walk hands them over, and
+// their folder's path.
 struct FolderRun {
-  std::size_t begin;
-  std::size_t end;
+  const ResultRow* first;
+  const ResultRow* last;
   std::string_view folder;
+  std::size_t piece;  // which of the pieces it lies in
 };
 
 // The rows of one folder (folders whose paths differ in case alone count as
@@ -163,6 +166,8 @@ struct FolderRows {
   std::string_view folder;  // ends with '/'
   const ResultRow** first;
   const ResultRow** last;
+  std::size_t firstRun;  // its runs in the sorted runs, [firstRun, lastRun)
+  std::size_t lastRun;
 };
 
 // Sorts each folder's pointers by the rows' names, on up to `threads`
@@ -201,47 +206,59 @@ void SortEachFolder(const std::vector<FolderRows>& folders, std::size_t rowCount
   for (std::thread& other : others) other.join();
 }
 
-// Ascending path order from the folders the rows lie in, for rows that come
-// folder by folder: each folder's rows are sorted by name (a few dozen rows
-// in cache, not a million read at random), the folders by path, and the
-// rows are then laid out as a walk of that folder tree would meet them: a
-// folder's rows, with each subfolder's whole tree where its name
-// ("name/") falls among them, since every path in it begins alike.
-// Rows with equal paths keep their order. False, with `rows` unchanged,
-// when the rows come in too many pieces for it to pay.
-bool SortByFolders(std::vector<ResultRow>& rows) {
+// Lays the rows of `pieces` out in ascending path order into `out`, for
+// rows that come folder by folder: each folder's rows are sorted by name (a
+// few dozen pointers in cache, not a million rows read at random), the
+// folders by path, and the rows are then laid out as a walk of that folder
+// tree would meet them: a folder's rows, with each subfolder's whole tree
+// where its name ("name/") falls among them, since every path in it begins
+// alike. Rows with equal paths go in the order of their addresses (a
+// vector's: its own order). `laidOut`, when given, is told of each piece
+// once every row of it is in `out`, so that it may be freed while the rest
+// are laid out. False, with `out` untouched and nothing told, when the
+// rows come in too many runs of a folder for it to pay.
+bool LayOutByFolders(std::span<const std::span<const ResultRow>> pieces, std::vector<ResultRow>& out,
+                     const std::function<void(std::size_t piece)>& laidOut = {}) {
   std::vector<FolderRun> runs;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::string_view folder = rows[i].Path().substr(0, FolderLength(rows[i]));
-    if (runs.empty() || runs.back().folder != folder) {
-      if (!runs.empty()) runs.back().end = i;
-      runs.push_back({.begin = i, .end = rows.size(), .folder = folder});
+  std::size_t count = 0;
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    count += pieces[p].size();
+    for (const ResultRow& row : pieces[p]) {
+      const std::string_view folder = row.Path().substr(0, FolderLength(row));
+      if (!runs.empty() && runs.back().piece == p && runs.back().last == &row && runs.back().folder == folder) {
+        ++runs.back().last;
+      } else {
+        runs.push_back({.first = &row, .last = &row + 1, .folder = folder, .piece = p});
+      }
     }
   }
-  // Rows in few pieces only: below four rows a piece, a plain sort is cheaper.
-  if (runs.size() * 4 > rows.size()) return false;
-  std::sort(runs.begin(), runs.end(), [](const FolderRun& a, const FolderRun& b) {
-    const int result = ComparePaths(a.folder, b.folder);
-    return result != 0 ? result < 0 : a.begin < b.begin;
-  });
+  // Runs of four rows or more only: below that, a plain sort is cheaper.
+  if (runs.size() * 4 > count) return false;
+  // Runs of one folder stay in the order they came in.
+  std::stable_sort(runs.begin(), runs.end(),
+                   [](const FolderRun& a, const FolderRun& b) { return ComparePaths(a.folder, b.folder) < 0; });
 
   // A folder's pointers, its runs' one after another (a folder may come in
   // several runs: two masks listed its files, or its path differs in case
   // from another's); then each folder's sorted by name.
   std::vector<const ResultRow*> order;
-  order.reserve(rows.size());
+  order.reserve(count);
   std::vector<FolderRows> folders;
   for (std::size_t r = 0; r < runs.size();) {
     std::size_t last = r + 1;
     while (last < runs.size() && ComparePaths(runs[last].folder, runs[r].folder) == 0) ++last;
     const std::size_t from = order.size();
     for (std::size_t k = r; k < last; ++k) {
-      for (std::size_t i = runs[k].begin; i < runs[k].end; ++i) order.push_back(&rows[i]);
+      for (const ResultRow* row = runs[k].first; row != runs[k].last; ++row) order.push_back(row);
     }
-    folders.push_back({.folder = runs[r].folder, .first = order.data() + from, .last = order.data() + order.size()});
+    folders.push_back({.folder = runs[r].folder,
+                       .first = order.data() + from,
+                       .last = order.data() + order.size(),
+                       .firstRun = r,
+                       .lastRun = last});
     r = last;
   }
-  SortEachFolder(folders, rows.size(), SortThreads());
+  SortEachFolder(folders, count, SortThreads());
 
   // The walk of the tree, without recursion (trees are deep): the folders
   // open on the way down to the next one, each with its rows not yet laid
@@ -251,10 +268,13 @@ bool SortByFolders(std::vector<ResultRow>& rows) {
     std::string_view path;  // ends with '/', or empty above every folder
     const ResultRow* const* next;
     const ResultRow* const* last;
+    const FolderRows* folder;  // null above every folder
   };
-  std::vector<ResultRow> out;
-  out.reserve(rows.size());
-  std::vector<Level> levels{{.path = {}, .next = nullptr, .last = nullptr}};
+  // Rows of each piece not yet laid out.
+  std::vector<std::size_t> left(pieces.size());
+  for (std::size_t p = 0; p < pieces.size(); ++p) left[p] = pieces[p].size();
+  out.reserve(count);
+  std::vector<Level> levels{{.path = {}, .next = nullptr, .last = nullptr, .folder = nullptr}};
   std::size_t f = 0;
   while (!levels.empty()) {
     Level& level = levels.back();
@@ -267,15 +287,20 @@ bool SortByFolders(std::vector<ResultRow>& rows) {
       const std::string_view step = below.substr(level.path.size(), end - level.path.size());
       while (level.next != level.last && ComparePaths((*level.next)->Path().substr(level.path.size()), step) <= 0)
         out.push_back(**level.next++);
-      levels.push_back({.path = below, .next = folders[f].first, .last = folders[f].last});
+      levels.push_back({.path = below, .next = folders[f].first, .last = folders[f].last, .folder = &folders[f]});
       ++f;
       continue;
     }
     for (; level.next != level.last; ++level.next) out.push_back(**level.next);
+    if (level.folder != nullptr && laidOut) {
+      for (std::size_t r = level.folder->firstRun; r < level.folder->lastRun; ++r) {
+        left[runs[r].piece] -= static_cast<std::size_t>(runs[r].last - runs[r].first);
+        if (left[runs[r].piece] == 0) laidOut(runs[r].piece);
+      }
+    }
     levels.pop_back();
   }
-  QUILLFEN_ASSERT(out.size() == rows.size());
-  rows.swap(out);
+  QUILLFEN_ASSERT(out.size() == count);
   return true;
 }
 
@@ -352,11 +377,28 @@ void SortRows(std::vector<ResultRow>& rows, SortColumn column, bool descending, 
     if (!MostlyInStoreOrder(rows))
       SortUnlessSorted(rows.begin(), rows.end(),
                        [](const ResultRow& a, const ResultRow& b) { return a.path < b.path; });
-    if (descending || !SortByFolders(rows)) SortByColumn(rows.begin(), rows.end(), column, descending);
+    SortByColumn(rows.begin(), rows.end(), column, descending);
     SetRanks(rows, descending, ranked);
     return;
   }
   SortByColumn(rows.begin(), rows.end(), column, descending);
+}
+
+std::vector<ResultRow> GatherInPathOrder(std::span<const std::span<const ResultRow>> pieces, bool& ranked,
+                                         const std::function<void(std::size_t piece)>& laidOut) {
+  std::vector<ResultRow> rows;
+  if (!LayOutByFolders(pieces, rows, laidOut)) {
+    std::size_t count = 0;
+    for (const std::span<const ResultRow> piece : pieces) count += piece.size();
+    rows.reserve(count);
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+      rows.insert(rows.end(), pieces[p].begin(), pieces[p].end());
+      if (laidOut) laidOut(p);
+    }
+    SortByColumn(rows.begin(), rows.end(), SortColumn::kName, false);
+  }
+  SetRanks(rows, false, ranked);
+  return rows;
 }
 
 SortedCopy SortCopy(const std::vector<ResultRow>& rows, SortColumn column, bool descending, bool ranked) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -113,14 +114,25 @@ class FolderOrderTest : public ::testing::TestWithParam<int> {
   std::vector<ResultRow> rows_;
 };
 
-TEST_P(FolderOrderTest, RowsFolderByFolderSortAsAStableSortOfTheirPaths) {
+// Gathered from pieces of every size (the blocks a search keeps its rows
+// in; a folder's rows may straddle two), the rows come out as a stable sort
+// of their paths would put them, and each piece is told laid out once.
+TEST_P(FolderOrderTest, RowsGatheredFolderByFolderComeInTheOrderOfAStableSortOfTheirPaths) {
   MakeTree(GetParam());
   std::vector<ResultRow> expected = rows_;
   std::stable_sort(expected.begin(), expected.end(),
                    [](const ResultRow& a, const ResultRow& b) { return ComparePaths(a.Path(), b.Path()) < 0; });
-  std::vector<ResultRow> rows = rows_;
+  std::mt19937 random(3);
+  std::vector<std::span<const ResultRow>> pieces;
+  for (std::size_t at = 0; at < rows_.size();) {
+    const std::size_t size = std::min<std::size_t>(1 + random() % 5000, rows_.size() - at);
+    pieces.emplace_back(rows_.data() + at, size);
+    at += size;
+  }
+  std::vector<int> told(pieces.size());
   bool ranked = false;
-  SortRows(rows, SortColumn::kName, false, ranked);
+  const std::vector<ResultRow> rows = GatherInPathOrder(pieces, ranked, [&](std::size_t piece) { ++told[piece]; });
+  EXPECT_EQ(std::count(told.begin(), told.end(), 1), static_cast<std::ptrdiff_t>(pieces.size()));
   ASSERT_EQ(rows.size(), expected.size());
   std::size_t first = rows.size();
   for (std::size_t i = 0; i < rows.size() && first == rows.size(); ++i) {
@@ -129,6 +141,8 @@ TEST_P(FolderOrderTest, RowsFolderByFolderSortAsAStableSortOfTheirPaths) {
   EXPECT_EQ(first, rows.size()) << "first row out of place: " << rows[first].Path() << " where "
                                 << expected[first].Path() << " belongs";
   EXPECT_TRUE(ranked);
+  EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(),
+                             [](const ResultRow& a, const ResultRow& b) { return a.nameRank < b.nameRank; }));
 }
 
 // A few folders, and enough that each folder's rows are sorted on several threads.
