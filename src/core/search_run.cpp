@@ -106,7 +106,7 @@ class MaskVisitor final : public WalkVisitor {
     NoteProjectMarker(folder, entry.name);
     const std::vector<WildcardMask>& masks = finds_.masks_;
     matched_.clear();
-    for (std::size_t m = 0; m < masks.size(); ++m) {
+    for (const std::size_t m : finds_.tried_) {
       if (masks[m].Matches(entry.name)) matched_.push_back(m);
     }
     if (!matched_.empty() && !finds_.fileRules_.empty()) KeepFileEvidence(dir, entry.name);
@@ -381,6 +381,10 @@ SearchFinds::SearchFinds(const SearchRequest& request, const LiveSearchOptions& 
     }
   }
   for (const BuiltInMask& builtIn : kBuiltInMasks) masks_.emplace_back(builtIn.mask);
+  for (std::size_t m = 0; m < masks_.size(); ++m) {
+    if (!request.ticksFixed || m < customCount_ || options.builtInTicked[m - customCount_].load())
+      tried_.push_back(m);
+  }
 }
 
 SearchFinds::~SearchFinds() = default;
