@@ -24,12 +24,15 @@ namespace {
 
 // Rows gathered in blocks that never move or double: a large search holds
 // no spare half-empty vectors at its peak. A block's room is reserved, not
-// filled: each row is written once, as it is found.
+// filled: each row is written once, as it is found. Blocks grow to 16Ki
+// rows: each large one is a mapping of its own, made and unmade with the
+// address space locked against the other workers' page faults, so fewer
+// of them take less of the walk's time.
 class RowBlocks {
  public:
   void push_back(const ResultRow& row) {
     if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
-      const std::size_t capacity = blocks_.empty() ? 64 : std::min<std::size_t>(blocks_.back().capacity() * 2, 4096);
+      const std::size_t capacity = blocks_.empty() ? 64 : std::min<std::size_t>(blocks_.back().capacity() * 2, 16384);
       blocks_.emplace_back().reserve(capacity);
     }
     blocks_.back().push_back(row);
