@@ -9,7 +9,9 @@
 #     without '/' lists them);
 #   - `bfs -false` on each tree, the floor of a walk that prints nothing.
 # First checks that ours and fd list the same files (as sets: fd does not
-# sort). Trees go under $QUILLFEN_BENCH_DIR (default /tmp/qf-bench-listing),
+# sort). fd's runs on two cores are often bimodal (about 0.5 s or 1.1 s on
+# the 10^6 tree), so the ratios of medians and of the fastest runs are
+# printed beside that of the means. Trees go under $QUILLFEN_BENCH_DIR (default /tmp/qf-bench-listing),
 # made here when missing.
 #
 # Environment:
@@ -96,5 +98,6 @@ for what, ours, fd, floor in (("every file of 10^6", "ours every file", "fd ever
                               ("python trees", "ours python", "fd python", "bfs -false python")):
     ratio = r[ours]["mean"] / r[fd]["mean"]
     print(f"  {what}: ours / fd {ratio:.2f} (goal: at most 0.80, " + ("met" if ratio <= 0.80 else "NOT met") +
-          f"; medians {r[ours]['median'] / r[fd]['median']:.2f}); ours / bfs -false {r[ours]['mean'] / r[floor]['mean']:.2f}")
+          f"; medians {r[ours]['median'] / r[fd]['median']:.2f}, fastest runs {r[ours]['min'] / r[fd]['min']:.2f});"
+          f" ours / bfs -false {r[ours]['mean'] / r[floor]['mean']:.2f}")
 PY

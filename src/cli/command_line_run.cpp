@@ -1,6 +1,7 @@
 #include "cli/command_line_run.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <variant>
@@ -206,6 +207,16 @@ RowFigures FiguresFor(const CommandLineOptions& options, const SearchRequest& re
   return pathsOnly ? RowFigures::kNamesOnly : RowFigures::kAll;
 }
 
+// What LeaveToProcessEnd keeps: reachable, so that no leak checker counts
+// it, and freed only by the next run in the same process (a test's).
+ResultList* keptToTheEnd = nullptr;
+
+// Keeps `list` until the process ends, which lets go of it all at once.
+void LeaveToProcessEnd(std::unique_ptr<ResultList> list) {
+  delete keptToTheEnd;
+  keptToTheEnd = list.release();
+}
+
 std::vector<std::size_t> EveryRow(const ResultList& list) {
   std::vector<std::size_t> rows(list.size());
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i;
@@ -248,6 +259,7 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
   const SearchPlan& plan = std::get<SearchPlan>(planned);
   SearchRequest request = plan.request;
   request.figures = FiguresFor(options, request);
+  request.ticksFixed = true;  // nothing ticks a box while a run searches
   LiveSearchOptions live;
   StartLiveOptions(plan, options.sortColumn, live);
   const bool ask = removal && !recycle && !options.yes;
@@ -277,21 +289,25 @@ int RunCommandLine(const CommandLineOptions& options, const CommandLineContext& 
 
   if (outcome.summary.heldBackActive > 0) Say(context.err, HeldBackActiveText(outcome.summary.heldBackActive));
 
-  ResultList list;
+  auto owned = std::make_unique<ResultList>();
+  ResultList& list = *owned;
   list.Adopt(std::move(outcome.rows), std::move(listing.none));
   list.SetSortColumn(options.sortColumn);
   if (options.descending) list.Sort(true);
 
   if (!removal) {
     // A stopped search lists what it found, as the window's does.
-    if (!WriteRows(list, EveryRow(list), options, context)) return kExitUsage;
+    const bool written = WriteRows(list, EveryRow(list), options, context);
+    const bool found = !list.empty();
+    if (context.processEndsAfter) LeaveToProcessEnd(std::move(owned));
+    if (!written) return kExitUsage;
     if (outcome.summary.stopped) {
       Say(context.err, StoppedSearchText(outcome.summary.foldersUncounted));
       return StoppedStatus(stop);
     }
     // Stopped after the search, while its rows were written: said by the status alone.
     if (stop.stop.load()) return StoppedStatus(stop);
-    return list.empty() ? kExitNothingFound : kExitFound;
+    return found ? kExitFound : kExitNothingFound;
   }
   if (outcome.summary.stopped) {
     Say(context.err, StoppedSearchText(outcome.summary.foldersUncounted) + "，未移除任何檔案");
@@ -369,6 +385,7 @@ int CommandLineMain(std::span<const std::string> arguments) {
   context.savedChoices = [] { return LoadChoices(IniFile(SettingsFileLocation())); };
   context.stop = &signals.request();
   context.stateFolder = StateFolder();
+  context.processEndsAfter = true;
   try {
     return RunCommandLine(*parsed.options, context);
   } catch (...) {

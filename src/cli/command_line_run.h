@@ -38,6 +38,10 @@ struct CommandLineContext {
   // The user's state folder: removal journals, and the record of the last
   // trash pass, which --undo restores. Without one, a removal keeps neither.
   std::string stateFolder;
+  // The process ends as the run returns (the program's own run): a listing
+  // then leaves its rows and paths to the process's end, which lets go of
+  // them at once, rather than freeing them block by block first.
+  bool processEndsAfter = false;
 };
 
 // Runs `options` through the search and the removal pass the window's jobs

@@ -44,12 +44,15 @@ GuardTable GuardRows(std::vector<ResultRow>& rows, const FolderTable& folders, c
         }
       }
     }
-    const std::size_t end = row.folder ? path.size() - 1 : path.size();
-    const std::string_view folder = path.substr(0, path.rfind('/', end - 1) + 1);
-    if ((gitUsed || !signs.complete) && folder != lastFolder) {
-      lastFolder = folder;
-      if (gitUsed) lastPlace = git.Find(folder);
-      if (!signs.complete) lastKept = HeldAtOrAbove(folder, kKeepFileName);
+    // Only then is the path read: a million rows' paths are not in cache.
+    if (gitUsed || !signs.complete) {
+      const std::size_t end = row.folder ? path.size() - 1 : path.size();
+      const std::string_view folder = path.substr(0, path.rfind('/', end - 1) + 1);
+      if (folder != lastFolder) {
+        lastFolder = folder;
+        if (gitUsed) lastPlace = git.Find(folder);
+        if (!signs.complete) lastKept = HeldAtOrAbove(folder, kKeepFileName);
+      }
     }
     if (guard == Guard::None &&
         (keepAbove || lastKept || (!keep.empty() && UnderKeep(path, signs.startFolder.size(), keep))))

@@ -4,11 +4,14 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numeric>
+#include <span>
 #include <system_error>
 #include <thread>
 
+#include "core/debug_check.h"
 #include "core/size_text.h"
 #include "text/ascii_fold.h"
 
@@ -133,6 +136,174 @@ bool MostlyInStoreOrder(const std::vector<ResultRow>& rows) {
   return falls * 64 <= rows.size();
 }
 
+// Where a row's folder ends in its path: past the last '/' before its name
+// (a folder row's own trailing '/' belongs to its name).
+std::size_t FolderLength(const ResultRow& row) {
+  const std::string_view path = row.Path();
+  const std::size_t end = !path.empty() && path.back() == '/' ? path.size() - 1 : path.size();
+  const std::size_t slash = path.substr(0, end).rfind('/');
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+// Whether `a` begins with the first `length` bytes of `b` as ComparePaths
+// sees them (ASCII case folded); `b` is at least that long.
+bool StartsFolded(std::string_view a, std::string_view b, std::size_t length) {
+  return a.size() >= length && ComparePaths(a.substr(0, length), b.substr(0, length)) == 0;
+}
+
+// Rows of one folder next to each other, as a walk hands them over, and
+// their folder's path.
+struct FolderRun {
+  const ResultRow* first;
+  const ResultRow* last;
+  std::string_view folder;
+  std::size_t piece;  // which of the pieces it lies in
+};
+
+// The rows of one folder (folders whose paths differ in case alone count as
+// one), as a slice of the sort's pointers to rows.
+struct FolderRows {
+  std::string_view folder;  // ends with '/'
+  const ResultRow** first;
+  const ResultRow** last;
+  std::size_t firstRun;  // its runs in the sorted runs, [firstRun, lastRun)
+  std::size_t lastRun;
+};
+
+// Sorts each folder's pointers by the rows' names, on up to `threads`
+// threads, each taking a share of the folders by their rows. Rows with
+// equal paths keep their order: ties go by address, which is that order.
+// Every thread is joined before this returns: nothing here throws but the
+// start of a thread, whose share this thread then takes.
+void SortEachFolder(const std::vector<FolderRows>& folders, std::size_t rowCount, unsigned threads) {
+  const auto sortShare = [&folders](std::size_t from, std::size_t to) {
+    for (std::size_t f = from; f < to; ++f) {
+      const std::size_t skip = folders[f].folder.size();
+      std::sort(folders[f].first, folders[f].last, [skip](const ResultRow* a, const ResultRow* b) {
+        const int result = ComparePaths(a->Path().substr(skip), b->Path().substr(skip));
+        return result != 0 ? result < 0 : a < b;
+      });
+    }
+  };
+  if (rowCount < 2 * static_cast<std::size_t>(kRowsPerSortThread)) threads = 1;
+  std::vector<std::thread> others;
+  others.reserve(threads - 1);  // before any thread starts: no push below can throw
+  std::size_t from = 0;
+  std::size_t rowsBefore = 0;
+  for (unsigned t = 1; t < threads; ++t) {
+    const std::size_t target = rowCount * t / threads;
+    std::size_t to = from;
+    for (; to < folders.size() && rowsBefore < target; ++to)
+      rowsBefore += static_cast<std::size_t>(folders[to].last - folders[to].first);
+    try {
+      others.emplace_back(sortShare, from, to);
+    } catch (...) {  // no thread to be had (system_error, or no memory for its start)
+      sortShare(from, to);
+    }
+    from = to;
+  }
+  sortShare(from, folders.size());
+  for (std::thread& other : others) other.join();
+}
+
+// Lays the rows of `pieces` out in ascending path order into `out`, for
+// rows that come folder by folder: each folder's rows are sorted by name (a
+// few dozen pointers in cache, not a million rows read at random), the
+// folders by path, and the rows are then laid out as a walk of that folder
+// tree would meet them: a folder's rows, with each subfolder's whole tree
+// where its name ("name/") falls among them, since every path in it begins
+// alike. Rows with equal paths go in the order of their addresses (a
+// vector's: its own order). `laidOut`, when given, is told of each piece
+// once every row of it is in `out`, so that it may be freed while the rest
+// are laid out. False, with `out` untouched and nothing told, when the
+// rows come in too many runs of a folder for it to pay.
+bool LayOutByFolders(std::span<const std::span<const ResultRow>> pieces, std::vector<ResultRow>& out,
+                     const std::function<void(std::size_t piece)>& laidOut = {}) {
+  std::vector<FolderRun> runs;
+  std::size_t count = 0;
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    count += pieces[p].size();
+    for (const ResultRow& row : pieces[p]) {
+      const std::string_view folder = row.Path().substr(0, FolderLength(row));
+      if (!runs.empty() && runs.back().piece == p && runs.back().last == &row && runs.back().folder == folder) {
+        ++runs.back().last;
+      } else {
+        runs.push_back({.first = &row, .last = &row + 1, .folder = folder, .piece = p});
+      }
+    }
+  }
+  // Runs of four rows or more only: below that, a plain sort is cheaper.
+  if (runs.size() * 4 > count) return false;
+  // Runs of one folder stay in the order they came in.
+  std::stable_sort(runs.begin(), runs.end(),
+                   [](const FolderRun& a, const FolderRun& b) { return ComparePaths(a.folder, b.folder) < 0; });
+
+  // A folder's pointers, its runs' one after another (a folder may come in
+  // several runs: two masks listed its files, or its path differs in case
+  // from another's); then each folder's sorted by name.
+  std::vector<const ResultRow*> order;
+  order.reserve(count);
+  std::vector<FolderRows> folders;
+  for (std::size_t r = 0; r < runs.size();) {
+    std::size_t last = r + 1;
+    while (last < runs.size() && ComparePaths(runs[last].folder, runs[r].folder) == 0) ++last;
+    const std::size_t from = order.size();
+    for (std::size_t k = r; k < last; ++k) {
+      for (const ResultRow* row = runs[k].first; row != runs[k].last; ++row) order.push_back(row);
+    }
+    folders.push_back({.folder = runs[r].folder,
+                       .first = order.data() + from,
+                       .last = order.data() + order.size(),
+                       .firstRun = r,
+                       .lastRun = last});
+    r = last;
+  }
+  SortEachFolder(folders, count, SortThreads());
+
+  // The walk of the tree, without recursion (trees are deep): the folders
+  // open on the way down to the next one, each with its rows not yet laid
+  // out. A folder holding no row has no level: its subfolders' trees come in
+  // their order all the same.
+  struct Level {
+    std::string_view path;  // ends with '/', or empty above every folder
+    const ResultRow* const* next;
+    const ResultRow* const* last;
+    const FolderRows* folder;  // null above every folder
+  };
+  // Rows of each piece not yet laid out.
+  std::vector<std::size_t> left(pieces.size());
+  for (std::size_t p = 0; p < pieces.size(); ++p) left[p] = pieces[p].size();
+  out.reserve(count);
+  std::vector<Level> levels{{.path = {}, .next = nullptr, .last = nullptr, .folder = nullptr}};
+  std::size_t f = 0;
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (f < folders.size() && StartsFolded(folders[f].folder, level.path, level.path.size())) {
+      // The next folder lies below this level: the rows of this level whose
+      // names come before the subfolder leading to it go first ("a" and
+      // "a.b" before "a/", "a0" after it; a folder row "a/" before what it holds).
+      const std::string_view below = folders[f].folder;
+      const std::size_t end = below.find('/', level.path.size()) + 1;
+      const std::string_view step = below.substr(level.path.size(), end - level.path.size());
+      while (level.next != level.last && ComparePaths((*level.next)->Path().substr(level.path.size()), step) <= 0)
+        out.push_back(**level.next++);
+      levels.push_back({.path = below, .next = folders[f].first, .last = folders[f].last, .folder = &folders[f]});
+      ++f;
+      continue;
+    }
+    for (; level.next != level.last; ++level.next) out.push_back(**level.next);
+    if (level.folder != nullptr && laidOut) {
+      for (std::size_t r = level.folder->firstRun; r < level.folder->lastRun; ++r) {
+        left[runs[r].piece] -= static_cast<std::size_t>(runs[r].last - runs[r].first);
+        if (left[runs[r].piece] == 0) laidOut(runs[r].piece);
+      }
+    }
+    levels.pop_back();
+  }
+  QUILLFEN_ASSERT(out.size() == count);
+  return true;
+}
+
 void SetRanks(std::vector<ResultRow>& rows, bool descending, bool& ranked) {
   ranked = false;
   if (rows.size() > kRankLimit) return;
@@ -204,12 +375,30 @@ void SortRows(std::vector<ResultRow>& rows, SortColumn column, bool descending, 
     // smaller partitions stay in cache. Rows as a search hands them over are
     // in that order already, but for a few seams between blocks.
     if (!MostlyInStoreOrder(rows))
-      SortUnlessSorted(rows.begin(), rows.end(), [](const ResultRow& a, const ResultRow& b) { return a.path < b.path; });
+      SortUnlessSorted(rows.begin(), rows.end(),
+                       [](const ResultRow& a, const ResultRow& b) { return a.path < b.path; });
     SortByColumn(rows.begin(), rows.end(), column, descending);
     SetRanks(rows, descending, ranked);
     return;
   }
   SortByColumn(rows.begin(), rows.end(), column, descending);
+}
+
+std::vector<ResultRow> GatherInPathOrder(std::span<const std::span<const ResultRow>> pieces, bool& ranked,
+                                         const std::function<void(std::size_t piece)>& laidOut) {
+  std::vector<ResultRow> rows;
+  if (!LayOutByFolders(pieces, rows, laidOut)) {
+    std::size_t count = 0;
+    for (const std::span<const ResultRow> piece : pieces) count += piece.size();
+    rows.reserve(count);
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+      rows.insert(rows.end(), pieces[p].begin(), pieces[p].end());
+      if (laidOut) laidOut(p);
+    }
+    SortByColumn(rows.begin(), rows.end(), SortColumn::kName, false);
+  }
+  SetRanks(rows, false, ranked);
+  return rows;
 }
 
 SortedCopy SortCopy(const std::vector<ResultRow>& rows, SortColumn column, bool descending, bool ranked) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -23,12 +24,15 @@ namespace {
 
 // Rows gathered in blocks that never move or double: a large search holds
 // no spare half-empty vectors at its peak. A block's room is reserved, not
-// filled: each row is written once, as it is found.
+// filled: each row is written once, as it is found. Blocks grow to 16Ki
+// rows: each large one is a mapping of its own, made and unmade with the
+// address space locked against the other workers' page faults, so fewer
+// of them take less of the walk's time.
 class RowBlocks {
  public:
   void push_back(const ResultRow& row) {
     if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
-      const std::size_t capacity = blocks_.empty() ? 64 : std::min<std::size_t>(blocks_.back().capacity() * 2, 4096);
+      const std::size_t capacity = blocks_.empty() ? 64 : std::min<std::size_t>(blocks_.back().capacity() * 2, 16384);
       blocks_.emplace_back().reserve(capacity);
     }
     blocks_.back().push_back(row);
@@ -40,6 +44,14 @@ class RowBlocks {
       block = {};
     }
     blocks_.clear();
+  }
+  // Adds each block to `pieces`, and where it is to `blocks`; they stay
+  // valid until the blocks are freed.
+  void AddPieces(std::vector<std::span<const ResultRow>>& pieces, std::vector<std::vector<ResultRow>*>& blocks) {
+    for (std::vector<ResultRow>& block : blocks_) {
+      pieces.emplace_back(block);
+      blocks.push_back(&block);
+    }
   }
   std::size_t size() const {
     std::size_t total = 0;
@@ -97,7 +109,7 @@ class MaskVisitor final : public WalkVisitor {
     NoteProjectMarker(folder, entry.name);
     const std::vector<WildcardMask>& masks = finds_.masks_;
     matched_.clear();
-    for (std::size_t m = 0; m < masks.size(); ++m) {
+    for (const std::size_t m : finds_.tried_) {
       if (masks[m].Matches(entry.name)) matched_.push_back(m);
     }
     if (!matched_.empty() && !finds_.fileRules_.empty()) KeepFileEvidence(dir, entry.name);
@@ -225,6 +237,16 @@ class MaskVisitor final : public WalkVisitor {
 
   std::size_t Count(std::size_t mask, bool deeper) const {
     return startRows_[mask].size() + (deeper ? deeperRows_[mask].size() : 0);
+  }
+  void AddPieces(std::size_t mask, bool deeper, std::vector<std::span<const ResultRow>>& pieces,
+                 std::vector<std::vector<ResultRow>*>& blocks) {
+    startRows_[mask].AddPieces(pieces, blocks);
+    if (deeper) deeperRows_[mask].AddPieces(pieces, blocks);
+  }
+  // Frees the rows once they are copied out.
+  void FreeRows() {
+    for (RowBlocks& rows : startRows_) rows = {};
+    for (RowBlocks& rows : deeperRows_) rows = {};
   }
   void MoveStartRows(std::size_t mask, std::vector<ResultRow>& out) { startRows_[mask].MoveTo(out); }
   void MoveDeeperRows(std::size_t mask, std::vector<ResultRow>& out) { deeperRows_[mask].MoveTo(out); }
@@ -360,6 +382,10 @@ SearchFinds::SearchFinds(const SearchRequest& request, const LiveSearchOptions& 
     }
   }
   for (const BuiltInMask& builtIn : kBuiltInMasks) masks_.emplace_back(builtIn.mask);
+  for (std::size_t m = 0; m < masks_.size(); ++m) {
+    if (!request.ticksFixed || m < customCount_ || options.builtInTicked[m - customCount_].load())
+      tried_.push_back(m);
+  }
 }
 
 SearchFinds::~SearchFinds() = default;
@@ -418,17 +444,35 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
     if (options_.builtInTicked[k].load()) turns.push_back(customCount_ + k);
   }
   std::vector<bool> deeper(turns.size());
-  std::size_t total = 0;
-  for (std::size_t t = 0; t < turns.size(); ++t) {
-    deeper[t] = options_.subfolders.load();
-    for (const auto& visitor : visitors_) total += visitor->Count(turns[t], deeper[t]);
-  }
+  for (std::size_t t = 0; t < turns.size(); ++t) deeper[t] = options_.subfolders.load();
   std::vector<ResultRow>& rows = outcome.rows.rows;
-  rows.reserve(total);
-  for (std::size_t t = 0; t < turns.size(); ++t) {
-    for (const auto& visitor : visitors_) visitor->MoveStartRows(turns[t], rows);
-    if (!deeper[t]) continue;
-    for (const auto& visitor : visitors_) visitor->MoveDeeperRows(turns[t], rows);
+  // A listing of paths in path order copies its rows out in that order at
+  // once, folder by folder as the workers found them (GatherInPathOrder),
+  // rather than copied and then sorted: what follows keeps their order and
+  // their ranks. It holds the rows twice while it copies them (a block is
+  // freed only once every row of it is copied), which the window's list,
+  // sorted in place, does not.
+  outcome.sortedBy = options_.sortColumn.load();
+  const bool inPathOrder = outcome.sortedBy == SortColumn::kName && request_.figures == RowFigures::kNamesOnly;
+  if (inPathOrder) {
+    std::vector<std::span<const ResultRow>> pieces;
+    std::vector<std::vector<ResultRow>*> blocks;
+    for (std::size_t t = 0; t < turns.size(); ++t) {
+      for (const auto& visitor : visitors_) visitor->AddPieces(turns[t], deeper[t], pieces, blocks);
+    }
+    rows = GatherInPathOrder(pieces, outcome.rows.ranked, [&](std::size_t piece) { *blocks[piece] = {}; });
+    for (const auto& visitor : visitors_) visitor->FreeRows();
+  } else {
+    std::size_t total = 0;
+    for (std::size_t t = 0; t < turns.size(); ++t) {
+      for (const auto& visitor : visitors_) total += visitor->Count(turns[t], deeper[t]);
+    }
+    rows.reserve(total);
+    for (std::size_t t = 0; t < turns.size(); ++t) {
+      for (const auto& visitor : visitors_) visitor->MoveStartRows(turns[t], rows);
+      if (!deeper[t]) continue;
+      for (const auto& visitor : visitors_) visitor->MoveDeeperRows(turns[t], rows);
+    }
   }
   FolderTable& folders = outcome.rows.folders;
   std::vector<const char*> unfinished;
@@ -475,8 +519,7 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
     outcome.rows.paths.Adopt(visitor->TakePaths());
   }
 
-  outcome.sortedBy = options_.sortColumn.load();
-  SortRows(rows, outcome.sortedBy, false, outcome.rows.ranked);
+  if (!inPathOrder) SortRows(rows, outcome.sortedBy, false, outcome.rows.ranked);
   return outcome;
 }
 

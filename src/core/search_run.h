@@ -49,6 +49,10 @@ struct SearchRequest {
   // Whether the rows' files are stat'ed; kNamesOnly with an idle filter
   // still reads the times the filter needs.
   RowFigures figures = RowFigures::kAll;
+  // Whether the built-in ticks stay as they are when the search starts (the
+  // command line's do): then a mask unticked is never matched, since it
+  // could add nothing, rather than matched in case a tick comes.
+  bool ticksFixed = false;
   // Whether Git ignores a path (a full path; a folder's ends in '/'): asked
   // for folders a ":git-ignored" condition names, and for every folder row's
   // evidence, from any of the walk's threads. Null: the search asks the
@@ -134,6 +138,9 @@ class SearchFinds final : public WalkVisitorFactory {
   const LiveSearchOptions& options_;
   std::size_t customCount_ = 0;
   std::vector<WildcardMask> masks_;  // the custom items, then every built-in mask
+  // Those of masks_ a file is matched against: every one, or with the ticks
+  // fixed, the custom items and the built-in masks ticked.
+  std::vector<std::size_t> tried_;
   // A custom item naming folders: its index in masks_, its name, and what
   // else must hold (nothing: the name is enough).
   struct FolderRule {

@@ -169,6 +169,25 @@ TEST_F(RunTest, ExitStatusSaysWhatWasFound) {
   EXPECT_TRUE(Exists(At("a.o")));  // the trash run found nothing to move
 }
 
+// The program's own run leaves its list to the process's end: what it
+// writes and the status it ends with are those of any run.
+TEST_F(RunTest, ARunEndingTheProcessWritesAndEndsAsAnyRun) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--list", "-0", "--masks", "*.o", Work()},
+           {"--list", "--json", "--total", "--masks", "*.o", Work()},
+           {"--list", "-0", "--masks", "*.zip", Work()}}) {
+    SCOPED_TRACE(args[1] + " " + args[args.size() - 2]);
+    CommandLineContext ending;
+    ending.processEndsAfter = true;
+    const Ran ran = RunArgs(args, ending);
+    const Ran plain = RunArgs(args);
+    EXPECT_EQ(ran.status, plain.status);
+    EXPECT_EQ(ran.out, plain.out);
+    EXPECT_EQ(ran.err, plain.err);
+    EXPECT_EQ(ran.out.empty(), args[args.size() - 2] == "*.zip");
+  }
+}
+
 // A listing that prints paths alone, in path order, stats no matched file:
 // a file taken away between its folder's listing and its row is still listed,
 // as the listing named it. Every run that prints, orders by or removes by a

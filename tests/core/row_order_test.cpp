@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,83 @@ TEST_F(LargeSortTest, EveryColumnBothWaysKeepsEveryRowInOrder) {
     }
   }
 }
+
+// Rows as a search hands them over: folder by folder, each folder's files
+// together in the order its listing gave them. Names are picked to meet at
+// the bytes around '/' ('.' below it, '0' above), in case alone ("Build"
+// beside "build", whose trees interleave), as prefixes of one another, and
+// beyond ASCII; some folders hold no file, some are rows themselves, some files are listed
+// twice (a second mask's rows come after all the others), and one chain of
+// folders runs deep.
+class FolderOrderTest : public ::testing::TestWithParam<int> {
+ protected:
+  void AddRow(const std::string& path, bool folder = false) {
+    const std::string_view kept = paths_.Add(path);
+    rows_.push_back(
+        {.path = kept.data(), .facts = {}, .length = static_cast<std::uint32_t>(kept.size()), .folder = folder});
+  }
+
+  void MakeTree(int folders) {
+    std::mt19937 random(11);
+    const std::vector<std::string> names = {"a", "A", "a.b", "a0", "ab", "a-", "b", "Build", "build", "\xc3\xa9", "z~"};
+    const auto pick = [&] { return names[random() % names.size()]; };
+    std::vector<std::string> queue = {"/r/"};
+    std::vector<std::size_t> again;  // rows a second mask lists too
+    for (int made = 0; made < folders && !queue.empty(); ++made) {
+      const std::string folder = queue.front();
+      queue.erase(queue.begin());  // breadth first, as several workers would meet them
+      // Some folders hold only folders.
+      for (int n = random() % 6 == 0 ? 0 : 4 + static_cast<int>(random() % 8); n > 0; --n) {
+        if (random() % 9 == 0) again.push_back(rows_.size());
+        AddRow(folder + pick() + std::to_string(random() % 3));
+      }
+      if (random() % 5 == 0) AddRow(folder + pick() + "/", true);
+      for (int n = 1 + static_cast<int>(random() % 3); n > 0; --n) queue.push_back(folder + pick() + "/");
+    }
+    std::string deep = "/r/deep/";
+    for (int level = 0; level < 3000; ++level, deep += "d/") {
+      for (const char* name : {"a", "e", "d.x", "d0"}) AddRow(deep + name);
+    }
+    for (const std::size_t i : again) rows_.push_back(rows_[i]);
+  }
+
+  PathStore paths_;
+  std::vector<ResultRow> rows_;
+};
+
+// Gathered from pieces of every size (the blocks a search keeps its rows
+// in; a folder's rows may straddle two), the rows come out as a stable sort
+// of their paths would put them, and each piece is told laid out once.
+TEST_P(FolderOrderTest, RowsGatheredFolderByFolderComeInTheOrderOfAStableSortOfTheirPaths) {
+  MakeTree(GetParam());
+  std::vector<ResultRow> expected = rows_;
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const ResultRow& a, const ResultRow& b) { return ComparePaths(a.Path(), b.Path()) < 0; });
+  std::mt19937 random(3);
+  std::vector<std::span<const ResultRow>> pieces;
+  for (std::size_t at = 0; at < rows_.size();) {
+    const std::size_t size = std::min<std::size_t>(1 + random() % 5000, rows_.size() - at);
+    pieces.emplace_back(rows_.data() + at, size);
+    at += size;
+  }
+  std::vector<int> told(pieces.size());
+  bool ranked = false;
+  const std::vector<ResultRow> rows = GatherInPathOrder(pieces, ranked, [&](std::size_t piece) { ++told[piece]; });
+  EXPECT_EQ(std::count(told.begin(), told.end(), 1), static_cast<std::ptrdiff_t>(pieces.size()));
+  ASSERT_EQ(rows.size(), expected.size());
+  std::size_t first = rows.size();
+  for (std::size_t i = 0; i < rows.size() && first == rows.size(); ++i) {
+    if (rows[i].path != expected[i].path || rows[i].folder != expected[i].folder) first = i;
+  }
+  EXPECT_EQ(first, rows.size()) << "first row out of place: " << rows[first].Path() << " where "
+                                << expected[first].Path() << " belongs";
+  EXPECT_TRUE(ranked);
+  EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(),
+                             [](const ResultRow& a, const ResultRow& b) { return a.nameRank < b.nameRank; }));
+}
+
+// A few folders, and enough that each folder's rows are sorted on several threads.
+INSTANTIATE_TEST_SUITE_P(Sizes, FolderOrderTest, ::testing::Values(200, 25'000));
 
 }  // namespace
 }  // namespace quillfen

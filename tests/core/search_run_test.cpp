@@ -242,38 +242,45 @@ TEST(RunSearch, AMissingStartFolderFindsNothingAndIsCountedAsUnreadable) {
   EXPECT_EQ(outcome.summary.firstUnreadableError, ENOENT);
 }
 
-TEST(RunSearch, BuiltInTicksAreReadAfterTheWalk) {
+// A box ticked during the walk counts when its turn comes after it; with
+// the ticks fixed (the command line's), a mask unticked at the start is
+// never matched, so the same tick adds nothing.
+TEST(RunSearch, BuiltInTicksAreReadAfterTheWalkUnlessFixed) {
   TempTree tree;
   Generate(tree, 9);
-  Options final;
-  final.ticked = {false, false, false, true, false, true, false};  // "*.obj", and "*.dsk" ticked meanwhile
-  SearchRequest request{.startFolder = tree.root(), .custom = false, .customText = ""};
-  LiveSearchOptions live;
-  live.builtInTicked[3] = true;
-  // The first file below the start folder (which the calling thread reads
-  // between its own progress reports) waits for a progress report, so one
-  // comes while the walk runs; then "*.dsk" is ticked, still during the walk.
-  Gate reported;
-  std::atomic<bool> first{true};
-  std::vector<std::string> reports;
-  const std::atomic<bool> never{false};
-  WrappedVisitors wrapped([&](const WalkFolder& folder, const DirEntry&) {
-    std::string below;
-    folder.AppendRelativePath(below);
-    if (below.empty() || !first.exchange(false)) return;
-    reported.Wait();
-    live.builtInTicked[5] = true;
-  });
-  const SearchOutcome outcome = RunSearch(
-      request, live, never, never,
-      [&](const SearchProgress& progress) {
-        reports.push_back(progress.currentFolder);
-        reported.Open();
-      },
-      {.threads = 3, .handleBudget = 0, .tickEvery = std::chrono::milliseconds(1)}, wrapped.Wrapper());
-  EXPECT_EQ(Sorted(RowsOf(outcome)), Sorted(Reference(tree.root(), final)));
-  ASSERT_FALSE(reports.empty());
-  for (const std::string& folder : reports) EXPECT_EQ(folder.rfind(tree.root(), 0), 0u) << folder;
+  for (const bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed);
+    Options final;
+    // "*.obj", and "*.dsk" ticked meanwhile
+    final.ticked = {false, false, false, true, false, !fixed, false};
+    SearchRequest request{.startFolder = tree.root(), .custom = false, .customText = "", .ticksFixed = fixed};
+    LiveSearchOptions live;
+    live.builtInTicked[3] = true;
+    // The first file below the start folder (which the calling thread reads
+    // between its own progress reports) waits for a progress report, so one
+    // comes while the walk runs; then "*.dsk" is ticked, still during the walk.
+    Gate reported;
+    std::atomic<bool> first{true};
+    std::vector<std::string> reports;
+    const std::atomic<bool> never{false};
+    WrappedVisitors wrapped([&](const WalkFolder& folder, const DirEntry&) {
+      std::string below;
+      folder.AppendRelativePath(below);
+      if (below.empty() || !first.exchange(false)) return;
+      reported.Wait();
+      live.builtInTicked[5] = true;
+    });
+    const SearchOutcome outcome = RunSearch(
+        request, live, never, never,
+        [&](const SearchProgress& progress) {
+          reports.push_back(progress.currentFolder);
+          reported.Open();
+        },
+        {.threads = 3, .handleBudget = 0, .tickEvery = std::chrono::milliseconds(1)}, wrapped.Wrapper());
+    EXPECT_EQ(Sorted(RowsOf(outcome)), Sorted(Reference(tree.root(), final)));
+    ASSERT_FALSE(reports.empty());
+    for (const std::string& folder : reports) EXPECT_EQ(folder.rfind(tree.root(), 0), 0u) << folder;
+  }
 }
 
 // Two matched folders, each with two subfolders, and a file beside them.
