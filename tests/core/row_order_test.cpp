@@ -79,9 +79,7 @@ TEST_F(LargeSortTest, EveryColumnBothWaysKeepsEveryRowInOrder) {
 class FolderOrderTest : public ::testing::TestWithParam<int> {
  protected:
   void AddRow(const std::string& path, bool folder = false) {
-    const std::string_view kept = paths_.Add(path);
-    rows_.push_back(
-        {.path = kept.data(), .facts = {}, .length = static_cast<std::uint32_t>(kept.size()), .folder = folder});
+    rows_.push_back(StoreRow(paths_, {.facts = {}, .folder = folder}, path));
   }
 
   void MakeTree(int folders) {
