@@ -17,7 +17,7 @@ only="${QUILLFEN_BENCH_ONLY:-tree aged links}"
 wants() { [[ " $only " == *" $1 "* ]]; }
 mkdir -p "$work"
 
-cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLFEN_BUILD_TESTS=OFF >/dev/null
+cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLFEN_BUILD_TESTS=OFF -DQUILLFEN_BUILD_BENCH=ON >/dev/null
 cmake --build build-rel -j4 --target quillfen_list_actions_bench >/dev/null
 bench="$PWD/build-rel/bench/quillfen_list_actions_bench"
 
