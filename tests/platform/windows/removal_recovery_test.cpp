@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/journal_line.h"
 #include "platform/listed_file_check.h"
 #include "platform/listed_file_remover.h"
 #include "platform/trash_directory.h"
 #include "platform/windows/recycle_bin.h"
+#include "left_trash_journal.h"
 #include "recycle_fixture.h"
 
 namespace quillfen {
@@ -41,32 +41,14 @@ class RemovalRecoveryTest : public RecycleFixture {
     });
   }
 
-  // A journal as a trash pass killed after its commit leaves it, naming each
-  // of `relatives` (below the start folder; a folder row's ending in '/')
-  // as a search saw it now.
+  // A journal a trash pass killed after its commit leaves, naming each of
+  // `relatives` as a search sees it now.
   void LeaveJournal(const std::vector<std::string>& relatives, FileIdentity start, bool recorded = false) const {
-    std::string text;
-    JournalLine(text).Word(kJournalMagic).Word("trash").Number(start.device).Number(start.inode).Escaped(
-        start_.substr(0, start_.size() - 1)).End();
-    JournalLine(text).Word("S").Number(0).End();
-    for (std::size_t i = 0; i < relatives.size(); ++i) {
-      std::string relative = relatives[i];
-      const bool folder = relative.ends_with('/');
-      if (folder) relative.pop_back();
-      const StampedFile seen = Listed(relative);
-      JournalLine(text).Word(folder ? "D" : "R").Number(i).Number(seen.identity.device).Number(seen.identity.inode)
-          .Escaped(relative).End();
-      JournalLine(text).Word("B").Number(i).Number(seen.stamp.size).End();
-      JournalLine(text).Word("T").Number(i).Number(ListedStamp::Of(seen.stamp).encoded).End();
+    std::vector<testing::JournalItem> items;
+    for (const std::string& relative : relatives) {
+      items.push_back({.relative = relative, .seen = Listed(relative)});
     }
-    if (recorded) text += "M\n";
-    ASSERT_TRUE(CreateDirectoryW(SystemPath(State()).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-    const HANDLE file = CreateFileW(SystemPath(State() + "/removal-00000000000000ab.journal").c_str(), GENERIC_WRITE,
-                                    0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
+    ASSERT_TRUE(testing::LeaveTrashJournal(State(), start_.substr(0, start_.size() - 1), start, items, recorded));
   }
 
   // Moves `relative` to the bin as the shell does for a pass.
