@@ -57,7 +57,7 @@ int RemovalJournal::Open(const std::string& folder, Mode mode, std::string_view 
       .Word("trash")
       .Number(start.device)
       .Number(start.inode)
-      .Escaped(startPath.ends_with('/') ? startPath.substr(0, startPath.size() - 1) : startPath)
+      .Escaped(startPath)  // as given: "C:" without its '/' would name the volume, not its root
       .End();
   static thread_local std::mt19937_64 random{std::random_device{}()};
   journal.reset(new RemovalJournal(folder, std::move(header), random(), mode, std::move(opened)));

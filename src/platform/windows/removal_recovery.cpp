@@ -15,6 +15,7 @@
 #include "platform/windows/held_folders.h"
 #include "platform/windows/recycle_bin.h"
 #include "platform/windows/wide_text.h"
+#include "platform/write_all.h"
 
 // On Windows only a trash pass keeps a journal (windows/removal_journal.cpp),
 // and its one step per item is the shell's: a kill leaves nothing midway to
@@ -56,7 +57,7 @@ class PassRecovery {
  public:
   PassRecovery(const LeftJournal& journal, std::uint64_t pass) : journal_(journal) {
     trashed_.pass = pass;
-    trashed_.startFolder = journal.startPath + "/";
+    trashed_.startFolder = journal.startPath.ends_with('/') ? journal.startPath : journal.startPath + "/";
     trashed_.startIdentity = journal.start;
   }
 
@@ -140,7 +141,9 @@ RecoveryReport RecoverRemovals(const std::string& folder, const KeepRecoveredPas
   const FileHandle dir = FileHandle::Open(folder.c_str());
   if (!dir.ok()) return report;  // no folder: no pass ever wrote a journal here
   for (const std::string& name : JournalNames(folder)) {
+    const std::string path = folder + "/" + name;
     bool finished = true;
+    bool recorded = false;
     {
       // Held while it is read and looked into: no pass of the same name can
       // take it meanwhile, and a running pass's cannot be had at all.
@@ -157,11 +160,18 @@ RecoveryReport RecoverRemovals(const std::string& folder, const KeepRecoveredPas
           report.unreachable.push_back(journal->startPath);
           finished = false;
         } else if (const RecoveredTrashPass& trashed = recovery.trashed(); keep && !trashed.items.empty()) {
-          finished = keep(trashed);  // else the record is tried again by the next recovery
+          recorded = finished = keep(trashed);  // else the record is tried again by the next recovery
         }
       }
     }
-    if (finished) DeleteFileW(SystemPath(folder + "/" + name).c_str());
+    if (finished && !DeleteFileW(SystemPath(path).c_str()) && recorded) {
+      // A journal whose record is kept must never record its pass again,
+      // over a newer pass's: it notes so where it cannot go.
+      const FileHandle append = FileHandle::Adopt(CreateFileW(SystemPath(path).c_str(), FILE_APPEND_DATA,
+                                                              FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+      if (append.ok()) WriteAll(append.native(), "M\n");
+    }
   }
   return report;
 }

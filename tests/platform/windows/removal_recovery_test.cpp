@@ -226,7 +226,7 @@ TEST_F(RemovalRecoveryTest, AJournalWaitsForItsStartFolderAndGoesWhenNothingIsLe
   Recycle("a.o");
   std::vector<RecoveredTrashPass> kept;
   RecoveryReport report = Recover(kept);
-  EXPECT_EQ(report.unreachable, std::vector<std::string>{start_.substr(0, start_.size() - 1)});
+  EXPECT_EQ(report.unreachable, std::vector<std::string>{start_.substr(0, start_.size() - 1)});  // as written
   EXPECT_TRUE(kept.empty());
   EXPECT_EQ(Journals().size(), 1u);
 
