@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/listed_path.h"
+#include "platform/listed_place.h"
 #include "platform/removal_journal.h"
 
 namespace quillfen {
@@ -46,7 +46,7 @@ RemovalError AnnouncedRemovals::Announce(std::string_view startFolder, std::stri
     // A path outside the start folder is refused by the removal and never moves.
     if (place) {
       journal_->Add(nextIndex_ + i, place->relative, upcoming[i].facts.identity, folder, upcoming[i].facts.bytes,
-                    upcoming[i].files);
+                    upcoming[i].files, upcoming[i].facts.stamp);
     }
     announced_.emplace_back(std::hash<std::string_view>()(upcoming[i].path), upcoming[i].facts.identity);
   }

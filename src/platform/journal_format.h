@@ -19,6 +19,8 @@ namespace quillfen {
 //   R <index> <device> <inode> <path below the start folder>
 //   D <index> <device> <inode> <path below the start folder>   (a folder row's folder)
 //   B <index> <bytes> [<files inside a folder row>]            (a trash pass's)
+//   T <index> <stamp>                                          (a trash pass's on Windows:
+//             the item's ListedStamp as listed, for the record a recovery makes there)
 //   P <index> <trash directory> <name in its files/>
 //   M        (the pass's record is kept elsewhere: written by a trash pass that
 //             ended with its journal kept, or by the recovery that made it)

@@ -63,7 +63,7 @@ void RemovalJournal::BeginGroup(std::size_t first) {
 }
 
 void RemovalJournal::Add(std::size_t index, std::string_view relative, FileIdentity identity, bool folder,
-                         std::uint64_t bytes, std::uint64_t files) {
+                         std::uint64_t bytes, std::uint64_t files, ListedStamp /*stamp*/) {
   JournalLine(pending_)
       .Word(folder ? "D" : "R")
       .Number(index)

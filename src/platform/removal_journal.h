@@ -63,9 +63,10 @@ class RemovalJournal {
   // the start folder, without a trailing '/') to the group; `folder` for a
   // folder row, whose folder moves as a whole. A trash pass's journal also
   // keeps its `bytes` and a folder row's `files`, for the record a recovery
-  // makes.
+  // makes, and on Windows its `stamp` as listed (a recovery there cannot
+  // read the item in the bin).
   void Add(std::size_t index, std::string_view relative, FileIdentity identity, bool folder = false,
-           std::uint64_t bytes = 0, std::uint64_t files = 0);
+           std::uint64_t bytes = 0, std::uint64_t files = 0, ListedStamp stamp = {});
   // Writes the group and flushes it to the disk: 0 or an errno value. No file
   // of the group may move before this succeeds.
   int Commit();

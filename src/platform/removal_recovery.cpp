@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "platform/file_identity.h"
 #include "platform/folder_chain.h"
 #include "platform/journal_format.h"
+#include "platform/journal_reading.h"
 #include "platform/listed_file_check.h"
 #include "platform/locked_file.h"
 #include "platform/rename_no_replace.h"
@@ -29,101 +29,15 @@
 namespace quillfen {
 namespace {
 
-// A trash pass's journal holds a record of every file it moved (about a
-// hundred bytes each): a file far beyond what 10^7 files take is not a
-// journal of ours.
-constexpr std::uint64_t kMostJournalBytes = std::uint64_t{4} << 30;
-
 // The start of every info file the trash writes, up to its path.
 constexpr std::string_view kInfoHead = "[Trash Info]\nPath=";
 // An info file of ours is far smaller than this.
 constexpr std::size_t kMostInfoBytes = 64u << 10;
 
-struct Record {
-  FileIdentity identity;
-  std::uint64_t bytes = 0;  // noted by a trash pass alone
-  std::uint64_t files = 0;  // inside a folder row, likewise
-  bool folder = false;      // a folder row's folder, moved as a whole
-  std::string relative;
-  std::string trashPath;  // empty unless the trash took a name for it
-  std::string trashName;
-};
-
-struct Journal {
-  bool trash = false;
-  FileIdentity start;
-  std::string startPath;
-  std::size_t settled = 0;
-  bool recorded = false;  // an earlier recovery kept the record of what the pass trashed
-  std::map<std::size_t, Record> records;
-};
-
 // The line a recovery adds to a journal it keeps once it has kept the
 // record of the pass's trashed files, so that a later recovery does not
 // make that record again over a newer pass's.
 constexpr std::string_view kRecordedLine = "M\n";
-
-template <typename Number>
-bool ReadNumber(std::string_view text, Number& value) {
-  return ReadJournalNumber(text, value);
-}
-
-// Reads what `text` holds; a line without its end (cut by a kill) and
-// anything after it is not read. Nothing when the header is not ours.
-std::optional<Journal> Parse(std::string_view text) {
-  Journal journal;
-  bool header = false;
-  std::size_t begin = 0;
-  for (std::size_t end; (end = text.find('\n', begin)) != std::string_view::npos; begin = end + 1) {
-    const std::vector<std::string_view> fields = JournalFields(text.substr(begin, end - begin));
-    if (!header) {
-      if (fields.size() != 5 || fields[0] != kJournalMagic || (fields[1] != "delete" && fields[1] != "trash") ||
-          !ReadNumber(fields[2], journal.start.device) || !ReadNumber(fields[3], journal.start.inode)) {
-        return std::nullopt;
-      }
-      std::optional<std::string> start = JournalUnescaped(fields[4]);
-      if (!start || start->empty() || (*start)[0] != '/') return std::nullopt;
-      journal.trash = fields[1] == "trash";
-      journal.startPath = std::move(*start);
-      header = true;
-    } else if (fields[0] == "S" && fields.size() == 2) {
-      ReadNumber(fields[1], journal.settled);
-    } else if ((fields[0] == "R" || fields[0] == "D") && fields.size() == 5) {
-      std::size_t index = 0;
-      Record record;
-      record.folder = fields[0] == "D";
-      std::optional<std::string> relative = JournalUnescaped(fields[4]);
-      if (ReadNumber(fields[1], index) && ReadNumber(fields[2], record.identity.device) &&
-          ReadNumber(fields[3], record.identity.inode) && relative && !relative->empty()) {
-        record.relative = std::move(*relative);
-        journal.records.insert_or_assign(index, std::move(record));
-      }
-    } else if (fields[0] == "B" && (fields.size() == 3 || fields.size() == 4)) {
-      std::size_t index = 0;
-      std::uint64_t bytes = 0;
-      std::uint64_t files = 0;
-      const auto record = ReadNumber(fields[1], index) ? journal.records.find(index) : journal.records.end();
-      if (record != journal.records.end() && ReadNumber(fields[2], bytes) &&
-          (fields.size() == 3 || ReadNumber(fields[3], files))) {
-        record->second.bytes = bytes;
-        record->second.files = files;
-      }
-    } else if (fields[0] == "M" && fields.size() == 1) {
-      journal.recorded = true;
-    } else if (fields[0] == "P" && fields.size() == 4) {
-      std::size_t index = 0;
-      std::optional<std::string> path = JournalUnescaped(fields[2]);
-      std::optional<std::string> name = JournalUnescaped(fields[3]);
-      const auto record = ReadNumber(fields[1], index) ? journal.records.find(index) : journal.records.end();
-      if (record != journal.records.end() && path && name) {
-        record->second.trashPath = std::move(*path);
-        record->second.trashName = std::move(*name);
-      }
-    }
-  }
-  if (!header) return std::nullopt;
-  return journal;
-}
 
 std::optional<std::string> ReadAll(int fd) { return ReadWholeFile(fd, kMostJournalBytes); }
 
@@ -166,7 +80,7 @@ bool MadeFor(int info, const std::string& infoName, std::string_view name) {
 // to its start folder and on to each file's folder.
 class PassRecovery {
  public:
-  PassRecovery(const Journal& journal, std::uint64_t pass, RecoveryReport& report)
+  PassRecovery(const LeftJournal& journal, std::uint64_t pass, RecoveryReport& report)
       : journal_(journal), pass_(pass), report_(report) {}
 
   // False when the start folder, or a folder of a file the pass may have
@@ -184,7 +98,7 @@ class PassRecovery {
     // for good settled those before its last group.
     auto it = journal_.trash ? journal_.records.begin() : journal_.records.lower_bound(journal_.settled);
     for (; it != journal_.records.end(); ++it) {
-      const Record& record = it->second;
+      const JournalRecord& record = it->second;
       const std::size_t slash = record.relative.rfind('/');
       const std::string_view folderPart =
           slash == std::string::npos ? std::string_view() : std::string_view(record.relative).substr(0, slash);
@@ -211,7 +125,7 @@ class PassRecovery {
   // put back. A folder row moved aside (a file's aside is never a folder) is
   // put back with whatever its pass left inside: deleting it would finish a
   // removal whose stop the user may have asked for.
-  void FinishAside(std::size_t index, const Record& record, int folder, std::string_view folderPart,
+  void FinishAside(std::size_t index, const JournalRecord& record, int folder, std::string_view folderPart,
                    const std::string& name) {
     const std::string aside = JournalAsideName(pass_, index);
     // The journal names no stamp: at a name of our own, what the pass moved
@@ -236,7 +150,7 @@ class PassRecovery {
   // A file (or a folder row's folder) the trash took a name for: the listed
   // item there is recorded; one that is not the listed one goes back; an
   // info file made for an item that never arrived is removed.
-  void BackFromTrash(const Record& record, int folder, const std::string& name) {
+  void BackFromTrash(const JournalRecord& record, int folder, const std::string& name) {
     if (record.trashName.empty()) return;
     const std::shared_ptr<TrashDirectory>& trash = Trash(record.trashPath);
     if (trash == nullptr) return;
@@ -262,7 +176,7 @@ class PassRecovery {
 
   // Records the listed item that reached the trash, with the stamp it shows
   // now (only we write to our trash) and the folder it left as it is now.
-  void Note(const Record& record, int folder, const std::shared_ptr<TrashDirectory>& trash) {
+  void Note(const JournalRecord& record, int folder, const std::shared_ptr<TrashDirectory>& trash) {
     const std::optional<FileIdentity> left = folder >= 0 ? IdentityOf(folder) : std::nullopt;
     auto placement = std::make_shared<TrashPlacement>(trash, record.trashName, record.identity,
                                                       left.value_or(FileIdentity{}), record.folder);
@@ -279,7 +193,7 @@ class PassRecovery {
                               .placement = std::move(placement)});
   }
 
-  const Journal& journal_;
+  const LeftJournal& journal_;
   std::uint64_t pass_;
   RecoveryReport& report_;
   std::optional<FolderChain> folders_;
@@ -287,17 +201,6 @@ class PassRecovery {
   RecoveredTrashPass trashed_;
   bool waiting_ = false;
 };
-
-// The pass number in a journal's name, "removal-<16 hex digits>.journal".
-std::optional<std::uint64_t> PassOf(std::string_view name, std::string_view suffix) {
-  if (!name.starts_with(kJournalPrefix) || !name.ends_with(suffix)) return std::nullopt;
-  const std::string_view digits =
-      name.substr(kJournalPrefix.size(), name.size() - kJournalPrefix.size() - suffix.size());
-  std::uint64_t pass = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pass, 16);
-  if (digits.size() != 16 || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return pass;
-}
 
 }  // namespace
 
@@ -309,17 +212,19 @@ RecoveryReport RecoverRemovals(const std::string& folder, const KeepRecoveredPas
   listing.Read(dir.fd());
   for (const DirEntry entry : listing) {
     const std::string_view name = entry.name;
-    if (PassOf(name, kJournalNewSuffix)) {
+    if (JournalPassOf(name, kJournalNewSuffix)) {
       // A group that never took the journal's name: none of its files moved.
       if (LockIdleFile(dir.fd(), name.data()).ok()) ::unlinkat(dir.fd(), name.data(), 0);
       continue;
     }
-    const std::optional<std::uint64_t> pass = PassOf(name, kJournalSuffix);
+    const std::optional<std::uint64_t> pass = JournalPassOf(name, kJournalSuffix);
     if (!pass) continue;
     const FileHandle file = LockIdleFile(dir.fd(), name.data());
     if (!file.ok()) continue;
     const std::optional<std::string> text = ReadAll(file.fd());
-    const std::optional<Journal> journal = text ? Parse(*text) : std::nullopt;
+    // A start folder that is not absolute is no journal of ours.
+    std::optional<LeftJournal> journal = text ? ParseJournal(*text) : std::nullopt;
+    if (journal && journal->startPath[0] != '/') journal.reset();
     ++report.passes;
     const std::size_t keptBefore = report.kept.size();
     bool finished = true;

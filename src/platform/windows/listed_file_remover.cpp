@@ -22,17 +22,29 @@ ListedFileRemover::~ListedFileRemover() = default;
 ListedFileRemover::ListedFileRemover(ListedFileRemover&&) noexcept = default;
 ListedFileRemover& ListedFileRemover::operator=(ListedFileRemover&&) noexcept = default;
 
-// A permanent removal on Windows takes one step per item, its delete by
-// handle, and leaves nothing midway for a later start to finish: it keeps
-// no journal, and every file it is told of may go.
-void ListedFileRemover::UseJournal(std::string) {}
+void ListedFileRemover::UseJournal(std::string folder) {
+  windows_->announced = AnnouncedRemovals(std::move(folder), seams_->journalOpened);
+}
 
-RemovalResult ListedFileRemover::Announce(const std::vector<ListedFile>&, bool) { return {}; }
+// A trash pass names each group of items in its journal before the first of
+// them goes to the shell, so that a start after a kill records what it
+// moved (RecoverRemovals). A permanent removal takes one step per item, its
+// delete by handle, and leaves nothing midway for a later start to finish:
+// it keeps no journal, and every file it is told of may go.
+RemovalResult ListedFileRemover::Announce(const std::vector<ListedFile>& upcoming, bool recycle) {
+  AnnouncedRemovals& announced = windows_->announced;
+  if (!recycle || !announced.Kept() || upcoming.empty()) return {};
+  return {.error = announced.Announce(startFolder_, startFolder_, startIdentity_, upcoming, recycle)};
+}
 
 RemovalResult ListedFileRemover::Remove(std::string_view path, FileIdentity identity, bool recycle,
                                         std::optional<std::uint64_t>, ListedStamp stamp) {
   const RemovalAction action = recycle ? RemovalAction::kTrash : RemovalAction::kDelete;
   if (recycle) {
+    // Only what the journal holds, in its order.
+    AnnouncedRemovals& announced = windows_->announced;
+    if (!announced.Allows(path, identity)) return {.error = ErrorOf(action, path, RemovalCause::kNotInJournal)};
+    announced.Passed();
     // The trash side holds its own folders while the shell moves the item;
     // a bin that refuses it leaves it where it is, never deleted instead.
     return RecycleListed({.startFolder = startFolder_,

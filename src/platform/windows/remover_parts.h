@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <unordered_map>
 
+#include "platform/announced_removals.h"
 #include "platform/file_identity.h"
 #include "platform/windows/handle_chain.h"
 #include "platform/windows/held_folders.h"
@@ -20,6 +21,8 @@ struct WindowsRemoverParts {
   // removed under, so that a file listed under two paths counts as removed
   // at its second (a hash that clashes only reports a row not found).
   std::unordered_map<FileIdentity, std::size_t> removed;
+  // A trash pass's journal and its order (a permanent pass keeps none).
+  AnnouncedRemovals announced;
 };
 
 }  // namespace quillfen
