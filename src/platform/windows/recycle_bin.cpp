@@ -120,7 +120,10 @@ RecycleCall SendToRecycleBin(std::string_view path) {
   SHFILEOPSTRUCTW operation{};
   operation.wFunc = FO_DELETE;
   operation.pFrom = from.c_str();
-  operation.fFlags = FOF_ALLOWUNDO | FOF_WANTNUKEWARNING | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+  // Only the item itself: never the files the shell treats as connected to
+  // it (a page's "_files" folder), which no search listed.
+  operation.fFlags = FOF_ALLOWUNDO | FOF_WANTNUKEWARNING | FOF_NOCONFIRMATION | FOF_FILESONLY |
+                     FOF_NO_CONNECTED_ELEMENTS | FOF_SILENT | FOF_NOERRORUI;
   const int result = SHFileOperationW(&operation);
   if (result == kShellCancelled || result == static_cast<int>(ERROR_CANCELLED) || operation.fAnyOperationsAborted) {
     return {.cause = RemovalCause::kNoTrash};

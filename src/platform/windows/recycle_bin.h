@@ -28,7 +28,8 @@ struct RecycleCall {
 
 // Hands the one item at `path` (absolute) to SHFileOperationW: into the bin,
 // asking before anything would be deleted for good (FOF_WANTNUKEWARNING),
-// and otherwise silent. The shell works by path and takes no "\\?\" prefix;
+// never with the files the shell counts as connected to it, and otherwise
+// silent. The shell works by path and takes no "\\?\" prefix;
 // a path it cannot take (one longer than it allows) fails, and the item stays.
 RecycleCall SendToRecycleBin(std::string_view path);
 
