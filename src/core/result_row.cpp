@@ -69,10 +69,10 @@ void ResultRow::SetModified(std::int64_t modified) {
   StoreRecord(path, facts);
 }
 
-ResultRow StoreRow(PathStore& store, const RowSpec& spec, std::string_view first, std::string_view second) {
-  const RowFacts& facts = spec.facts;
+ResultRow StoreRow(PathStore& store, const NewRow& made, std::string_view first, std::string_view second) {
+  const RowFacts& facts = made.facts;
   // A folder row's figures come later, and may not fit: it keeps room for them.
-  const bool spill = spec.folder || !TimeFits(facts.modified) || !DiskFits(facts.disk);
+  const bool spill = made.folder || !TimeFits(facts.modified) || !DiskFits(facts.disk);
   const PathVolume volume{.device = facts.identity.device, .inodeHigh = facts.identity.inode >> 32};
   ResultRow row{.path = store.AddRecorded(first, second, volume, spill ? sizeof(RowFacts) : 0),
                 .bytes = facts.bytes,
@@ -80,8 +80,8 @@ ResultRow StoreRow(PathStore& store, const RowSpec& spec, std::string_view first
                 .inodeLow = static_cast<std::uint32_t>(facts.identity.inode),
                 .modifiedCode = spill ? 0 : TimeCode(facts.modified),
                 .diskBlocks = spill ? 0 : static_cast<std::uint32_t>(facts.disk / 512),
-                .folder = spec.folder,
-                .linked = spec.linked,
+                .folder = made.folder,
+                .linked = made.linked,
                 .spilled = spill};
   if (spill) StoreRecord(row.path, facts);
   return row;

@@ -14,7 +14,7 @@
 namespace quillfen {
 
 // What a row is made from: its facts whole, and what kind of row it is.
-struct RowSpec {
+struct NewRow {
   RowFacts facts;
   bool folder = false;  // its path ends in '/'; the list's FolderTable holds its counts
   bool linked = false;  // it holds a file with several links (the list's LinkTable says which)
@@ -92,7 +92,7 @@ inline int CompareModified(const ResultRow& a, const ResultRow& b) {
 }
 
 // Records the path `first` followed by `second` in `store` and makes its row.
-ResultRow StoreRow(PathStore& store, const RowSpec& spec, std::string_view first, std::string_view second = {});
+ResultRow StoreRow(PathStore& store, const NewRow& made, std::string_view first, std::string_view second = {});
 
 // Rows with the store their paths point into: what a search hands over.
 struct ResultRows {
