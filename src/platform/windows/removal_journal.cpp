@@ -10,6 +10,7 @@
 #include "platform/journal_line.h"
 #include "platform/locked_file.h"
 #include "platform/private_folders.h"
+#include "platform/windows/delete_on_close.h"
 #include "platform/windows/system_error.h"
 #include "platform/write_all.h"
 
@@ -20,23 +21,6 @@
 // group written and flushed (FlushFileBuffers) before its first item goes to
 // the shell, and the file deleted by its handle when the pass ends.
 namespace quillfen {
-namespace {
-
-// Marks the open file for deletion as its last handle closes. The journal's
-// own handle has no DELETE access (a reader may look at it meanwhile), so a
-// second handle to the same file, with that access, marks it. If that fails
-// the journal stays, and the next start records its pass again: the same
-// items, which are in the bin under the same checks.
-void DeleteOnClose(NativeHandle handle) {
-  const HANDLE deleting = ReOpenFile(handle, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
-  if (deleting == INVALID_HANDLE_VALUE) return;
-  FILE_DISPOSITION_INFO dispose{.DeleteFile = TRUE};
-  SetFileInformationByHandle(deleting, FileDispositionInfo, &dispose, sizeof dispose);
-  CloseHandle(deleting);
-}
-
-}  // namespace
-
 RemovalJournal::RemovalJournal(std::string folder, std::string header, std::uint64_t pass, Mode mode,
                                std::function<void()> opened)
     : folder_(std::move(folder)),

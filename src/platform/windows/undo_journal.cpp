@@ -9,28 +9,12 @@
 #include "platform/locked_file.h"
 #include "platform/private_folders.h"
 #include "platform/undo_journal_text.h"
+#include "platform/windows/delete_on_close.h"
 #include "platform/windows/system_error.h"
 #include "platform/windows/wide_text.h"
 #include "platform/write_all.h"
 
 namespace quillfen {
-namespace {
-
-// Marks the open file for deletion as its last handle closes. The journal's
-// own handle has no DELETE access (so that plain readers may still look at
-// it), so a second handle to the same file, with that access, marks it. If
-// that fails, the journal stays, and the next start finishes it as a killed
-// undo's, which changes nothing where every item it names is back.
-void DeleteOnClose(NativeHandle handle) {
-  const HANDLE deleting = ReOpenFile(handle, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
-  if (deleting == INVALID_HANDLE_VALUE) return;
-  FILE_DISPOSITION_INFO dispose{.DeleteFile = TRUE};
-  SetFileInformationByHandle(deleting, FileDispositionInfo, &dispose, sizeof dispose);
-  CloseHandle(deleting);
-}
-
-}  // namespace
-
 int UndoJournal::Open(const std::string& folder, std::uint64_t record, std::unique_ptr<UndoJournal>& journal) {
   if (folder.empty()) return ENOENT;
   if (!MakePrivateFolders(folder)) return errno != 0 ? errno : ENOTDIR;
