@@ -33,12 +33,13 @@ void SelectionReplay::NoteRestore(const RowSelection& current, const RowSelectio
   }
 }
 
-void SelectionReplay::Replay(RowSelection& selection, const std::vector<ResultRow>& rows, std::size_t limit) {
-  Apply(selection, rows, nullptr, limit);
+void SelectionReplay::Replay(const ResultList& list, RowSelection& selection, const std::vector<ResultRow>& rows,
+                             std::size_t limit) {
+  Apply(list, selection, rows, nullptr, limit);
 }
 
-void SelectionReplay::ReplayInOrder(RowSelection& selection, const std::vector<ResultRow>& rows,
-                                    const std::vector<std::uint32_t>& from) {
+void SelectionReplay::ReplayInOrder(const ResultList& list, RowSelection& selection,
+                                    const std::vector<ResultRow>& rows, const std::vector<std::uint32_t>& from) {
   // Select all or none is one step and needs no map.
   const bool ranges =
       std::any_of(changes_.begin(), changes_.end(), [](const Change& change) { return change.last != kAllRows; });
@@ -47,18 +48,20 @@ void SelectionReplay::ReplayInOrder(RowSelection& selection, const std::vector<R
     to.resize(from.size());
     for (std::size_t i = 0; i < to.size(); ++i) to[from[i]] = static_cast<std::uint32_t>(i);
   }
-  Apply(selection, rows, ranges ? &to : nullptr, rows.size());
+  Apply(list, selection, rows, ranges ? &to : nullptr, rows.size());
 }
 
-void SelectionReplay::Apply(RowSelection& selection, const std::vector<ResultRow>& rows,
+void SelectionReplay::Apply(const ResultList& list, RowSelection& selection, const std::vector<ResultRow>& rows,
                             const std::vector<std::uint32_t>* to, std::size_t limit) {
   const std::vector<Change> changes = std::exchange(changes_, {});
   for (const Change& change : changes) {
     if (change.last == kAllRows) {
-      if (limit >= selection.size()) {
-        selection.SetAll(change.selected);
+      if (change.selected) {
+        list.SelectAllIn(selection, rows, limit);
+      } else if (limit >= selection.size()) {
+        selection.SetAll(false);
       } else {
-        selection.SetRange(rows, 0, limit, change.selected);
+        selection.SetRange(rows, 0, limit, false);
       }
       continue;
     }

@@ -25,7 +25,7 @@ ResultList::Discarded TakeUndo(ResultList& list, UndoEnd& end, SelectionReplay& 
   ResultList::Discarded discarded;
   if (end.appended) {
     ResultList::Appended& appended = *end.appended;
-    changes.Replay(appended.selection, appended.rows, appended.from);
+    changes.Replay(list, appended.selection, appended.rows, appended.from);
     const bool taken = list.TakeAppended(std::move(appended), discarded);
     QUILLFEN_ASSERT(taken);  // the rows did not change during the undo
     if (taken) return discarded;
