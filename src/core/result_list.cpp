@@ -50,8 +50,10 @@ bool ResultList::TakeAppended(Appended&& appended, Discarded& discarded) {
   links_ = std::move(appended.links);       // the same
   linkTally_ = std::move(appended.linkTally);
   ranked_ = false;
-  // The tally counts the selection as it was made, unless changes made
-  // meanwhile were replayed on it since.
+  // The tally counts the selection as it was made, and those who replay
+  // changes on it since change the tally with it: a count that differs
+  // says one did not.
+  QUILLFEN_ASSERT(linkTally_.LinkedRows() == selection_.SelectedLinked());
   if (linkTally_.LinkedRows() != selection_.SelectedLinked()) RecountLinks();
   return true;
 }
@@ -147,7 +149,7 @@ void ResultList::TakeTurns() {
   turns_.clear();
 }
 
-void ResultList::CountSelectedLinks(const RowSelection& selection, const LinkTable& table, LinkTally& tally) const {
+void ResultList::CountSelectedLinks(const RowSelection& selection, const LinkTable& table, LinkTally& tally) {
   if (selection.Count() == selection.size()) {
     tally.Start(selection.EveryLink());
     return;

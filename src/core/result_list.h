@@ -78,6 +78,11 @@ class ResultList {
   };
   Appended PrepareAppend(const std::vector<AddedRow>& rows, RowSelection selection) const;
   bool TakeAppended(Appended&& appended, Discarded& discarded);
+  // Makes `tally` count the selected rows of `selection`, whose linked rows
+  // have their path indices in `table`: a step per selected linked row,
+  // none when every row is. (What an Appended's tally is made again with
+  // when its selection changed as a whole after it was made.)
+  static void CountSelectedLinks(const RowSelection& selection, const LinkTable& table, LinkTally& tally);
 
   std::size_t size() const { return rows_.size(); }
   bool empty() const { return rows_.empty(); }
@@ -212,9 +217,6 @@ class ResultList {
   // linked row. For a selection put in place that selects other rows than
   // the tally counts (seen by their number); never on an ordinary change.
   void RecountLinks();
-  // Makes `tally` count the selected rows of `selection`: a step per
-  // selected linked row, none when every row is.
-  void CountSelectedLinks(const RowSelection& selection, const LinkTable& table, LinkTally& tally) const;
 
   PathStore paths_;
   std::vector<ResultRow> rows_;
