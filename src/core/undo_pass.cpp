@@ -87,8 +87,7 @@ std::vector<ResultList::AddedRow> RowsBack(const std::vector<TrashedRow>& rows,
     RowFacts facts = row.facts;
     const std::optional<FileStamp>& trashed = row.placement != nullptr ? row.placement->stamp : std::nullopt;
     facts.stamp = trashed && trashed->time == FileStamp::Time::kBirth ? ListedStamp::Of(*trashed) : ListedStamp{};
-    back.push_back(
-        ResultList::AddedRow{
+    back.push_back(ResultList::AddedRow{
         .path = row.path, .facts = facts, .folder = row.Folder() ? &row.contents : nullptr, .links = row.links});
   }
   return back;

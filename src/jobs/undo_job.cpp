@@ -25,7 +25,10 @@ ResultList::Discarded TakeUndo(ResultList& list, UndoEnd& end, SelectionReplay& 
   ResultList::Discarded discarded;
   if (end.appended) {
     ResultList::Appended& appended = *end.appended;
-    // Its tally counts the selection as the undo began: it takes the changes too.
+    // Its tally counts the selection as the undo began: it takes the changes
+    // too. Counted again after a select all or none: constant time with every
+    // row selected, else a step per selected linked row, which after a
+    // select none are the rows that came back.
     const SelectionReplay::LinkedChanges linked = changes.Replay(list, appended.selection, appended.rows, appended.from);
     if (linked.recount) {
       ResultList::CountSelectedLinks(appended.selection, appended.links, appended.linkTally);
