@@ -154,6 +154,15 @@ void ResultList::CountSelectedLinks(const RowSelection& selection, const LinkTab
     tally.Start(selection.EveryLink());
     return;
   }
+  // Most rows selected (a select all that left guarded rows out): from
+  // every row, less the linked rows not selected.
+  if (selection.EveryLink() && selection.Count() > selection.size() / 2) {
+    tally.Start(selection.EveryLink());
+    for (std::optional<std::size_t> row = selection.NextUnselectedLinked(0); row;
+         row = selection.NextUnselectedLinked(*row + 1))
+      tally.Leave(table, selection.LinkPath(*row));
+    return;
+  }
   tally.Start(nullptr);
   for (std::optional<std::size_t> row = selection.NextLinked(0, true); row; row = selection.NextLinked(*row + 1, true))
     tally.Enter(table, selection.LinkPath(*row));

@@ -79,8 +79,8 @@ class ResultList {
   Appended PrepareAppend(const std::vector<AddedRow>& rows, RowSelection selection) const;
   bool TakeAppended(Appended&& appended, Discarded& discarded);
   // Makes `tally` count the selected rows of `selection`, whose linked rows
-  // have their path indices in `table`: a step per selected linked row,
-  // none when every row is. (What an Appended's tally is made again with
+  // have their path indices in `table`: a step per selected linked row, or
+  // with most rows selected per unselected one, none when every row is. (What an Appended's tally is made again with
   // when its selection changed as a whole after it was made.)
   static void CountSelectedLinks(const RowSelection& selection, const LinkTable& table, LinkTally& tally);
 
