@@ -56,6 +56,13 @@ class LinkTable {
     added_.emplace_back(path, file);
   }
   void Seal();
+  // A sealed table with the entries of `more` too (rows appended to the
+  // list): the old entries keep their files and their paths' blocks, yet
+  // indices change, as paths stay ordered by pointer. A step per entry.
+  LinkTable Extended(std::span<const Entry> more) const;
+  // The files with several links of the row whose path starts at `path`,
+  // as a row carries them out of the list (a trash pass's record) and back.
+  std::vector<LinkedFile> FilesOf(const char* path) const;
 
   // The path index of the row whose path starts at `path`, or kNoPath.
   std::uint32_t PathIndex(const char* path) const {
@@ -134,6 +141,39 @@ inline void LinkTable::Seal() {
     shares_.push_back({.file = fileOf[i], .inside = static_cast<std::uint32_t>(inside)});
   }
   added_ = {};
+}
+
+inline LinkTable LinkTable::Extended(std::span<const Entry> more) const {
+  QUILLFEN_ASSERT(added_.empty());  // only a sealed table is extended
+  LinkTable extended;
+  extended.added_.reserve(shares_.size() + more.size());
+  for (std::uint32_t path = 0; path < paths_.size(); ++path) {
+    // Each file at its own blocks, the last taking what is left of the
+    // path's: the path's blocks stay as its row saw them.
+    std::uint64_t left = paths_[path].disk;
+    const std::span<const Share> shares = Shares(path);
+    for (std::size_t i = 0; i < shares.size(); ++i) {
+      const File& file = files_[shares[i].file];
+      const std::uint64_t disk = i + 1 == shares.size() ? left : std::min(left, file.disk);
+      left -= disk;
+      extended.added_.emplace_back(paths_[path].path, LinkedFile{.identity = file.identity,
+                                                                 .disk = disk,
+                                                                 .links = file.links,
+                                                                 .inside = shares[i].inside});
+    }
+  }
+  extended.added_.insert(extended.added_.end(), more.begin(), more.end());
+  extended.Seal();
+  return extended;
+}
+
+inline std::vector<LinkedFile> LinkTable::FilesOf(const char* path) const {
+  std::vector<LinkedFile> files;
+  for (const Share& share : Find(path)) {
+    const File& file = files_[share.file];
+    files.push_back({.identity = file.identity, .disk = file.disk, .links = file.links, .inside = share.inside});
+  }
+  return files;
 }
 
 }  // namespace quillfen

@@ -20,14 +20,23 @@ ResultList::Appended ResultList::PrepareAppend(const std::vector<AddedRow>& rows
   appended.rows.reserve(rows_.size() + rows.size());
   appended.rows.assign(rows_.begin(), rows_.end());
   appended.folders = folders_;
+  std::vector<LinkTable::Entry> linked;
   for (const AddedRow& row : rows) {
-    const ResultRow& added = appended.rows.emplace_back(
-        StoreRow(appended.paths, {.facts = row.facts, .folder = row.folder != nullptr}, row.path));
+    const ResultRow& added = appended.rows.emplace_back(StoreRow(
+        appended.paths, {.facts = row.facts, .folder = row.folder != nullptr, .linked = !row.links.empty()}, row.path));
     if (row.folder != nullptr) appended.folders.Add(added.path, *row.folder);
+    for (const LinkedFile& file : row.links) linked.emplace_back(added.path, file);
   }
   appended.folders.Seal();
   appended.selection = std::move(selection);
-  appended.selection.AppendSelected(appended.rows);
+  if (linked.empty()) {
+    appended.links = links_;
+    appended.selection.AppendSelected(appended.rows);
+  } else {
+    appended.links = links_.Extended(linked);
+    appended.selection.AppendSelected(appended.rows, &appended.links);
+  }
+  CountSelectedLinks(appended.selection, appended.links, appended.linkTally);
   return appended;
 }
 
@@ -38,9 +47,13 @@ bool ResultList::TakeAppended(Appended&& appended, Discarded& discarded) {
   discarded.selection = std::exchange(selection_, std::move(appended.selection));
   paths_.Adopt(std::move(appended.paths));  // moves block pointers, not bytes
   folders_ = std::move(appended.folders);   // its keys point into those blocks, which stay put
+  links_ = std::move(appended.links);       // the same
+  linkTally_ = std::move(appended.linkTally);
   ranked_ = false;
-  // The rows added are in no LinkTable: the tally counts the same rows as
-  // before, unless the selection was carried unlike the list's.
+  // The tally counts the selection as it was made, and those who replay
+  // changes on it since change the tally with it: a count that differs
+  // says one did not.
+  QUILLFEN_ASSERT(linkTally_.LinkedRows() == selection_.SelectedLinked());
   if (linkTally_.LinkedRows() != selection_.SelectedLinked()) RecountLinks();
   return true;
 }
@@ -83,17 +96,31 @@ std::string ResultList::SizeText(std::size_t i) const { return FormatSize(rows_[
 
 void ResultList::SelectAll() {
   QUILLFEN_ASSERT(OnOwnerThread());
-  selection_.SetAll(true);
-  // Every row's counts, less the guarded rows, which stay unselected: a step per guarded row.
+  SelectAllIn(selection_, rows_, rows_.size());
+  // Every row's counts, less the rows left out (guarded, unremovable
+  // folders): a step per such row.
   linkTally_.Start(selection_.EveryLink());
-  if (selection_.EveryLink()) {
-    for (std::optional<std::size_t> row = selection_.NextGuarded(0); row; row = selection_.NextGuarded(*row + 1)) {
-      if (rows_[*row].linked) linkTally_.Leave(links_, selection_.LinkPath(*row));
-    }
+  if (!selection_.EveryLink()) return;
+  for (std::optional<std::size_t> row = selection_.NextUnselectedLinked(0); row;
+       row = selection_.NextUnselectedLinked(*row + 1))
+    linkTally_.Leave(links_, selection_.LinkPath(*row));
+}
+
+void ResultList::SelectAllIn(RowSelection& selection, const std::vector<ResultRow>& rows, std::size_t limit) const {
+  limit = std::min(limit, rows.size());
+  // Guarded rows stay out on their own (RowSelection knows them).
+  if (limit >= selection.size()) {
+    selection.SetAll(true);
+  } else {
+    selection.SetRange(rows, 0, limit, true);
   }
   if (folders_.empty()) return;
-  for (std::optional<std::size_t> row = selection_.NextFolder(0); row; row = selection_.NextFolder(*row + 1)) {
-    if (UnremovableRow(*row) != Unremovable::No) SetSelectedRange(*row, *row + 1, false);
+  for (std::optional<std::size_t> row = selection.NextFolder(0); row && *row < limit;
+       row = selection.NextFolder(*row + 1)) {
+    const ResultRow& folder = rows[*row];
+    const Guard guard = folder.guarded ? guards_.Find(folder.path) : Guard::None;
+    if (UnremovableReason(folders_.Find(folder.path), guard) != Unremovable::No)
+      selection.SetRange(rows, *row, *row + 1, false);
   }
 }
 
@@ -122,17 +149,26 @@ void ResultList::TakeTurns() {
   turns_.clear();
 }
 
-void ResultList::CountSelectedLinks(const RowSelection& selection, LinkTally& tally) const {
+void ResultList::CountSelectedLinks(const RowSelection& selection, const LinkTable& table, LinkTally& tally) {
   if (selection.Count() == selection.size()) {
     tally.Start(selection.EveryLink());
     return;
   }
+  // Most rows selected (a select all that left guarded rows out): from
+  // every row, less the linked rows not selected.
+  if (selection.EveryLink() && selection.Count() > selection.size() / 2) {
+    tally.Start(selection.EveryLink());
+    for (std::optional<std::size_t> row = selection.NextUnselectedLinked(0); row;
+         row = selection.NextUnselectedLinked(*row + 1))
+      tally.Leave(table, selection.LinkPath(*row));
+    return;
+  }
   tally.Start(nullptr);
   for (std::optional<std::size_t> row = selection.NextLinked(0, true); row; row = selection.NextLinked(*row + 1, true))
-    tally.Enter(links_, selection.LinkPath(*row));
+    tally.Enter(table, selection.LinkPath(*row));
 }
 
-void ResultList::RecountLinks() { CountSelectedLinks(selection_, linkTally_); }
+void ResultList::RecountLinks() { CountSelectedLinks(selection_, links_, linkTally_); }
 
 RowCount ResultList::CountRows(bool selectedOnly, bool removable) const {
   const std::size_t folderRows = selectedOnly ? selection_.Folders() : selection_.TotalFolders();
@@ -243,7 +279,7 @@ ResultList::KeptRows ResultList::PrepareKept(const std::vector<std::size_t>& row
     kept.shrunk.emplace_back(rows_[folder.row].path, folder.contents);
   }
   kept.selection = RowSelection(kept.rows, selection_, from, &links_);
-  CountSelectedLinks(kept.selection, kept.linkTally);
+  CountSelectedLinks(kept.selection, links_, kept.linkTally);
   return kept;
 }
 

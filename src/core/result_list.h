@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -54,6 +55,9 @@ class ResultList {
     RowFacts facts;
     // For a folder row (its path ends in '/'): what it holds; null for a file.
     const FolderContents* folder = nullptr;
+    // The files with several links it holds (RecordRow keeps them): rows of
+    // one file share its entry with the list's rows, per file system.
+    std::span<const LinkedFile> links = {};
   };
   Discarded AppendSelected(const std::vector<AddedRow>& rows);
   // The same in two halves. PrepareAppend makes the longer list from Rows()
@@ -68,10 +72,17 @@ class ResultList {
     PathStore paths;              // the added rows' paths
     RowSelection selection;       // `selection` with the added rows selected
     FolderTable folders;          // the list's folder rows' contents, then the added ones', sealed
+    LinkTable links;              // the list's LinkTable extended by the added rows' files, sealed
+    LinkTally linkTally;          // what the selected rows hold of those files
     std::size_t from = 0;         // the number of rows it was made from
   };
   Appended PrepareAppend(const std::vector<AddedRow>& rows, RowSelection selection) const;
   bool TakeAppended(Appended&& appended, Discarded& discarded);
+  // Makes `tally` count the selected rows of `selection`, whose linked rows
+  // have their path indices in `table`: a step per selected linked row, or
+  // with most rows selected per unselected one, none when every row is. (What an Appended's tally is made again with
+  // when its selection changed as a whole after it was made.)
+  static void CountSelectedLinks(const RowSelection& selection, const LinkTable& table, LinkTally& tally);
 
   std::size_t size() const { return rows_.size(); }
   bool empty() const { return rows_.empty(); }
@@ -87,6 +98,10 @@ class ResultList {
   FileIdentity Identity(std::size_t i) const { return rows_[i].Identity(); }
   // What the row holds when it is a folder (its path ends in '/'); null for a file.
   const FolderContents* Folder(std::size_t i) const { return rows_[i].folder ? folders_.Find(rows_[i].path) : nullptr; }
+  // The files with several links row i holds, and how many of their links.
+  std::vector<LinkedFile> LinkedFiles(std::size_t i) const {
+    return rows_[i].linked ? links_.FilesOf(rows_[i].path) : std::vector<LinkedFile>{};
+  }
   std::string SizeText(std::size_t i) const;
   std::uint64_t TotalBytes() const { return selection_.TotalBytes(); }
 
@@ -104,6 +119,11 @@ class ResultList {
   // Every row but those known to be unremovable (a step per block, and one
   // per folder row).
   void SelectAll();
+  // The same rule on `selection`, made for `rows`: the list's rows, maybe in
+  // another order, and maybe rows after them, which are left as they are
+  // from `limit` on. What a select all made while a job prepared the
+  // selection comes to.
+  void SelectAllIn(RowSelection& selection, const std::vector<ResultRow>& rows, std::size_t limit) const;
   // Every row, those known to be unremovable and the guarded ones too: a
   // pass then skips them, saying so. No other way selects a guarded row.
   void SelectEvery();
@@ -197,9 +217,6 @@ class ResultList {
   // linked row. For a selection put in place that selects other rows than
   // the tally counts (seen by their number); never on an ordinary change.
   void RecountLinks();
-  // Makes `tally` count the selected rows of `selection`: a step per
-  // selected linked row, none when every row is.
-  void CountSelectedLinks(const RowSelection& selection, LinkTally& tally) const;
 
   PathStore paths_;
   std::vector<ResultRow> rows_;

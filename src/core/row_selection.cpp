@@ -182,7 +182,7 @@ void RowSelection::SetAll(bool selected, bool guardedToo) {
   }
 }
 
-void RowSelection::AppendSelected(const std::vector<ResultRow>& rows) {
+void RowSelection::AppendSelected(const std::vector<ResultRow>& rows, const LinkTable* links) {
   std::size_t linkedAdded = 0;
   for (std::size_t i = size_; i < rows.size(); ++i) {
     if (i % kBlock == 0) {
@@ -220,7 +220,13 @@ void RowSelection::AppendSelected(const std::vector<ResultRow>& rows) {
     ++count_;
   }
   size_ = std::max(size_, rows.size());
-  if (linkedAdded > 0) {
+  if (links != nullptr) {
+    // The extended table numbers its paths afresh.
+    std::size_t next = 0;
+    for (std::optional<std::size_t> row = NextLinked(0); row; row = NextLinked(*row + 1))
+      linkPaths_[next++] = links->PathIndex(rows[*row].path);
+    IndexLinks(links);
+  } else if (linkedAdded > 0) {
     // Rows without entries: they count as linked rows and hold nothing more.
     LinkCounts every = everyLink_ ? *everyLink_ : LinkCounts{};
     every.linkedRows += linkedAdded;

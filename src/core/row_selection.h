@@ -113,9 +113,12 @@ class RowSelection {
   // Every row, or none; guarded rows too only when `guardedToo` (so that a
   // pass over every row can say it skipped them).
   void SetAll(bool selected, bool guardedToo = false);
-  // Appends the last rows of `rows`, beyond size(), each selected (a linked
-  // one without entries: appended rows are not in the LinkTable).
-  void AppendSelected(const std::vector<ResultRow>& rows);
+  // Appends the last rows of `rows`, beyond size(), each selected. With
+  // `links` (the LinkTable extended by the appended rows, sealed), every
+  // linked row takes its path index there and what every row holds is
+  // counted again: a step per linked row. Without it, an appended linked
+  // row has no entries.
+  void AppendSelected(const std::vector<ResultRow>& rows, const LinkTable* links = nullptr);
   // The first selected row at or after `from`.
   std::optional<std::size_t> FirstSelected(std::size_t from) const;
   // The first folder row at or after `from`, of all or of the selected

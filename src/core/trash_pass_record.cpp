@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@ namespace {
 //   <bytes> <device> <inode> <folder device> <folder inode> <b|c|-> <seconds> <nanoseconds> <size>
 //       <trash directory> <name in its files/> <listed path> [d <files> <folders> <0|1 holds a mount>]
 //   [+ <modified seconds, or - when not known> <disk bytes>]
+//   [= <device> <inode> <disk bytes> <links> <links the row holds>]...
 // The bracketed fields follow a folder row's line alone (its listed path
 // ends in '/'); a line without them is a file's, as every line of a record
 // written before folder rows could be trashed is. The "+" line belongs to
@@ -36,7 +38,9 @@ namespace {
 // reads as rows of no time and no disk usage. The header's bracketed
 // counts, for the offer of an undo, are there when folder rows are or an id
 // follows; the pass's id (16 hex digits) is in every record written since
-// records had one.
+// records had one. The "=" lines after a row's lines are its files with
+// several links, one a file (a reader from before skips them as damaged
+// row lines; a row without them frees its whole disk usage).
 constexpr std::string_view kMagic = "quillfen-trash-pass-1";
 constexpr const char* kName = "/last-trash-pass";
 
@@ -66,6 +70,29 @@ bool Read(std::string_view text, Number& value) {
 // A row's stamp is not written: the stamp the trash read stands for it once
 // the row is back (see RowsBack).
 constexpr std::string_view kLaterFacts = "+";
+constexpr std::string_view kLinkedFile = "=";
+
+void WriteLinkedFile(std::string& out, const LinkedFile& file) {
+  out += kLinkedFile;
+  out += ' ';
+  Number(out, file.identity.device);
+  Number(out, file.identity.inode);
+  Number(out, file.disk);
+  Number(out, file.links);
+  AppendJournalNumber(out, file.inside);
+  out += '\n';
+}
+
+// An "=" line's file, or nothing for a damaged line.
+std::optional<LinkedFile> ReadLinkedFile(const std::vector<std::string_view>& fields) {
+  LinkedFile file;
+  if (fields.size() != 6 || !Read(fields[1], file.identity.device) || !Read(fields[2], file.identity.inode) ||
+      !Read(fields[3], file.disk) || !Read(fields[4], file.links) || !Read(fields[5], file.inside) ||
+      file.links < 2 || file.inside == 0 || file.inside > file.links) {
+    return std::nullopt;
+  }
+  return file;
+}
 
 void WriteFacts(std::string& out, std::string& later, const RowFacts& facts) {
   const auto& [bytes, identity, stamp, modified, disk] = facts;
@@ -198,6 +225,7 @@ int Save(const std::string& folder, const TrashPass& pass) {
     }
     text += '\n';
     text += later;
+    for (const LinkedFile& file : row.links) WriteLinkedFile(text, file);
     if (text.size() >= kChunkBytes) {
       error = file.Write(text);
       text.clear();
@@ -260,6 +288,8 @@ std::optional<TrashPass> LoadTrashPass(const std::string& folder, int& error) {
   pass.rows.reserve(summary.rows);
   // Whether the last row line was read: a "+" line after a damaged one is its, and skipped with it.
   bool rowRead = false;
+  // The same for the "=" lines, which follow the row's "+" line.
+  bool linksRead = false;
   while (std::getline(in, line)) {
     const std::vector<std::string_view> f = JournalFields(line);
     if (!f.empty() && f[0] == kLaterFacts) {
@@ -268,7 +298,16 @@ std::optional<TrashPass> LoadTrashPass(const std::string& folder, int& error) {
       rowRead = false;
       continue;
     }
+    if (!f.empty() && f[0] == kLinkedFile) {
+      // A damaged one leaves the row without that file: it counts as freeing its blocks.
+      if (linksRead) {
+        if (std::optional<LinkedFile> file = ReadLinkedFile(f)) pass.rows.back().links.push_back(*file);
+      }
+      rowRead = false;
+      continue;
+    }
     rowRead = false;
+    linksRead = false;
     TrashedRow row;
     FileIdentity folderIdentity;
     FileStamp stamp;
@@ -303,6 +342,7 @@ std::optional<TrashPass> LoadTrashPass(const std::string& folder, int& error) {
     pass.bytes += row.facts.bytes;
     pass.rows.push_back(std::move(row));
     rowRead = true;
+    linksRead = true;
   }
   return pass;
 }

@@ -10,7 +10,8 @@ TrashedRow RecordRow(const ResultList& list, std::size_t row) {
   const FolderContents* contents = list.Folder(row);
   return TrashedRow{.path = std::string(list.Path(row)),
                     .facts = list.Facts(row),
-                    .contents = contents != nullptr ? *contents : FolderContents{}};
+                    .contents = contents != nullptr ? *contents : FolderContents{},
+                    .links = list.LinkedFiles(row)};
 }
 
 TrashedCounts CountTrashed(const std::vector<TrashedRow>& rows, const std::vector<std::size_t>* indices) {
@@ -86,8 +87,8 @@ std::vector<ResultList::AddedRow> RowsBack(const std::vector<TrashedRow>& rows,
     RowFacts facts = row.facts;
     const std::optional<FileStamp>& trashed = row.placement != nullptr ? row.placement->stamp : std::nullopt;
     facts.stamp = trashed && trashed->time == FileStamp::Time::kBirth ? ListedStamp::Of(*trashed) : ListedStamp{};
-    back.push_back(
-        ResultList::AddedRow{.path = row.path, .facts = facts, .folder = row.Folder() ? &row.contents : nullptr});
+    back.push_back(ResultList::AddedRow{
+        .path = row.path, .facts = facts, .folder = row.Folder() ? &row.contents : nullptr, .links = row.links});
   }
   return back;
 }

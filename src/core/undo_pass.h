@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/folder_table.h"
+#include "core/link_table.h"
 #include "core/removal_pass.h"
 #include "platform/file_identity.h"
 #include "platform/row_facts.h"
@@ -26,6 +27,10 @@ struct TrashedRow {
   // For a folder row: what the folder held as the search counted it, which
   // the row shows again once back (its bytes are the facts' bytes).
   FolderContents contents = {};
+  // The files with several links the row holds, and how many of their
+  // links: what the list counts again once the row is back, so that what
+  // removing rows frees stays true.
+  std::vector<LinkedFile> links = {};
 
   // Whether the row is a folder row, moved whole.
   bool Folder() const { return path.ends_with('/'); }

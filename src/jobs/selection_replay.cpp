@@ -33,12 +33,13 @@ void SelectionReplay::NoteRestore(const RowSelection& current, const RowSelectio
   }
 }
 
-void SelectionReplay::Replay(RowSelection& selection, const std::vector<ResultRow>& rows, std::size_t limit) {
-  Apply(selection, rows, nullptr, limit);
+SelectionReplay::LinkedChanges SelectionReplay::Replay(const ResultList& list, RowSelection& selection,
+                                                       const std::vector<ResultRow>& rows, std::size_t limit) {
+  return Apply(list, selection, rows, nullptr, limit);
 }
 
-void SelectionReplay::ReplayInOrder(RowSelection& selection, const std::vector<ResultRow>& rows,
-                                    const std::vector<std::uint32_t>& from) {
+void SelectionReplay::ReplayInOrder(const ResultList& list, RowSelection& selection,
+                                    const std::vector<ResultRow>& rows, const std::vector<std::uint32_t>& from) {
   // Select all or none is one step and needs no map.
   const bool ranges =
       std::any_of(changes_.begin(), changes_.end(), [](const Change& change) { return change.last != kAllRows; });
@@ -47,31 +48,46 @@ void SelectionReplay::ReplayInOrder(RowSelection& selection, const std::vector<R
     to.resize(from.size());
     for (std::size_t i = 0; i < to.size(); ++i) to[from[i]] = static_cast<std::uint32_t>(i);
   }
-  Apply(selection, rows, ranges ? &to : nullptr, rows.size());
+  // The list's own tally followed the same changes: the sorted list keeps it.
+  Apply(list, selection, rows, ranges ? &to : nullptr, rows.size());
 }
 
-void SelectionReplay::Apply(RowSelection& selection, const std::vector<ResultRow>& rows,
-                            const std::vector<std::uint32_t>* to, std::size_t limit) {
+SelectionReplay::LinkedChanges SelectionReplay::Apply(const ResultList& list, RowSelection& selection,
+                                                      const std::vector<ResultRow>& rows,
+                                                      const std::vector<std::uint32_t>* to, std::size_t limit) {
   const std::vector<Change> changes = std::exchange(changes_, {});
+  LinkedChanges linked;
+  RowSelection::LinkedTurns turns;
+  // One range turns its rows one way: its turns in order are those of one side.
+  const auto setRange = [&](std::size_t first, std::size_t last, bool selected) {
+    selection.SetRange(rows, first, last, selected, linked.recount ? nullptr : &turns);
+    for (const std::uint32_t path : selected ? turns.entered : turns.left) linked.turns.emplace_back(path, selected);
+    turns.clear();
+  };
   for (const Change& change : changes) {
     if (change.last == kAllRows) {
-      if (limit >= selection.size()) {
-        selection.SetAll(change.selected);
+      linked.recount = true;
+      linked.turns.clear();
+      if (change.selected) {
+        list.SelectAllIn(selection, rows, limit);
+      } else if (limit >= selection.size()) {
+        selection.SetAll(false);
       } else {
-        selection.SetRange(rows, 0, limit, change.selected);
+        selection.SetRange(rows, 0, limit, false);
       }
       continue;
     }
     const std::size_t last = std::min(change.last, limit);
     if (to == nullptr) {
-      if (change.first < last) selection.SetRange(rows, change.first, last, change.selected);
+      if (change.first < last) setRange(change.first, last, change.selected);
       continue;
     }
     // A range of k rows lands in k places of the new order.
     for (std::size_t row = change.first; row < std::min(last, to->size()); ++row) {
-      selection.SetRange(rows, (*to)[row], (*to)[row] + 1, change.selected);
+      setRange((*to)[row], (*to)[row] + 1, change.selected);
     }
   }
+  return linked;
 }
 
 }  // namespace quillfen

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "core/result_list.h"
 #include "core/result_row.h"
 #include "core/row_selection.h"
 
@@ -30,13 +32,23 @@ class SelectionReplay {
   // selection of another size changes nothing, and nothing is noted.
   void NoteRestore(const RowSelection& current, const RowSelection::Saved& saved);
 
-  // Replays the changes on `selection`, made for `rows`, each row in its own
-  // place; rows from `limit` on (rows the job added) are not touched. Then
-  // forgets them.
-  void Replay(RowSelection& selection, const std::vector<ResultRow>& rows, std::size_t limit);
+  // What a replay changed of the linked rows: their path indices, in the
+  // order they turned (true: became selected); or, when a select all or
+  // none was replayed, only that what the selection holds of them must be
+  // counted again.
+  struct LinkedChanges {
+    std::vector<std::pair<std::uint32_t, bool>> turns;
+    bool recount = false;
+  };
+  // Replays the changes on `selection`, made for `rows` (those of `list`,
+  // then maybe more), each row in its own place; rows from `limit` on (rows
+  // the job added) are not touched. A select all selects what the list's
+  // own select all would. Then forgets them.
+  LinkedChanges Replay(const ResultList& list, RowSelection& selection, const std::vector<ResultRow>& rows,
+                       std::size_t limit);
   // The same for `rows` in a new order, row i of which was row from[i]: a
   // range of k rows costs k steps and, once, a map from old places to new.
-  void ReplayInOrder(RowSelection& selection, const std::vector<ResultRow>& rows,
+  void ReplayInOrder(const ResultList& list, RowSelection& selection, const std::vector<ResultRow>& rows,
                      const std::vector<std::uint32_t>& from);
 
  private:
@@ -47,8 +59,8 @@ class SelectionReplay {
     bool selected;
   };
   // Each row r of a change is row to[r] of `rows` (r itself without `to`).
-  void Apply(RowSelection& selection, const std::vector<ResultRow>& rows, const std::vector<std::uint32_t>* to,
-             std::size_t limit);
+  LinkedChanges Apply(const ResultList& list, RowSelection& selection, const std::vector<ResultRow>& rows,
+                      const std::vector<std::uint32_t>* to, std::size_t limit);
 
   std::vector<Change> changes_;
 };

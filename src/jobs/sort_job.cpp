@@ -25,7 +25,7 @@ SortEnd SortWithSelection(const SortFunction& sort, const std::vector<ResultRow>
 
 ResultList::Discarded TakeSort(ResultList& list, SortEnd& end, SelectionReplay& changes) {
   QUILLFEN_ASSERT(!end.failure && end.order.rows.size() == list.size());  // the rows did not change meanwhile
-  changes.ReplayInOrder(end.selection, end.order.rows, end.order.from);
+  changes.ReplayInOrder(list, end.selection, end.order.rows, end.order.from);
   return list.TakeOrder(std::move(end.order), std::move(end.selection));
 }
 

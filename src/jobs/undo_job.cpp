@@ -25,7 +25,22 @@ ResultList::Discarded TakeUndo(ResultList& list, UndoEnd& end, SelectionReplay& 
   ResultList::Discarded discarded;
   if (end.appended) {
     ResultList::Appended& appended = *end.appended;
-    changes.Replay(appended.selection, appended.rows, appended.from);
+    // Its tally counts the selection as the undo began: it takes the changes
+    // too. Counted again after a select all or none: constant time with every
+    // row selected, else a step per selected linked row, which after a
+    // select none are the rows that came back.
+    const SelectionReplay::LinkedChanges linked = changes.Replay(list, appended.selection, appended.rows, appended.from);
+    if (linked.recount) {
+      ResultList::CountSelectedLinks(appended.selection, appended.links, appended.linkTally);
+    } else {
+      for (const auto& [path, entered] : linked.turns) {
+        if (entered) {
+          appended.linkTally.Enter(appended.links, path);
+        } else {
+          appended.linkTally.Leave(appended.links, path);
+        }
+      }
+    }
     const bool taken = list.TakeAppended(std::move(appended), discarded);
     QUILLFEN_ASSERT(taken);  // the rows did not change during the undo
     if (taken) return discarded;

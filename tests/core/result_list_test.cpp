@@ -775,10 +775,28 @@ TEST(ResultListLinks, WhatTheSelectionFreesIsWhatAWalkOfItFinds) {
         if (n > 200) list.RemoveRows({first});
         what = "row removed";
         break;
-      case 8:
-        list.AppendSelected({{.path = "/r/back" + std::to_string(step), .facts = {.bytes = 1, .disk = 512}}});
-        what = "row appended";
+      case 8: {
+        // Rows put back by an undo: an ordinary one, or with the links they
+        // held, of files the list's rows hold too (the same entries).
+        const std::string path = "/r/back" + std::to_string(step);
+        std::vector<LinkedFile> held;
+        const std::size_t kind = pick(3);
+        for (std::size_t k = kind == 0 ? 0 : kind == 1 ? 1 : 1 + pick(3); k > 0; --k) {
+          LinkedFile file = files[pick(files.size())];
+          if (kind == 2) file.inside = 1 + pick(file.links);
+          held.push_back(file);
+        }
+        const FolderContents contents{.bytes = 1, .files = held.size() + 1};
+        std::uint64_t disk = 512;
+        for (const LinkedFile& file : held) disk += file.disk;
+        list.AppendSelected({{.path = kind == 2 ? path + "/" : path,
+                              .facts = {.bytes = 1, .disk = disk},
+                              .folder = kind == 2 ? &contents : nullptr,
+                              .links = held}});
+        if (!held.empty()) links[list.Rows().back().path] = std::move(held);
+        what = kind == 0 ? "row appended" : kind == 1 ? "linked row appended" : "linked folder row appended";
         break;
+      }
       default: {
         const bool selected = pick(2) == 0;
         list.SetSelectedRange(first, last, selected);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/result_list.h"
@@ -259,6 +260,46 @@ TEST_F(TrashPassRecordTest, ARecordWithoutTimesStillUndoesAndDamagedTimesAreLeft
   EXPECT_EQ(outcome.failed, 0u);
   EXPECT_EQ(ReadBytes(start_ + "build/sub/b.o"), "bb");
   EXPECT_EQ(ReadBytes(start_ + "c.obj"), "ccc");
+}
+
+// The files with several links a row held come back with it through the
+// record, on "=" lines after its own; a damaged one is left out, and one
+// after a row line that could not be read is not taken for the row before.
+TEST_F(TrashPassRecordTest, ARowsFilesWithSeveralLinksComeBackThroughTheRecord) {
+  TrashPass pass = TrashBoth();
+  pass.rows[0].links = {
+      {.identity = {.device = 7, .inode = std::uint64_t{1} << 63}, .disk = 8192, .links = 3, .inside = 2},
+      {.identity = {.device = 7, .inode = 12}, .disk = 4096, .links = 2, .inside = 1}};
+  pass.rows[1].links = {{.identity = {.device = 8, .inode = 12}, .disk = 4096, .links = 4, .inside = 1}};
+  ASSERT_EQ(SaveTrashPass(state_, pass), 0);
+  const std::optional<std::string> saved = ReadBytes(state_ + "/last-trash-pass");
+  ASSERT_TRUE(saved);
+  using Link = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t>;
+  const auto links = [](const TrashedRow& row) {
+    std::vector<Link> out;
+    for (const LinkedFile& f : row.links)
+      out.emplace_back(f.identity.device, f.identity.inode, f.disk, f.links, f.inside);
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string record;
+  };
+  const Case cases[] = {
+      {"as written", *saved},
+      {"damaged = lines", *saved + "= 9 9 4096\n= 9 9 4096 1 1\n= 9 9 4096 2 3\n= 9 9 4096 2 x\n"},
+      {"a = line after a damaged row", *saved + "6 damaged\n= 9 9 4096 2 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(state_ + "/last-trash-pass", c.record);
+    int error = -1;
+    const std::optional<TrashPass> loaded = LoadTrashPass(state_, error);
+    ASSERT_TRUE(loaded) << error;
+    ASSERT_EQ(loaded->rows.size(), 2u);
+    EXPECT_EQ(links(loaded->rows[0]), links(pass.rows[0]));
+    EXPECT_EQ(links(loaded->rows[1]), links(pass.rows[1]));
+  }
 }
 
 // The record is replaced whole or left as it was, and removed once no row is

@@ -1,6 +1,7 @@
 #include "jobs/job_controller.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -1039,6 +1041,61 @@ TEST(JobController, ATrashPassUndoneReturnsTheVeryFilesToTheirFolders) {
     ::unsetenv("XDG_DATA_HOME");
   } else {
     ::setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+  }
+}
+
+// Two links of one file whose third link lies outside the list, trashed and
+// put back, in this run and after a restart (through the record): the list
+// frees what it freed before the pass, as the file's links are counted again.
+TEST(JobController, RowsPutBackByAnUndoCountTheirFilesLinks) {
+  for (const bool restart : {false, true}) {
+    SCOPED_TRACE(restart ? "after a restart" : "in the same run");
+    TempTree tree;
+    TempTree data;
+    const ScopedVariable xdgData("XDG_DATA_HOME", data.Path("share"));
+    const std::string state = data.Path("state/quillfen");
+    tree.Folder("a");
+    WriteBytes(tree.Path("a/x1.obj"), std::string(8192, 'x'));
+    ASSERT_EQ(::link(tree.Path("a/x1.obj").c_str(), tree.Path("a/x2.obj").c_str()), 0);
+    ASSERT_EQ(::link(tree.Path("a/x1.obj").c_str(), tree.Path("keep.txt").c_str()), 0);
+    WriteBytes(tree.Path("o.obj"), std::string(8192, 'o'));
+    RowCount before;
+    auto jobs = std::make_unique<JobController>();
+    jobs->SetStateFolder(state);
+    jobs->StartSearch(CustomSearch(tree.root(), "*.obj"));
+    ASSERT_TRUE(WaitFor([&] { return !jobs->Busy(); }));
+    ASSERT_EQ(jobs->list().size(), 3u);
+    before = jobs->ListCount();
+    ASSERT_GT(before.freed, 0u);
+    ASSERT_LT(before.freed, before.disk);  // the file's blocks stay with keep.txt
+    jobs->SelectAll();
+    EXPECT_EQ(jobs->list().SelectedRowCount().freed, before.freed);
+    jobs->StartRemoval(true);
+    ASSERT_TRUE(WaitFor([&] { return !jobs->Busy(); }));
+    ASSERT_TRUE(jobs->list().empty());
+    if (restart) {
+      jobs = std::make_unique<JobController>();
+      jobs->SetStateFolder(state);
+      jobs->OfferSavedTrashPass();
+    }
+    ASSERT_TRUE(jobs->CanUndo());
+    jobs->StartUndo();
+    ASSERT_TRUE(WaitFor([&] { return !jobs->Busy(); }));
+    ASSERT_EQ(jobs->list().size(), 3u);
+    EXPECT_EQ(jobs->ListCount().disk, before.disk);
+    EXPECT_EQ(jobs->ListCount().freed, before.freed);
+    EXPECT_EQ(jobs->list().SelectedRowCount().freed, before.freed);
+    // Without one of the links, the file still frees nothing.
+    for (std::size_t i = 0; i < jobs->list().size(); ++i) {
+      if (jobs->list().Path(i).ends_with("x1.obj")) jobs->SetSelected(i, i + 1, false);
+    }
+    EXPECT_EQ(jobs->list().SelectedRowCount().freed, before.freed);
+    jobs->SelectNone();
+    for (std::size_t i = 0; i < jobs->list().size(); ++i) {
+      if (jobs->list().Path(i).ends_with(".obj") && !jobs->list().Path(i).ends_with("o.obj"))
+        jobs->SetSelected(i, i + 1, true);
+    }
+    EXPECT_EQ(jobs->list().SelectedRowCount().freed, 0u);
   }
 }
 

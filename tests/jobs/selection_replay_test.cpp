@@ -1,5 +1,6 @@
 #include "jobs/selection_replay.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -129,10 +130,11 @@ TEST(SelectionReplay, ChangesMadeDuringAJobReachThePreparedSelection) {
       rows = reordered;
     }
     RowSelection prepared = Selection(rows, test.prepared);
+    const ResultList list;  // no folder rows: select all selects every row
     if (test.from.empty()) {
-      replay.Replay(prepared, rows, test.limit);
+      replay.Replay(list, prepared, rows, test.limit);
     } else {
-      replay.ReplayInOrder(prepared, rows, test.from);
+      replay.ReplayInOrder(list, prepared, rows, test.from);
     }
     EXPECT_EQ(Flags(prepared), test.expected);
     std::size_t count = 0;
@@ -163,8 +165,55 @@ TEST(SelectionReplay, ARestoreSavedFromAnotherListNotesNothing) {
   ASSERT_FALSE(replay.empty());
   replay.Clear();
   RowSelection prepared(rows);
-  replay.Replay(prepared, rows, 8);
+  replay.Replay(ResultList{}, prepared, rows, 8);
   EXPECT_EQ(prepared.Count(), 0u);
+}
+
+// A select all made while a sort or an undo prepared the selection leaves
+// out what the list's own select all leaves out: a folder row holding a
+// mount point.
+TEST(SelectionReplay, ASelectAllReplayedLeavesUnremovableRowsOut) {
+  ResultRows rows = MakeRows({{.path = "/r/a", .bytes = 1},
+                              {.path = "/r/m/", .bytes = 2},
+                              {.path = "/r/b", .bytes = 4},
+                              {.path = "/r/c/", .bytes = 8}});
+  rows.folders.Add(rows.rows[1].path, {.bytes = 2, .files = 1, .folders = 0, .holdsMount = true});
+  rows.folders.Add(rows.rows[3].path, {.bytes = 8, .files = 1, .folders = 0});
+  rows.folders.Seal();
+  ResultList list;
+  list.Adopt(std::move(rows));
+  const auto selectedPaths = [](const std::vector<ResultRow>& shown, const RowSelection& selection) {
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      if (selection.Selected(i)) paths.emplace_back(shown[i].Path());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+  };
+  const std::vector<std::string> removable{"/r/a", "/r/b", "/r/c/"};
+
+  // A sort by size, descending, during which the user selects all.
+  SortedCopy sorted = SortCopy(list.Rows(), SortColumn::kSize, true, list.Ranked());
+  RowSelection carried(sorted.rows, list.Selection(), sorted.from);
+  SelectionReplay replay;
+  replay.NoteAll(true);
+  replay.ReplayInOrder(list, carried, sorted.rows, sorted.from);
+  EXPECT_EQ(selectedPaths(sorted.rows, carried), removable);
+  EXPECT_EQ(carried.Bytes(), 13u);
+  list.TakeOrder(std::move(sorted), std::move(carried));
+  EXPECT_EQ(list.SelectedRowCount().bytes, 13u);
+  EXPECT_EQ(list.SelectedFolders(), 1u);
+
+  // An undo that adds a row, during which the user selects none, then all.
+  list.SelectNone();
+  RowSelection before = list.Selection();
+  const std::vector<ResultList::AddedRow> added{{.path = "/r/d", .facts = {.bytes = 16}}};
+  ResultList::Appended appended = list.PrepareAppend(added, std::move(before));
+  replay.NoteAll(false);
+  replay.NoteAll(true);
+  replay.Replay(list, appended.selection, appended.rows, appended.from);
+  EXPECT_EQ(selectedPaths(appended.rows, appended.selection),
+            (std::vector<std::string>{"/r/a", "/r/b", "/r/c/", "/r/d"}));
 }
 
 }  // namespace
