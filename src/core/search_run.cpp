@@ -446,13 +446,16 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
   std::vector<bool> deeper(turns.size());
   for (std::size_t t = 0; t < turns.size(); ++t) deeper[t] = options_.subfolders.load();
   std::vector<ResultRow>& rows = outcome.rows.rows;
-  // Every row copied into one vector reserved once, each block freed as
-  // soon as its rows are copied: the rows are held twice for one block at
-  // most. A listing of paths in path order then puts them in that order in
-  // place (PutInPathOrder), from the order the workers found them in, folder
-  // by folder; what follows keeps their order and their ranks.
+  // What the walk freed goes back to the system first (a millisecond or
+  // two): the copy below then rises from what the rows hold, not from the
+  // walk's leavings. Every row is copied into one vector reserved once, each
+  // block freed as soon as its rows are copied: the rows are held twice for
+  // one block at most. A listing of paths in path order then puts them in
+  // that order in place (PutInPathOrder), from the order the workers found
+  // them in, folder by folder; what follows keeps their order and ranks.
   outcome.sortedBy = options_.sortColumn.load();
   const bool inPathOrder = outcome.sortedBy == SortColumn::kName && request_.figures == RowFigures::kNamesOnly;
+  ReturnFreedMemory();
   std::size_t total = 0;
   for (std::size_t t = 0; t < turns.size(); ++t) {
     for (const auto& visitor : visitors_) total += visitor->Count(turns[t], deeper[t]);
@@ -466,7 +469,7 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
   // A turn not listed, or rows below the start folder without subfolders,
   // are freed now rather than with the visitors.
   for (const auto& visitor : visitors_) visitor->FreeRows();
-  ReturnFreedMemory();  // the blocks just freed, and what the walk's workers freed
+  ReturnFreedMemory();  // the blocks just freed
   if (inPathOrder) PutInPathOrder(rows, outcome.rows.ranked);
   FolderTable& folders = outcome.rows.folders;
   std::vector<const char*> unfinished;
