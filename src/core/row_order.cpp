@@ -157,7 +157,6 @@ struct FolderRun {
   const ResultRow* first;
   const ResultRow* last;
   std::string_view folder;
-  std::size_t piece;  // which of the pieces it lies in
 };
 
 // The rows of one folder (folders whose paths differ in case alone count as
@@ -166,8 +165,6 @@ struct FolderRows {
   std::string_view folder;  // ends with '/'
   const ResultRow** first;
   const ResultRow** last;
-  std::size_t firstRun;  // its runs in the sorted runs, [firstRun, lastRun)
-  std::size_t lastRun;
 };
 
 // Sorts each folder's pointers by the rows' names, on up to `threads`
@@ -206,30 +203,24 @@ void SortEachFolder(const std::vector<FolderRows>& folders, std::size_t rowCount
   for (std::thread& other : others) other.join();
 }
 
-// Lays the rows of `pieces` out in ascending path order into `out`, for
-// rows that come folder by folder: each folder's rows are sorted by name (a
-// few dozen pointers in cache, not a million rows read at random), the
-// folders by path, and the rows are then laid out as a walk of that folder
-// tree would meet them: a folder's rows, with each subfolder's whole tree
-// where its name ("name/") falls among them, since every path in it begins
-// alike. Rows with equal paths go in the order of their addresses (a
-// vector's: its own order). `laidOut`, when given, is told of each piece
-// once every row of it is in `out`, so that it may be freed while the rest
-// are laid out. False, with `out` untouched and nothing told, when the
-// rows come in too many runs of a folder for it to pay.
-bool LayOutByFolders(std::span<const std::span<const ResultRow>> pieces, std::vector<ResultRow>& out,
-                     const std::function<void(std::size_t piece)>& laidOut = {}) {
+// Where each row of `rows` goes for ascending path order, for rows that
+// come folder by folder: `from[i]` is the index of the row that belongs at
+// i. Each folder's rows are sorted by name (a few dozen pointers in cache,
+// not a million rows read at random), the folders by path, and the rows
+// are then laid out as a walk of that folder tree would meet them: a
+// folder's rows, with each subfolder's whole tree where its name ("name/")
+// falls among them, since every path in it begins alike. Rows with equal
+// paths keep their order. False, with `from` untouched, when the rows come
+// in too many runs of a folder for it to pay.
+bool LayOutByFolders(std::span<const ResultRow> rows, std::vector<std::uint32_t>& from) {
   std::vector<FolderRun> runs;
-  std::size_t count = 0;
-  for (std::size_t p = 0; p < pieces.size(); ++p) {
-    count += pieces[p].size();
-    for (const ResultRow& row : pieces[p]) {
-      const std::string_view folder = row.Path().substr(0, FolderLength(row));
-      if (!runs.empty() && runs.back().piece == p && runs.back().last == &row && runs.back().folder == folder) {
-        ++runs.back().last;
-      } else {
-        runs.push_back({.first = &row, .last = &row + 1, .folder = folder, .piece = p});
-      }
+  const std::size_t count = rows.size();
+  for (const ResultRow& row : rows) {
+    const std::string_view folder = row.Path().substr(0, FolderLength(row));
+    if (!runs.empty() && runs.back().folder == folder) {
+      ++runs.back().last;
+    } else {
+      runs.push_back({.first = &row, .last = &row + 1, .folder = folder});
     }
   }
   // Runs of four rows or more only: below that, a plain sort is cheaper.
@@ -247,17 +238,15 @@ bool LayOutByFolders(std::span<const std::span<const ResultRow>> pieces, std::ve
   for (std::size_t r = 0; r < runs.size();) {
     std::size_t last = r + 1;
     while (last < runs.size() && ComparePaths(runs[last].folder, runs[r].folder) == 0) ++last;
-    const std::size_t from = order.size();
+    const std::size_t start = order.size();
     for (std::size_t k = r; k < last; ++k) {
       for (const ResultRow* row = runs[k].first; row != runs[k].last; ++row) order.push_back(row);
     }
-    folders.push_back({.folder = runs[r].folder,
-                       .first = order.data() + from,
-                       .last = order.data() + order.size(),
-                       .firstRun = r,
-                       .lastRun = last});
+    folders.push_back(
+        {.folder = runs[r].folder, .first = order.data() + start, .last = order.data() + order.size()});
     r = last;
   }
+  runs = {};
   SortEachFolder(folders, count, SortThreads());
 
   // The walk of the tree, without recursion (trees are deep): the folders
@@ -268,13 +257,11 @@ bool LayOutByFolders(std::span<const std::span<const ResultRow>> pieces, std::ve
     std::string_view path;  // ends with '/', or empty above every folder
     const ResultRow* const* next;
     const ResultRow* const* last;
-    const FolderRows* folder;  // null above every folder
   };
-  // Rows of each piece not yet laid out.
-  std::vector<std::size_t> left(pieces.size());
-  for (std::size_t p = 0; p < pieces.size(); ++p) left[p] = pieces[p].size();
-  out.reserve(count);
-  std::vector<Level> levels{{.path = {}, .next = nullptr, .last = nullptr, .folder = nullptr}};
+  from.clear();
+  from.reserve(count);
+  const auto place = [&](const ResultRow* row) { from.push_back(static_cast<std::uint32_t>(row - rows.data())); };
+  std::vector<Level> levels{{.path = {}, .next = nullptr, .last = nullptr}};
   std::size_t f = 0;
   while (!levels.empty()) {
     Level& level = levels.back();
@@ -286,22 +273,37 @@ bool LayOutByFolders(std::span<const std::span<const ResultRow>> pieces, std::ve
       const std::size_t end = below.find('/', level.path.size()) + 1;
       const std::string_view step = below.substr(level.path.size(), end - level.path.size());
       while (level.next != level.last && ComparePaths((*level.next)->Path().substr(level.path.size()), step) <= 0)
-        out.push_back(**level.next++);
-      levels.push_back({.path = below, .next = folders[f].first, .last = folders[f].last, .folder = &folders[f]});
+        place(*level.next++);
+      levels.push_back({.path = below, .next = folders[f].first, .last = folders[f].last});
       ++f;
       continue;
     }
-    for (; level.next != level.last; ++level.next) out.push_back(**level.next);
-    if (level.folder != nullptr && laidOut) {
-      for (std::size_t r = level.folder->firstRun; r < level.folder->lastRun; ++r) {
-        left[runs[r].piece] -= static_cast<std::size_t>(runs[r].last - runs[r].first);
-        if (left[runs[r].piece] == 0) laidOut(runs[r].piece);
-      }
-    }
+    for (; level.next != level.last; ++level.next) place(*level.next);
     levels.pop_back();
   }
-  QUILLFEN_ASSERT(out.size() == count);
+  QUILLFEN_ASSERT(from.size() == count);
   return true;
+}
+
+// Moves each row of `rows` to where `from` says (the row at from[i] to i),
+// in place, a cycle of the permutation at a time; `from` is used up.
+void Permute(std::vector<ResultRow>& rows, std::vector<std::uint32_t>& from) {
+  const auto count = static_cast<std::uint32_t>(rows.size());
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (from[i] == i) continue;
+    const ResultRow first = rows[i];
+    std::uint32_t at = i;
+    for (;;) {
+      const std::uint32_t next = from[at];
+      from[at] = at;  // done
+      if (next == i) {
+        rows[at] = first;
+        break;
+      }
+      rows[at] = rows[next];
+      at = next;
+    }
+  }
 }
 
 void SetRanks(std::vector<ResultRow>& rows, bool descending, bool& ranked) {
@@ -384,21 +386,14 @@ void SortRows(std::vector<ResultRow>& rows, SortColumn column, bool descending, 
   SortByColumn(rows.begin(), rows.end(), column, descending);
 }
 
-std::vector<ResultRow> GatherInPathOrder(std::span<const std::span<const ResultRow>> pieces, bool& ranked,
-                                         const std::function<void(std::size_t piece)>& laidOut) {
-  std::vector<ResultRow> rows;
-  if (!LayOutByFolders(pieces, rows, laidOut)) {
-    std::size_t count = 0;
-    for (const std::span<const ResultRow> piece : pieces) count += piece.size();
-    rows.reserve(count);
-    for (std::size_t p = 0; p < pieces.size(); ++p) {
-      rows.insert(rows.end(), pieces[p].begin(), pieces[p].end());
-      if (laidOut) laidOut(p);
-    }
+void PutInPathOrder(std::vector<ResultRow>& rows, bool& ranked) {
+  std::vector<std::uint32_t> from;
+  if (rows.size() <= std::numeric_limits<std::uint32_t>::max() && LayOutByFolders(rows, from)) {
+    Permute(rows, from);
+  } else {
     SortByColumn(rows.begin(), rows.end(), SortColumn::kName, false);
   }
   SetRanks(rows, false, ranked);
-  return rows;
 }
 
 SortedCopy SortCopy(const std::vector<ResultRow>& rows, SortColumn column, bool descending, bool ranked) {

@@ -28,15 +28,12 @@ int CompareRows(const ResultRow& a, const ResultRow& b, SortColumn column, bool 
 // compare those numbers instead of the paths.
 void SortRows(std::vector<ResultRow>& rows, SortColumn column, bool descending, bool& ranked);
 
-// Every row of `pieces` (rows as a search gathers them, each folder's
-// together), copied in ascending path order as SortRows puts them, and
-// ranked as it ranks them. Whatever leaves rows out afterwards keeps the
-// ranks of those left in order. `laidOut`, when given, is told of each
-// piece (by its index) once every row of it is copied, so that the caller
-// may free it while the rest are: the copy's peak is then little more than
-// one set of rows.
-std::vector<ResultRow> GatherInPathOrder(std::span<const std::span<const ResultRow>> pieces, bool& ranked,
-                                         const std::function<void(std::size_t piece)>& laidOut = {});
+// Puts `rows`, as a search gathers them (each folder's together), in
+// ascending path order as SortRows puts them, and ranks them as it does.
+// In place: beside the rows it holds a few bytes a row, not a second copy
+// of them. Whatever leaves rows out afterwards keeps the ranks of those
+// left in order.
+void PutInPathOrder(std::vector<ResultRow>& rows, bool& ranked);
 
 // A sorted copy of rows that stay as they are (a view may still show them):
 // the copy, and for each of its rows the index it had.

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <deque>
 #include <memory>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "core/project_activity.h"
 #include "core/row_guards.h"
 #include "platform/evidence_probe.h"
+#include "platform/memory_return.h"
 #include "platform/wildcard_mask.h"
 #include "text/blank_trim.h"
 
@@ -45,14 +45,7 @@ class RowBlocks {
     }
     blocks_.clear();
   }
-  // Adds each block to `pieces`, and where it is to `blocks`; they stay
-  // valid until the blocks are freed.
-  void AddPieces(std::vector<std::span<const ResultRow>>& pieces, std::vector<std::vector<ResultRow>*>& blocks) {
-    for (std::vector<ResultRow>& block : blocks_) {
-      pieces.emplace_back(block);
-      blocks.push_back(&block);
-    }
-  }
+  std::size_t BlockCount() const { return blocks_.size(); }
   std::size_t size() const {
     std::size_t total = 0;
     for (const std::vector<ResultRow>& block : blocks_) total += block.size();
@@ -238,10 +231,11 @@ class MaskVisitor final : public WalkVisitor {
   std::size_t Count(std::size_t mask, bool deeper) const {
     return startRows_[mask].size() + (deeper ? deeperRows_[mask].size() : 0);
   }
-  void AddPieces(std::size_t mask, bool deeper, std::vector<std::span<const ResultRow>>& pieces,
-                 std::vector<std::vector<ResultRow>*>& blocks) {
-    startRows_[mask].AddPieces(pieces, blocks);
-    if (deeper) deeperRows_[mask].AddPieces(pieces, blocks);
+  std::size_t BlocksHeld() const {
+    std::size_t held = 0;
+    for (const RowBlocks& rows : startRows_) held += rows.BlockCount();
+    for (const RowBlocks& rows : deeperRows_) held += rows.BlockCount();
+    return held;
   }
   // Frees the rows once they are copied out.
   void FreeRows() {
@@ -390,6 +384,12 @@ SearchFinds::SearchFinds(const SearchRequest& request, const LiveSearchOptions& 
 
 SearchFinds::~SearchFinds() = default;
 
+std::size_t SearchFinds::RowBlocksHeld() const {
+  std::size_t held = 0;
+  for (const auto& visitor : visitors_) held += visitor->BlocksHeld();
+  return held;
+}
+
 WalkVisitor& SearchFinds::MakeVisitor() { return *visitors_.emplace_back(std::make_unique<MaskVisitor>(*this)); }
 
 SearchProgress SearchFinds::Progress(const WalkProgress& walked) const {
@@ -446,34 +446,31 @@ SearchOutcome SearchFinds::List(const WalkOutcome& walked, bool stopped, bool ab
   std::vector<bool> deeper(turns.size());
   for (std::size_t t = 0; t < turns.size(); ++t) deeper[t] = options_.subfolders.load();
   std::vector<ResultRow>& rows = outcome.rows.rows;
-  // A listing of paths in path order copies its rows out in that order at
-  // once, folder by folder as the workers found them (GatherInPathOrder),
-  // rather than copied and then sorted: what follows keeps their order and
-  // their ranks. It holds the rows twice while it copies them (a block is
-  // freed only once every row of it is copied), which the window's list,
-  // sorted in place, does not.
+  // What the walk freed goes back to the system first (a millisecond or
+  // two): the copy below then rises from what the rows hold, not from the
+  // walk's leavings. Every row is copied into one vector reserved once, each
+  // block freed as soon as its rows are copied: the rows are held twice for
+  // one block at most. A listing of paths in path order then puts them in
+  // that order in place (PutInPathOrder), from the order the workers found
+  // them in, folder by folder; what follows keeps their order and ranks.
   outcome.sortedBy = options_.sortColumn.load();
   const bool inPathOrder = outcome.sortedBy == SortColumn::kName && request_.figures == RowFigures::kNamesOnly;
-  if (inPathOrder) {
-    std::vector<std::span<const ResultRow>> pieces;
-    std::vector<std::vector<ResultRow>*> blocks;
-    for (std::size_t t = 0; t < turns.size(); ++t) {
-      for (const auto& visitor : visitors_) visitor->AddPieces(turns[t], deeper[t], pieces, blocks);
-    }
-    rows = GatherInPathOrder(pieces, outcome.rows.ranked, [&](std::size_t piece) { *blocks[piece] = {}; });
-    for (const auto& visitor : visitors_) visitor->FreeRows();
-  } else {
-    std::size_t total = 0;
-    for (std::size_t t = 0; t < turns.size(); ++t) {
-      for (const auto& visitor : visitors_) total += visitor->Count(turns[t], deeper[t]);
-    }
-    rows.reserve(total);
-    for (std::size_t t = 0; t < turns.size(); ++t) {
-      for (const auto& visitor : visitors_) visitor->MoveStartRows(turns[t], rows);
-      if (!deeper[t]) continue;
-      for (const auto& visitor : visitors_) visitor->MoveDeeperRows(turns[t], rows);
-    }
+  ReturnFreedMemory();
+  std::size_t total = 0;
+  for (std::size_t t = 0; t < turns.size(); ++t) {
+    for (const auto& visitor : visitors_) total += visitor->Count(turns[t], deeper[t]);
   }
+  rows.reserve(total);
+  for (std::size_t t = 0; t < turns.size(); ++t) {
+    for (const auto& visitor : visitors_) visitor->MoveStartRows(turns[t], rows);
+    if (!deeper[t]) continue;
+    for (const auto& visitor : visitors_) visitor->MoveDeeperRows(turns[t], rows);
+  }
+  // A turn not listed, or rows below the start folder without subfolders,
+  // are freed now rather than with the visitors.
+  for (const auto& visitor : visitors_) visitor->FreeRows();
+  ReturnFreedMemory();  // the blocks just freed
+  if (inPathOrder) PutInPathOrder(rows, outcome.rows.ranked);
   FolderTable& folders = outcome.rows.folders;
   std::vector<const char*> unfinished;
   LinkTable& links = outcome.rows.links;

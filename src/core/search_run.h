@@ -130,6 +130,11 @@ class SearchFinds final : public WalkVisitorFactory {
   // they are now) and sorted by the sort column read now.
   SearchOutcome List(const WalkOutcome& walked, bool stopped, bool abandoned);
 
+  // How many blocks of rows the visitors hold: none once List has copied
+  // the rows out (an unticked mask's too), so that the list's rows are the
+  // only copy while they are sorted.
+  std::size_t RowBlocksHeld() const;
+
  private:
   void TakeNewest(std::vector<ResultRow>& rows) const;
   friend class MaskVisitor;

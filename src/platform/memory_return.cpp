@@ -10,4 +10,6 @@ void ReturnLargeBlocksAtOnce() {
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }
 
+void ReturnFreedMemory() { malloc_trim(0); }
+
 }  // namespace quillfen

@@ -8,4 +8,10 @@ namespace quillfen {
 // after the search as well as the list.
 void ReturnLargeBlocksAtOnce();
 
+// Gives the system back the free pages the allocator holds in every heap,
+// the worker threads' among them. A search's workers free their row blocks
+// into heaps of their own, which otherwise keep those pages for reuse by
+// threads that have ended.
+void ReturnFreedMemory();
+
 }  // namespace quillfen

@@ -110,25 +110,17 @@ class FolderOrderTest : public ::testing::TestWithParam<int> {
   std::vector<ResultRow> rows_;
 };
 
-// Gathered from pieces of every size (the blocks a search keeps its rows
-// in; a folder's rows may straddle two), the rows come out as a stable sort
-// of their paths would put them, and each piece is told laid out once.
-TEST_P(FolderOrderTest, RowsGatheredFolderByFolderComeInTheOrderOfAStableSortOfTheirPaths) {
+// Rows as a search gathers them, each folder's together but a folder
+// sometimes in two runs (two masks, or paths differing in case), are put
+// in place as a stable sort of their paths would put them, and ranked.
+TEST_P(FolderOrderTest, RowsPutInPathOrderComeInTheOrderOfAStableSortOfTheirPaths) {
   MakeTree(GetParam());
   std::vector<ResultRow> expected = rows_;
   std::stable_sort(expected.begin(), expected.end(),
                    [](const ResultRow& a, const ResultRow& b) { return ComparePaths(a.Path(), b.Path()) < 0; });
-  std::mt19937 random(3);
-  std::vector<std::span<const ResultRow>> pieces;
-  for (std::size_t at = 0; at < rows_.size();) {
-    const std::size_t size = std::min<std::size_t>(1 + random() % 5000, rows_.size() - at);
-    pieces.emplace_back(rows_.data() + at, size);
-    at += size;
-  }
-  std::vector<int> told(pieces.size());
+  std::vector<ResultRow> rows = rows_;
   bool ranked = false;
-  const std::vector<ResultRow> rows = GatherInPathOrder(pieces, ranked, [&](std::size_t piece) { ++told[piece]; });
-  EXPECT_EQ(std::count(told.begin(), told.end(), 1), static_cast<std::ptrdiff_t>(pieces.size()));
+  PutInPathOrder(rows, ranked);
   ASSERT_EQ(rows.size(), expected.size());
   std::size_t first = rows.size();
   for (std::size_t i = 0; i < rows.size() && first == rows.size(); ++i) {

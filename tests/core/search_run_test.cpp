@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "core/result_list.h"
+#include "core/row_order.h"
 #include "core/selected_removal.h"
 
 #include "reference_search.h"
@@ -122,6 +123,71 @@ TEST(RunSearch, RowsComeSortedAscendingByTheColumnReadAtTheEnd) {
     ASSERT_GT(rows.size(), 100u);
     for (std::size_t i = 1; i < rows.size(); ++i) {
       ASSERT_LE(CompareRows(rows[i - 1], rows[i], column, false), 0);
+    }
+  }
+}
+
+// A listing of paths alone (no figures) is put in path order in place, from
+// the order the workers found the rows in: every row the reference walks
+// find, each once, in ComparePaths order and ranked.
+TEST(RunSearch, AListingOfPathsAloneComesInPathOrderWithEveryRow) {
+  TempTree tree;
+  Generate(tree, 11, 80, 3000);
+  for (int variant = 0; variant < 4; ++variant) {
+    Options options;
+    std::mt19937 random(variant);
+    for (bool& tick : options.ticked) tick = random() % 2;
+    options.custom = variant != 1;
+    options.customText = variant == 3 ? "*.bak/;*" : "*";
+    options.subdir = variant != 2;
+    Rows expected;
+    for (const auto& [path, bytes] : Reference(tree.root(), options)) expected.emplace_back(path, 0);
+    SearchRequest request{.startFolder = tree.root(),
+                          .custom = options.custom,
+                          .customText = options.customText,
+                          .figures = RowFigures::kNamesOnly};
+    LiveSearchOptions live;
+    Mirror(options, live);
+    const std::atomic<bool> never{false};
+    for (unsigned threads : {1u, 4u}) {
+      SCOPED_TRACE(::testing::Message() << "variant " << variant << " threads " << threads);
+      const SearchOutcome outcome = RunSearch(request, live, never, never, {}, {.threads = threads});
+      const std::vector<ResultRow>& rows = outcome.rows.rows;
+      Rows found;
+      for (const ResultRow& row : rows) found.emplace_back(std::string(row.Path()), 0);
+      EXPECT_EQ(Sorted(found), Sorted(expected));
+      ASSERT_TRUE(outcome.rows.ranked);
+      for (std::size_t i = 1; i < rows.size(); ++i) {
+        ASSERT_LE(ComparePaths(rows[i - 1].Path(), rows[i].Path()), 0) << rows[i].Path();
+        ASSERT_LT(rows[i - 1].nameRank, rows[i].nameRank);
+      }
+    }
+  }
+}
+
+// Once List has taken the rows, the visitors hold no block of them, not
+// even of a mask unticked since the walk or of rows below the start folder
+// with subfolders turned off: the list's rows are the only copy while they
+// are sorted.
+TEST(SearchFinds, NoBlockOfRowsIsHeldOnceTheRowsAreListed) {
+  TempTree tree;
+  Generate(tree, 12, 60, 2000);
+  for (const RowFigures figures : {RowFigures::kAll, RowFigures::kNamesOnly}) {
+    for (const bool subfolders : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "names only " << (figures == RowFigures::kNamesOnly) << " subfolders "
+                                      << subfolders);
+      SearchRequest request{.startFolder = tree.root(), .custom = true, .customText = "*", .figures = figures};
+      LiveSearchOptions live;
+      live.builtInTicked[0] = true;  // "*.~*" tried by the walk, then unticked
+      const std::atomic<bool> never{false};
+      SearchFinds finds(request, live);
+      const WalkOutcome walked = WalkTree(request.startFolder, finds, {.threads = 3}, never, {});
+      ASSERT_GT(finds.RowBlocksHeld(), 0u);
+      live.builtInTicked[0] = false;
+      live.subfolders = subfolders;
+      const SearchOutcome outcome = finds.List(walked, false, false);
+      EXPECT_EQ(finds.RowBlocksHeld(), 0u);
+      EXPECT_GT(outcome.rows.rows.size(), subfolders ? 1000u : 0u);
     }
   }
 }

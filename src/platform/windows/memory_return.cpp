@@ -7,4 +7,7 @@ namespace quillfen {
 // the system and gives it back the moment it is freed.
 void ReturnLargeBlocksAtOnce() {}
 
+// The process heap gives large blocks back as they are freed (see above).
+void ReturnFreedMemory() {}
+
 }  // namespace quillfen
