@@ -27,7 +27,8 @@ work="$(mktemp -d /tmp/qf-wine-delete-XXXXXX)"
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 export WINEPREFIX="${QUILLFEN_WINE_PREFIX:-/tmp/qf-wine-delete-prefix-$(id -u)}" WINEDEBUG=-all
 unset DISPLAY WAYLAND_DISPLAY
-[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
+. "$(dirname "$0")/wine_prefix.sh"
+ready_wine_prefix
 
 # A Chinese name in the folder argument: the program reads its arguments
 # as UTF-16, which the ANSI code page could not hold.

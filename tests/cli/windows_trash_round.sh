@@ -20,7 +20,8 @@ trap 'rm -rf "$work"' EXIT
 # pass), and a trash of its own: nothing of the user's is touched.
 export WINEPREFIX="${QUILLFEN_WINE_PREFIX:-$work/prefix}" WINEDEBUG=-all XDG_DATA_HOME="$work/data"
 unset DISPLAY WAYLAND_DISPLAY
-[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
+. "$(dirname "$0")/wine_prefix.sh"
+ready_wine_prefix
 mkdir -p "$work/data" "$work/tree/子資料夾"
 printf 'object' >"$work/tree/a.o"
 printf '物件' >"$work/tree/子資料夾/物件.o"

@@ -26,6 +26,8 @@ trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 # A prefix of its own, made once and kept: its first start takes a while.
 export WINEPREFIX="${WINEPREFIX:-/tmp/qf-wine-list-prefix-$(id -u)}" WINEDEBUG=-all
 unset DISPLAY WAYLAND_DISPLAY
+. "$(dirname "$0")/wine_prefix.sh"
+ready_wine_prefix
 tree=$work/tree
 mkdir -p "$tree"
 
